@@ -1,0 +1,66 @@
+#include "settings/DeviceProfile.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "platform/Memory.h"
+
+namespace settings {
+
+namespace {
+struct Named {
+  GraphicsPreset preset;
+  const char* name;
+  const char* label;
+};
+constexpr std::array<Named, 8> kNames{{
+    {GraphicsPreset::Minimal, "minimal", "minimal"},
+    {GraphicsPreset::Low, "low", "low"},
+    {GraphicsPreset::Medium, "medium", "medium"},
+    {GraphicsPreset::High, "high", "high"},
+    {GraphicsPreset::VeryHigh, "very-high", "very high"},
+    {GraphicsPreset::MoreVeryHigh, "more-very-high", "more very high"},
+    {GraphicsPreset::Extreme, "extreme", "extreme"},
+    {GraphicsPreset::Maximum, "maximum", "maximum"},
+}};
+constexpr uint64_t GiB = 1ull << 30;
+}  // namespace
+
+DeviceCapabilities DeviceCapabilities::probe() {
+  DeviceCapabilities d;
+  d.cores = platform::processorCount();
+  d.memoryBytes = platform::physicalMemoryBytes();
+  return d;
+}
+
+DeviceCapabilities::Renderer DeviceCapabilities::rendererFromName(const std::string& name) {
+  if (name.empty()) return Renderer::Unknown;
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const char* word : {"llvmpipe", "softpipe", "swiftshader", "software", "swrast", "lavapipe"})
+    if (lower.find(word) != std::string::npos) return Renderer::Software;
+  return Renderer::Hardware;
+}
+
+GraphicsPreset presetForDevice(const DeviceCapabilities& d) {
+  if (d.cores < 2 || d.memoryBytes < 2 * GiB) return GraphicsPreset::Minimal;
+  if (d.renderer != DeviceCapabilities::Renderer::Hardware) return GraphicsPreset::Low;
+  if (d.cores >= 16 && d.memoryBytes >= 32 * GiB) return GraphicsPreset::Maximum;
+  if (d.cores >= 8 && d.memoryBytes >= 16 * GiB) return GraphicsPreset::Extreme;
+  if (d.cores >= 8 && d.memoryBytes >= 8 * GiB) return GraphicsPreset::MoreVeryHigh;
+  if (d.cores >= 4 && d.memoryBytes >= 8 * GiB) return GraphicsPreset::VeryHigh;
+  if (d.cores >= 4 && d.memoryBytes >= 4 * GiB) return GraphicsPreset::High;
+  return GraphicsPreset::Medium;
+}
+
+const char* presetLabel(GraphicsPreset preset) { return kNames[static_cast<size_t>(preset)].label; }
+const char* presetName(GraphicsPreset preset) { return kNames[static_cast<size_t>(preset)].name; }
+
+std::optional<GraphicsPreset> presetFromName(const std::string& name) {
+  for (const auto& n : kNames)
+    if (name == n.name) return n.preset;
+  return std::nullopt;
+}
+
+}  // namespace settings

@@ -1,0 +1,237 @@
+#include "terrain/HeightMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/RunLoop.h"
+#include "settings/Manager.h"
+#include "terrain/TileGrid.h"
+
+namespace terrain {
+
+HeightMapSettings HeightMapSettings::fromManager() {
+  auto& m = settings::Manager::sharedInstance();
+  HeightMapSettings s;
+  s.neighboorsImagesNumber = m.neighboorsImagesNumber;
+  s.visibilityDistance = m.visibilityDistance;
+  s.isSummer = m.summerTexture;
+  s.useLight = m.useLight;
+  s.texSize = m.texSize;
+  s.texCount = m.texCount;
+  s.planeGameMode = m.isPlaneGameMode();
+  return s;
+}
+
+std::string HeightMap::tileFileName(std::pair<int, int> tile, const std::string& kind) {
+  std::string base = tileImageBaseName(tile, kind);
+  if (platform::Resources::exists(base + ".png")) return base + ".png";
+  return base + ".jpg";
+}
+
+HeightMap::HeightMap(int meshSize, const HeightMapSettings& s)
+    : settings(s),
+      neighboorsImagesNumber(meshSize),
+      side(static_cast<int>(std::lround(std::sqrt(static_cast<double>(std::max(meshSize, 1)))))),
+      visibilityDistance(s.visibilityDistance),
+      isSummer(s.isSummer),
+      useLight(s.useLight),
+      texSize(s.texSize),
+      texCount(s.texCount) {
+  std::string zero = tileFileName({-1, -1}, "h");
+  auto path = platform::Resources::find(zero);
+  auto size = path ? platform::imageFileSize(*path) : std::nullopt;
+  if (!size) platform::fatalError("missing terrain tile " + zero);
+  width0 = static_cast<unsigned>(size->first);
+  height0 = static_cast<unsigned>(size->second);
+  width = side * width0;
+  height = side * height0;
+  hpixels.assign(static_cast<size_t>(width) * height, 0.0f);
+  meshFrustumArray.assign(static_cast<size_t>(meshSize), MeshBounds{});
+  arrayMeshSize.assign(static_cast<size_t>(meshSize), 0);
+}
+
+HeightMap::~HeightMap() { platform::log("--> dealloc HeightMap"); }
+
+void HeightMap::report(const std::string& stage, float percent) {
+  if (delegate_) delegate_->heightMapLoadingStatus(stage, percent);
+  if (settings.progressSpin > 0) platform::RunLoop::main().runFor(settings.progressSpin);
+}
+
+void HeightMap::decodeTiles(const std::vector<std::string>& names, std::vector<std::shared_ptr<platform::Image>>& out) {
+  out.assign(names.size(), nullptr);
+  auto work = [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      auto path = platform::Resources::find(names[i]);
+      if (!path) continue;
+      if (auto image = platform::decodeImageFile(*path, platform::PixelFormat::RGBA))
+        out[i] = std::make_shared<platform::Image>(std::move(*image));
+    }
+  };
+  size_t half = names.size() / 2;
+  std::thread second(work, half, names.size());
+  work(0, half);
+  second.join();
+  for (size_t i = 0; i < names.size(); ++i)
+    if (!out[i]) platform::log("terrain tile %s missing or unreadable: read as sea level", names[i].c_str());
+}
+
+template <typename Store>
+void HeightMap::assemble(const std::vector<std::shared_ptr<platform::Image>>& tiles, Store store) const {
+  static const uint8_t zeros[8] = {0};
+  for (unsigned py = 0; py < height; ++py) {
+    unsigned tileRow = py / height0;
+    unsigned y = py % height0;
+    for (unsigned px = 0; px < width; ++px) {
+      unsigned tileColumn = px / width0;
+      size_t entry = static_cast<size_t>(side) * tileColumn + (side - 1 - tileRow);
+      const platform::Image* tile = entry < tiles.size() ? tiles[entry].get() : nullptr;
+      unsigned x = px % width0;
+      if (tile && x < static_cast<unsigned>(tile->width) && y < static_cast<unsigned>(tile->height))
+        store(px, py, tile->pixel(static_cast<int>(x), static_cast<int>(y)));
+      else
+        store(px, py, zeros);
+    }
+  }
+}
+
+void HeightMap::computeHeightMap(float latitude, float longitude, const std::vector<std::pair<int, int>>& tiles) {
+  myLatitude = latitude;
+  myLongitude = longitude;
+  neighboors = tiles;
+  platform::log("lat:%f long:%f", latitude, longitude);
+  platform::log("buildHeightMap");
+  report("Build elevations", 0.1f);
+
+  std::vector<std::string> names;
+  names.reserve(tiles.size());
+  for (const auto& tile : tiles) names.push_back(tileFileName(tile, "h"));
+
+  decodeTiles(names, dataHImageArray);
+  hbytesPerPixels = 4;
+  hbytesPerRow = hbytesPerPixels * width;
+  assemble(dataHImageArray, [&](unsigned px, unsigned py, const uint8_t* p) {
+    hpixels[static_cast<size_t>(py) * width + px] = static_cast<float>((p[1] * 256 + p[2]) / 65535.0);
+  });
+  dataHImageArray.clear();
+
+  mapHeight = 2.05f;
+  mapWidth = 4.6f;
+  auto centre = tiles.empty() ? std::pair{-1, -1} : tiles[tiles.size() / 2];
+  int n = side / 2;
+  stepHeight = static_cast<float>(height0) * 28.0f / 2.05f;
+  stepWidth = static_cast<float>(width0) * 44.0f / 4.6f;
+  xOffset = static_cast<float>(static_cast<int>(width0) * (centre.first - n - 1));
+  yOffset = static_cast<float>(static_cast<int>(height0) * (28 - centre.second - n));
+  auto [x, y] = blockCoordinates(latitude, longitude);
+  myXCoord = myInitXCoord = x;
+  myYCoord = myInitYCoord = y;
+
+  trueAltitude_ = bilinearInterpolationHeightWithX(myXCoord, myYCoord) * kHeightScale;
+  addedAltitudeViewElevation_ = 5;
+  if (settings.planeGameMode) trueAltitude_ += 20;
+  myAltitude_ = trueAltitude_ + addedAltitudeViewElevation_;
+}
+
+void HeightMap::computeNormalMap() {
+  platform::log("buildNormalMap");
+  report("Build normals", 0.5f);
+  nbytesPerPixels = 4;
+  nbytesPerRow = nbytesPerPixels * width;
+  npixels.assign(static_cast<size_t>(nbytesPerRow) * height, 0);
+  if (!useLight) return;
+  std::vector<std::string> names;
+  for (const auto& tile : neighboors) names.push_back(tileFileName(tile, "n"));
+  decodeTiles(names, dataNImageArray);
+  assemble(dataNImageArray, [&](unsigned px, unsigned py, const uint8_t* p) {
+    std::copy(p, p + 4, &npixels[static_cast<size_t>(py) * nbytesPerRow + px * 4]);
+  });
+  for (auto& image : dataNImageArray) image.reset();
+}
+
+void HeightMap::releaseHeightMapImages() {
+  dataHImageArray.clear();
+  dataHImageArray.shrink_to_fit();
+  dataNImageArray.clear();
+  dataNImageArray.shrink_to_fit();
+  dataCImageArray.clear();
+  dataCImageArray.shrink_to_fit();
+  npixels.clear();
+  npixels.shrink_to_fit();
+}
+
+float HeightMap::bilinearInterpolationHeightWithX(float x, float y) const {
+  if (width == 0 || height == 0) return 0;
+  long r0 = std::clamp<long>(static_cast<long>(std::floor(y)), 0, static_cast<long>(height) - 1);
+  long c0 = std::clamp<long>(static_cast<long>(std::floor(x)), 0, static_cast<long>(width) - 1);
+  long r1 = std::min<long>(r0 + 1, static_cast<long>(height) - 1);
+  long c1 = std::min<long>(c0 + 1, static_cast<long>(width) - 1);
+  double fx = static_cast<double>(x) - c0;
+  double fy = static_cast<double>(y) - r0;
+  double h00 = hpixels[r0 * width + c0], h01 = hpixels[r0 * width + c1];
+  double h10 = hpixels[r1 * width + c0], h11 = hpixels[r1 * width + c1];
+  return static_cast<float>(h00 + (h01 - h00) * fx + (h10 - h00) * fy + (h00 - h01 - h10 + h11) * fx * fy);
+}
+
+std::pair<float, float> HeightMap::blockCoordinates(float latitude, float longitude) const {
+  double x = (static_cast<double>(longitude) - 5.9) * stepWidth - xOffset;
+  double y = (47.85 - static_cast<double>(latitude)) * stepHeight - yOffset;
+  return {static_cast<float>(x), static_cast<float>(y)};
+}
+
+std::pair<float, float> HeightMap::latLongOfBlock(float x, float y) const {
+  float latitude = static_cast<float>(47.85 - static_cast<double>((y + yOffset) / stepHeight));
+  float longitude = static_cast<float>(static_cast<double>((x + xOffset) / stepWidth) + 5.9);
+  return {latitude, longitude};
+}
+
+float HeightMap::returnElevation(float latitude, float longitude) const {
+  auto [x, y] = blockCoordinates(latitude, longitude);
+  return bilinearInterpolationHeightWithX(x, y) * kHeightScale;
+}
+
+const float* HeightMap::returnPixelValue(float latitude, float longitude, float mx, float my) {
+  auto [x, y] = blockCoordinates(latitude, longitude);
+  xyValue[0] = (x - myXCoord) * mx;
+  xyValue[1] = (myYCoord - y) * my;
+  return xyValue;
+}
+
+const float* HeightMap::returnFullHeightMapValue(float latitude, float longitude) {
+  xyValue[0] = static_cast<float>((static_cast<double>(longitude) - 5.9) * stepWidth);
+  xyValue[1] = static_cast<float>((47.85 - static_cast<double>(latitude)) * stepHeight);
+  return xyValue;
+}
+
+const float* HeightMap::moveMyPositionOneStepLatLong(float dx, float dy) {
+  float x = myXCoord + dx, y = myYCoord + dy;
+  int xi = static_cast<int>(x), yi = static_cast<int>(y);
+  if (xi >= 100 && xi < static_cast<int>(width) - 100 && yi >= 100 && yi < static_cast<int>(height) - 100) {
+    auto [latitude, longitude] = latLongOfBlock(x, y);
+    heightMapLatLong[0] = latitude;
+    heightMapLatLong[1] = longitude;
+  } else {
+    heightMapLatLong[0] = heightMapLatLong[1] = -1;
+  }
+  return heightMapLatLong;
+}
+
+void HeightMap::updateMovedPosition(float dx, float dy) {
+  myXCoord += dx;
+  myYCoord += dy;
+}
+
+void HeightMap::updatePositionWithLatitude(float latitude, float longitude) {
+  auto [x, y] = blockCoordinates(latitude, longitude);
+  myXCoord = x;
+  myYCoord = y;
+}
+
+void HeightMap::resetToInitPosition() {
+  myXCoord = myInitXCoord;
+  myYCoord = myInitYCoord;
+}
+
+}  // namespace terrain

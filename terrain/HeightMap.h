@@ -1,0 +1,144 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Image.h"
+
+namespace terrain {
+
+// Receives the loading progress of long stages: a stage text and a fraction 0 … 1
+// (−1: no measurable progress).
+class LoadingStatusDelegate {
+ public:
+  virtual ~LoadingStatusDelegate() = default;
+  virtual void heightMapLoadingStatus(const std::string& stage, float percent) = 0;
+};
+
+// Settings the height field reads when it is created.
+struct HeightMapSettings {
+  int neighboorsImagesNumber = 49;
+  float visibilityDistance = 0;
+  bool isSummer = true;
+  bool useLight = true;
+  int texSize = 2048;
+  int texCount = 9;
+  bool planeGameMode = false;
+  // Seconds the main run loop runs after each progress report.
+  double progressSpin = 0.1;
+
+  // From the shared Manager.
+  static HeightMapSettings fromManager();
+};
+
+// Bounds record of one mesh block (centre, horizontal radius, colour texture index).
+struct MeshBounds {
+  float centre[3] = {0, 0, 0};
+  float radius = 0;
+  int textureIndex = -1;
+};
+
+// The height field of the √N × √N block of tiles around the observer: normalised heights
+// (metres = h × 5000) in pixels of the loaded block (origin north-west, x east, y south), the
+// observer's position and altitude in it, and the conversions to and from latitude and longitude.
+// Mesh, colour and line-of-sight work read the public fields below.
+class HeightMap {
+ public:
+  // Creates the field for N tiles; reads the size of the "0" height tile. When that tile cannot
+  // be read the process ends with status 1.
+  HeightMap(int meshSize, const HeightMapSettings& settings = HeightMapSettings::fromManager());
+  ~HeightMap();
+  HeightMap(const HeightMap&) = delete;
+  HeightMap& operator=(const HeightMap&) = delete;
+
+  void setDelegate(LoadingStatusDelegate* delegate) { delegate_ = delegate; }
+  LoadingStatusDelegate* delegate() const { return delegate_; }
+
+  // Decodes the height tiles of the tile list (two threads), assembles the height field and
+  // places the observer.
+  void computeHeightMap(float latitude, float longitude, const std::vector<std::pair<int, int>>& neighboors);
+  // Normal tiles into `npixels` (zero-filled when light is off).
+  void computeNormalMap();
+  // Frees the per-tile images and the normal block; only the height field stays.
+  void releaseHeightMapImages();
+
+  float bilinearInterpolationHeightWithX(float x, float y) const;
+  // Ground height in metres at a position.
+  float returnElevation(float latitude, float longitude) const;
+  // Offset from the observer's current position to the point: east × mx, north × my.
+  const float* returnPixelValue(float latitude, float longitude, float mx, float my);
+  // Pixel position of the point in the whole 9460 × 6048 grid.
+  const float* returnFullHeightMapValue(float latitude, float longitude);
+  // Block coordinates of a position, and back.
+  std::pair<float, float> blockCoordinates(float latitude, float longitude) const;
+  std::pair<float, float> latLongOfBlock(float x, float y) const;
+
+  const float* moveMyPositionOneStepLatLong(float dx, float dy);
+  void updateMovedPosition(float dx, float dy);
+  void updatePositionWithLatitude(float latitude, float longitude);
+  void resetToInitPosition();
+
+  float myAltitude() const { return myAltitude_; }
+  void setMyAltitude(float altitude) { myAltitude_ = altitude; }
+  float addedAltitudeViewElevation() const { return addedAltitudeViewElevation_; }
+  float notVisibleAlpha() const { return notVisibleAlpha_; }
+  void setNotVisibleAlpha(float alpha) { notVisibleAlpha_ = alpha; }
+  float trueAltitude() const { return trueAltitude_; }
+
+  // Image file of a tile: "%d<kind>.png" when such a resource exists, else "%d<kind>.jpg".
+  static std::string tileFileName(std::pair<int, int> tile, const std::string& kind);
+
+  // ---- fields read by the mesh, colour and line-of-sight work -------------------------------
+  HeightMapSettings settings;
+  int neighboorsImagesNumber;
+  int side;  // √N
+  float visibilityDistance;
+  bool isSummer, useLight;
+  int texSize, texCount;
+
+  float myLatitude = 0, myLongitude = 0;
+  std::vector<std::pair<int, int>> neighboors;
+  float mapHeight = 2.05f, mapWidth = 4.6f;
+  float stepHeight = 0, stepWidth = 0;
+  float xOffset = 0, yOffset = 0;
+  float myInitXCoord = 0, myInitYCoord = 0;
+  float myXCoord = 0, myYCoord = 0;
+
+  unsigned width0 = 0, height0 = 0;
+  unsigned width = 0, height = 0;
+  unsigned hbytesPerRow = 0, hbytesPerPixels = 0;
+  std::vector<float> hpixels;  // width × height, row-major from the north-west
+
+  std::vector<uint8_t> npixels;  // assembled normal block
+  unsigned nbytesPerRow = 0, nbytesPerPixels = 0;
+
+  // Decoded tile images while a stage needs them (colour tiles are kept here by the colour work).
+  std::vector<std::shared_ptr<platform::Image>> dataHImageArray, dataNImageArray, dataCImageArray;
+
+  // Mesh tables: one bounds record and one vertex capacity per block.
+  std::vector<MeshBounds> meshFrustumArray;
+  std::vector<int> arrayMeshSize;
+
+  float xyValue[2] = {0, 0};
+  float heightMapLatLong[2] = {0, 0};
+
+  float h(unsigned x, unsigned y) const { return hpixels[static_cast<size_t>(y) * width + x]; }
+
+ private:
+  void report(const std::string& stage, float percent);
+  // Decodes the named images into `out` on two threads (first half, second half).
+  static void decodeTiles(const std::vector<std::string>& names, std::vector<std::shared_ptr<platform::Image>>& out);
+  // Assembles tile images into a block, calling `store` with each pixel's bytes.
+  template <typename Store>
+  void assemble(const std::vector<std::shared_ptr<platform::Image>>& tiles, Store store) const;
+
+  LoadingStatusDelegate* delegate_ = nullptr;
+  float trueAltitude_ = 0;
+  float addedAltitudeViewElevation_ = 5;
+  float myAltitude_ = 0;
+  float notVisibleAlpha_ = 0;
+};
+
+}  // namespace terrain
