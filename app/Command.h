@@ -1,0 +1,52 @@
+#pragma once
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// Options every command shares.
+struct CommonOptions {
+  std::optional<double> latitude;
+  std::optional<double> longitude;
+  std::string date;              // civil time of the country, "YYYY-MM-DD[THH:MM]"
+  std::optional<int> tiles;      // tile count override (odd square)
+  std::string preset;            // graphics preset override
+  bool json = false;
+  bool fast = false;
+};
+
+// A mode of the program selected by its own flag (`--list`, `--sun`, `--snapshot FILE`…).
+// Each command file registers one with a static Registrar.
+struct Command {
+  std::string name;
+  // Adds the command's flag and its own options; returns the flag/option that selects it.
+  std::function<CLI::Option*(CLI::App&)> addOptions;
+  // Runs the command; the return value is the process's exit status.
+  std::function<int(const CommonOptions&)> run;
+  // Lower runs first when several are selected; the windowed program is the fallback.
+  int priority = 100;
+};
+
+std::vector<Command>& commandRegistry();
+
+struct Registrar {
+  explicit Registrar(Command command) { commandRegistry().push_back(std::move(command)); }
+};
+
+// Exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// Checks the position and date options; prints a clear error and returns kExitUsage when they are
+// missing or outside the covered area, nothing when they are fine.
+std::optional<int> validatePosition(const CommonOptions& options);
+// The instant given by --date (civil time of the country), or none for the present moment.
+// Sets `error` when the text does not parse.
+std::optional<long long> parseDateOption(const std::string& text, bool& error);
+
+}  // namespace app

@@ -1,0 +1,39 @@
+// The program's entry point: picks the command selected on the command line.
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/Command.h"
+#include "platform/Log.h"
+
+int main(int argc, char** argv) {
+  CLI::App cli{"Panorama viewer for Switzerland and its border areas: the landscape as seen from any point, "
+               "with the names of what is visible."};
+  app::CommonOptions common;
+  cli.add_option("--lat", common.latitude, "Observer latitude in degrees north (45.8 to 47.85)");
+  cli.add_option("--lon", common.longitude, "Observer longitude in degrees east (5.9 to 10.5)");
+  cli.add_option("--date", common.date,
+                 "Date and time in Swiss civil time, YYYY-MM-DD or YYYY-MM-DDTHH:MM (default: now)");
+  cli.add_option("--tiles", common.tiles, "Number of terrain tiles to load: 9, 25, 49, 81, 121, 169, ...");
+  cli.add_option("--preset", common.preset,
+                 "Graphics preset instead of the machine's: minimal, low, medium, high, very-high, "
+                 "more-very-high, extreme, maximum");
+  cli.add_flag("--json", common.json, "Machine-readable output");
+  cli.add_flag("--fast", common.fast, "Fast mode: more terrain, fewer effects");
+
+  auto& registry = app::commandRegistry();
+  std::sort(registry.begin(), registry.end(), [](const auto& a, const auto& b) { return a.priority < b.priority; });
+  std::vector<CLI::Option*> selectors;
+  for (auto& command : registry) selectors.push_back(command.addOptions(cli));
+
+  CLI11_PARSE(cli, argc, argv);
+
+  for (size_t i = 0; i < registry.size(); ++i)
+    if (selectors[i] && selectors[i]->count() > 0) return registry[i].run(common);
+  // No command flag: the first command that accepts being the default (a null selector) runs.
+  for (size_t i = 0; i < registry.size(); ++i)
+    if (!selectors[i]) return registry[i].run(common);
+  std::fprintf(stderr, "%s", cli.help().c_str());
+  return app::kExitUsage;
+}
