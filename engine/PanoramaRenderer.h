@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "terrain/HeightMap.h"
+
+namespace engine {
+
+// What the renderer is given when the panorama creates it.
+struct RendererCreation {
+  int meshSize = 0;                     // tile count = number of mesh blocks
+  std::vector<float> stars;             // star vertex array
+  int starsSize = 0;
+  std::vector<float> linkedStars;       // constellation line vertices
+  int linkedStarsSize = 0;
+  std::vector<float> constellationImage;  // constellation drawing vertices
+  int constellationImageSize = 0;
+  std::vector<float> moonVertices;
+  std::string moonImage;                // e.g. "moon42.png"
+  float moonSizeFactor = 1;
+};
+
+// The panorama's view of its renderer. The GL renderer implements it; headless loading runs
+// without one. Arrays handed over belong to the renderer from then on.
+class PanoramaRenderer {
+ public:
+  virtual ~PanoramaRenderer() = default;
+
+  virtual void createLandscapeTexture(int textureIndex, std::vector<uint8_t> rgba, int width, int height,
+                                      int neighboorsImagesNumber) = 0;
+  virtual void initVertexArray(int block, std::vector<float> vertices, int vertexCount, std::vector<uint32_t> indices,
+                               int indexCount, const terrain::MeshBounds& meshFrustum) = 0;
+  virtual void setFovx(float fovx) = 0;
+  virtual void setFovy(float fovy) = 0;
+  virtual void startRunLoop() = 0;
+  virtual void stopRunLoop() = 0;
+  virtual void computeShadowMap() = 0;
+  virtual void setAltitude(float altitude) = 0;
+  virtual void setYaw(float yaw) = 0;
+  virtual void setRoll(float roll) = 0;
+  virtual void setZFar(float zFar) = 0;
+  virtual void updateGL() = 0;
+};
+
+}  // namespace engine
