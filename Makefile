@@ -1,0 +1,40 @@
+# Two entry points for a fresh Debian 12 machine:
+#   make run   installs what is needed, builds the program and its data, and opens a panorama
+#   make test  installs what is needed, builds and runs every test (also under ASan + UBSan)
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+JOBS ?= $(shell nproc)
+LAT ?= 46.62
+LON ?= 8.0
+RUN_ARGS ?= --lat $(LAT) --lon $(LON)
+CMAKE_FLAGS ?=
+
+.PHONY: deps configure build data run test test-unit test-asan bench clean
+
+deps:
+	bash scripts/install-deps
+
+configure:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The resource set (terrain tiles, place catalogues, sky files) built from real data.
+data: build
+	bash scripts/build-data $(BUILD)
+
+run: deps data
+	$(BUILD)/app/panorama $(RUN_ARGS)
+
+test: deps
+	bash scripts/run-tests $(BUILD) $(ASAN_BUILD)
+
+test-unit: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+bench: build
+	$(BUILD)/bench/panorama_bench
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

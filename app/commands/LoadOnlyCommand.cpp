@@ -1,0 +1,85 @@
+// `panorama --load-only`: runs the loading pipeline to "Ready" without a window and prints
+// every progress report, the observer's tile, altitudes and the loading-screen facts.
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+#include "app/Command.h"
+#include "app/PanoramaSetup.h"
+#include "engine/EngineViewController.h"
+#include "engine/PanoramaWiring.h"
+#include "platform/Log.h"
+#include "platform/RunLoop.h"
+#include "terrain/TileGrid.h"
+
+namespace {
+
+bool g_loadOnly = false;
+
+int runLoadOnly(const app::CommonOptions& options) {
+  if (auto status = app::validatePosition(options)) return *status;
+  if (options.json) platform::setLogEnabled(false);
+  if (!app::setUpManager(options)) return app::kExitUsage;
+  bool dateError = false;
+  auto date = app::parseDateOption(options.date, dateError);
+
+  auto& loop = platform::RunLoop::main();
+  loop.setManualClock(true);
+  auto lat = static_cast<float>(*options.latitude), lon = static_cast<float>(*options.longitude);
+  engine::EngineViewController controller(lat, lon, date, false, false);
+  engine::wirePanoramaStages(controller);
+  while (!controller.ready && !controller.ended() && loop.pendingCount() > 0) loop.runFor(0.5);
+  if (!controller.ready) {
+    std::fprintf(stderr, "error: the panorama did not finish loading\n");
+    return app::kExitFailure;
+  }
+
+  auto tile = terrain::lookForIndex(lat, lon);
+  auto* map = controller.heightMap();
+  float ground = map->myAltitude() - map->addedAltitudeViewElevation();
+  nlohmann::ordered_json facts;
+  auto addFact = [&](const char* key, const std::string& value) {
+    if (!value.empty()) facts[key] = value;
+  };
+  addFact("altitude", controller.loadingAltitude);
+  addFact("nearest_city", controller.nearestCity);
+  addFact("highest_peak", controller.upperNearestPeak);
+  addFact("sun", controller.sunStats);
+  addFact("moon_phase", controller.moonPhaseInfo);
+  addFact("user_places", controller.userSharedNumber);
+
+  if (options.json) {
+    nlohmann::ordered_json out;
+    out["tile"] = {{"x", tile.x}, {"y", tile.y}, {"k", tile.number()}};
+    out["ground_m"] = ground;
+    out["eye_m"] = map->myAltitude();
+    out["tiles"] = controller.neighboorsImagesNumber;
+    out["visibility_m"] = controller.visibilityDistance;
+    nlohmann::ordered_json progress = nlohmann::ordered_json::array();
+    for (const auto& [stage, fraction] : controller.progressLog)
+      progress.push_back({{"stage", stage}, {"fraction", fraction}});
+    out["progress"] = progress;
+    out["facts"] = facts.is_null() ? nlohmann::ordered_json::object() : facts;
+    std::printf("%s\n", out.dump(2).c_str());
+  } else {
+    for (const auto& [stage, fraction] : controller.progressLog) std::printf("%-45s %5.2f\n", stage.c_str(), fraction);
+    std::printf("tile: column %d, row %d, number %d (%d tiles loaded)\n", tile.x, tile.y, tile.number(),
+                controller.neighboorsImagesNumber);
+    std::printf("ground altitude: %.1f m\neye altitude: %.1f m\n", ground, map->myAltitude());
+    for (const auto& [label, value] : controller.loadingScreen.values)
+      if (!value.empty()) std::printf("%s: %s\n", label.c_str(), value.c_str());
+  }
+  controller.removeAll();
+  return app::kExitOk;
+}
+
+app::Registrar registrar{app::Command{
+    "load-only",
+    [](CLI::App& cli) {
+      return cli.add_flag("--load-only", g_loadOnly,
+                          "Load the panorama without a window and print each loading stage, the observer's tile, "
+                          "ground and eye altitude and the loading-screen facts");
+    },
+    runLoadOnly, 10}};
+
+}  // namespace

@@ -1,0 +1,491 @@
+#include "engine/EngineViewController.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "platform/Localization.h"
+#include "platform/Log.h"
+#include "platform/Notifications.h"
+#include "settings/Manager.h"
+#include "terrain/Distance.h"
+#include "terrain/TileGrid.h"
+
+namespace engine {
+
+using platform::format;
+using platform::tr;
+
+namespace {
+settings::Manager& manager() { return settings::Manager::sharedInstance(); }
+
+int randomHintNumber() {
+  static std::mt19937 generator{std::random_device{}()};
+  return static_cast<int>(generator() % 37);
+}
+}  // namespace
+
+int EngineViewController::descentStepCount(float a) {
+  float s = 0;
+  int steps = 0;
+  do {
+    s = s + 100 * (1 - s / a) + 1000 * (s / a);
+    if (a <= 0) s = 1;  // with no height to descend the loop runs once
+    ++steps;
+  } while (a >= s);
+  return steps;
+}
+
+EngineViewController::EngineViewController(float latitude, float longitude, std::optional<platform::Instant> date,
+                                           bool trueLocalization, bool performanceTest)
+    : isPerformanceTest(performanceTest),
+      isTrueLocalization(trueLocalization),
+      my_init_latitude(latitude),
+      my_init_longitude(longitude),
+      my_latitude(latitude),
+      my_longitude(longitude) {
+  auto& m = manager();
+  m.checkDate(date);
+  year = m.myYear;
+  month = m.myMonth;
+  day = m.myDay;
+  hour = init_hour = m.myHour;
+  minute = init_minute = m.myMinute;
+  horizontalHalfFOV = m.horizontalHalfFOV;
+  verticalHalfFOV = m.verticalHalfFOV;
+  updateMotionInterval = m.updateMotionInterval;
+  planeGameMode = m.isPlaneGameMode();
+  planeGame = m.planeGame;
+  if (planeGame == 2) planeTrack = m.planeTrack;
+  neighboorsImagesNumber = m.neighboorsImagesNumber;
+  visibilityDistance = m.visibilityDistance;
+  summerDay = m.summerDay;
+  summerTexture = m.summerTexture;
+  useBigText = m.useBigText;
+  useLight = m.useLight;
+  startMode = m.startMode;
+  fastMode = m.fastMode;
+  targetLabelFontSize = useBigText ? 22 : 18;
+  nbreTarget = m.targetNumber * 2 + 4;
+
+  loadingScreen.loadingLabel = format(tr("loading %f").c_str(), visibilityDistance / 1000.0);
+  loadingScreen.randomHint = randomHintNumber();
+  loadingScreen.hint = tr(format("hint %d", loadingScreen.randomHint));
+
+  memoryMonitor_ = std::make_unique<platform::MemoryPressureMonitor>();
+  memoryMonitor_->setHandler([this] { didReceiveMemoryWarning(); });
+  memoryMonitor_->start();
+  timers_.push_back(platform::RunLoop::main().schedule(0.2, [this] { start(); }));
+}
+
+EngineViewController::~EngineViewController() {
+  for (auto id : timers_) platform::RunLoop::main().cancel(id);
+  if (memoryMonitor_) memoryMonitor_->stop();
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  platform::log("--> dealloc EngineViewController");
+}
+
+void EngineViewController::spin(double seconds) {
+  if (seconds > 0) platform::RunLoop::main().runFor(seconds);
+}
+
+void EngineViewController::report(const std::string& stage, float percent) { heightMapLoadingStatus(stage, percent); }
+
+void EngineViewController::heightMapLoadingStatus(const std::string& stage, float percent) {
+  progressLog.emplace_back(stage, percent);
+  if (percent < 0) {
+    loadingScreen.statusLabel = "\xCF\x80";  // π
+    return;
+  }
+  loadingScreen.statusLabel = format("%.0f", percent * 100.0);
+  auto& m = manager();
+  loadingScreen.memoryLabel = format("%.1f/%.1f Go", m.getUsedMemory() / 1000.0, m.getTotalMemory() / 1000.0);
+}
+
+void EngineViewController::showAlert(Alert alert) {
+  if (alertPresenter_) {
+    alertPresenter_(alert);
+    return;
+  }
+  platform::log("alert: %s - %s", alert.title.c_str(), alert.message.c_str());
+}
+
+// ---- loading ------------------------------------------------------------------------------------
+
+void EngineViewController::start() {
+  if (started_ || ended_) return;
+  started_ = true;
+  platform::log("start");
+  auto& m = manager();
+
+  // Label records.
+  target_name.assign(nbreTarget, std::string());
+  for (auto* array : {&target_size, &target_dist, &target_angle, &target_vert_angle, &target_visibility, &target_x,
+                      &target_y})
+    array->assign(nbreTarget, 0.0f);
+  target_index.assign(nbreTarget, 0);
+
+  zoomScale = arZoom = 1;
+  screenWidth = m.environment().screenWidth;
+  screenHeight = m.environment().screenHeight;
+  screenWidthCenter = screenWidth / 2.0f;
+  screenHeightCenter = screenHeight / 2.0f;
+  maxScreenDist = std::pow(screenWidthCenter * screenWidthCenter + screenHeightCenter * screenHeightCenter, labelGrowSize);
+
+  startSatelliteAltitude = fastMode ? 0 : visibilityDistance;
+  altitudeElevationStepNumber = descentStepCount(startSatelliteAltitude);
+  satelliteParametersElevation.assign(4, 0);
+  altitudeSatelliteElevation.assign(altitudeElevationStepNumber, 0);
+  rollSatelliteElevation.assign(altitudeElevationStepNumber, 0);
+  for (auto* array : {&cameraXAnimation, &cameraYAnimation, &cameraZAnimation, &cameraRollAnimation, &cameraZoomAnimation})
+    array->assign(200, 0);
+  latLongClicked.assign(2, 0);
+  daySunElevation.assign(144, 0);
+  daySunAzimut.assign(144, 0);
+
+  distXPixel = terrain::gridMetresPerPixelX();
+  distYPixel = terrain::gridMetresPerPixelY();
+  auto index = terrain::lookForIndex(my_latitude, my_longitude);
+  index_x = index.x;
+  index_y = index.y;
+  neighboors = terrain::neighbourTiles(index, neighboorsImagesNumber);
+
+  loadingScreen.values.clear();
+  if (fastMode)
+    loadingScreen.values.emplace_back(tr("information"), tr("not in fast mode"));
+  else
+    loadingScreen.values.emplace_back(tr("computed position"), format("%.3f° - %.3f°", my_latitude, my_longitude));
+  loadingScreen.valuesVisible = true;
+
+  terrain::HeightMapSettings hs = terrain::HeightMapSettings::fromManager();
+  hs.neighboorsImagesNumber = neighboorsImagesNumber;
+  hs.progressSpin = progressSpin_;
+  heightMap_ = std::make_unique<terrain::HeightMap>(neighboorsImagesNumber, hs);
+  heightMap_->setDelegate(this);
+  heightMap_->computeHeightMap(my_latitude, my_longitude, neighboors);
+
+  // Sun, moon and stars (nothing until the astronomy is wired in).
+  if (stages_.getSunLight) stages_.getSunLight(-1);
+  if (stages_.findStarsPosition) stages_.findStarsPosition();
+
+  RendererCreation creation;
+  creation.meshSize = neighboorsImagesNumber;
+  if (stages_.fillRendererCreation) stages_.fillRendererCreation(creation);
+  if (rendererFactory_) renderer_ = rendererFactory_(creation);
+
+  my_altitude = my_init_altitude = newAltitude = heightMap_->myAltitude();
+
+  if (!fastMode) computeLoadingScreenValues();
+
+  buildColorTextures();
+  if (!memoryWarningReceived) {
+    heightMap_->computeNormalMap();
+    if (!memoryWarningReceived) {
+      if (stages_.getVertexSize) {
+        stages_.getVertexSize(distXPixel, distYPixel);
+      } else {
+        report("Generate 3D points", 0.6f);
+        spin(progressSpin_);
+      }
+    }
+  }
+  buildMeshBlocks();
+  finishStarting();
+}
+
+void EngineViewController::computeLoadingScreenValues() {
+  platform::log("loading view data");
+  loadingAltitude = format("%0.0f m", heightMap_->myAltitude() - heightMap_->addedAltitudeViewElevation());
+  if (stages_.nearestCity) {
+    if (auto city = stages_.nearestCity())
+      nearestCity = format(tr("near city").c_str(), city->first / 1000.0, city->second.c_str());
+  }
+  if (stages_.userPlacesNumber) {
+    if (auto count = stages_.userPlacesNumber()) userSharedNumber = format("%d", *count);
+  }
+  if (stages_.upperNearestPeak) {
+    if (auto peak = stages_.upperNearestPeak()) upperNearestPeak = *peak;
+  }
+  if (stages_.sunStats) {
+    if (auto stats = stages_.sunStats()) sunStats = *stats;
+  }
+  if (stages_.moonPhaseInfo) {
+    if (auto phase = stages_.moonPhaseInfo()) moonPhaseInfo = *phase;
+  }
+  loadingScreen.values.emplace_back(tr("computed altitude"), loadingAltitude);
+  loadingScreen.values.emplace_back(tr("computed nearest"), nearestCity);
+  loadingScreen.values.emplace_back(tr("computed upper nearest peak"), upperNearestPeak);
+  loadingScreen.values.emplace_back(tr("computed sun all"), sunStats);
+  loadingScreen.values.emplace_back(tr("moon phase"), moonPhaseInfo);
+  loadingScreen.values.emplace_back(tr("user shared near"), userSharedNumber);
+}
+
+void EngineViewController::buildColorTextures() {
+  platform::log("buildColorMap & textures");
+  auto& m = manager();
+  int texCount = heightMap_->texCount;
+  for (int k = 0; k < texCount && !memoryWarningReceived; ++k) {
+    if (stages_.computeColorMap) {
+      std::vector<uint8_t> rgba;
+      int width = 0, height = 0;
+      if (stages_.computeColorMap(k, rgba, width, height) && renderer_)
+        renderer_->createLandscapeTexture(k, std::move(rgba), width, height, neighboorsImagesNumber);
+      continue;
+    }
+    // Without the colour work the stage still reports where the loading screen expects it.
+    float fraction = -2;
+    if (k == 0) fraction = 0.2f;
+    else if (texCount == 9 && k == 4) fraction = 0.3f;
+    else if ((texCount == 9 && k == 8) || (texCount == 4 && k == 3)) fraction = 0.4f;
+    if (fraction > -2) {
+      report("Build colors", fraction);
+      spin(progressSpin_);
+    }
+    if (!m.fastMode && m.showDayLight) {
+      report("Computing illumination - please be patient", -1);
+      spin(progressSpin_);
+    } else if (!m.fastMode && m.showSlope) {
+      report("Computing slope - please be patient", -1);
+      spin(progressSpin_);
+    }
+  }
+}
+
+void EngineViewController::buildMeshBlocks() {
+  int n = neighboorsImagesNumber;
+  int q = n / 5;
+  for (int b = 0; b < n && !memoryWarningReceived; ++b) {
+    if (stages_.getMeshBlock) {
+      std::vector<float> vertices;
+      std::vector<uint32_t> indices;
+      int vertexCount = 0, indexCount = 0;
+      terrain::MeshBounds bounds = heightMap_->meshFrustumArray[static_cast<size_t>(b)];
+      if (stages_.getMeshBlock(b, vertices, vertexCount, indices, indexCount, bounds) && renderer_)
+        renderer_->initVertexArray(b, std::move(vertices), vertexCount, std::move(indices), indexCount, bounds);
+    }
+    float fraction = -1;
+    if (q == 0) {
+      if (b == 0) fraction = 0.7f;
+    } else if (b == q) fraction = 0.7f;
+    else if (b == 2 * q) fraction = 0.8f;
+    else if (b == 3 * q) fraction = 0.9f;
+    else if (b == 4 * q) fraction = 1.0f;
+    if (fraction > 0) {
+      report("Generate 3D points", fraction);
+      spin(progressSpin_);
+    }
+  }
+}
+
+void EngineViewController::finishStarting() {
+  auto& m = manager();
+  heightMap_->releaseHeightMapImages();
+  if (renderer_) {
+    renderer_->setFovx(2 * horizontalHalfFOV);
+    renderer_->setFovy(2 * verticalHalfFOV);
+  }
+  displayMode = fastMode ? 1 : m.startingDisplayMode;
+  newDisplayMode = displayMode;
+  designSkyLum = 5;
+  if (displayMode == 2) displayMode = newDisplayMode = 1;
+  northOffset = manualYOffset = 0;
+  if (stages_.getSunLight) stages_.getSunLight(-2);
+  report("Ready", 1.0f);
+
+  pauseMode = true;
+  roll = 1.5707964f;
+  yaw = 0;
+  int startKind = planeGameMode ? 0 : m.startingTargetMode;
+  if (stages_.selectStartPlaces) stages_.selectStartPlaces(startKind);
+
+  if (renderer_) {
+    renderer_->startRunLoop();
+    if (m.useShadows) renderer_->computeShadowMap();
+    renderer_->setAltitude(my_init_altitude);
+  }
+  platform::log("Ready");
+
+  if (!isPerformanceTest) {
+    m.resetSlopeAndDayLightAccordingToSettings();
+    if (memoryWarningReceived) {
+      removeAll();
+      if (delegate_) delegate_->engineViewControllerMemoryWarning();
+    } else {
+      endingStarting();
+    }
+    return;
+  }
+  if (memoryWarningReceived) {
+    testFinished();
+    return;
+  }
+  float top = 3 * visibilityDistance;
+  if (renderer_) {
+    renderer_->setYaw(0);
+    renderer_->setRoll(static_cast<float>(-M_PI / 2));
+    renderer_->setAltitude(top);
+    renderer_->setZFar(top);
+    renderer_->updateGL();
+  }
+  heightMap_->setMyAltitude(top);
+  timers_.push_back(platform::RunLoop::main().schedule(2.0, [this] { testFinished(); }));
+}
+
+void EngineViewController::chooseInitialViewDirection() {
+  float bestDistance = 0;
+  float bestRoll = 1.5707964f, bestYaw = 0;
+  if (stages_.centreScreenDistance) {
+    const float twoPi = 6.2831855f;
+    for (float y = 0; y < twoPi; y += 0.08726646f) {
+      for (float r = 1.3962634f; r <= 2.0943952f; r += 0.08726646f) {
+        float distance = stages_.centreScreenDistance(y, r);
+        if (distance > bestDistance && distance < visibilityDistance) {
+          bestDistance = distance;
+          bestRoll = r;
+          bestYaw = y;
+        }
+      }
+    }
+  }
+  roll = bestRoll;
+  yaw = bestYaw;
+}
+
+void EngineViewController::endingStarting() {
+  chooseInitialViewDirection();
+  if (renderer_) renderer_->updateGL();
+  ready = true;
+  if (!fastMode) startElevationPause = true;
+  loadingScreen.wheelVisible = false;
+  loadingScreen.statusVisible = false;
+  if (fastMode) {
+    loadingScreen.hidden = true;
+    disableGesture = false;
+  } else {
+    loadingScreen.loadingLabel = tr("click to start");
+    loadingScreen.clickToStartBlinking = true;
+  }
+  timers_.push_back(platform::RunLoop::main().schedule(1.0, [this] { displayFinalUsedMemory(); }));
+}
+
+void EngineViewController::displayFinalUsedMemory() {
+  if (loadingScreen.hidden) return;
+  auto& m = manager();
+  loadingScreen.memoryLabel = format("> %.1f/%.1f Go", m.getUsedMemory() / 1000.0, m.getTotalMemory() / 1000.0);
+}
+
+void EngineViewController::startAfterLoading() {
+  if (!startElevationPause) return;
+  startElevationPause = false;
+  displayTarget = false;
+  loadingScreen.hidden = true;
+  loadingScreen.clickToStartBlinking = false;
+  // The descent onto the observer clears disableGesture when it ends; without it, at once.
+  disableGesture = false;
+}
+
+void EngineViewController::loadingHintButtonClicked() {
+  loadingScreen.randomHint = randomHintNumber();
+  loadingScreen.hint = tr(format("hint %d", loadingScreen.randomHint));
+  if (startElevationPause) startAfterLoading();
+}
+
+void EngineViewController::testFinished() {
+  bool passed = !memoryWarningReceived;
+  removeAll();
+  if (delegate_) delegate_->engineViewControllerPerformanceTestFinished(passed, 0);
+}
+
+// ---- ending -------------------------------------------------------------------------------------
+
+void EngineViewController::removeAll() {
+  if (ended_) return;
+  useLight = displayTarget = dynamicMode = ready = planeGameMode = false;
+  pauseMode = true;
+  spin(0.2);
+  if (memoryMonitor_) memoryMonitor_->stop();
+  spin(0.1);
+  if (renderer_) {
+    renderer_->stopRunLoop();
+    renderer_.reset();
+  }
+  heightMap_.reset();
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+  ended_ = true;
+}
+
+void EngineViewController::fileError() {
+  Alert alert{tr("file error"), tr("file error detail"), {}};
+  alert.actions.push_back({tr("OK"), false, [] { std::exit(1); }});
+  if (alertPresenter_) {
+    alertPresenter_(alert);
+  } else {
+    platform::fatalError(alert.title + ": " + alert.message);
+  }
+}
+
+void EngineViewController::didReceiveMemoryWarning() {
+  loadingScreen.memoryWarningVisible = true;
+  ++memoryWarningNumber;
+  if (memoryWarningNumber < 2) return;
+  memoryWarningReceived = true;
+  if (loadingScreen.hidden && !memoryAlertDisplayed && !ended_) {
+    memoryAlertDisplayed = true;
+    showAlert(Alert{tr("memory"), tr("low memory caution"), {{tr("OK"), false, nullptr}}});
+  }
+}
+
+// ---- menu actions -------------------------------------------------------------------------------
+
+void EngineViewController::backToMenuButtonPressed() {
+  useLight = false;
+  removeAll();
+  if (delegate_) delegate_->engineViewControllerDidFinish();
+}
+
+void EngineViewController::restartWith(const std::function<void()>& change) {
+  change();
+  removeAll();
+  if (delegate_) delegate_->engineViewControllerRestartWithLat(my_init_latitude, my_init_longitude, false);
+}
+
+void EngineViewController::restartFastModeButtonPressed() {
+  Alert alert{tr("fast mode"), tr("fast mode question"), {}};
+  alert.actions.push_back({tr("OK"), false, [this] {
+                             restartWith([] {
+                               manager().setFastMode(true);
+                               manager().enableFastMode();
+                             });
+                           }});
+  alert.actions.push_back({tr("cancel"), true, nullptr});
+  showAlert(std::move(alert));
+}
+
+void EngineViewController::restartWithSlopeButtonPressed() {
+  Alert alert{tr("slope"), tr("slope detail question"), {}};
+  alert.actions.push_back({tr("OK"), false, [this] {
+                             restartWith([] {
+                               manager().setFastMode(false);
+                               manager().setShowSlope(true);
+                             });
+                           }});
+  alert.actions.push_back({tr("cancel"), true, nullptr});
+  showAlert(std::move(alert));
+}
+
+void EngineViewController::restartWithIlluminationButtonPressed() {
+  Alert alert{tr("day light"),
+              format(tr("day light detail question %d").c_str(), static_cast<int>(visibilityDistance * 0.5f / 1000)),
+              {}};
+  alert.actions.push_back({tr("OK"), false, [this] {
+                             restartWith([] {
+                               manager().setFastMode(false);
+                               manager().setShowDayLight(true);
+                             });
+                           }});
+  alert.actions.push_back({tr("cancel"), true, nullptr});
+  showAlert(std::move(alert));
+}
+
+}  // namespace engine

@@ -1,0 +1,190 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/LoadingScreen.h"
+#include "engine/PanoramaRenderer.h"
+#include "platform/CivilTime.h"
+#include "platform/Memory.h"
+#include "platform/RunLoop.h"
+#include "terrain/HeightMap.h"
+
+namespace engine {
+
+// What the panorama tells its owner (the main menu).
+class EngineViewControllerDelegate {
+ public:
+  virtual ~EngineViewControllerDelegate() = default;
+  virtual void engineViewControllerDidFinish() {}
+  virtual void engineViewControllerMemoryWarning() {}
+  virtual void engineViewControllerRestartWithLat(float latitude, float longitude, bool withStartCalibration) {}
+  virtual void engineViewControllerPerformanceTestFinished(bool passed, float fps) {}
+};
+
+// The work of the loading stages that other subsystems provide. Each hook may be empty: the
+// stage is then called in its place and does nothing beyond the progress it must report.
+struct PanoramaStages {
+  // Sun, moon and light for the panorama's time (t = −1 keeps the time, −2 resets it).
+  std::function<void(float t)> getSunLight;
+  std::function<void()> findStarsPosition;
+  // The sky arrays the renderer is created with.
+  std::function<void(RendererCreation&)> fillRendererCreation;
+  // Loading-screen facts; each returns nothing when its subsystem is not there.
+  std::function<std::optional<std::pair<float, std::string>>()> nearestCity;  // metres, name
+  std::function<std::optional<int>()> userPlacesNumber;
+  std::function<std::optional<std::string>()> upperNearestPeak;
+  std::function<std::optional<std::string>()> sunStats;  // "up / down / total"
+  std::function<std::optional<std::string>()> moonPhaseInfo;
+  // Colour texture k: returns the RGBA image and its size (the progress of the colour stage is
+  // reported by the hook when it exists).
+  std::function<bool(int k, std::vector<uint8_t>& rgba, int& width, int& height)> computeColorMap;
+  // Mesh: vertex sizing, then one block at a time.
+  std::function<void(float distXPixel, float distYPixel)> getVertexSize;
+  std::function<bool(int block, std::vector<float>& vertices, int& vertexCount, std::vector<uint32_t>& indices,
+                     int& indexCount, terrain::MeshBounds& bounds)>
+      getMeshBlock;
+  // Places of the start kind, sorted, with visibility.
+  std::function<void(int targetMode)> selectStartPlaces;
+  // Distance to the terrain under the screen centre for a view direction (metres; 0 unknown).
+  std::function<float(float yaw, float roll)> centreScreenDistance;
+};
+
+// One opened panorama: takes an observer position and date, runs the loading pipeline on the
+// main run loop, owns the per-view state, and ends or restarts the view.
+class EngineViewController : public terrain::LoadingStatusDelegate {
+ public:
+  using RendererFactory = std::function<std::unique_ptr<PanoramaRenderer>(const RendererCreation&)>;
+
+  // Schedules start() 0.2 s later on the main run loop.
+  EngineViewController(float latitude, float longitude, std::optional<platform::Instant> date,
+                       bool isTrueLocalization, bool isPerformanceTest);
+  ~EngineViewController() override;
+  EngineViewController(const EngineViewController&) = delete;
+  EngineViewController& operator=(const EngineViewController&) = delete;
+
+  void setDelegate(EngineViewControllerDelegate* delegate) { delegate_ = delegate; }
+  void setRendererFactory(RendererFactory factory) { rendererFactory_ = std::move(factory); }
+  void setStages(PanoramaStages stages) { stages_ = std::move(stages); }
+  PanoramaStages& stages() { return stages_; }
+  // Shows alerts; without one, alerts are logged (and "file error" ends the process).
+  void setAlertPresenter(std::function<void(const Alert&)> presenter) { alertPresenter_ = std::move(presenter); }
+  // Seconds of each progress spin (0.1; tests and headless runs may use a manual clock instead).
+  void setProgressSpin(double seconds) { progressSpin_ = seconds; }
+
+  // ---- pipeline ---------------------------------------------------------------------------
+  void start();
+  void finishStarting();
+  void endingStarting();
+  void startAfterLoading();
+  void testFinished();
+  void displayFinalUsedMemory();
+  void removeAll();
+  void fileError();
+  void didReceiveMemoryWarning();
+  void heightMapLoadingStatus(const std::string& stage, float percent) override;
+
+  // Menu actions.
+  void backToMenuButtonPressed();
+  void restartFastModeButtonPressed();
+  void restartWithSlopeButtonPressed();
+  void restartWithIlluminationButtonPressed();
+  void loadingHintButtonClicked();
+
+  // Descent step count from the altitude of the top of the descent.
+  static int descentStepCount(float startSatelliteAltitude);
+
+  // ---- per-view state ---------------------------------------------------------------------
+  bool isPerformanceTest, isTrueLocalization;
+  float my_init_latitude, my_init_longitude;
+  float my_latitude, my_longitude;
+  float my_altitude = 0, my_init_altitude = 0, newAltitude = 0;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  int init_hour = 0, init_minute = 0;
+  bool memoryWarningReceived = false, memoryAlertDisplayed = false;
+  int memoryWarningNumber = 0;
+  bool ready = false;
+  float horizontalHalfFOV, verticalHalfFOV, updateMotionInterval;
+  bool planeGameMode;
+  int planeGame;
+  std::optional<int> planeTrack;
+  int neighboorsImagesNumber;
+  float visibilityDistance;
+  bool summerDay, summerTexture, useBigText, useLight;
+  int startMode;
+  int targetAnimationAlphaIndex = -1;
+  float defaultStabilizatorLowPassFactor = 0.15f, stabilizatorZoomInfluence = 0.5f;
+  int targetRefreshCount = 0;
+  float labelGrowSize = 0.4f, sizeTargetButton = 22, widthTargetLabel = 360, targetLabelFontSize;
+  float sensibilityFactor = 0.95f, panSensibilityFactor = 2;
+  float defaultEdgeColorReal = 0, defaultEdgeColorDesign = 0, edgeColorReal = 0, edgeColorDesign = 0;
+  float star_alpha_design = 0;
+  float designColorX = 1, designColorY = 1, designColorZ = 1;
+  float fogIntensity = 0.6f;
+  int nbreTarget;
+  bool disableGesture = true;
+  bool calibrateMode = false;
+  float zoomScale = 1, arZoom = 1;
+  int screenWidth = 0, screenHeight = 0;
+  float screenWidthCenter = 0, screenHeightCenter = 0, maxScreenDist = 0;
+  float startSatelliteAltitude = 0;
+  int altitudeElevationStepNumber = 0;
+  bool fastMode;
+  bool startElevationPause = false;
+  bool pauseMode = false;
+  bool displayTarget = false, dynamicMode = false;
+  int displayMode = 0, newDisplayMode = 0;
+  float designSkyLum = 0;
+  float northOffset = 0, manualYOffset = 0;
+  float roll = 0, yaw = 0;
+
+  // Label records and the other arrays of the view.
+  std::vector<std::string> target_name;
+  std::vector<float> target_size, target_dist, target_angle, target_vert_angle, target_visibility, target_x, target_y;
+  std::vector<int> target_index;
+  std::vector<float> satelliteParametersElevation, altitudeSatelliteElevation, rollSatelliteElevation;
+  std::vector<float> cameraXAnimation, cameraYAnimation, cameraZAnimation, cameraRollAnimation, cameraZoomAnimation;
+  std::vector<float> latLongClicked, daySunElevation, daySunAzimut;
+  std::vector<std::pair<int, int>> neighboors;
+  int index_x = 0, index_y = 0;
+  float distXPixel = 0, distYPixel = 0;
+
+  // Texts of the loading screen.
+  std::string loadingAltitude, nearestCity, upperNearestPeak, sunStats, moonPhaseInfo, userSharedNumber;
+  std::string sunUpTime, sunDownTime, sunTotalTime;
+
+  LoadingScreen loadingScreen;
+  // Every progress report, in order.
+  std::vector<std::pair<std::string, float>> progressLog;
+
+  terrain::HeightMap* heightMap() { return heightMap_.get(); }
+  PanoramaRenderer* renderer() { return renderer_.get(); }
+  bool ended() const { return ended_; }
+
+ private:
+  void report(const std::string& stage, float percent);
+  void spin(double seconds);
+  void showAlert(Alert alert);
+  void buildColorTextures();
+  void buildMeshBlocks();
+  void computeLoadingScreenValues();
+  void chooseInitialViewDirection();
+  void restartWith(const std::function<void()>& change);
+
+  EngineViewControllerDelegate* delegate_ = nullptr;
+  RendererFactory rendererFactory_;
+  PanoramaStages stages_;
+  std::function<void(const Alert&)> alertPresenter_;
+  double progressSpin_ = 0.1;
+  std::unique_ptr<terrain::HeightMap> heightMap_;
+  std::unique_ptr<PanoramaRenderer> renderer_;
+  std::unique_ptr<platform::MemoryPressureMonitor> memoryMonitor_;
+  std::vector<platform::RunLoop::TimerId> timers_;
+  bool ended_ = false;
+  bool started_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/RunLoop.h"
+#include "terrain/HeightMap.h"
+#include "tests/support/TileFixture.h"
+
+using namespace terrain;
+using testsupport::TempDir;
+
+namespace {
+
+// Height in metres rising 0.5 m per pixel eastward and 0.25 m per pixel southward.
+double ramp(double gx, double gy) { return 500 + 0.5 * gx + 0.25 * gy; }
+
+HeightMapSettings quietSettings(int tiles, bool planeGame = false) {
+  HeightMapSettings s;
+  s.neighboorsImagesNumber = tiles;
+  s.progressSpin = 0;
+  s.planeGameMode = planeGame;
+  return s;
+}
+
+struct Recorder : LoadingStatusDelegate {
+  std::vector<std::pair<std::string, float>> reports;
+  void heightMapLoadingStatus(const std::string& stage, float percent) override { reports.emplace_back(stage, percent); }
+};
+
+class HeightMapTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testsupport::writeTerrainAround(dir.path(), 46.5f, 7.5f, 9, ramp); }
+  void TearDown() override { platform::Resources::resetSearchPath(); }
+
+  std::unique_ptr<HeightMap> load(float lat, float lon, int tiles = 9, bool planeGame = false) {
+    auto map = std::make_unique<HeightMap>(tiles, quietSettings(tiles, planeGame));
+    map->setDelegate(&recorder);
+    map->computeHeightMap(lat, lon, neighbourTiles(lookForIndex(lat, lon), tiles));
+    return map;
+  }
+
+  TempDir dir;
+  Recorder recorder;
+};
+
+}  // namespace
+
+TEST_F(HeightMapTest, AssemblesTilesNorthWestFirstAndPlacesTheObserver) {
+  auto map = load(46.5f, 7.5f);
+  EXPECT_EQ(map->width, 3u * kTileWidth);
+  EXPECT_EQ(map->height, 3u * kTileHeight);
+  // The block starts at tile column 15 and at the northern edge of row 11.
+  EXPECT_FLOAT_EQ(map->xOffset, 215.0f * 14);
+  EXPECT_FLOAT_EQ(map->yOffset, 216.0f * (28 - 10 - 1));
+  // Every pixel holds the ramp of its position in the whole grid (to the 16-bit quantum).
+  for (auto [px, py] : {std::pair{0u, 0u}, {214u, 215u}, {215u, 216u}, {644u, 647u}, {300u, 10u}}) {
+    double expected = ramp(map->xOffset + px, map->yOffset + py);
+    EXPECT_NEAR(map->h(px, py) * 5000.0, expected, 0.08) << px << "," << py;
+  }
+  auto [x, y] = map->blockCoordinates(46.5f, 7.5f);
+  EXPECT_FLOAT_EQ(map->myXCoord, x);
+  EXPECT_FLOAT_EQ(map->myInitYCoord, y);
+  EXPECT_NEAR(map->trueAltitude(), ramp(map->xOffset + x, map->yOffset + y), 0.1);
+  EXPECT_FLOAT_EQ(map->myAltitude(), map->trueAltitude() + 5);
+  ASSERT_FALSE(recorder.reports.empty());
+  EXPECT_EQ(recorder.reports.front(), std::make_pair(std::string("Build elevations"), 0.1f));
+}
+
+TEST_F(HeightMapTest, FlightGameEyeIs25MetresAboveTheGround) {
+  auto map = load(46.5f, 7.5f, 9, true);
+  EXPECT_NEAR(map->myAltitude() - map->returnElevation(46.5f, 7.5f), 25.0f, 0.01f);
+}
+
+TEST_F(HeightMapTest, CoordinatesRoundTripAndWholeGrid) {
+  auto map = load(46.5f, 7.5f);
+  for (auto [lat, lon] : {std::pair{46.5f, 7.5f}, {46.45f, 7.42f}, {46.56f, 7.6f}}) {
+    auto [x, y] = map->blockCoordinates(lat, lon);
+    auto [lat2, lon2] = map->latLongOfBlock(x, y);
+    EXPECT_NEAR(lat2, lat, 1e-5);
+    EXPECT_NEAR(lon2, lon, 1e-5);
+    const float* whole = map->returnFullHeightMapValue(lat, lon);
+    EXPECT_NEAR(whole[0], x + map->xOffset, 1e-2);
+    EXPECT_NEAR(whole[1], y + map->yOffset, 1e-2);
+  }
+  const float* offset = map->returnPixelValue(46.5f, 7.51f, 2, 3);
+  auto [x, y] = map->blockCoordinates(46.5f, 7.51f);
+  EXPECT_NEAR(offset[0], (x - map->myXCoord) * 2, 1e-3);
+  EXPECT_NEAR(offset[1], (map->myYCoord - y) * 3, 1e-3);
+}
+
+TEST_F(HeightMapTest, BilinearInterpolation) {
+  auto map = load(46.5f, 7.5f);
+  EXPECT_FLOAT_EQ(map->bilinearInterpolationHeightWithX(10, 20), map->h(10, 20));
+  float mean = (map->h(1, 2) + map->h(2, 2) + map->h(1, 3) + map->h(2, 3)) / 4;
+  EXPECT_NEAR(map->bilinearInterpolationHeightWithX(1.5f, 2.5f), mean, 1e-7);
+  // Beyond the last row and column the border values extend.
+  EXPECT_FLOAT_EQ(map->bilinearInterpolationHeightWithX(1e6f, 1e6f), map->h(map->width - 1, map->height - 1));
+}
+
+TEST_F(HeightMapTest, StepsWithin100PixelsOfTheBorderAreRefused) {
+  auto map = load(46.5f, 7.5f);
+  float dx = 99.0f - map->myXCoord + 0.5f;  // lands at x = 99.5: truncated to 99
+  EXPECT_EQ(map->moveMyPositionOneStepLatLong(dx, 0)[0], -1.0f);
+  float dx100 = 100.0f - map->myXCoord + 0.5f;
+  const float* ok = map->moveMyPositionOneStepLatLong(dx100, 0);
+  EXPECT_NE(ok[0], -1.0f);
+  EXPECT_NEAR(ok[0], 46.5f, 0.01f);
+  // The observer does not move until asked.
+  float before = map->myXCoord;
+  map->updateMovedPosition(3, 4);
+  EXPECT_FLOAT_EQ(map->myXCoord, before + 3);
+  map->resetToInitPosition();
+  EXPECT_FLOAT_EQ(map->myXCoord, before);
+  map->updatePositionWithLatitude(46.52f, 7.52f);
+  EXPECT_FLOAT_EQ(map->myXCoord, map->blockCoordinates(46.52f, 7.52f).first);
+}
+
+TEST_F(HeightMapTest, SouthernmostRowTakesMissingTilesFromTheZeroTile) {
+  // Row 1 of the grid: the three tiles south of it are the "0" tile (0 m here).
+  float lat = 45.83f, lon = 7.5f;
+  testsupport::writeTerrainAround(dir.path(), lat, lon, 9, ramp);
+  auto map = load(lat, lon);
+  EXPECT_EQ(map->height, 3u * kTileHeight);
+  EXPECT_GE(map->myYCoord, kTileHeight);
+  EXPECT_LT(map->myYCoord, 2 * kTileHeight);
+  EXPECT_FLOAT_EQ(map->h(10, map->height - 1), 0.0f);  // bottom third from "0h"
+  EXPECT_GT(map->h(10, 10), 0.0f);
+}
+
+TEST_F(HeightMapTest, PngTilesArePreferredAndJpegStillLoads) {
+  // A JPEG set (no PNG) of a flat 1000 m terrain still loads, within JPEG's loss on the low byte.
+  TempDir jpegDir;
+  std::vector<uint8_t> rgb(kTileWidth * kTileHeight * 3, 0);
+  unsigned v = static_cast<unsigned>(std::lround(1000.0 / 5000 * 65535));
+  for (size_t i = 0; i < rgb.size(); i += 3) {
+    rgb[i + 1] = static_cast<uint8_t>(v >> 8);
+    rgb[i + 2] = static_cast<uint8_t>(v & 0xFF);
+  }
+  auto centre = lookForIndex(46.5f, 7.5f);
+  for (auto [x, y] : neighbourTiles(centre, 9))
+    platform::writeJpeg(jpegDir.path() / (std::to_string(x + (y - 1) * 44) + "h.jpg"), rgb.data(), kTileWidth,
+                        kTileHeight, 3, 100);
+  platform::writeJpeg(jpegDir.path() / "0h.jpg", rgb.data(), kTileWidth, kTileHeight, 3, 100);
+  platform::Resources::setSearchPath({jpegDir.path()});
+  EXPECT_EQ(HeightMap::tileFileName({16, 10}, "h"), "412h.jpg");
+  auto map = load(46.5f, 7.5f);
+  EXPECT_NEAR(map->returnElevation(46.5f, 7.5f), 1000.0f, 20.0f);
+
+  platform::Resources::setSearchPath({dir.path()});
+  EXPECT_EQ(HeightMap::tileFileName({16, 10}, "h"), "412h.png");
+}
+
+TEST_F(HeightMapTest, NormalBlockIsZeroWithoutLightAndReleasedAfterwards) {
+  auto settings = quietSettings(9);
+  settings.useLight = false;
+  HeightMap map(9, settings);
+  map.computeHeightMap(46.5f, 7.5f, neighbourTiles(lookForIndex(46.5f, 7.5f), 9));
+  map.computeNormalMap();
+  EXPECT_EQ(map.npixels.size(), static_cast<size_t>(map.width) * map.height * 4);
+  EXPECT_TRUE(std::all_of(map.npixels.begin(), map.npixels.end(), [](uint8_t b) { return b == 0; }));
+  map.releaseHeightMapImages();
+  EXPECT_TRUE(map.npixels.empty());
+  EXPECT_EQ(map.hpixels.size(), static_cast<size_t>(map.width) * map.height);
+}
