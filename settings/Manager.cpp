@@ -140,17 +140,29 @@ void Manager::handleFiles() {
     errorFileNotFound = true;
   }
 
-  auto read = [](const fs::path& path, bool dictionary) {
+  // A file that exists but cannot be read as the expected kind is kept beside its path
+  // ("….corrupt") rather than overwritten later; the settings then start from the shipped ones.
+  auto read = [](const fs::path& path, bool dictionary) -> std::optional<PlistValue> {
     auto value = platform::readPlist(path);
     if (value && (dictionary ? value->isDictionary() : value->isArray())) return *value;
-    return dictionary ? PlistValue(PlistValue::Dictionary{}) : PlistValue(PlistValue::Array{});
+    if (fileExists(path)) {
+      std::error_code ignored;
+      fs::path aside = path;
+      aside += ".corrupt";
+      fs::rename(path, aside, ignored);
+      platform::log("%s cannot be read: kept as %s", path.filename().c_str(), aside.filename().c_str());
+    }
+    return std::nullopt;
   };
-  auto storedTargets = platform::readPlist(targetPath);
-  targetArray = read(targetPath, false);
-  if (storedTargets && !storedTargets->isArray())
-    platform::log("userTarget.plist is not a list: the user places are read as empty");
-  settingDictionary = read(settingPath, true);
-  updateDictionary = read(updatePath, true);
+  targetArray = read(targetPath, false).value_or(PlistValue(PlistValue::Array{}));
+  if (!fileExists(targetPath)) copyResource(targetPath);
+  auto settings = read(settingPath, true);
+  if (!settings) {
+    copyResource(settingPath);
+    settings = platform::readPlist(settingPath);
+  }
+  settingDictionary = settings && settings->isDictionary() ? *settings : PlistValue(PlistValue::Dictionary{});
+  updateDictionary = read(updatePath, true).value_or(PlistValue(PlistValue::Dictionary{}));
 
   if (!settingDictionary.contains("USER")) {
     settingDictionary["USER"] = platform::newUuidString();

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "settings/Manager.h"
+#include "tests/support/TileFixture.h"
+
+using namespace settings;
+using platform::PlistValue;
+using testsupport::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+class DataSetup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Shipped resources: the repository's property lists plus small catalogues.
+    resources = dir.path() / "resources";
+    fs::create_directories(resources);
+    for (const char* name : {"userSetting.plist", "userTarget.plist", "update.plist"})
+      fs::copy_file(testsupport::repositoryResources() / name, resources / name);
+    for (const char* name : {"cityCoord.txt", "cityCoord_all.txt", "peakCoord.txt", "starCoord.txt",
+                             "constellationCoord.txt", "userCoord.txt", "passCoord.txt", "glacierCoord.txt",
+                             "seeCoord.txt", "buildingCoord.txt"})
+      std::ofstream(resources / name) << "shipped " << name << "\n";
+    platform::Resources::setSearchPath({resources});
+  }
+  void TearDown() override { platform::Resources::resetSearchPath(); }
+
+  std::unique_ptr<Manager> launch(const std::string& version) {
+    ManagerEnvironment env;
+    env.documents = dir.path() / "documents";
+    env.caches = dir.path() / "caches";
+    env.bundleVersion = version;
+    env.defaults = &defaults;
+    env.device.cores = 4;
+    env.device.memoryBytes = 8ull << 30;
+    env.device.renderer = DeviceCapabilities::Renderer::Hardware;
+    return std::make_unique<Manager>(env);
+  }
+  fs::path documents() const { return dir.path() / "documents"; }
+
+  TempDir dir;
+  fs::path resources;
+  platform::UserDefaults defaults{dir.path() / "defaults.plist"};
+};
+
+}  // namespace
+
+TEST_F(DataSetup, FirstLaunchInstallsFilesFlagsIdentityAndPreset) {
+  auto m = launch("1.0");
+  EXPECT_TRUE(fs::exists(documents() / "userTarget.plist"));
+  EXPECT_TRUE(fs::exists(documents() / "userSetting.plist"));
+  for (const char* flag : {"firstTimeLaunch", "firstLaunchEngine", "firstPhotoMode", "planeGyroControl",
+                           "firstVersionLaunch"})
+    EXPECT_TRUE(defaults.boolForKey(flag)) << flag;
+  EXPECT_EQ(m->coordinatePathDictionnary.size(), 10u);
+  EXPECT_EQ(m->coordinatePath(2), (dir.path() / "caches" / "peakCoord.txt").string());
+  EXPECT_EQ(m->coordinatePath(9), "");  // the dynamic kind has no catalogue
+  EXPECT_TRUE(fs::exists(m->coordinatePath(10)));
+  EXPECT_FALSE(m->errorFileNotFound);
+  EXPECT_EQ(m->userID.size(), 36u);
+  EXPECT_EQ(m->appLaunchVersionCount, 1);
+  // 4 cores, 8 GiB and a hardware renderer: the very high preset, stored.
+  EXPECT_EQ(m->appliedPreset, GraphicsPreset::VeryHigh);
+  auto stored = platform::readPlist(documents() / "userSetting.plist");
+  EXPECT_EQ((*stored)["IMAGE_NUMBER"].intValue(), 169);
+  EXPECT_EQ((*stored)["USER"].stringValue(), m->userID);
+  EXPECT_EQ((*platform::readPlist(documents() / "update.plist"))["UPDATE"].stringValue(), "1.0");
+}
+
+TEST_F(DataSetup, SecondLaunchOfTheSameVersionOnlyRestoresMissingCatalogues) {
+  auto first = launch("1.0");
+  std::string user = first->userID;
+  first->settingDictionary["IMAGE_NUMBER"] = 81;
+  first->writeSettings();
+  std::ofstream(first->coordinatePath(0)) << "downloaded\n";
+  fs::remove(first->coordinatePath(2));
+  defaults.setBool("firstLaunchEngine", false);
+  defaults.setBool("firstTimeLaunch", false);
+  defaults.synchronize();
+
+  auto second = launch("1.0");
+  EXPECT_EQ(second->userID, user);
+  EXPECT_EQ(second->neighboorsImagesNumber, 81);
+  EXPECT_FALSE(second->resetGraphics);
+  EXPECT_FALSE(defaults.boolForKey("firstLaunchEngine"));
+  std::ifstream city(second->coordinatePath(0));
+  std::string line;
+  std::getline(city, line);
+  EXPECT_EQ(line, "downloaded");
+  EXPECT_TRUE(fs::exists(second->coordinatePath(2)));
+  EXPECT_EQ(second->appLaunchVersionCount, 2);
+}
+
+TEST_F(DataSetup, VersionChangeKeepsTheUsersSettingsAndIdentity) {
+  auto first = launch("1.0");
+  std::string user = first->userID;
+  // The user's choices, one stored as an integer flag, and a key the old version never wrote.
+  first->settingDictionary["IMAGE_NUMBER"] = 121;
+  first->settingDictionary["WINTER"] = 2;
+  first->settingDictionary["DAY_LIGHT"] = true;
+  first->settingDictionary["SELECTED_DAY"] = "2026-07-01 12:00";
+  first->settingDictionary.erase("PERFORMANCES");
+  first->writeSettings();
+  std::ofstream(first->coordinatePath(0)) << "old catalogue\n";
+  defaults.setBool("firstLaunchEngine", false);
+  defaults.setBool("firstVersionLaunch", false);
+  defaults.setBool("firstTimeLaunch", false);
+  defaults.synchronize();
+
+  auto second = launch("2.0");
+  EXPECT_TRUE(defaults.boolForKey("firstVersionLaunch"));
+  EXPECT_TRUE(defaults.boolForKey("firstLaunchEngine"));
+  EXPECT_TRUE(second->resetGraphics);
+  auto stored = *platform::readPlist(documents() / "userSetting.plist");
+  EXPECT_EQ(stored["USER"].stringValue(), user);
+  EXPECT_EQ(stored["WINTER"].intValue(), 2);
+  EXPECT_TRUE(stored["DAY_LIGHT"].boolValue());
+  EXPECT_EQ(stored["SELECTED_DAY"].stringValue(), "2026-07-01 12:00");
+  EXPECT_TRUE(stored.contains("PERFORMANCES"));
+  EXPECT_EQ((*platform::readPlist(documents() / "update.plist"))["UPDATE"].stringValue(), "2.0");
+  std::ifstream city(second->coordinatePath(0));
+  std::string line;
+  std::getline(city, line);
+  EXPECT_EQ(line, "shipped cityCoord.txt");
+}
+
+TEST_F(DataSetup, MissingPeakCatalogueIsReported) {
+  fs::remove(resources / "peakCoord.txt");
+  auto m = launch("1.0");
+  EXPECT_TRUE(m->errorFileNotFound);
+}
+
+TEST_F(DataSetup, CorruptFilesAreKeptAsideAndTheSettingsStartFromTheShippedOnes) {
+  launch("1.0");
+  std::ofstream(documents() / "userSetting.plist") << "<plist><dict><key>IMA";
+  std::ofstream(documents() / "userTarget.plist") << "garbage";
+  auto m = launch("1.0");
+  EXPECT_GT(m->neighboorsImagesNumber, 0);
+  EXPECT_TRUE(m->targetArray.isArray());
+  EXPECT_TRUE(fs::exists(documents() / "userSetting.plist.corrupt"));
+  EXPECT_TRUE(fs::exists(documents() / "userTarget.plist.corrupt"));
+  EXPECT_TRUE(platform::readPlist(documents() / "userSetting.plist")->isDictionary());
+  EXPECT_EQ(m->userID.size(), 36u);
+}

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "settings/Manager.h"
+#include "tests/support/TileFixture.h"
+
+using namespace settings;
+using testsupport::TempDir;
+
+namespace {
+class Store : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Resources::setSearchPath({testsupport::repositoryResources()});
+    ManagerEnvironment env;
+    env.documents = dir.path() / "documents";
+    env.caches = dir.path() / "caches";
+    env.bundleVersion = "test";
+    env.defaults = &defaults;
+    env.now = platform::instantFromUtc({2026, 7, 1, 10, 0, 0});
+    m = std::make_unique<Manager>(env);
+  }
+  void TearDown() override { platform::Resources::resetSearchPath(); }
+  TempDir dir;
+  platform::UserDefaults defaults{dir.path() / "defaults.plist"};
+  std::unique_ptr<Manager> m;
+};
+}  // namespace
+
+TEST_F(Store, EveryLoadForcesTheSixEffects) {
+  m->settingDictionary["LIGHT"] = false;
+  m->settingDictionary["SHADOWS"] = true;
+  m->settingDictionary["BIG_TEXT"] = false;
+  m->loadSettings();
+  EXPECT_TRUE(m->useLight);
+  EXPECT_FALSE(m->useShadows);
+  EXPECT_TRUE(m->useBigText && m->useGrain && m->useFieldBlur && m->useAtmosphere);
+  auto stored = *platform::readPlist(m->settingPath);
+  EXPECT_TRUE(stored["LIGHT"].boolValue());
+  EXPECT_FALSE(stored["SHADOWS"].boolValue());
+}
+
+TEST_F(Store, StartTargetTable) {
+  struct Case {
+    int value;
+    int mode;
+  } cases[] = {{4, 2}, {1, 9}, {2, 0}, {7, 3}, {11, 10}, {12, 10}, {0, 10}};
+  m->changeStartTarget(11);
+  for (const auto& c : cases) {
+    m->changeStartTarget(c.value);
+    EXPECT_EQ(m->startingTargetMode, c.mode) << c.value;
+    EXPECT_EQ(platform::readPlist(m->settingPath).value()["START_TARGET"].intValue(), c.value);
+  }
+}
+
+TEST_F(Store, StartRenderIsIgnoredInFastModeAndStartModeIsStored) {
+  m->changeStartRender(3);
+  EXPECT_EQ(m->startingDisplayMode, 2);
+  m->setFastMode(true);
+  m->changeStartRender(1);
+  EXPECT_EQ(m->startingDisplayMode, 2);
+  m->changeStartMode(1);
+  EXPECT_EQ(platform::readPlist(m->settingPath).value()["START_MODE"].intValue(), 1);
+  m->settingDictionary["SLOPE"] = true;
+  m->showSlope = false;
+  m->resetSlopeAndDayLightAccordingToSettings();
+  EXPECT_TRUE(m->showSlope);
+}
+
+TEST_F(Store, SelectedDayIsUsedOnlyWhenItParses) {
+  m->settingDictionary["DAY_SELECTION"] = true;
+  m->settingDictionary["SELECTED_DAY"] = "2026-01-10 08:30";
+  m->loadSettings();
+  ASSERT_TRUE(m->daySelected);
+  m->checkDate(std::nullopt);
+  EXPECT_EQ(m->myMonth, 1);
+  EXPECT_EQ(m->myHour, 8);
+  EXPECT_EQ(m->myMinute, 30);
+  EXPECT_FALSE(m->summerDay);
+  EXPECT_FALSE(m->summerTexture);  // January: winter colours
+
+  m->settingDictionary["SELECTED_DAY"] = "-";
+  m->loadSettings();
+  EXPECT_FALSE(m->daySelected);
+  m->checkDate(std::nullopt);  // the present moment of the test: 1 July 12:00 civil
+  EXPECT_EQ(m->myMonth, 7);
+  EXPECT_EQ(m->myHour, 12);
+  EXPECT_TRUE(m->summerDay);
+  EXPECT_TRUE(m->summerTexture);
+}
+
+TEST_F(Store, SummerTimeLimitsAndSeason) {
+  auto inJuly = platform::instantFromUtc({2026, 7, 1, 10, 0, 0});
+  EXPECT_EQ(platform::utcFromInstant(m->getSummerTime(1, inJuly)), (platform::CivilDateTime{2026, 3, 29, 3, 0, 0}));
+  EXPECT_EQ(platform::utcFromInstant(m->getSummerTime(0, inJuly)), (platform::CivilDateTime{2026, 10, 25, 3, 0, 0}));
+  m->winter = 1;
+  m->checkDate(inJuly);
+  EXPECT_FALSE(m->summerTexture);
+  m->winter = 2;
+  m->checkDate(platform::instantFromUtc({2026, 12, 24, 10, 0, 0}));
+  EXPECT_TRUE(m->summerTexture);
+  EXPECT_FALSE(m->summerDay);
+}
