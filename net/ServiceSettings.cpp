@@ -1,0 +1,36 @@
+#include "net/ServiceSettings.h"
+
+#include "platform/Plist.h"
+#include "settings/Manager.h"
+
+namespace net {
+
+ServiceSettings defaultServiceSettings() {
+  ServiceSettings s;
+  s.host = "https://localhost:8443/";
+  s.caFile = "";
+  s.checksumFiller = "k3Pq9";
+  s.checksumMix = "Zr7w";
+  return s;
+}
+
+ServiceSettings serviceSettingsFrom(const platform::PlistValue& settingDictionary) {
+  ServiceSettings s = defaultServiceSettings();
+  auto take = [&](const char* key, std::string& field) {
+    if (!settingDictionary.isDictionary() || !settingDictionary.contains(key)) return;
+    std::string value = settingDictionary[key].stringValue();
+    if (!value.empty()) field = value;
+  };
+  take(kServiceHostKey, s.host);
+  take(kServiceCaFileKey, s.caFile);
+  take(kChecksumFillerKey, s.checksumFiller);
+  take(kChecksumMixKey, s.checksumMix);
+  if (!s.host.empty() && s.host.back() != '/') s.host.push_back('/');
+  return s;
+}
+
+ServiceSettings serviceSettings() {
+  return serviceSettingsFrom(settings::Manager::sharedInstance().settingDictionary);
+}
+
+}  // namespace net

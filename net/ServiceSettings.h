@@ -1,0 +1,39 @@
+#pragma once
+#include <string>
+
+namespace platform {
+class PlistValue;
+}
+
+namespace net {
+
+// Settings of the online service, kept in the settings dictionary ("userSetting.plist"):
+//   "SERVICE_HOST"     base address of the service, ending with "/"
+//   "SERVICE_CA_FILE"  PEM file of the certificate authorities to trust; empty: the system's
+//   "CHECKSUM_FILLER"  5 characters that pad the checksum input
+//   "CHECKSUM_MIX"     4 characters mixed into the checksum
+// A missing or empty entry takes the default below (the service's sample configuration uses
+// the same filler and mixing text).
+struct ServiceSettings {
+  std::string host;
+  std::string caFile;
+  std::string checksumFiller;
+  std::string checksumMix;
+};
+
+inline constexpr const char* kServiceHostKey = "SERVICE_HOST";
+inline constexpr const char* kServiceCaFileKey = "SERVICE_CA_FILE";
+inline constexpr const char* kChecksumFillerKey = "CHECKSUM_FILLER";
+inline constexpr const char* kChecksumMixKey = "CHECKSUM_MIX";
+
+ServiceSettings defaultServiceSettings();
+// The settings read from a settings dictionary, completed with the defaults.
+ServiceSettings serviceSettingsFrom(const platform::PlistValue& settingDictionary);
+// The settings of the shared Manager's dictionary.
+ServiceSettings serviceSettings();
+
+// Paths of the two requests, appended to the host.
+inline constexpr const char* kUserTargetPath = "system/user_target3.php";
+inline constexpr const char* kUserScorePath = "system/user_score.php";
+
+}  // namespace net

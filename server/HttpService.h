@@ -1,0 +1,39 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "server/RateLimiter.h"
+#include "server/RequestHandler.h"
+#include "server/ServerConfig.h"
+
+namespace server {
+
+// The HTTPS (or, when asked, plain HTTP) front of the service: routes the two POST paths to the
+// request handler, limits body size and request rate, logs one line per request (address,
+// path, action, status, time; never user texts) and hides internal errors.
+class HttpService {
+ public:
+  HttpService(const ServerConfig& config, RequestHandler& handler);
+  ~HttpService();
+  HttpService(const HttpService&) = delete;
+  HttpService& operator=(const HttpService&) = delete;
+
+  // False when the certificate or key could not be loaded.
+  bool valid() const;
+  // Binds the address; port 0 takes a free port. Returns the port, or -1.
+  int bind(const std::string& host, int port);
+  // Serves until stop(); false when it could not listen.
+  bool run();
+  void stop();
+  bool isRunning() const;
+
+  // Where the request log lines go (standard error by default).
+  std::function<void(const std::string&)> logSink;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace server
