@@ -79,6 +79,12 @@ EngineViewController::EngineViewController(float latitude, float longitude, std:
   timers_.push_back(platform::RunLoop::main().schedule(0.2, [this] { start(); }));
 }
 
+void EngineViewController::setMemoryPressureSource(platform::MemoryPressureMonitor::Source source) {
+  memoryMonitor_ = std::make_unique<platform::MemoryPressureMonitor>(std::move(source));
+  memoryMonitor_->setHandler([this] { didReceiveMemoryWarning(); });
+  memoryMonitor_->start();
+}
+
 EngineViewController::~EngineViewController() {
   for (auto id : timers_) platform::RunLoop::main().cancel(id);
   if (memoryMonitor_) memoryMonitor_->stop();
