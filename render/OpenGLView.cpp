@@ -1,0 +1,429 @@
+#include "render/OpenGLView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/Log.h"
+#include "render/GlTextures.h"
+#include "render/LandscapeTextureImage.h"
+#include "render/NoiseTexture.h"
+#include "render/ShaderText.h"
+
+namespace render {
+
+namespace {
+
+void identity(float* m) {
+  std::memset(m, 0, 16 * sizeof(float));
+  m[0] = m[5] = m[10] = m[15] = 1;
+}
+
+// Colour texture of `width` × `height` with linear filtering and clamp to edge.
+GLuint makeTargetTexture(GLint internalFormat, GLenum format, GLenum type, int width, int height) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, type, nullptr);
+  setLinearClamp();
+  return texture;
+}
+
+void checkComplete(const char* what) {
+  GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  if (status != GL_FRAMEBUFFER_COMPLETE) platform::log("failed to make complete %s object %x", what, status);
+}
+
+GLuint makeBuffer(GLenum target, const void* data, size_t bytes, GLenum usage) {
+  GLuint buffer = 0;
+  glGenBuffers(1, &buffer);
+  glBindBuffer(target, buffer);
+  glBufferData(target, static_cast<GLsizeiptr>(bytes), data, usage);
+  return buffer;
+}
+
+}  // namespace
+
+OpenGLView::OpenGLView(std::shared_ptr<GlSurface> surface, int width, int height,
+                       const engine::RendererCreation& creation, const RendererSettings& settings)
+    : surface_(std::move(surface)), settings_(settings) {
+  previousTimestamp_ = platform::RunLoop::main().now();
+  meshSize_ = std::max(0, creation.meshSize);
+  starSize_ = creation.starsSize;
+  linkedStarSize_ = creation.linkedStarsSize;
+  constellationImageSize_ = creation.constellationImageSize;
+  moonImage_ = creation.moonImage;
+  vertexSize_.assign(meshSize_, 0);
+  indiceSize_.assign(meshSize_, 0);
+  vertexBuffer_landscape_.assign(meshSize_, 0);
+  indexBuffer_landscape_.assign(meshSize_, 0);
+  meshsFrustum_.assign(meshSize_, terrain::MeshBounds{});
+
+  widthResolution_ = static_cast<int>(width * settings_.resolution);
+  heightResolution_ = static_cast<int>(height * settings_.resolution);
+  if (!surface_ || !surface_->createContext()) {
+    platform::log("Failed to initialize OpenGL context");
+    platform::fatalError("no OpenGL ES 3 context");
+  }
+  if (!surface_->makeCurrent()) {
+    platform::log("Failed to set current OpenGL context");
+    platform::fatalError("OpenGL ES 3 context cannot be made current");
+  }
+  createFrameTargets();
+  compileShaders();
+  createBuffers(creation);
+  setInitialValues();
+  spriteTexture_ = setup2DTexture("particle.tif");
+  skyBoxTexture_ = setupCubeTexture();
+  state_.moonSizeFactor = creation.moonSizeFactor;
+  moonTexture_ = setup2DTexture(moonImage_);
+  constellationImageTexture_ = setup2DAlphaTexture("texture.png");
+  if (settings_.useGrain) createNoiseTexture();
+}
+
+OpenGLView::~OpenGLView() {
+  platform::log("--> dealloc OpenGLView");
+  stopRunLoop();
+  if (surface_ && surface_->makeCurrent()) deleteEverything();
+  surface_.reset();
+}
+
+void OpenGLView::createFrameTargets() {
+  const int w = std::max(1, widthResolution_), h = std::max(1, heightResolution_);
+  glGenFramebuffers(1, &finalFBO_);
+  glBindFramebuffer(GL_FRAMEBUFFER, finalFBO_);
+  glGenRenderbuffers(1, &viewRenderbuffer_);
+  glBindRenderbuffer(GL_RENDERBUFFER, viewRenderbuffer_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, viewRenderbuffer_);
+  checkComplete("finalFBO");
+
+  glGenFramebuffers(1, &sceneFBO_);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFBO_);
+  textures_scene_[0] = makeTargetTexture(GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, w, h);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures_scene_[0], 0);
+  textures_scene_[1] = makeTargetTexture(GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, w, h);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, textures_scene_[1], 0);
+  checkComplete("sceneFBO");
+
+  glGenFramebuffers(1, &postProcessFBO_);
+  glBindFramebuffer(GL_FRAMEBUFFER, postProcessFBO_);
+  texture_postProcess_ = makeTargetTexture(GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, w, h);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_postProcess_, 0);
+  checkComplete("postProcessFBO");
+
+  if (settings_.useShadows == 1) {
+    glGenFramebuffers(1, &shadowFBO_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFBO_);
+    textures_shadow_[0] = makeTargetTexture(GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, w, h);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures_shadow_[0], 0);
+    textures_shadow_[1] = makeTargetTexture(GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, w, h);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, textures_shadow_[1], 0);
+    checkComplete("shadowFBO");
+  }
+  if (settings_.canUseAR) {
+    glGenFramebuffers(1, &arFBO_);
+    glBindFramebuffer(GL_FRAMEBUFFER, arFBO_);
+    texture_ar_ = makeTargetTexture(GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, w, h);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_ar_, 0);
+    checkComplete("arFBO");
+    glGenTextures(2, textures_frameAr_);
+    for (GLuint t : textures_frameAr_) {
+      glBindTexture(GL_TEXTURE_2D, t);
+      setLinearClamp();
+    }
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void OpenGLView::compileShaders() {
+  const std::vector<std::string> matrices = {"Projection", "Modelview"};
+  auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> all = matrices;
+    all.insert(all.end(), extra.begin(), extra.end());
+    return all;
+  };
+  programs_.reserve(12);
+  programs_.push_back(buildProgram("sky", "sky_v", "sky_f", {}, {"Position"},
+                                   with({"Texture", "Luminosity", "SunsetIntensity", "SunsetColor", "OriginCoord"})));
+  if (settings_.useShadows == 1)
+    programs_.push_back(buildProgram("shadow", "shadow_v", "shadow_f", {}, {"Position"},
+                                     {"ProjectionDepth", "ModelviewDepth", "zFarNear", "R", "T", "S"}));
+  if (settings_.canUseAR)
+    programs_.push_back(
+        buildProgram("ar", "arFrame_v", "arFrame_f", {}, {"Position", "TexCoord"}, with({"textureY", "textureUV"})));
+  std::vector<std::string> flags =
+      landscapeFlags(settings_.useLight, settings_.useShadows == 1, settings_.useGrain, settings_.canUseAR);
+  programs_.push_back(buildProgram(
+      "landscape", "landscape_v", "landscape_f", flags, {"Position", "TexCoord", "Normal"},
+      with({"Model", "LightPosition", "EyeVector", "Texture", "TextureIndex", "DisplayMode", "DesignColor",
+            "LightSpecular", "Luminosity", "SunsetIntensity", "SunsetColor", "AttenuationLight", "FogAltitude",
+            "Altitude", "MaxMinY", "edgeEnabled", "LightPositionTouch", "LightColorTouch", "LightIntensityTouch",
+            "zFarNear", "ARMode", "planeDetection", "FocusFactor", "noiseTextureRatioSize", "NoiseTexture",
+            "textureShadow", "ProjectionDepth", "ModelviewDepth", "shadowAmount"})));
+  programs_.push_back(buildProgram("stars", "stars_v", "stars_f", {}, {"Position"},
+                                   with({"Texture", "StarColor", "SizeFactor", "OriginCoord"})));
+  programs_.push_back(
+      buildProgram("linkStars", "linkstars_v", "linkstars_f", {}, {"Position"}, with({"Color", "OriginCoord"})));
+  programs_.push_back(buildProgram("constellationImage", "constellationImage_v", "constellationImage_f", {},
+                                   {"Position", "TexCoord"}, with({"OriginCoord", "Texture", "Alpha"})));
+  programs_.push_back(buildProgram("moon", "moon_v", "moon_f", {}, {"Position"},
+                                   with({"OriginCoord", "Texture", "SizeFactor", "GravityAngle"})));
+  if (settings_.planeGameMode)
+    programs_.push_back(buildProgram("cockpit", "cockpit_v", "cockpit_f", {}, {"Position", "TexCoord"},
+                                     with({"R", "T", "S", "Texture", "Luminosity"})));
+  programs_.push_back(buildProgram("postProcess", "postprocess_v", "postprocess_f", {}, {"Position", "TexCoord"},
+                                   with({"textureSceneColor", "sizePixel", "edgeIntensity"})));
+  flags.clear();
+  flags = finalFlags(settings_.useFieldBlur, settings_.useAtmosphere, settings_.canUseAR);
+  programs_.push_back(buildProgram(
+      "final", "final_v", "final_f", flags, {"Position", "TexCoord"},
+      with({"textureSceneColor", "texturePostProcess", "textureShadow", "textureAR", "textureLinDepth", "ARMode",
+            "arPlaneDetection", "arWithPlaneMode", "sizePixel", "blurValue", "edgeColor", "vignetteIntensity",
+            "fogIntensity", "Luminosity", "SunsetIntensity", "SunsetColor", "Altitude", "FogAltitude"})));
+  if (settings_.planeGameMode)
+    programs_.push_back(buildProgram(
+        "plane", "plane_v", "plane_f", {}, {"Position", "TexCoord", "Normal"},
+        with({"R", "T", "S", "Texture", "LightPosition", "EyeVector", "BeaconLightLuminosity", "LightSpecular",
+              "Luminosity", "AttenuationLight", "DisplayMode", "BurnLightFactor", "Altitude", "FogAltitude"})));
+  sky_ = &program("sky");
+  landscape_ = &program("landscape");
+  stars_ = &program("stars");
+  linkStars_ = &program("linkStars");
+  constellationImage_ = &program("constellationImage");
+  moon_ = &program("moon");
+  postProcess_ = &program("postProcess");
+  final_ = &program("final");
+}
+
+const GlProgram& OpenGLView::program(const std::string& name) const {
+  static const GlProgram none;
+  for (const auto& p : programs_)
+    if (p.name == name) return p;
+  return none;
+}
+
+void OpenGLView::createBuffers(const engine::RendererCreation& creation) {
+  const float cube[24] = {-50, -50, 50,  50, -50, 50,  -50, 50, 50,  50, 50, 50,
+                          -50, -50, -50, 50, -50, -50, -50, 50, -50, 50, 50, -50};
+  const GLubyte cubeStrip[14] = {0, 1, 2, 3, 7, 1, 5, 4, 7, 6, 2, 4, 0, 1};
+  vertexBuffer_sky_ = makeBuffer(GL_ARRAY_BUFFER, cube, sizeof(cube), GL_STATIC_DRAW);
+  indexBuffer_sky_ = makeBuffer(GL_ELEMENT_ARRAY_BUFFER, cubeStrip, sizeof(cubeStrip), GL_STATIC_DRAW);
+
+  // Counts larger than the arrays given are cut to what the arrays hold.
+  starSize_ = std::clamp(starSize_, 0, static_cast<int>(creation.stars.size() / 4));
+  linkedStarSize_ = std::clamp(linkedStarSize_, 0, static_cast<int>(creation.linkedStars.size() / 3));
+  constellationImageSize_ =
+      std::clamp(constellationImageSize_, 0, static_cast<int>(creation.constellationImage.size() / 5));
+  starCapacity_ = starSize_;
+  linkedStarCapacity_ = linkedStarSize_;
+  constellationImageCapacity_ = constellationImageSize_;
+  vertexBuffer_stars_ = makeBuffer(GL_ARRAY_BUFFER, creation.stars.data(), 16 * static_cast<size_t>(starSize_),
+                                   GL_DYNAMIC_DRAW);
+  vertexBuffer_linkStars_ = makeBuffer(GL_ARRAY_BUFFER, creation.linkedStars.data(),
+                                       12 * static_cast<size_t>(linkedStarSize_), GL_DYNAMIC_DRAW);
+  vertexBuffer_constellationImage_ =
+      makeBuffer(GL_ARRAY_BUFFER, creation.constellationImage.data(),
+                 20 * static_cast<size_t>(constellationImageSize_), GL_DYNAMIC_DRAW);
+  float moon[4] = {0, 0, 0, 0};
+  for (size_t i = 0; i < 4 && i < creation.moonVertices.size(); ++i) moon[i] = creation.moonVertices[i];
+  vertexBuffer_moon_ = makeBuffer(GL_ARRAY_BUFFER, moon, sizeof(moon), GL_DYNAMIC_DRAW);
+
+  const float quad[20] = {1, -1, -2, 1, 0, 1, 1, -2, 1, 1, -1, 1, -2, 0, 1, -1, -1, -2, 0, 0};
+  const GLubyte quadIndices[6] = {0, 1, 2, 2, 3, 0};
+  vertexBuffer_quad_ = makeBuffer(GL_ARRAY_BUFFER, quad, sizeof(quad), GL_STATIC_DRAW);
+  indexBuffer_quad_ = makeBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices, sizeof(quadIndices), GL_STATIC_DRAW);
+  quadVertices_.assign(30, 0.0f);
+  vertexBuffer_quad2_ = makeBuffer(GL_ARRAY_BUFFER, quadVertices_.data(), 120, GL_DYNAMIC_DRAW);
+}
+
+void OpenGLView::setInitialValues() {
+  FrameState s;
+  s.zNear = 1;
+  s.zFar = settings_.zFar;
+  s.planeGameMode = settings_.planeGameMode;
+  if (settings_.planeGameMode) s.lightTouchIntensity = s.lightTouchIntensity_original = 3e-7f;
+  s.sky_lum = s.light_attenuation = s.constellation_alpha = s.fogAltitude = s.blurValueAdd = 0;
+  s.vignetteIntensityAdd = 0;
+  s.shadowAmount = settings_.shadowAmount;
+  s.blurValue = settings_.blurValue;
+  s.pixelWidth = settings_.resolution / static_cast<float>(std::max(1, widthResolution_));
+  s.pixelHeight = settings_.resolution / static_cast<float>(std::max(1, heightResolution_));
+  state_ = s;
+  frustumDetectionCount_ = 0;
+  for (float* m : {projectionQUAD_, modelViewQUAD_, projectionSky_, modelViewSky_, projection_, modelView_, model_,
+                   originModelView_, projectionDepth_, modelViewDepth_})
+    identity(m);
+  frustum_.buildFrustumWithModelView(modelView_, projection_);
+}
+
+void OpenGLView::createLandscapeTexture(int textureIndex, std::vector<uint8_t> rgba, int width, int height, int) {
+  if (!surface_->makeCurrent()) return;
+  if (textureIndex == 0 || landscapeImageTextures_.empty()) {
+    if (!landscapeImageTextures_.empty())
+      glDeleteTextures(static_cast<GLsizei>(landscapeImageTextures_.size()), landscapeImageTextures_.data());
+    landscapeImageTextures_.assign(std::max(0, settings_.texCount), 0);
+    if (!landscapeImageTextures_.empty())
+      glGenTextures(static_cast<GLsizei>(landscapeImageTextures_.size()), landscapeImageTextures_.data());
+  }
+  if (textureIndex < 0 || textureIndex >= static_cast<int>(landscapeImageTextures_.size())) return;
+  // A source smaller than it claims is read only as far as it goes.
+  if (static_cast<size_t>(std::max(0, width)) * std::max(0, height) * 4 > rgba.size()) height = 0;
+  const uint8_t fill = landscapeFillByte(settings_.showSlope, settings_.showDayLight, settings_.summerTexture);
+  std::vector<uint8_t> rgb =
+      landscapeTextureImage(rgba.data(), width, height, settings_.texSize, fill, settings_.fastMode);
+  std::vector<uint8_t>().swap(rgba);
+  glBindTexture(GL_TEXTURE_2D, landscapeImageTextures_[textureIndex]);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, settings_.texSize, settings_.texSize, 0, GL_RGB, GL_UNSIGNED_BYTE,
+               rgb.data());
+  setLinearClamp();
+}
+
+void OpenGLView::createNoiseTexture() {
+  if (landscapeNoiseImageTexture_) return;
+  std::vector<uint8_t> pixels = noiseTextureImage();
+  glGenTextures(1, &landscapeNoiseImageTexture_);
+  glBindTexture(GL_TEXTURE_2D, landscapeNoiseImageTexture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kNoiseTextureSize, kNoiseTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               pixels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+void OpenGLView::initVertexArray(int block, std::vector<float> vertices, int vertexCount,
+                                 std::vector<uint32_t> indices, int indexCount,
+                                 const terrain::MeshBounds& meshFrustum) {
+  if (block < 0 || block >= meshSize_ || !surface_->makeCurrent()) return;
+  // Counts never reach beyond the arrays handed over; indices beyond the vertices are dropped.
+  vertexCount = std::clamp(vertexCount, 0, static_cast<int>(vertices.size() / 7));
+  indexCount = std::clamp(indexCount, 0, static_cast<int>(indices.size()));
+  indexCount -= indexCount % 3;
+  for (int i = 0; i < indexCount; ++i)
+    if (indices[i] >= static_cast<uint32_t>(vertexCount)) {
+      indexCount = i - i % 3;
+      break;
+    }
+  vertexSize_[block] = vertexCount;
+  indiceSize_[block] = indexCount;
+  meshsFrustum_[block] = meshFrustum;
+  for (int v = 0; v < vertexCount; ++v) {
+    const float y = vertices[static_cast<size_t>(v) * 7 + 1];
+    state_.maxY = std::max(state_.maxY, y);
+    state_.minY = std::min(state_.minY, y);
+  }
+  if (vertexBuffer_landscape_[block]) glDeleteBuffers(1, &vertexBuffer_landscape_[block]);
+  if (indexBuffer_landscape_[block]) glDeleteBuffers(1, &indexBuffer_landscape_[block]);
+  vertexBuffer_landscape_[block] =
+      makeBuffer(GL_ARRAY_BUFFER, vertices.data(), 28 * static_cast<size_t>(vertexCount), GL_STATIC_DRAW);
+  indexBuffer_landscape_[block] =
+      makeBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.data(), 4 * static_cast<size_t>(indexCount), GL_STATIC_DRAW);
+  std::vector<float>().swap(vertices);
+  std::vector<uint32_t>().swap(indices);
+}
+
+void OpenGLView::updateStars(const std::vector<float>& stars, int starSize, const std::vector<float>& linkedStars,
+                             int linkedStarSize, const std::vector<float>& constellationImage,
+                             int constellationImageSize, const float* moonVertex) {
+  if (!surface_->makeCurrent()) return;
+  starSize_ = std::clamp(starSize, 0, std::min(starCapacity_, static_cast<int>(stars.size() / 4)));
+  linkedStarSize_ =
+      std::clamp(linkedStarSize, 0, std::min(linkedStarCapacity_, static_cast<int>(linkedStars.size() / 3)));
+  constellationImageSize_ = std::clamp(constellationImageSize, 0,
+                                       std::min(constellationImageCapacity_,
+                                                static_cast<int>(constellationImage.size() / 5)));
+  if (starSize_ > 0) {
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_stars_);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, 16 * starSize_, stars.data());
+  }
+  if (linkedStarSize_ > 0) {
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_linkStars_);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, 12 * linkedStarSize_, linkedStars.data());
+  }
+  if (constellationImageSize_ > 0) {
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_constellationImage_);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, 20 * constellationImageSize_, constellationImage.data());
+  }
+  if (moonVertex) {
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_moon_);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, 16, moonVertex);
+  }
+}
+
+void OpenGLView::computeShadowMap() {}
+
+void OpenGLView::startRunLoop() {
+  if (frameTimer_) return;
+  auto& loop = platform::RunLoop::main();
+  previousTimestamp_ = loop.now();
+  frameTimer_ = loop.scheduleRepeating(1.0 / std::max(1, settings_.preferredFPS), [this] { render(); });
+}
+
+void OpenGLView::stopRunLoop() {
+  if (frameTimer_) platform::RunLoop::main().cancel(frameTimer_);
+  frameTimer_ = 0;
+}
+
+GlObjectNames OpenGLView::glObjects() const {
+  GlObjectNames names;
+  auto add = [](std::vector<GLuint>& list, std::initializer_list<GLuint> values) {
+    for (GLuint v : values)
+      if (v) list.push_back(v);
+  };
+  add(names.buffers, {vertexBuffer_sky_, indexBuffer_sky_, vertexBuffer_stars_, vertexBuffer_linkStars_,
+                      vertexBuffer_constellationImage_, vertexBuffer_moon_, vertexBuffer_quad_, indexBuffer_quad_,
+                      vertexBuffer_quad2_});
+  for (size_t i = 0; i < vertexBuffer_landscape_.size(); ++i)
+    add(names.buffers, {vertexBuffer_landscape_[i], indexBuffer_landscape_[i]});
+  add(names.textures, {textures_scene_[0], textures_scene_[1], texture_postProcess_, textures_shadow_[0],
+                       textures_shadow_[1], texture_ar_, textures_frameAr_[0], textures_frameAr_[1],
+                       landscapeNoiseImageTexture_, skyBoxTexture_, spriteTexture_, moonTexture_,
+                       constellationImageTexture_});
+  for (GLuint t : landscapeImageTextures_) add(names.textures, {t});
+  add(names.framebuffers, {finalFBO_, sceneFBO_, postProcessFBO_, shadowFBO_, arFBO_});
+  add(names.renderbuffers, {viewRenderbuffer_});
+  for (const auto& p : programs_) {
+    add(names.programs, {p.programHandle});
+    add(names.shaders, {p.vertexShader, p.fragmentShader});
+  }
+  return names;
+}
+
+void OpenGLView::deleteEverything() {
+  GlObjectNames names = glObjects();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  glUseProgram(0);
+  if (!names.buffers.empty()) glDeleteBuffers(static_cast<GLsizei>(names.buffers.size()), names.buffers.data());
+  if (!names.textures.empty()) glDeleteTextures(static_cast<GLsizei>(names.textures.size()), names.textures.data());
+  if (!names.framebuffers.empty())
+    glDeleteFramebuffers(static_cast<GLsizei>(names.framebuffers.size()), names.framebuffers.data());
+  if (!names.renderbuffers.empty())
+    glDeleteRenderbuffers(static_cast<GLsizei>(names.renderbuffers.size()), names.renderbuffers.data());
+  for (auto& p : programs_) deleteProgram(p);
+  glFinish();
+}
+
+std::vector<uint8_t> OpenGLView::readFinalPixels() const {
+  const int w = widthResolution_, h = heightResolution_;
+  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+  if (!surface_->makeCurrent() || w <= 0 || h <= 0) return {};
+  glBindFramebuffer(GL_FRAMEBUFFER, finalFBO_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  // GL rows run from the bottom.
+  const size_t row = static_cast<size_t>(w) * 4;
+  std::vector<uint8_t> tmp(row);
+  for (int y = 0; y < h / 2; ++y) {
+    uint8_t* a = &pixels[y * row];
+    uint8_t* b = &pixels[(h - 1 - y) * row];
+    std::memcpy(tmp.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, tmp.data(), row);
+  }
+  return pixels;
+}
+
+}  // namespace render

@@ -1,0 +1,158 @@
+#pragma once
+// The renderer of one panorama on an OpenGL ES 3 context: frame targets, the twelve programs
+// (those of the flight game, shadows and AR only in their modes), fixed buffers and textures,
+// the landscape textures and mesh blocks handed over by the loading pipeline, and the frame.
+#include <GLES3/gl3.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/PanoramaRenderer.h"
+#include "platform/RunLoop.h"
+#include "render/FrameState.h"
+#include "render/GlProgram.h"
+#include "render/GlSurface.h"
+#include "render/RendererSettings.h"
+#include "terrain/Frustum.h"
+
+namespace render {
+
+// Every GL object name the renderer made, for tear-down and its checks.
+struct GlObjectNames {
+  std::vector<GLuint> buffers, textures, framebuffers, renderbuffers, programs, shaders;
+};
+
+class OpenGLView : public engine::PanoramaRenderer {
+ public:
+  // `width` × `height` is the view size in points; targets are `resolution` times that.
+  OpenGLView(std::shared_ptr<GlSurface> surface, int width, int height, const engine::RendererCreation& creation,
+             const RendererSettings& settings = RendererSettings::fromManager());
+  ~OpenGLView() override;
+  OpenGLView(const OpenGLView&) = delete;
+  OpenGLView& operator=(const OpenGLView&) = delete;
+
+  // ---- uploads from the loading pipeline ----------------------------------------------------
+  void createLandscapeTexture(int textureIndex, std::vector<uint8_t> rgba, int width, int height,
+                              int neighboorsImagesNumber) override;
+  void initVertexArray(int block, std::vector<float> vertices, int vertexCount, std::vector<uint32_t> indices,
+                       int indexCount, const terrain::MeshBounds& meshFrustum) override;
+  // New star, constellation line and drawing arrays (buffers overwritten in place; counts beyond
+  // the buffers' first size are cut); the moon vertex only when given.
+  void updateStars(const std::vector<float>& stars, int starSize, const std::vector<float>& linkedStars,
+                   int linkedStarSize, const std::vector<float>& constellationImage, int constellationImageSize,
+                   const float* moonVertex);
+  void createNoiseTexture();
+
+  // ---- frame clock ------------------------------------------------------------------------------
+  void startRunLoop() override;
+  void stopRunLoop() override;
+  bool running() const { return frameTimer_ != 0; }
+  // One frame: camera, background, terrain, post-process, final composition, present.
+  void render();
+  void updateGL() override {}
+
+  // ---- properties --------------------------------------------------------------------------------
+  FrameState& state() { return state_; }
+  const FrameState& state() const { return state_; }
+  void setFovx(float fovx) override { state_.fovx = fovx; }
+  void setFovy(float fovy) override { state_.fovy = fovy; }
+  void setAltitude(float altitude) override { state_.altitude = altitude; }
+  void setYaw(float yaw) override { state_.yaw = yaw; }
+  void setRoll(float roll) override { state_.roll = roll; }
+  void setZFar(float zFar) override { state_.zFar = zFar; }
+  // The flight game's plane shadow; nothing to draw outside it.
+  void computeShadowMap() override;
+
+  const RendererSettings& settings() const { return settings_; }
+  int widthResolution() const { return widthResolution_; }
+  int heightResolution() const { return heightResolution_; }
+  int meshSize() const { return meshSize_; }
+  float fps() const { return fps_; }
+  const float* projection() const { return projection_; }
+  const float* originModelView() const { return originModelView_; }
+  const float* modelView() const { return modelView_; }
+  int frustumDetectionCount() const { return frustumDetectionCount_; }
+  // Blocks drawn by the last frame, in order.
+  const std::vector<int>& drawnBlocks() const { return drawnBlocks_; }
+  const GlProgram& program(const std::string& name) const;
+  GlObjectNames glObjects() const;
+  GLuint finalFramebuffer() const { return finalFBO_; }
+  // The finished frame, RGBA rows from the top.
+  std::vector<uint8_t> readFinalPixels() const;
+
+ private:
+  void createFrameTargets();
+  void compileShaders();
+  void createBuffers(const engine::RendererCreation& creation);
+  void setInitialValues();
+  void deleteEverything();
+
+  // Frame passes.
+  void computeCameraMatrices();
+  void drawSky();
+  void drawStarsAndLinkedStars();
+  void drawMoon();
+  void drawLandscape();
+  void selectBlocks();
+  void doPostProcess();
+  void renderFinal();
+
+  std::shared_ptr<GlSurface> surface_;
+  RendererSettings settings_;
+  FrameState state_;
+  int meshSize_ = 0;
+  int widthResolution_ = 0, heightResolution_ = 0;
+
+  // Sky arrays' counts (the arrays themselves live in their buffers).
+  int starSize_ = 0, linkedStarSize_ = 0, constellationImageSize_ = 0;
+  int starCapacity_ = 0, linkedStarCapacity_ = 0, constellationImageCapacity_ = 0;
+  std::string moonImage_;
+
+  // Per-block tables.
+  std::vector<int> vertexSize_, indiceSize_;
+  std::vector<GLuint> vertexBuffer_landscape_, indexBuffer_landscape_;
+  std::vector<terrain::MeshBounds> meshsFrustum_;
+
+  // Buffers.
+  GLuint vertexBuffer_sky_ = 0, indexBuffer_sky_ = 0, vertexBuffer_stars_ = 0, vertexBuffer_linkStars_ = 0,
+         vertexBuffer_constellationImage_ = 0, vertexBuffer_moon_ = 0, vertexBuffer_quad_ = 0, indexBuffer_quad_ = 0,
+         vertexBuffer_quad2_ = 0;
+  std::vector<float> quadVertices_;
+
+  // Frame targets.
+  GLuint finalFBO_ = 0, viewRenderbuffer_ = 0, sceneFBO_ = 0, postProcessFBO_ = 0, shadowFBO_ = 0, arFBO_ = 0;
+  GLuint textures_scene_[2] = {0, 0}, texture_postProcess_ = 0, textures_shadow_[2] = {0, 0}, texture_ar_ = 0,
+         textures_frameAr_[2] = {0, 0};
+
+  // Textures.
+  std::vector<GLuint> landscapeImageTextures_;
+  GLuint landscapeNoiseImageTexture_ = 0, skyBoxTexture_ = 0, spriteTexture_ = 0, moonTexture_ = 0,
+         constellationImageTexture_ = 0;
+
+  // Programs, by name: sky, shadow, ar, landscape, stars, linkStars, constellationImage, moon,
+  // cockpit, postProcess, final, plane.
+  std::vector<GlProgram> programs_;
+  const GlProgram* sky_ = nullptr;
+  const GlProgram* landscape_ = nullptr;
+  const GlProgram* stars_ = nullptr;
+  const GlProgram* linkStars_ = nullptr;
+  const GlProgram* constellationImage_ = nullptr;
+  const GlProgram* moon_ = nullptr;
+  const GlProgram* postProcess_ = nullptr;
+  const GlProgram* final_ = nullptr;
+
+  // Matrices (column-major).
+  float projectionQUAD_[16], modelViewQUAD_[16], projectionSky_[16], modelViewSky_[16], projection_[16],
+      modelView_[16], model_[16], originModelView_[16], projectionDepth_[16], modelViewDepth_[16];
+  terrain::Frustum frustum_;
+  int frustumDetectionCount_ = 0;
+  std::vector<int> drawnBlocks_;
+
+  platform::RunLoop::TimerId frameTimer_ = 0;
+  double previousTimestamp_ = 0;
+  float fps_ = 0;
+};
+
+}  // namespace render

@@ -1,0 +1,375 @@
+// The frame: camera matrices, background (sky, stars, moon), the visible terrain blocks, the
+// edge pass and the final composition.
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+#include "render/BlockSelection.h"
+#include "render/OpenGLView.h"
+
+namespace render {
+
+namespace {
+
+void store(float* out, const glm::mat4& m) { std::memcpy(out, glm::value_ptr(m), 16 * sizeof(float)); }
+
+// Enables exactly the attribute locations of the draw (the others would read stale pointers).
+void useAttributes(std::initializer_list<GLint> locations) {
+  bool used[8] = {false};
+  for (GLint l : locations)
+    if (l >= 0 && l < 8) used[l] = true;
+  for (GLuint l = 0; l < 8; ++l) {
+    if (used[l]) glEnableVertexAttribArray(l);
+    else glDisableVertexAttribArray(l);
+  }
+}
+
+void pointer(GLint location, int size, int stride, int offset) {
+  if (location < 0) return;
+  glVertexAttribPointer(static_cast<GLuint>(location), size, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(static_cast<intptr_t>(offset)));
+}
+
+struct Uniforms {
+  const GlProgram& p;
+  void m4(const char* n, const float* m) const {
+    GLint l = p.uniform(n);
+    if (l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, m);
+  }
+  void f1(const char* n, float v) const {
+    GLint l = p.uniform(n);
+    if (l >= 0) glUniform1f(l, v);
+  }
+  void f2(const char* n, float a, float b) const {
+    GLint l = p.uniform(n);
+    if (l >= 0) glUniform2f(l, a, b);
+  }
+  void f3(const char* n, float a, float b, float c) const {
+    GLint l = p.uniform(n);
+    if (l >= 0) glUniform3f(l, a, b, c);
+  }
+  void f4(const char* n, float a, float b, float c, float d) const {
+    GLint l = p.uniform(n);
+    if (l >= 0) glUniform4f(l, a, b, c, d);
+  }
+  void i1(const char* n, int v) const {
+    GLint l = p.uniform(n);
+    if (l >= 0) glUniform1i(l, v);
+  }
+};
+
+void bindTexture(int unit, GLenum target, GLuint texture) {
+  glActiveTexture(GL_TEXTURE0 + unit);
+  glBindTexture(target, texture);
+}
+
+}  // namespace
+
+void OpenGLView::render() {
+  if (!surface_->makeCurrent()) return;
+  FrameState& s = state_;
+  s.theta = s.roll;
+  s.phi = s.yaw;
+  s.gamma = s.pitch;
+  s.eyex = std::cos(s.theta) * std::sin(s.phi);
+  s.eyey = std::sin(s.theta);
+  s.eyez = -std::cos(s.theta) * std::cos(s.phi);
+
+  computeCameraMatrices();
+
+  glClearColor(0, 0, 0, 1);
+  glViewport(0, 0, widthResolution_, heightResolution_);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFBO_);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_DEPTH_TEST);
+  drawSky();
+  // The scene's alpha holds the distance for the screen-space passes; blended sky objects leave it.
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  drawStarsAndLinkedStars();
+  drawMoon();
+  glDisable(GL_BLEND);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  drawLandscape();
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+
+  store(projectionQUAD_, glm::ortho(-1.0f, 1.0f, -1.0f, 1.0f, 1.0f, 150.0f));
+  store(modelViewQUAD_, glm::mat4(1.0f));
+  doPostProcess();
+  renderFinal();
+
+  surface_->present(finalFBO_, widthResolution_, heightResolution_);
+  const double now = platform::RunLoop::main().now();
+  const double elapsed = now - previousTimestamp_;
+  fps_ = elapsed > 0 ? static_cast<float>(1.0 / elapsed) : 0.0f;
+  previousTimestamp_ = now;
+}
+
+void OpenGLView::computeCameraMatrices() {
+  FrameState& s = state_;
+  s.top = std::tan(s.fovy / 2) * s.zNear;
+  s.bottom = -s.top;
+  s.right = std::tan(s.fovx / 2) * s.zNear;
+  s.left = -s.right;
+  glm::mat4 projection = glm::frustum(s.left, s.right, s.bottom, s.top, s.zNear, s.zFar);
+  store(projection_, projection);
+  store(model_, glm::mat4(1.0f));
+  glm::mat4 rotation(1.0f);
+  rotation = glm::rotate(rotation, -s.gamma, glm::vec3(0, 0, 1));
+  rotation = glm::rotate(rotation, -s.theta, glm::vec3(1, 0, 0));
+  rotation = glm::rotate(rotation, s.phi, glm::vec3(0, 1, 0));
+  store(originModelView_, glm::translate(rotation, glm::vec3(0, s.y, 0)));
+  store(modelView_, glm::translate(rotation, glm::vec3(-s.x, -s.y, -s.z)));
+}
+
+void OpenGLView::drawSky() {
+  const FrameState& s = state_;
+  glUseProgram(sky_->programHandle);
+  Uniforms u{*sky_};
+  u.m4("Projection", projection_);
+  u.m4("Modelview", modelView_);
+  bindTexture(0, GL_TEXTURE_CUBE_MAP, skyBoxTexture_);
+  u.i1("Texture", 0);
+  u.f1("Luminosity", s.sky_lum);
+  u.f1("SunsetIntensity", s.sunsetIntensity);
+  u.f3("SunsetColor", s.sunset_color_x, s.sunset_color_y, s.sunset_color_z);
+  u.f3("OriginCoord", s.x, s.y, s.z);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_sky_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_sky_);
+  const GLint position = sky_->attribute("Position");
+  useAttributes({position});
+  pointer(position, 3, 0, 0);
+  glDrawElements(GL_TRIANGLE_STRIP, 14, GL_UNSIGNED_BYTE, nullptr);
+}
+
+void OpenGLView::drawStarsAndLinkedStars() {
+  const FrameState& s = state_;
+  // The last star entry is the orb marker, drawn only by the flight game.
+  if (starSize_ > 1) {
+    glUseProgram(stars_->programHandle);
+    Uniforms u{*stars_};
+    u.m4("Projection", projection_);
+    u.m4("Modelview", modelView_);
+    u.f4("StarColor", s.star_color_x, s.star_color_y, s.star_color_z, s.star_color_alpha);
+    u.f1("SizeFactor", s.zoom);
+    u.f3("OriginCoord", s.x, s.y, s.z);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_stars_);
+    const GLint position = stars_->attribute("Position");
+    useAttributes({position});
+    pointer(position, 4, 0, 0);
+    bindTexture(0, GL_TEXTURE_2D, spriteTexture_);
+    u.i1("Texture", 0);
+    glDrawArrays(GL_POINTS, 0, starSize_ - 1);
+  }
+  if (linkedStarSize_ > 0) {
+    glUseProgram(linkStars_->programHandle);
+    Uniforms u{*linkStars_};
+    u.m4("Projection", projection_);
+    u.m4("Modelview", modelView_);
+    u.f4("Color", s.star_color_x, s.star_color_y, s.star_color_z, s.constellation_alpha);
+    u.f3("OriginCoord", s.x, s.y, s.z);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_linkStars_);
+    const GLint position = linkStars_->attribute("Position");
+    useAttributes({position});
+    pointer(position, 3, 0, 0);
+    glLineWidth(std::max(1.0f, s.star_color_alpha * 2));
+    glDrawArrays(GL_LINES, 0, linkedStarSize_);
+  }
+  if (constellationImageSize_ > 0) {
+    glUseProgram(constellationImage_->programHandle);
+    Uniforms u{*constellationImage_};
+    u.m4("Projection", projection_);
+    u.m4("Modelview", modelView_);
+    u.f1("Alpha", s.ARMode ? s.constellation_alpha * std::pow(2.0f, 1.9f) : s.constellation_alpha);
+    u.f3("OriginCoord", s.x, s.y, s.z);
+    bindTexture(0, GL_TEXTURE_2D, constellationImageTexture_);
+    u.i1("Texture", 0);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_constellationImage_);
+    const GLint position = constellationImage_->attribute("Position");
+    const GLint texCoord = constellationImage_->attribute("TexCoord");
+    useAttributes({position, texCoord});
+    pointer(position, 3, 20, 0);
+    pointer(texCoord, 2, 20, 12);
+    glDrawArrays(GL_TRIANGLES, 0, constellationImageSize_);
+  }
+}
+
+void OpenGLView::drawMoon() {
+  const FrameState& s = state_;
+  glUseProgram(moon_->programHandle);
+  Uniforms u{*moon_};
+  u.m4("Projection", projection_);
+  u.m4("Modelview", modelView_);
+  u.f1("SizeFactor", s.moonSizeFactor * s.zoom);
+  u.f3("OriginCoord", s.x, s.y, s.z);
+  u.f1("GravityAngle", std::atan2(modelView_[4], modelView_[5]));
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_moon_);
+  const GLint position = moon_->attribute("Position");
+  useAttributes({position});
+  pointer(position, 4, 0, 0);
+  bindTexture(0, GL_TEXTURE_2D, moonTexture_);
+  u.i1("Texture", 0);
+  glDrawArrays(GL_POINTS, 0, 1);
+}
+
+void OpenGLView::selectBlocks() {
+  const FrameState& s = state_;
+  drawnBlocks_.clear();
+  if (s.drawARGameLandscape) {
+    drawnBlocks_ = centralBlocks(meshSize_, 5);
+    return;
+  }
+  if (s.drawFullLandscape) {
+    for (int i = 0; i < meshSize_; ++i) drawnBlocks_.push_back(i);
+    return;
+  }
+  if (frustumRebuildDue(frustumDetectionCount_, settings_.frustumDetection)) {
+    frustum_.buildFrustumWithModelView(modelView_, projection_);
+    frustumDetectionCount_ = 0;
+  }
+  ++frustumDetectionCount_;
+  for (int i = 0; i < meshSize_; ++i) {
+    const terrain::MeshBounds& b = meshsFrustum_[i];
+    if (frustum_.isSphereInFrustum(b.centre[0], b.centre[1] - s.altitude, b.centre[2], b.radius))
+      drawnBlocks_.push_back(i);
+  }
+}
+
+void OpenGLView::drawLandscape() {
+  const FrameState& s = state_;
+  glUseProgram(landscape_->programHandle);
+  Uniforms u{*landscape_};
+  u.m4("Projection", projection_);
+  u.m4("Modelview", modelView_);
+  u.m4("Model", model_);
+  u.f1("Altitude", s.altitude);
+  u.f1("ARMode", s.ARMode ? 1.0f : 0.0f);
+  u.f1("planeDetection", s.arPlaneDetection ? 1.0f : 0.0f);
+  u.f1("DisplayMode", s.displayMode);
+  u.f3("DesignColor", s.designColor_x, s.designColor_y, s.designColor_z);
+  u.f3("LightPosition", s.light_x, s.light_y, s.light_z);
+  u.f1("LightSpecular", s.light_specular);
+  u.f1("Luminosity", s.light_lum);
+  u.f1("SunsetIntensity", s.sunsetIntensity);
+  u.f3("SunsetColor", s.sunset_color_x, s.sunset_color_y, s.sunset_color_z);
+  u.f3("EyeVector", s.eyex, s.eyey, s.eyez);
+  u.f1("AttenuationLight", s.light_attenuation);
+  u.f1("FogAltitude", s.fogAltitude);
+  u.f2("MaxMinY", s.maxY, s.minY);
+  u.f1("edgeEnabled", s.edgeEnabled);
+  u.f3("LightPositionTouch", s.lightTouch_x, s.lightTouch_y, s.lightTouch_z);
+  u.f3("LightColorTouch", s.lightTouch_color_x, s.lightTouch_color_y, s.lightTouch_color_z);
+  u.f1("LightIntensityTouch", s.lightTouchIntensity);
+  u.f2("zFarNear", s.zFar, s.zNear);
+  u.f1("FocusFactor", s.focusFactor);
+  if (settings_.planeGameMode && textures_shadow_[0]) {
+    u.m4("ProjectionDepth", projectionDepth_);
+    u.m4("ModelviewDepth", modelViewDepth_);
+    u.f1("shadowAmount", s.shadowAmount);
+    bindTexture(6, GL_TEXTURE_2D, textures_shadow_[0]);
+    u.i1("textureShadow", 6);
+  }
+
+  selectBlocks();
+  const GLint position = landscape_->attribute("Position");
+  const GLint texCoord = landscape_->attribute("TexCoord");
+  const GLint normal = landscape_->attribute("Normal");
+  useAttributes({position, texCoord, normal});
+  for (int i : drawnBlocks_) {
+    if (indiceSize_[i] <= 0 || !vertexBuffer_landscape_[i]) continue;
+    const int k = meshsFrustum_[i].textureIndex;
+    u.i1("TextureIndex", k);
+    const GLuint texture =
+        (k >= 0 && k < static_cast<int>(landscapeImageTextures_.size())) ? landscapeImageTextures_[k] : 0;
+    bindTexture(0, GL_TEXTURE_2D, texture);
+    u.i1("Texture", 0);
+    if (settings_.useGrain) {
+      u.f1("noiseTextureRatioSize", settings_.noiseTextureRatioSize);
+      bindTexture(5, GL_TEXTURE_2D, landscapeNoiseImageTexture_);
+      u.i1("NoiseTexture", 5);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_landscape_[i]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_landscape_[i]);
+    pointer(position, 3, 28, 0);
+    pointer(texCoord, 2, 28, 12);
+    pointer(normal, 2, 28, 20);
+    glDrawElements(GL_TRIANGLES, indiceSize_[i], GL_UNSIGNED_INT, nullptr);
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void OpenGLView::doPostProcess() {
+  const FrameState& s = state_;
+  glBindFramebuffer(GL_FRAMEBUFFER, postProcessFBO_);
+  glUseProgram(postProcess_->programHandle);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  Uniforms u{*postProcess_};
+  u.m4("Projection", projectionQUAD_);
+  u.m4("Modelview", modelViewQUAD_);
+  glViewport(0, 0, widthResolution_, heightResolution_);
+  u.f2("sizePixel", s.pixelWidth, s.pixelHeight);
+  u.f1("edgeIntensity", s.edgeIntensity + ((s.ARMode && !s.arWithPlaneMode) ? s.displayMode + 0.5f : 0.0f));
+  bindTexture(0, GL_TEXTURE_2D, textures_scene_[0]);
+  u.i1("textureSceneColor", 0);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_quad_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_quad_);
+  const GLint position = postProcess_->attribute("Position");
+  const GLint texCoord = postProcess_->attribute("TexCoord");
+  useAttributes({position, texCoord});
+  pointer(position, 3, 20, 0);
+  pointer(texCoord, 2, 20, 12);
+  glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, nullptr);
+}
+
+void OpenGLView::renderFinal() {
+  const FrameState& s = state_;
+  glBindFramebuffer(GL_FRAMEBUFFER, finalFBO_);
+  glUseProgram(final_->programHandle);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  Uniforms u{*final_};
+  u.m4("Projection", projectionQUAD_);
+  u.m4("Modelview", modelViewQUAD_);
+  u.f2("sizePixel", s.pixelWidth, s.pixelHeight);
+  u.f1("blurValue", s.blurValue * s.zoom * 2.5f + s.blurValueAdd);
+  u.f1("edgeColor", s.edgeColor);
+  u.f1("vignetteIntensity", s.vignetteIntensity * std::sqrt(s.zoom) + s.vignetteIntensityAdd);
+  u.f1("fogIntensity", s.fogIntensity);
+  u.f1("Luminosity", s.light_lum);
+  u.f1("SunsetIntensity", s.sunsetIntensity);
+  u.f3("SunsetColor", s.sunset_color_x, s.sunset_color_y, s.sunset_color_z);
+  bindTexture(0, GL_TEXTURE_2D, textures_scene_[0]);
+  u.i1("textureSceneColor", 0);
+  bindTexture(2, GL_TEXTURE_2D, texture_postProcess_);
+  u.i1("texturePostProcess", 2);
+  u.f1("ARMode", s.ARMode ? 1.0f : 0.0f);
+  u.f1("arPlaneDetection", s.arPlaneDetection ? 1.0f : 0.0f);
+  u.f1("arWithPlaneMode", s.arWithPlaneMode ? 1.0f : 0.0f);
+  u.f1("Altitude", settings_.planeGameMode ? s.planeAltitude : s.altitude);
+  u.f1("FogAltitude", s.fogAltitude);
+  if (s.ARMode && texture_ar_) {
+    bindTexture(1, GL_TEXTURE_2D, texture_ar_);
+    u.i1("textureAR", 1);
+  }
+  bindTexture(6, GL_TEXTURE_2D, textures_shadow_[0]);
+  u.i1("textureShadow", 6);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_quad_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_quad_);
+  const GLint position = final_->attribute("Position");
+  const GLint texCoord = final_->attribute("TexCoord");
+  useAttributes({position, texCoord});
+  pointer(position, 3, 20, 0);
+  pointer(texCoord, 2, 20, 12);
+  glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, nullptr);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+}  // namespace render

@@ -1,0 +1,41 @@
+#pragma once
+// Creation settings of the renderer, read once from the shared settings when a panorama's
+// renderer is made, and the small rules derived from them.
+
+namespace render {
+
+struct RendererSettings {
+  float resolution = 1;
+  bool useLight = true;
+  float useShadows = 0;  // 0 or 1
+  bool useGrain = false;
+  bool useFieldBlur = false;
+  bool useAtmosphere = false;
+  int texSize = 1024;
+  int texCount = 9;
+  int preferredFPS = 30;
+  float noiseTextureRatioSize = 4;
+  int viewAngle = 1;
+  bool canUseAR = false;
+  int frustumDetection = 1;
+  bool planeGameMode = false;
+  int planeGame = 1;
+  float zFar = 30000;
+  float shadowAmount = 0.4f;
+  float blurValue = 0;
+  // Read by the landscape texture image.
+  bool fastMode = false;
+  bool showSlope = false;
+  bool showDayLight = false;
+  bool summerTexture = true;
+
+  static RendererSettings fromManager();
+};
+
+// Frames per second of the frame clock for a motion update interval in seconds: 60 when the
+// interval gives at least 60 updates per second, else 30.
+int preferredFPSForInterval(float updateMotionInterval);
+// Scale of the grain texture over a landscape texture: texSize / 256 in integer division.
+float noiseRatioForTexSize(int texSize);
+
+}  // namespace render

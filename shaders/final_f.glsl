@@ -1,0 +1,64 @@
+// Final picture: scene colour, aerial perspective by distance (the distance is the scene's
+// alpha, read through textureLinDepth), edges in the edge colour, optional depth blur, vignette.
+precision highp float;
+in vec2 vTex;
+uniform sampler2D textureSceneColor;
+uniform sampler2D texturePostProcess;
+uniform sampler2D textureShadow;
+uniform sampler2D textureLinDepth;
+#ifdef CAN_USE_AR
+uniform sampler2D textureAR;
+#endif
+uniform float ARMode;
+uniform float arPlaneDetection;
+uniform float arWithPlaneMode;
+uniform vec2 sizePixel;
+uniform float blurValue;
+uniform float edgeColor;
+uniform float vignetteIntensity;
+uniform float fogIntensity;
+uniform float Luminosity;
+uniform float SunsetIntensity;
+uniform vec3 SunsetColor;
+uniform float Altitude;
+uniform float FogAltitude;
+out vec4 fragColor;
+
+void main() {
+  vec4 scene = texture(textureSceneColor, vTex);
+  float depth = texture(textureLinDepth, vTex).a;
+  vec3 c = scene.rgb;
+#if defined(FIELD_BLUR) || defined(ATMOSPHERE_AND_FIELD_BLUR)
+  if (blurValue > 0.0) {
+    float r = blurValue * depth * depth;
+    vec3 sum = c;
+    for (int i = 0; i < 8; ++i) {
+      float a = float(i) * 0.785398;
+      sum += texture(textureSceneColor, vTex + vec2(cos(a), sin(a)) * sizePixel * r).rgb;
+    }
+    c = sum / 9.0;
+  }
+#endif
+  bool sky = depth > 0.998;
+  if (!sky) {
+#if defined(ATMOSPHERE) || defined(ATMOSPHERE_AND_FIELD_BLUR)
+    float k = 3.2;
+#else
+    float k = 2.4;
+#endif
+    float haze = (1.0 - exp(-depth * k)) * clamp(fogIntensity, 0.0, 1.0);
+    // Thinner air above: less haze seen from high up.
+    haze *= clamp(1.15 - Altitude / 12000.0, 0.5, 1.15);
+    vec3 hazeColor = vec3(0.72, 0.80, 0.93) * (0.2 + 0.85 * clamp(Luminosity, 0.0, 1.0));
+    hazeColor = mix(hazeColor, hazeColor * SunsetColor, clamp(SunsetIntensity, 0.0, 1.0) * 0.5);
+    c = mix(c, hazeColor, clamp(haze, 0.0, 0.9));
+  }
+  float edge = texture(texturePostProcess, vTex).r;
+  c = mix(c, vec3(edgeColor), edge);
+#ifdef CAN_USE_AR
+  if (ARMode > 0.5 && arWithPlaneMode < 0.5 && sky) c = texture(textureAR, vTex).rgb;
+#endif
+  vec2 v = vTex - 0.5;
+  c *= clamp(1.0 - vignetteIntensity * dot(v, v) * 2.5, 0.0, 1.0);
+  fragColor = vec4(c, 1.0);
+}

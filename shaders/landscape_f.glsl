@@ -1,0 +1,96 @@
+// Terrain colour. Real mode: the colour texture lit by the sun (diffuse with a bluish sky
+// light in the shade, warmed at sunset). Design modes: a plain relief model in the design
+// colour, shaded by the design light. The scene's alpha keeps the distance for the edge and
+// fog passes.
+precision highp float;
+in vec2 vTex;
+in vec2 vNormal;
+in vec3 vWorld;
+in float vHeight;
+in float vDistance;
+uniform sampler2D Texture;
+uniform int TextureIndex;
+uniform float DisplayMode;
+uniform vec3 DesignColor;
+uniform vec3 LightPosition;
+uniform vec3 EyeVector;
+uniform float LightSpecular;
+uniform float Luminosity;
+uniform float SunsetIntensity;
+uniform vec3 SunsetColor;
+uniform float AttenuationLight;
+uniform float FogAltitude;
+uniform vec2 MaxMinY;
+uniform float edgeEnabled;
+uniform vec3 LightPositionTouch;
+uniform vec3 LightColorTouch;
+uniform float LightIntensityTouch;
+uniform vec2 zFarNear;
+uniform float FocusFactor;
+#ifdef USE_GRAIN
+uniform sampler2D NoiseTexture;
+uniform float noiseTextureRatioSize;
+#endif
+#ifdef USE_SHADOWS
+uniform sampler2D textureShadow;
+uniform mat4 ProjectionDepth;
+uniform mat4 ModelviewDepth;
+uniform float shadowAmount;
+#endif
+out vec4 fragColor;
+
+vec3 surfaceNormal() {
+  vec3 facet = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+  if (vNormal.x < -0.99 && vNormal.y < -0.99) return facet;
+  vec3 n = vec3(vNormal.x, sqrt(max(1.0 - dot(vNormal, vNormal), 0.0)), vNormal.y);
+  return normalize(n);
+}
+
+void main() {
+  vec3 n = surfaceNormal();
+  vec3 toLight = normalize(LightPosition - vWorld);
+  float diffuse = max(dot(n, toLight), 0.0);
+  vec3 tex = texture(Texture, vTex).rgb;
+#ifdef USE_GRAIN
+  float grain = texture(NoiseTexture, vTex * noiseTextureRatioSize).a;
+  tex *= 0.95 + 0.1 * grain;
+#endif
+
+  float lum = clamp(Luminosity, 0.0, 1.0);
+#ifdef USE_LIGHT
+  vec3 sunColour = mix(vec3(1.0, 0.97, 0.92), vec3(1.0, 0.97, 0.92) * SunsetColor, clamp(SunsetIntensity, 0.0, 1.0));
+  vec3 skyLight = vec3(0.55, 0.62, 0.78) * (0.15 + 0.55 * lum);
+  // The sun below the horizon lights nothing directly.
+  float sunUp = smoothstep(-0.02, 0.05, toLight.y);
+  vec3 light = skyLight + sunColour * diffuse * sunUp * (0.25 + 1.0 * lum);
+  vec3 viewDir = normalize(-EyeVector);
+  float spec = pow(max(dot(reflect(-toLight, n), viewDir), 0.0), 24.0) * 0.08 * LightSpecular * sunUp;
+  vec3 real = tex * light + vec3(spec) * lum;
+#else
+  vec3 real = tex * (0.35 + 0.75 * lum);
+#endif
+  real /= 1.0 + AttenuationLight * vDistance;
+
+  float h = clamp((vHeight - MaxMinY.y) / max(MaxMinY.x - MaxMinY.y, 1.0), 0.0, 1.0);
+  vec3 design = DesignColor * (0.88 + 0.12 * h) * (0.42 + 0.62 * diffuse);
+
+  vec3 c = mix(real, design, clamp(DisplayMode, 0.0, 1.0));
+
+  // Torch light around its position.
+  vec3 d = vWorld - LightPositionTouch;
+  c += tex * LightColorTouch * min(LightIntensityTouch * 1.0e4 / (1.0 + dot(d, d) * 1.0e-6), 0.5);
+
+  // Fog lying in the valleys up to the fog level.
+  if (FogAltitude > MaxMinY.y + 1.0) {
+    float f = clamp((FogAltitude - vHeight) / 120.0, 0.0, 1.0);
+    c = mix(c, vec3(0.86, 0.88, 0.92) * (0.3 + 0.8 * lum), f * 0.92);
+  }
+#ifdef USE_SHADOWS
+  vec4 shadowPos = ProjectionDepth * ModelviewDepth * vec4(vWorld, 1.0);
+  vec2 st = shadowPos.xy / shadowPos.w * 0.5 + 0.5;
+  if (st.x > 0.0 && st.x < 1.0 && st.y > 0.0 && st.y < 1.0 && texture(textureShadow, st).a > 0.5)
+    c *= 1.0 - shadowAmount;
+#endif
+  float depth = clamp(vDistance / max(zFarNear.x, 1.0), 0.0, 0.996);
+  fragColor = vec4(c, depth);
+}
