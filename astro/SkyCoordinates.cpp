@@ -1,0 +1,38 @@
+#include "astro/SkyCoordinates.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "astro/Illumination.h"
+
+namespace astro {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kRad = kPi / 180.0;
+constexpr double kDeg = 180.0 / kPi;
+}  // namespace
+
+float computeMST(int year, int month, int day, int hour, int minute, bool summerDay, float longitude) {
+  const double u = hour - (summerDay ? 1 : 0) - 1 + minute / 60.0;
+  return static_cast<float>(greenwichMeanSiderealTime(year, month, day, u) + longitude);
+}
+
+HorizontalPosition findAltitudeAndAzimut(float mst, float latitude, float raHours, float raMinutes, float decDegrees,
+                                         float decMinutes) {
+  // The minutes take the sign of the degrees, minus zero included: "-0 30" is half a degree south.
+  const double dec = std::signbit(decDegrees) ? decDegrees - decMinutes / 60.0 : decDegrees + decMinutes / 60.0;
+  double ha = mst - 15.0 * (raHours + raMinutes / 60.0);
+  if (ha < 0) ha += 360;
+  const double d = dec * kRad, phi = latitude * kRad, h = ha * kRad;
+  const double a = std::asin(std::clamp(std::sin(d) * std::sin(phi) + std::cos(d) * std::cos(phi) * std::cos(h), -1.0, 1.0));
+  const double az =
+      std::acos(std::clamp((std::sin(d) - std::sin(a) * std::sin(phi)) / (std::cos(phi) * std::cos(a)), -1.0, 1.0)) *
+      kDeg;
+  HorizontalPosition p;
+  p.elevation = static_cast<float>(a * kDeg);
+  p.azimuth = static_cast<float>(std::sin(h) > 0 ? 360.0 - az : az);
+  return p;
+}
+
+}  // namespace astro

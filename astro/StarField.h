@@ -1,0 +1,65 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "astro/StarCatalog.h"
+
+namespace astro {
+
+// What the sky placement needs from the view.
+struct SkyParameters {
+  int year = 2000, month = 1, day = 1, hour = 12, minute = 0;  // civil date and time of the view
+  bool summerDay = false;
+  float latitude = 0, longitude = 0;  // observer
+  float radius = 0;                   // sky sphere: visibility distance − 3000 m
+  int qualityResolution = 1;
+  float lightX = 0, lightY = 0, lightZ = 0;  // sun position in the scene
+  bool planeGameMode = false;
+  float openingAltitude = 0;                 // observer altitude when the view opened
+  float orbX = 0, orbY = 0, orbZ = 0;        // flight game orb (kept in the game)
+};
+
+// Vertex arrays of the sky for the renderer.
+struct SkyArrays {
+  std::vector<float> starVertices;        // x, y, z, point size: stars, planets, sun, orb
+  int starSize = 0;
+  std::vector<float> starLinkedVertices;  // x, y, z; two per constellation segment
+  int linkedStarSize = 0;
+  std::vector<float> constellationImage;  // x, y, z, u, v; three per triangle
+  int constellationImageSize = 0;
+  float orbX = 0, orbY = 0, orbZ = 0;     // the orb position given to the renderer
+  float mst = 0;                          // local sidereal time used, degrees
+};
+
+enum class SkyFileError { None, StarFile, LinkedStarFile, ConstellationImageFile };
+
+// Point-sprite size of a star of the given magnitude: min((1/mag)^1.2, 0.7)·25·quality, the cap
+// for magnitudes of 0 and below.
+float starPointSize(float magnitude, int qualityResolution);
+
+// The night sky of one view: catalogue stars, planets, sun and orb as point sprites, the
+// constellation figures as segments and the constellation drawings as triangles. The catalogue
+// files are read once and kept; positions are computed anew at every call.
+class StarField {
+ public:
+  struct Files {
+    std::string starCoord, linkedStarMesh, constellationImage;
+    // "starCoord.txt" from the Manager's catalogue copies (kind 3), the other two from the resources.
+    static Files standard();
+  };
+
+  explicit StarField(Files files);
+
+  // Builds the arrays for the parameters. A file that cannot be opened writes its line to the
+  // standard error stream and stops the build there (the arrays built so far are kept).
+  SkyFileError findStarsPosition(const SkyParameters& parameters, SkyArrays& out);
+
+ private:
+  Files files_;
+  std::optional<std::vector<StarRecord>> stars_;
+  std::optional<std::vector<LinkedStar>> linked_;
+  std::optional<std::vector<ConstellationVertex>> drawings_;
+};
+
+}  // namespace astro

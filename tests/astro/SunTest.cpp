@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "astro/DayLight.h"
+#include "astro/Illumination.h"
+#include "tests/astro/AstroFixture.h"
+
+namespace {
+
+using astro::Illumination;
+
+// A relief test that sees the sun whenever it is above the astronomical horizon.
+float openHorizon(float, float, float incA, float, float, float) { return incA > 0 ? 1.0f : 0.0f; }
+
+TEST(SunPosition, NoonElevationMatchesThePublishedDeclination) {
+  // Astronomical Algorithms, example 25.a: 1992 October 13, 0h: declination −7.78507°. At a longitude
+  // where that instant is local noon, the highest elevation is 90° − (φ − δ).
+  astrotest::ManagerScope scope;
+  scope.setDate(1992, 10, 13);
+  Illumination sun(openHorizon);
+  sun.summerDay = false;  // civil 01:00 is 00:00 universal time
+  float best = -90, bestAzimuth = 0;
+  for (int minute = 0; minute < 60; ++minute) {
+    auto p = sun.getSunLight(1, minute, 45.0f, 176.6f);
+    if (p[0] > best) best = p[0], bestAzimuth = p[1];
+  }
+  EXPECT_NEAR(best, 90.0 - (45.0 + 7.78507), 0.03);
+  EXPECT_NEAR(bestAzimuth, 180.0, 1.0);
+}
+
+TEST(SunPosition, SummerTimeShiftsTheCivilClockByOneHour) {
+  astrotest::ManagerScope scope;
+  scope.setDate(2026, 7, 1);
+  Illumination sun(openHorizon);
+  sun.summerDay = true;
+  auto summer = sun.getSunLight(14, 30, 46.5f, 7.5f);
+  sun.summerDay = false;
+  auto standard = sun.getSunLight(13, 30, 46.5f, 7.5f);
+  EXPECT_FLOAT_EQ(summer[0], standard[0]);
+  EXPECT_FLOAT_EQ(summer[1], standard[1]);
+  EXPECT_EQ(sun.year, 2026);
+  EXPECT_EQ(sun.month, 7);
+  EXPECT_EQ(sun.day, 1);
+}
+
+TEST(SunPosition, AzimuthRunsClockwiseFromNorthThroughTheDay) {
+  astrotest::ManagerScope scope;
+  scope.setDate(2026, 3, 20);
+  Illumination sun(openHorizon);
+  sun.summerDay = false;
+  auto morning = sun.getSunLight(8, 0, 46.5f, 7.5f);
+  auto noon = sun.getSunLight(12, 30, 46.5f, 7.5f);
+  auto evening = sun.getSunLight(17, 0, 46.5f, 7.5f);
+  auto night = sun.getSunLight(0, 30, 46.5f, 7.5f);
+  EXPECT_GT(morning[1], 90);
+  EXPECT_LT(morning[1], 135);
+  EXPECT_NEAR(noon[1], 180, 5);
+  EXPECT_GT(evening[1], 225);
+  EXPECT_LT(evening[1], 270);
+  EXPECT_LT(night[0], -30);
+  for (auto p : {morning, noon, evening, night}) {
+    EXPECT_GE(p[1], 0);
+    EXPECT_LT(p[1], 360);
+  }
+}
+
+TEST(SunPosition, DaySamplesAreTenMinutesApartInRadians) {
+  astrotest::ManagerScope scope;
+  scope.setDate(2026, 6, 21);
+  Illumination sun(openHorizon);
+  sun.year = 2026, sun.month = 6, sun.day = 21;
+  sun.findAllDaySunPosition(46.5f, 7.5f);
+  // Sample 45 is 07:30.
+  auto p = sun.getSunLight(7, 30, 46.5f, 7.5f);
+  EXPECT_NEAR(sun.daySunElevation[45], (p[0] + 90) * M_PI / 180, 1e-5);
+  EXPECT_NEAR(sun.daySunAzimut[45], p[1] * M_PI / 180, 1e-5);
+}
+
+TEST(SunPosition, DayNumberRollsOverPastTheEndOfTheMonth) {
+  // The year curve samples 30 days in every month: 29 and 30 February are days of March.
+  EXPECT_EQ(astro::julianDayNumber(2024, 2, 30), astro::julianDayNumber(2024, 3, 1));
+  EXPECT_EQ(astro::julianDayNumber(2023, 2, 29), astro::julianDayNumber(2023, 3, 1));
+  EXPECT_EQ(astro::julianDayNumber(2024, 2, 29) + 1, astro::julianDayNumber(2024, 3, 1));
+  EXPECT_EQ(astro::julianDayNumber(2000, 1, 1), 2451545);
+}
+
+// ---- summer time --------------------------------------------------------------------------------
+
+TEST(SummerTime, LimitsAreTheLastSundaysAtThreeUniversalTime) {
+  astrotest::ManagerScope scope;
+  auto& m = scope.manager();
+  const platform::Instant start = platform::instantFromUtc({2026, 3, 29, 3, 0, 0});
+  const platform::Instant end = platform::instantFromUtc({2026, 10, 25, 3, 0, 0});
+  EXPECT_EQ(m.getSummerTime(1, platform::instantFromUtc({2026, 7, 1, 0, 0, 0})), start);
+  EXPECT_EQ(m.getSummerTime(0, platform::instantFromUtc({2026, 7, 1, 0, 0, 0})), end);
+  struct Row {
+    platform::Instant t;
+    bool summer;
+  } rows[] = {
+      {start - 61, false}, {start, false}, {start + 1, true}, {end - 1, true}, {end, false}, {end + 1, false},
+  };
+  for (const auto& r : rows) {
+    m.checkDate(r.t);
+    EXPECT_EQ(m.summerDay, r.summer) << r.t - start;
+  }
+}
+
+// ---- day figures --------------------------------------------------------------------------------
+
+TEST(DayLightFigures, UpDownAndTotalTexts) {
+  struct Row {
+    int first, last;  // sunny samples first … last, or none when first < 0
+    const char *up, *down, *total;
+  } rows[] = {
+      {45, 101, "7:30", "16:50", "9:30"},  // 57 samples
+      {-1, -1, "-", "-", "0:00"},
+      {0, 0, "0:00", "0:00", "0:10"},  // a last sunny sample at index 0 reads as 0:00
+      {0, 143, "0:00", "23:50", "24:00"},
+      {71, 71, "11:50", "11:50", "0:10"},
+  };
+  for (const auto& r : rows) {
+    std::vector<float> curve(astro::kDaySamples, 0.0f);
+    for (int k = r.first; r.first >= 0 && k <= r.last; ++k) curve[k] = 1.0f;
+    auto f = astro::dayLightFigures(curve);
+    EXPECT_EQ(f.sunUpTime, r.up) << r.first;
+    EXPECT_EQ(f.sunDownTime, r.down) << r.first;
+    EXPECT_EQ(f.sunTotalTime, r.total) << r.first;
+  }
+  std::vector<float> curve(astro::kDaySamples, 0.0f);
+  std::fill(curve.begin() + 45, curve.begin() + 102, 1.0f);
+  EXPECT_EQ(astro::dayLightFigures(curve).sunStats(), "7:30 / 16:50 / 9:30");
+}
+
+// ---- day and year curves over the relief ----------------------------------------------------------
+
+struct Relief {
+  const char* name;
+  std::function<double(unsigned, unsigned)> metres;
+};
+
+// 200 × 200 pixels of 1000 m ground; the tested point is (100, 100).
+astro::DayLightFigures dayAt(const Relief& relief, int month, int day) {
+  astrotest::ManagerScope scope;
+  scope.setDate(2026, month, day);
+  astrotest::ReliefField field(200, 200, relief.metres);
+  Illumination sun(*field.map);
+  auto [lat, lon] = field.latLong(100, 100);
+  return astro::dayLightFigures(sun.findSunIlluminationAllDay(lat, lon));
+}
+
+TEST(SunIlluminationAllDay, ReliefDecidesSunUpAndDown) {
+  Relief flat{"flat", [](unsigned, unsigned) { return 1000.0; }};
+  Relief eastWall{"wall 2000 m high 20 px east", [](unsigned x, unsigned) { return x == 120 ? 3000.0 : 1000.0; }};
+  Relief pit{"pit", [](unsigned x, unsigned y) {
+               return (x > 95 && x < 105 && y > 95 && y < 105) ? 500.0 : 4500.0;
+             }};
+  // Equinox, standard time: the open horizon gives about twelve hours.
+  auto open = dayAt(flat, 3, 20);
+  EXPECT_GE(open.sunnySamples, 70);
+  EXPECT_LE(open.sunnySamples, 76);
+  EXPECT_EQ(open.upSample / 6, 6);    // 6:xx
+  EXPECT_EQ(open.downSample / 6, 18);  // 18:xx
+
+  // The wall hides the sun until it stands high enough in the south-east, hours after sunrise;
+  // the afternoon is as on open ground.
+  auto walled = dayAt(eastWall, 3, 20);
+  EXPECT_GE(walled.upSample, open.upSample + 6 * 4);
+  EXPECT_LT(walled.upSample, 6 * 13);
+  EXPECT_EQ(walled.downSample, open.downSample);
+
+  // The pit never sees the sun.
+  auto hidden = dayAt(pit, 3, 20);
+  EXPECT_EQ(hidden.sunnySamples, 0);
+  EXPECT_EQ(hidden.sunUpTime, "-");
+  EXPECT_EQ(hidden.sunDownTime, "-");
+  EXPECT_EQ(hidden.sunTotalTime, "0:00");
+}
+
+TEST(SunIlluminationAllYear, MonthlyHoursFollowTheSeasons) {
+  astrotest::ManagerScope scope;
+  scope.setDate(2024, 5, 5);  // a leap year: February still has 30 sampled days
+  Illumination sun(openHorizon);
+  auto year = sun.findSunIlluminationAllYear(46.5f, 7.5f);
+  ASSERT_EQ(year.size(), 13u);
+  EXPECT_GT(year[5], 15.0f);  // June
+  EXPECT_LT(year[11], 9.0f);  // December
+  EXPECT_NEAR(year[2], 12.0f, 0.6f);
+  EXPECT_NEAR(year[12], std::accumulate(year.begin(), year.begin() + 12, 0.0f) / 12, 1e-4);
+  // Left at the last sampled day.
+  EXPECT_EQ(sun.month, 12);
+  EXPECT_EQ(sun.day, 30);
+  EXPECT_EQ(sun.year, 2024);
+}
+
+}  // namespace
