@@ -1,6 +1,7 @@
 #include "records.hpp"
 
 #include <iconv.h>
+#include <locale.h>
 
 #include <cmath>
 #include <cstdio>
@@ -12,7 +13,24 @@
 namespace pd {
 
 namespace {
+// Transliteration tables come from the character-type locale; the plain "C" locale has
+// almost none, so conversions run under C.UTF-8 whatever the process locale is.
+struct Utf8Locale {
+    locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    ~Utf8Locale() {
+        if (loc) freelocale(loc);
+    }
+};
+
 std::string convert(const std::string& in, const char* to, const char* from) {
+    static Utf8Locale utf8;
+    locale_t previous = utf8.loc ? uselocale(utf8.loc) : nullptr;
+    struct Restore {
+        locale_t p;
+        ~Restore() {
+            if (p) uselocale(p);
+        }
+    } restore{previous};
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return in;
     std::string out;

@@ -90,53 +90,66 @@ std::string greekLetterName(const std::string& s) {
 }
 
 std::vector<MeshLine> orientSegments(int n, const std::vector<std::pair<int, int>>& edges) {
-    std::vector<std::vector<std::pair<int, int>>> adj(static_cast<size_t>(n));
+    const auto N = static_cast<size_t>(n);
+    std::vector<std::vector<std::pair<int, int>>> adj(N);
     for (size_t e = 0; e < edges.size(); ++e) {
         adj[static_cast<size_t>(edges[e].first)].push_back({edges[e].second, static_cast<int>(e)});
         adj[static_cast<size_t>(edges[e].second)].push_back({edges[e].first, static_cast<int>(e)});
     }
-    // Spanning forest: every vertex but a root starts the edge to its parent; the
-    // remaining edges start at their component's root first, then at extra lines.
-    std::vector<int> parentEdge(static_cast<size_t>(n), -2), rootOf(static_cast<size_t>(n), -1);
-    std::vector<char> used(edges.size(), 0);
+    // Spanning tree of a component from `root`, skipping edge `skip`; every vertex but the
+    // root starts the edge to its parent.
+    std::vector<int> parentEdge(N, -2);
+    std::vector<char> tree(edges.size(), 0);
+    auto grow = [&](int root, int skip, std::vector<int>& members) {
+        parentEdge[static_cast<size_t>(root)] = -1;
+        members.assign(1, root);
+        for (size_t head = 0; head < members.size(); ++head)
+            for (auto [w, e] : adj[static_cast<size_t>(members[head])]) {
+                if (e == skip || parentEdge[static_cast<size_t>(w)] != -2) continue;
+                parentEdge[static_cast<size_t>(w)] = e;
+                tree[static_cast<size_t>(e)] = 1;
+                members.push_back(w);
+            }
+    };
+    std::vector<MeshLine> lines(N);
+    std::vector<MeshLine> extra;
+    std::vector<int> members;
     for (int r = 0; r < n; ++r) {
         if (parentEdge[static_cast<size_t>(r)] != -2) continue;
-        parentEdge[static_cast<size_t>(r)] = -1;
-        rootOf[static_cast<size_t>(r)] = r;
-        std::vector<int> stack{r};
-        size_t head = 0;
-        while (head < stack.size()) {
-            int v = stack[head++];
-            for (auto [w, e] : adj[static_cast<size_t>(v)]) {
-                if (parentEdge[static_cast<size_t>(w)] != -2) continue;
-                parentEdge[static_cast<size_t>(w)] = e;
-                rootOf[static_cast<size_t>(w)] = r;
-                used[static_cast<size_t>(e)] = 1;
-                stack.push_back(w);
+        grow(r, -1, members);
+        // An edge outside the tree lies on a cycle: re-root the tree at one of its ends
+        // without it, so that the root's own line starts that edge.
+        int cyc = -1;
+        for (int v : members)
+            for (auto [w, e] : adj[static_cast<size_t>(v)])
+                if (!tree[static_cast<size_t>(e)] && cyc < 0) cyc = e;
+        int root = r;
+        if (cyc >= 0) {
+            for (int v : members) {
+                parentEdge[static_cast<size_t>(v)] = -2;
+                for (auto [w, e] : adj[static_cast<size_t>(v)]) tree[static_cast<size_t>(e)] = 0;
             }
+            root = edges[static_cast<size_t>(cyc)].first;
+            grow(root, cyc, members);
         }
-    }
-    // one primary line per vertex (line index == vertex), extras appended
-    std::vector<MeshLine> lines(static_cast<size_t>(n));
-    for (int v = 0; v < n; ++v) {
-        int e = parentEdge[static_cast<size_t>(v)];
-        int link = -1;
-        if (e >= 0) link = edges[static_cast<size_t>(e)].first == v ? edges[static_cast<size_t>(e)].second : edges[static_cast<size_t>(e)].first;
-        lines[static_cast<size_t>(v)] = {v, link};
-    }
-    for (size_t e = 0; e < edges.size(); ++e) {
-        if (used[e]) continue;
-        auto [a, b] = edges[e];
-        int root = rootOf[static_cast<size_t>(a)];
-        if (lines[static_cast<size_t>(root)].link == -1 && (root == a || root == b)) {
-            lines[static_cast<size_t>(root)].link = root == a ? b : a;
-        } else if (lines[static_cast<size_t>(root)].link == -1) {
-            // the root's free slot cannot start an edge that does not touch it
-            lines.push_back({a, b});
-        } else {
-            lines.push_back({a, b});
+        for (int v : members) {
+            int e = parentEdge[static_cast<size_t>(v)];
+            int link = -1;
+            if (e >= 0) link = edges[static_cast<size_t>(e)].first == v ? edges[static_cast<size_t>(e)].second : edges[static_cast<size_t>(e)].first;
+            lines[static_cast<size_t>(v)] = {v, link};
         }
+        if (cyc >= 0) {
+            lines[static_cast<size_t>(root)].link = edges[static_cast<size_t>(cyc)].second;
+            tree[static_cast<size_t>(cyc)] = 1;
+        }
+        for (int v : members)
+            for (auto [w, e] : adj[static_cast<size_t>(v)])
+                if (!tree[static_cast<size_t>(e)] && v == edges[static_cast<size_t>(e)].first) {
+                    extra.push_back({v, w});
+                    tree[static_cast<size_t>(e)] = 1;
+                }
     }
+    lines.insert(lines.end(), extra.begin(), extra.end());
     return lines;
 }
 

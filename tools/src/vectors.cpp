@@ -74,8 +74,25 @@ std::vector<Feature> readTopoJson(const std::string& text, const std::string& ob
     return out;
 }
 
+namespace {
+template <class Fn>
+void scanFill(const Feature& f, int w, int h, double x0, double y0, double step, Fn&& fn);
+}
+
 void rasterise(const Feature& f, std::vector<std::uint8_t>& mask, int w, int h, double x0, double y0,
                double step, std::uint8_t value) {
+    scanFill(f, w, h, x0, y0, step, [&](int x, int y) { mask[static_cast<size_t>(y) * w + x] = value; });
+}
+
+std::vector<size_t> rasteriseCells(const Feature& f, int w, int h) {
+    std::vector<size_t> cells;
+    scanFill(f, w, h, 0, 0, 1, [&](int x, int y) { cells.push_back(static_cast<size_t>(y) * w + x); });
+    return cells;
+}
+
+namespace {
+template <class Fn>
+void scanFill(const Feature& f, int w, int h, double x0, double y0, double step, Fn&& fn) {
     struct Edge {
         double x1, y1, x2, y2;
     };
@@ -108,10 +125,11 @@ void rasterise(const Feature& f, std::vector<std::uint8_t>& mask, int w, int h, 
         for (size_t i = 0; i + 1 < xs.size(); i += 2) {
             int xa = std::max(0, static_cast<int>(std::ceil(xs[i])));
             int xb = std::min(w - 1, static_cast<int>(std::floor(xs[i + 1])));
-            for (int x = xa; x <= xb; ++x) mask[static_cast<size_t>(y) * w + x] = value;
+            for (int x = xa; x <= xb; ++x) fn(x, y);
         }
     }
 }
+}  // namespace
 
 bool pointInFeature(const Feature& f, double lon, double lat) {
     bool in = false;

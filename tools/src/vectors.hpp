@@ -23,6 +23,8 @@ std::vector<Feature> readTopoJson(const std::string& text, const std::string& ob
 // lies at grid position (x0 + x * step, y0 + y * step) of the height grid.
 void rasterise(const Feature& f, std::vector<std::uint8_t>& mask, int w, int h, double x0, double y0,
                double step, std::uint8_t value = 1);
+// The indices (y * w + x) of the grid samples inside the feature.
+std::vector<size_t> rasteriseCells(const Feature& f, int w, int h);
 bool pointInFeature(const Feature& f, double lon, double lat);
 double areaKm2(const Feature& f);
 

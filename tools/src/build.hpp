@@ -1,0 +1,31 @@
+// The data builder: finds the sources, runs the stages that are out of date and writes the
+// resource set flat into one folder.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace pd {
+
+constexpr const char* kBuilderVersion = "panorama-data 1.0.0";
+
+struct BuildOptions {
+    std::string out;
+    std::string sources;            // folder with dem/ and places/ (or the files themselves)
+    std::vector<std::string> dems;  // folders or files of extra elevation data
+    std::string npm;                // node_modules folder of the data packages
+    std::string marble;             // unpacked marble-qt-data root
+    int threads = 2;
+    bool force = false;
+};
+
+// Returns the process exit status.
+int runBuild(const BuildOptions& opt);
+
+// Preview of a built set: hillshade (or colour tiles) of the area around a point.
+int runPreview(const std::string& dataDir, double lat, double lon, int tiles, bool colour, bool winter,
+               const std::string& outPng);
+
+// Hash of files' names, sizes and contents (missing files count as absent).
+std::string hashInputs(const std::vector<std::string>& files, const std::string& salt);
+
+}  // namespace pd

@@ -1,0 +1,24 @@
+// The map picker's picture: the covered rectangle as shaded relief with lakes, borders
+// and the main towns, half the resolution of the height grid (4730 x 3024).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "image_io.hpp"
+#include "landcover.hpp"
+#include "vectors.hpp"
+
+namespace pd {
+
+struct MapTown {
+    std::string name;  // UTF-8
+    double lat, lon;
+    long population;
+};
+
+constexpr int kMapW = kGridW / 2, kMapH = kGridH / 2;
+
+Image reliefMap(const Field& height, const CoverFields& cover, const std::vector<Feature>& borders,
+                const std::vector<MapTown>& towns, int threads);
+
+}  // namespace pd
