@@ -1,0 +1,113 @@
+#include "places/CatalogueRecord.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "places/MacRoman.h"
+
+namespace places {
+
+CatalogueFile::CatalogueFile(const std::string& path) {
+  if (!path.empty()) file_ = std::fopen(path.c_str(), "r");
+}
+
+CatalogueFile::~CatalogueFile() {
+  if (file_) std::fclose(file_);
+}
+
+bool CatalogueFile::next(std::string& record) {
+  if (!file_) return false;
+  char buffer[kRecordBuffer];
+  if (!std::fgets(buffer, sizeof buffer, file_)) return false;
+  record.assign(buffer);
+  return true;
+}
+
+void reportCatalogueOpenError() { std::fputs("Can't open output target file!\n", stderr); }
+
+namespace {
+
+// Start of the field after the (field − 1)-th TAB, or npos.
+size_t fieldStart(std::string_view record, int field) {
+  size_t position = 0;
+  for (int tab = 1; tab < field; ++tab) {
+    size_t found = record.find('\t', position);
+    if (found == std::string_view::npos) return std::string_view::npos;
+    position = found + 1;
+  }
+  return position;
+}
+
+// At most `width` characters of the field, NUL-terminated for the C conversions.
+void fieldSlice(std::string_view record, int field, int width, char* out) {
+  out[0] = '\0';
+  size_t start = fieldStart(record, field);
+  if (start == std::string_view::npos) return;
+  std::string_view slice = record.substr(start, static_cast<size_t>(width));
+  std::memcpy(out, slice.data(), slice.size());
+  out[slice.size()] = '\0';
+}
+
+}  // namespace
+
+std::string_view recordName(std::string_view record) {
+  size_t end = record.find('\t');
+  if (end == std::string_view::npos) {
+    end = record.size();
+    while (end > 0 && (record[end - 1] == '\n' || record[end - 1] == '\r')) --end;
+  }
+  return record.substr(0, end);
+}
+
+double fieldNumber(std::string_view record, int field, int width) {
+  char slice[kRecordBuffer + 1];
+  fieldSlice(record, field, width < kRecordBuffer ? width : kRecordBuffer, slice);
+  return std::atof(slice);
+}
+
+int fieldInteger(std::string_view record, int field, int width) {
+  char slice[kRecordBuffer + 1];
+  fieldSlice(record, field, width < kRecordBuffer ? width : kRecordBuffer, slice);
+  return std::atoi(slice);
+}
+
+std::string_view fieldRest(std::string_view record, int field) {
+  size_t start = fieldStart(record, field);
+  return start == std::string_view::npos ? std::string_view() : record.substr(start);
+}
+
+int recordTile(std::string_view record) { return fieldInteger(record, 5, kTileWidth); }
+
+PlaceRecord parsePlaceRecord(std::string_view record) {
+  PlaceRecord r;
+  r.name = macRomanToUtf8(recordName(record));
+  r.latitude = static_cast<float>(fieldNumber(record, 2, kLatitudeWidth));
+  r.longitude = static_cast<float>(fieldNumber(record, 3, kLongitudeWidth));
+  r.size = static_cast<float>(fieldNumber(record, 4, kSizeWidth));
+  r.tile = recordTile(record);
+  return r;
+}
+
+UserPlaceRecord parseUserPlaceRecord(std::string_view record) {
+  UserPlaceRecord r;
+  r.name = macRomanToUtf8(recordName(record));
+  r.latitude = static_cast<float>(fieldNumber(record, 2, kLatitudeWidth));
+  r.longitude = static_cast<float>(fieldNumber(record, 3, kLongitudeWidth));
+  r.tile = recordTile(record);
+  r.description = macRomanToUtf8(fieldRest(record, 6));
+  return r;
+}
+
+SkyRecord parseSkyRecord(std::string_view record) {
+  SkyRecord r;
+  r.name = macRomanToUtf8(recordName(record));
+  r.raHours = fieldNumber(record, 2, 3);
+  r.raMinutes = fieldNumber(record, 3, 3);
+  r.decDegrees = fieldNumber(record, 4, 3);
+  r.decMinutes = fieldNumber(record, 5, 3);
+  r.magnitude = fieldNumber(record, 6, 4);
+  r.distance = fieldNumber(record, 7, 4);
+  return r;
+}
+
+}  // namespace places

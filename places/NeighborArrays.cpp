@@ -1,0 +1,288 @@
+// The neighbour arrays: two-pass catalogue read, geometry, visibility, sorting, places in view.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <tuple>
+
+#include "places/CatalogueRecord.h"
+#include "places/NeighborSelection.h"
+#include "places/PlaceKinds.h"
+#include "terrain/Distance.h"
+#include "terrain/TileGrid.h"
+
+namespace places {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr float kSentinel = 9999999.0f;
+constexpr int kPlanetReserve = 8;
+constexpr double kDegrees = kPi / 180.0;
+
+// Loaded tiles as a lookup by tile number.
+std::vector<char> loadedTiles(const std::vector<std::pair<int, int>>& tiles) {
+  std::vector<char> loaded(static_cast<size_t>(terrain::kColumns * terrain::kRows + 1), 0);
+  for (auto [x, y] : tiles) {
+    if (x < 1 || x > terrain::kColumns || y < 1 || y > terrain::kRows) continue;
+    loaded[static_cast<size_t>(x + (y - 1) * terrain::kColumns)] = 1;
+  }
+  return loaded;
+}
+
+bool isLoaded(const std::vector<char>& loaded, int tile) {
+  return tile >= 0 && static_cast<size_t>(tile) < loaded.size() && loaded[static_cast<size_t>(tile)];
+}
+
+double clampUnit(double v) { return std::clamp(v, -1.0, 1.0); }
+
+template <typename T>
+void permute(std::vector<T>& values, const std::vector<int>& order, int count) {
+  std::vector<T> sorted(values.size());
+  for (int j = 0; j < count; ++j) sorted[static_cast<size_t>(j)] = std::move(values[static_cast<size_t>(order[j])]);
+  values = std::move(sorted);
+}
+
+}  // namespace
+
+NeighborSelection::NeighborSelection(terrain::HeightMap& heightMap, PlacesHooks h)
+    : hooks(std::move(h)), map_(heightMap), queries_(heightMap) {
+  allocateTargets();
+}
+
+void NeighborSelection::changeTargetMode(int kind, const TargetModeContext& context) {
+  mode.changeTargetMode(kind, context);
+  allocateTargets();
+  cleanTargets();
+}
+
+void NeighborSelection::catalogueError() {
+  reportCatalogueOpenError();
+  if (hooks.fileError) hooks.fileError();
+}
+
+std::vector<std::string> NeighborSelection::planetLines() {
+  if (!hooks.planetsPositions) return {};
+  return hooks.planetsPositions(view.day, view.month, view.year, view.hour, view.minute, 0);
+}
+
+NeighborSelection::Geometry NeighborSelection::terrainGeometry(float latitude, float longitude, float heightDifference) {
+  Geometry g{};
+  g.distance = terrain::findDistFrom2Points(view.my_latitude, view.my_longitude, latitude, longitude);
+  const float* en = map_.returnPixelValue(latitude, longitude, view.distXPixel, view.distYPixel);
+  const double e = en[0], n = en[1];
+  const double r = std::sqrt(e * e + n * n);
+  // A place at the observer's own position has no direction: north.
+  double azimuth = r > 0 ? std::acos(clampUnit(n / r)) : 0.0;
+  if (e <= 0) azimuth = -azimuth;
+  if (azimuth < 0) azimuth += 2 * kPi;
+  g.azimuth = static_cast<float>(azimuth);
+  const double d = g.distance, dh = heightDifference;
+  const double hyp = std::sqrt(d * d + dh * dh);
+  double elevation = hyp > 0 ? std::acos(clampUnit(d / hyp)) : 0.0;
+  if (dh <= 0) elevation = -elevation;
+  g.vertAngle = static_cast<float>(elevation + kPi / 2);
+  return g;
+}
+
+void NeighborSelection::findNeighborsArrays(bool withHeading, bool sorting, bool visibility) {
+  const std::string path = mode.targetModePath;
+  if (path.empty()) return;
+  map_.setMyAltitude(view.my_altitude);
+  const int kind = mode.targetMode;
+  const bool sky = isSkyKind(kind);
+  const auto loaded = loadedTiles(view.neighboors);
+
+  // First pass: the capacity.
+  int capacity = 0;
+  {
+    CatalogueFile file(path);
+    if (!file.isOpen()) return catalogueError();
+    std::string record;
+    while (file.next(record)) {
+      if (sky)
+        ++capacity;
+      else if (isLoaded(loaded, recordTile(record)))
+        ++capacity;
+    }
+    if (sky) capacity += kPlanetReserve;
+  }
+
+  // Second pass: the entries.
+  CatalogueFile file(path);
+  if (!file.isOpen()) return catalogueError();
+  neighboorArraySize = capacity;
+  auto fresh = [capacity](auto& array) {
+    array.clear();
+    array.shrink_to_fit();
+    array.reserve(static_cast<size_t>(capacity));
+  };
+  fresh(neighbor_nameArray);
+  fresh(neighbor_latitudeArray);
+  fresh(neighbor_longitudeArray);
+  fresh(neighbor_sizeArray);
+  fresh(neighbor_distanceArray);
+  fresh(neighbor_horizAngleArray);
+  fresh(neighbor_vertAngleArray);
+  fresh(neighbor_visibilityArray);
+  fresh(neighbor_indexArray);
+
+  auto addSky = [&](const SkyRecord& r, int index) {
+    float elevation = 0, azimuth = 0;
+    if (hooks.findAltitudeAndAzimut)
+      std::tie(elevation, azimuth) = hooks.findAltitudeAndAzimut(
+          static_cast<float>(r.raHours), static_cast<float>(r.raMinutes), static_cast<float>(r.decDegrees),
+          static_cast<float>(r.decMinutes));
+    neighbor_nameArray.push_back(r.name);
+    neighbor_latitudeArray.push_back(0);
+    neighbor_longitudeArray.push_back(0);
+    neighbor_vertAngleArray.push_back(static_cast<float>((elevation + 90.0) * kDegrees));
+    neighbor_horizAngleArray.push_back(static_cast<float>(azimuth * kDegrees));
+    neighbor_indexArray.push_back(index);
+    neighbor_distanceArray.push_back(static_cast<float>(r.distance));
+    neighbor_sizeArray.push_back(0);
+  };
+  auto addPlace = [&](std::string name, float latitude, float longitude, float size, int index) {
+    neighbor_nameArray.push_back(std::move(name));
+    neighbor_latitudeArray.push_back(latitude);
+    neighbor_longitudeArray.push_back(longitude);
+    neighbor_sizeArray.push_back(size);
+    neighbor_indexArray.push_back(index);
+  };
+
+  std::string record;
+  int line = 0;
+  while (file.next(record)) {
+    ++line;
+    if (sky) {
+      addSky(parseSkyRecord(record), line);
+    } else if (isLoaded(loaded, recordTile(record))) {
+      if (kind == kUser) {
+        UserPlaceRecord r = parseUserPlaceRecord(record);
+        addPlace(std::move(r.name), r.latitude, r.longitude, 0, line);
+      } else {
+        PlaceRecord r = parsePlaceRecord(record);
+        addPlace(std::move(r.name), r.latitude, r.longitude, r.size, line);
+      }
+    }
+  }
+  if (kind == kStar) {
+    int planet = 0;
+    for (const auto& text : planetLines()) addSky(parseSkyRecord(text), -(++planet));
+  }
+
+  const int g = static_cast<int>(neighbor_nameArray.size());
+  arrayLength = currentNeighborsNumber = g;
+  neighbor_visibilityArray.assign(static_cast<size_t>(g), 0.0f);
+  neighbor_gamePossibleArray.assign(static_cast<size_t>(g), 0);
+  if (withHeading) {
+    headingTargetIndex.assign(static_cast<size_t>(g), 0);
+    headingArrayLength = 0;
+  }
+
+  if (sky) {
+    findStarVisibilityArray();
+  } else {
+    neighbor_distanceArray.resize(static_cast<size_t>(g));
+    neighbor_horizAngleArray.resize(static_cast<size_t>(g));
+    neighbor_vertAngleArray.resize(static_cast<size_t>(g));
+    for (int i = 0; i < g; ++i) {
+      const float lat = neighbor_latitudeArray[static_cast<size_t>(i)];
+      const float lon = neighbor_longitudeArray[static_cast<size_t>(i)];
+      const float dh = map_.returnElevation(lat, lon) - view.my_altitude + mode.addedTargetAltitude;
+      Geometry geometry = terrainGeometry(lat, lon, dh);
+      neighbor_distanceArray[static_cast<size_t>(i)] = geometry.distance;
+      neighbor_horizAngleArray[static_cast<size_t>(i)] = geometry.azimuth;
+      neighbor_vertAngleArray[static_cast<size_t>(i)] = geometry.vertAngle;
+    }
+    if (visibility) findVisibilityArray();
+  }
+
+  neighbor_latitudeArray.clear();
+  neighbor_latitudeArray.shrink_to_fit();
+  neighbor_longitudeArray.clear();
+  neighbor_longitudeArray.shrink_to_fit();
+
+  if (sorting) {
+    const std::vector<float>& keys = sky ? neighbor_vertAngleArray : neighbor_distanceArray;
+    std::vector<int> order = selectionSortOrder(keys);
+    permute(neighbor_nameArray, order, g);
+    permute(neighbor_horizAngleArray, order, g);
+    permute(neighbor_vertAngleArray, order, g);
+    permute(neighbor_sizeArray, order, g);
+    permute(neighbor_distanceArray, order, g);
+    permute(neighbor_visibilityArray, order, g);
+    permute(neighbor_indexArray, order, g);
+  }
+
+  if (withHeading) findheadingTarget(view.yaw);
+}
+
+void NeighborSelection::findVisibilityArray() {
+  const size_t count = std::min(neighbor_latitudeArray.size(), neighbor_distanceArray.size());
+  neighbor_visibilityArray.resize(neighbor_distanceArray.size(), 0.0f);
+  for (size_t i = 0; i < count; ++i) {
+    neighbor_visibilityArray[i] =
+        neighbor_distanceArray[i] < view.visibilityDistance
+            ? queries_.computeVisibilityWithTargetLat(neighbor_latitudeArray[i], neighbor_longitudeArray[i],
+                                                      mode.addedMyAltitude, mode.addedTargetAltitude)
+            : 0.0f;
+  }
+}
+
+void NeighborSelection::findStarVisibilityArray() {
+  const double mx = view.distXPixel, my = view.distYPixel;
+  neighbor_visibilityArray.resize(static_cast<size_t>(arrayLength), 0.0f);
+  for (int i = 0; i < arrayLength; ++i) {
+    const double el = neighbor_vertAngleArray[static_cast<size_t>(i)] - kPi / 2;
+    const double az = neighbor_horizAngleArray[static_cast<size_t>(i)];
+    const double east = std::cos(el) * std::sin(az), north = std::cos(el) * std::cos(az);
+    float stepX, stepY;
+    if (std::fabs(east) > std::fabs(north)) {
+      stepX = east < 0 ? -1.0f : 1.0f;
+      stepY = static_cast<float>(-north / std::fabs(east));
+    } else {
+      stepX = static_cast<float>(east / std::fabs(north));
+      stepY = north > 0 ? -1.0f : 1.0f;
+    }
+    // Both rises are given: the march uses the one of its unit-step axis.
+    const float riseX = east != 0 ? static_cast<float>(mx * std::sin(el) / std::fabs(east)) : 0.0f;
+    const float riseY = north != 0 ? static_cast<float>(my * std::sin(el) / std::fabs(north)) : 0.0f;
+    neighbor_visibilityArray[static_cast<size_t>(i)] = queries_.computeStarVisibility(stepX, stepY, riseX, riseY);
+  }
+}
+
+void NeighborSelection::findheadingTarget(float yaw) {
+  if (headingTargetIndex.size() < static_cast<size_t>(arrayLength))
+    headingTargetIndex.resize(static_cast<size_t>(arrayLength));
+  int count = 0;
+  for (int j = 0; j < arrayLength; ++j) {
+    float delta = std::fabs(neighbor_horizAngleArray[static_cast<size_t>(j)] - yaw);
+    if (delta > static_cast<float>(kPi)) delta = static_cast<float>(2 * kPi) - delta;
+    if (delta < view.focusFOV && neighbor_visibilityArray[static_cast<size_t>(j)] != 0)
+      headingTargetIndex[static_cast<size_t>(count++)] = j;
+  }
+  headingArrayLength = count;
+}
+
+std::vector<int> selectionSortOrder(const std::vector<float>& keys) {
+  const size_t g = keys.size();
+  std::vector<float> k(keys);
+  for (auto& v : k)
+    if (std::isnan(v)) v = kSentinel - 1;
+  k.push_back(kSentinel);
+  std::vector<int> order;
+  order.reserve(g + 1);
+  float last = -kSentinel;
+  for (size_t j = 0; j <= g; ++j) {
+    size_t best = g + 1;
+    for (size_t i = 0; i <= g; ++i)
+      if (k[i] >= last && (best > g || k[i] < k[best])) best = i;
+    if (best > g) break;  // cannot happen: the sentinel stays eligible until picked last
+    order.push_back(static_cast<int>(best));
+    last = k[best];
+    k[best] = last - 10;
+  }
+  return order;
+}
+
+}  // namespace places
