@@ -2,6 +2,7 @@
 // every progress report, the observer's tile, altitudes and the loading-screen facts.
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
 
 #include "app/Command.h"
@@ -15,6 +16,9 @@
 namespace {
 
 bool g_loadOnly = false;
+
+// A single-precision value as the decimal it stands for (0.1f prints as 0.1).
+double decimal(float value, double unit) { return std::round(static_cast<double>(value) / unit) * unit; }
 
 int runLoadOnly(const app::CommonOptions& options) {
   if (auto status = app::validatePosition(options)) return *status;
@@ -51,13 +55,13 @@ int runLoadOnly(const app::CommonOptions& options) {
   if (options.json) {
     nlohmann::ordered_json out;
     out["tile"] = {{"x", tile.x}, {"y", tile.y}, {"k", tile.number()}};
-    out["ground_m"] = ground;
-    out["eye_m"] = map->myAltitude();
+    out["ground_m"] = decimal(ground, 0.01);
+    out["eye_m"] = decimal(map->myAltitude(), 0.01);
     out["tiles"] = controller.neighboorsImagesNumber;
-    out["visibility_m"] = controller.visibilityDistance;
+    out["visibility_m"] = decimal(controller.visibilityDistance, 0.01);
     nlohmann::ordered_json progress = nlohmann::ordered_json::array();
     for (const auto& [stage, fraction] : controller.progressLog)
-      progress.push_back({{"stage", stage}, {"fraction", fraction}});
+      progress.push_back({{"stage", stage}, {"fraction", decimal(fraction, 0.001)}});
     out["progress"] = progress;
     out["facts"] = facts.is_null() ? nlohmann::ordered_json::object() : facts;
     std::printf("%s\n", out.dump(2).c_str());

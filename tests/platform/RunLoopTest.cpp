@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "platform/Log.h"
 #include "platform/Memory.h"
 #include "platform/Notifications.h"
 #include "platform/RunLoop.h"
@@ -96,4 +97,9 @@ TEST(MemoryPressure, ReadingsAndWarningsOnTheWayIntoPressure) {
   monitor.stop();
   EXPECT_GT(physicalMemoryBytes(), 0u);
   EXPECT_GT(processResidentBytes().value_or(0), 0u);
+}
+
+TEST(FatalError, LogsAndExitsWithStatusOne) {
+  EXPECT_EXIT(platform::fatalError("missing shader landscape.glsl"), ::testing::ExitedWithCode(1),
+              "fatal: missing shader landscape.glsl");
 }
