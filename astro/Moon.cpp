@@ -99,7 +99,13 @@ Illumination::MoonEquatorial Illumination::moonEquatorial(double d) {
   return q;
 }
 
-double Illumination::truncateToArcMinutes(double x) { return std::trunc(x) + std::trunc(60.0 * (x - std::trunc(x))) / 60.0; }
+namespace {
+// Whole sixtieths of the fraction, toward zero; a hair of tolerance keeps a value written with
+// whole minutes (−20.9 = −20° 54′) from losing a minute to binary rounding.
+double wholeSixtieths(double fraction) { return std::trunc(60.0 * fraction + std::copysign(1e-9, fraction)); }
+}  // namespace
+
+double Illumination::truncateToArcMinutes(double x) { return std::trunc(x) + wholeSixtieths(x - std::trunc(x)) / 60.0; }
 
 std::array<float, 4> Illumination::getMoonPositionSizeAndPhase(double hour, double minute, double latitude,
                                                                 double longitude) {
@@ -114,7 +120,7 @@ std::array<float, 4> Illumination::getMoonPositionSizeAndPhase(double hour, doub
 
   // Right ascension cut to whole minutes of time, declination toward zero to whole arc minutes.
   const double ah = q.rightAscension / 15.0;
-  const double alphaCut = 15.0 * (std::trunc(ah) + std::trunc(60.0 * (ah - std::trunc(ah))) / 60.0);
+  const double alphaCut = 15.0 * (std::trunc(ah) + wholeSixtieths(ah - std::trunc(ah)) / 60.0);
   const double deltaCut = truncateToArcMinutes(q.declination);
 
   double ha = gmst + longitude - alphaCut;
