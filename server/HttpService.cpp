@@ -46,9 +46,9 @@ HttpService::HttpService(const ServerConfig& config, RequestHandler& handler)
   int threads = config.threads;
   svr.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   svr.set_payload_max_length(config.maxBodyBytes);
-  svr.set_read_timeout(10, 0);
-  svr.set_write_timeout(10, 0);
-  svr.set_keep_alive_timeout(5);
+  svr.set_read_timeout(5, 0);
+  svr.set_write_timeout(5, 0);
+  svr.set_keep_alive_timeout(config.keepAliveSeconds);
   svr.set_keep_alive_max_count(1000);
 
   logSink = [](const std::string& line) {

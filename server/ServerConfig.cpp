@@ -78,6 +78,7 @@ bool applyConfigText(const std::string& text, ServerConfig& config, std::string&
       ok = integer(v, 256, 1 << 20);
       config.maxBodyBytes = static_cast<size_t>(v);
     } else if (key == "threads") ok = integer(config.threads, 1, 256);
+    else if (key == "keep_alive_seconds") ok = integer(config.keepAliveSeconds, 0, 60);
     else if (key == "log_requests") ok = parseBool(value, config.logRequests);
     else return fail("unknown key \"" + key + "\"");
     if (!ok) return fail("bad value for \"" + key + "\"");

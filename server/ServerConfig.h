@@ -20,7 +20,8 @@ struct ServerConfig {
   double rateLimitPerSecond = 20;  // per client address; 0: no limit
   double rateLimitBurst = 60;
   size_t maxBodyBytes = 4096;
-  int threads = 8;
+  int threads = 16;
+  int keepAliveSeconds = 2;
   bool logRequests = true;
 };
 
