@@ -1,0 +1,146 @@
+// `panorama --list`: loads the height field around a position and prints the neighbour arrays of
+// one place kind after a rebuild with sorting and visibility: name, catalogue index, distance,
+// azimuth, elevation angle above the horizon and visibility, nearest first (sky kinds: lowest
+// first).
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "app/Command.h"
+#include "app/PanoramaSetup.h"
+#include "astro/PlanetsPositions.h"
+#include "astro/SkyCoordinates.h"
+#include "places/NeighborSelection.h"
+#include "places/PlaceKinds.h"
+#include "platform/Log.h"
+#include "settings/Manager.h"
+#include "terrain/Distance.h"
+#include "terrain/HeightMap.h"
+#include "terrain/TileGrid.h"
+
+namespace {
+
+bool g_list = false;
+bool g_visibleOnly = false;
+bool g_csv = false;
+std::string g_kind = "peak";
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+std::string csvField(const std::string& text) {
+  if (text.find_first_of(",\"\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+int runList(const app::CommonOptions& options) {
+  if (auto status = app::validatePosition(options)) return *status;
+  const int kind = places::placeKindFromName(g_kind.c_str());
+  if (kind < 0 || kind == places::kDynamic) {
+    std::fprintf(stderr,
+                 "error: unknown place kind '%s' (peak, city, city-all, pass, glacier, lake, building, user, star, "
+                 "constellation)\n",
+                 g_kind.c_str());
+    return app::kExitUsage;
+  }
+  if (options.json || g_csv) platform::setLogEnabled(false);
+  if (!app::setUpManager(options)) return app::kExitUsage;
+  bool dateError = false;
+  auto date = app::parseDateOption(options.date, dateError);
+  auto& manager = settings::Manager::sharedInstance();
+  manager.checkDate(date);
+
+  const auto latitude = static_cast<float>(*options.latitude), longitude = static_cast<float>(*options.longitude);
+  const int tiles = manager.neighboorsImagesNumber;
+  terrain::HeightMapSettings heightSettings = terrain::HeightMapSettings::fromManager();
+  heightSettings.progressSpin = 0;
+  terrain::HeightMap map(tiles, heightSettings);
+  map.computeHeightMap(latitude, longitude, terrain::neighbourTiles(terrain::lookForIndex(latitude, longitude), tiles));
+
+  bool fileError = false;
+  places::PlacesHooks hooks;
+  hooks.fileError = [&] { fileError = true; };
+  const float mst = astro::computeMST(manager.myYear, manager.myMonth, manager.myDay, manager.myHour, manager.myMinute,
+                                      manager.summerDay, longitude);
+  hooks.findAltitudeAndAzimut = [&](float raH, float raM, float decD, float decM) {
+    auto p = astro::findAltitudeAndAzimut(mst, latitude, raH, raM, decD, decM);
+    return std::pair{p.elevation, p.azimuth};
+  };
+  hooks.planetsPositions = [](int day, int month, int year, int hour, int minute, int second) {
+    return astro::PlanetsPositions::computeWithDay(day, month, year, hour, minute, second);
+  };
+
+  places::NeighborSelection selection(map, hooks);
+  auto& view = selection.view;
+  view.my_latitude = latitude;
+  view.my_longitude = longitude;
+  view.my_altitude = map.myAltitude();
+  view.distXPixel = terrain::gridMetresPerPixelX();
+  view.distYPixel = terrain::gridMetresPerPixelY();
+  view.visibilityDistance = manager.visibilityDistance;
+  view.neighboors = map.neighboors;
+  view.year = manager.myYear;
+  view.month = manager.myMonth;
+  view.day = manager.myDay;
+  view.hour = manager.myHour;
+  view.minute = manager.myMinute;
+
+  places::TargetModeContext context;
+  context.planeGameMode = manager.isPlaneGameMode();
+  context.targetNumber = manager.targetNumber;
+  selection.changeTargetMode(kind, context);
+  selection.findNeighborsArrays(false, true, true);
+  if (fileError) return app::kExitFailure;
+
+  nlohmann::ordered_json json = nlohmann::ordered_json::array();
+  if (g_csv) std::printf("name,index,distance_m,azimuth_deg,elevation_deg,visibility\n");
+  else if (!options.json)
+    std::printf("%-32s %6s %10s %8s %8s %6s\n", "name", "index", "dist (m)", "azim", "elev", "vis");
+  for (int i = 0; i < selection.arrayLength; ++i) {
+    const float visibility = selection.neighbor_visibilityArray[i];
+    if (g_visibleOnly && visibility <= 0) continue;
+    const std::string& name = selection.neighbor_nameArray[i];
+    const int index = selection.neighbor_indexArray[i];
+    const double distance = selection.neighbor_distanceArray[i];
+    const double azimuth = selection.neighbor_horizAngleArray[i] * kDegreesPerRadian;
+    const double elevation = (selection.neighbor_vertAngleArray[i] - M_PI / 2) * kDegreesPerRadian;
+    if (options.json) {
+      json.push_back({{"name", name},
+                      {"index", index},
+                      {"distance_m", std::round(distance * 10) / 10},
+                      {"azimuth_deg", std::round(azimuth * 1000) / 1000},
+                      {"elevation_deg", std::round(elevation * 1000) / 1000},
+                      {"visibility", std::round(static_cast<double>(visibility) * 1000) / 1000}});
+    } else if (g_csv) {
+      std::printf("%s,%d,%.1f,%.3f,%.3f,%.3f\n", csvField(name).c_str(), index, distance, azimuth, elevation,
+                  visibility);
+    } else {
+      std::printf("%-32s %6d %10.0f %8.2f %8.2f %6.2f\n", name.c_str(), index, distance, azimuth, elevation, visibility);
+    }
+  }
+  if (options.json) std::printf("%s\n", json.dump(2).c_str());
+  return app::kExitOk;
+}
+
+app::Registrar registrar{app::Command{
+    "list",
+    [](CLI::App& cli) {
+      auto* flag = cli.add_flag("--list", g_list,
+                                "Print the places of one kind around the position with distance, azimuth, elevation "
+                                "angle and visibility, nearest first");
+      cli.add_option("--kind", g_kind,
+                     "Place kind for --list: peak (default), city, city-all, pass, glacier, lake, building, user, "
+                     "star, constellation");
+      cli.add_flag("--visible-only", g_visibleOnly, "With --list: only the places that can be seen");
+      cli.add_flag("--csv", g_csv, "With --list: comma-separated output");
+      return flag;
+    },
+    runList, 20}};
+
+}  // namespace
