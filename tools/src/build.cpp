@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -237,14 +238,25 @@ Stats absStats(std::vector<double> d) {
 }
 
 // ---------------------------------------------------------------- places
-std::string buildPlaces(const BuildOptions& opt, const Sources& src, const std::vector<GeoRow>& swiss,
-                        const std::vector<GeoRow>& towns, const std::vector<Feature>& lakes) {
+using Moves = std::map<std::pair<long long, long long>, std::pair<double, double>>;
+std::pair<long long, long long> posKey(double lat, double lon) { return {std::llround(lat * 1e6), std::llround(lon * 1e6)}; }
+
+std::string buildPlaces(const BuildOptions& opt, const std::vector<GeoRow>& swiss, const std::vector<GeoRow>& towns,
+                        const std::vector<Feature>& lakes, const Moves& moves) {
     auto lakeArea = [&](double lat, double lon) {
         for (const auto& l : lakes)
             if (pointInFeature(l, lon, lat)) return areaKm2(l);
         return 0.0;
     };
     PlaceSets sets = classifyPlaces(swiss, towns, lakeArea);
+    // Summits over measured ground sit where the measurement has them.
+    for (auto& p : sets.byKind[PlaceKind::Peak]) {
+        auto it = moves.find(posKey(p.lat, p.lon));
+        if (it != moves.end()) {
+            p.lat = it->second.first;
+            p.lon = it->second.second;
+        }
+    }
     std::string report = "places per kind:";
     for (PlaceKind k : {PlaceKind::City, PlaceKind::CityAll, PlaceKind::Peak, PlaceKind::Pass, PlaceKind::Glacier,
                         PlaceKind::Lake, PlaceKind::Building}) {
@@ -296,7 +308,7 @@ struct TerrainContext {
     std::vector<Feature> lakes, countries, swissBorder;
 };
 
-std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const TerrainContext& ctx) {
+std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const TerrainContext& ctx, Moves& moves) {
     using Clock = std::chrono::steady_clock;
     auto t0 = Clock::now();
     std::ostringstream rep;
@@ -332,44 +344,54 @@ std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const
         if (loadRasterLayer(f, l, err, opt.threads)) finer.push_back(std::move(l));
         else warn("skipping " + f + ": " + err);
     }
-    // Calibrate the relief tiles' grey levels against the finest coarse source that overlaps them.
+    // The relief tiles' grey levels are not linear in height: learn the curve from every
+    // overlapping source (median height per grey level, made monotonic).
     if (haveRelief) {
-        const Layer* ref = nullptr;
+        std::vector<std::vector<float>> byGrey(256);
         for (const auto& l : finer)
-            if (!l.real && (!ref || l.resolution < ref->resolution)) ref = &l;
-        if (!ref)
-            for (const auto& l : finer)
-                if (!ref || l.resolution < ref->resolution) ref = &l;
-        double sx = 0, sy = 0, sxx = 0, sxy = 0, n = 0;
-        if (ref)
-            for (int y = 0; y < kGridH; y += 8)
-                for (int x = 0; x < kGridW; x += 8) {
-                    float g = relief.height.at(x, y), m = ref->height.at(x, y);
+            for (int y = 0; y < kGridH; y += 4)
+                for (int x = 0; x < kGridW; x += 4) {
+                    float g = relief.height.at(x, y), m = l.height.at(x, y);
                     if (std::isnan(g) || std::isnan(m)) continue;
-                    sx += g; sy += m; sxx += g * g; sxy += g * m; n += 1;
+                    byGrey[static_cast<size_t>(std::clamp(static_cast<int>(std::lround(g)), 0, 255))].push_back(m);
                 }
-        double a = 0, b = 0;
-        if (n > 1000) {
-            a = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-            b = (sy - a * sx) / n;
-            double ss = 0;
-            for (int y = 0; y < kGridH; y += 8)
-                for (int x = 0; x < kGridW; x += 8) {
-                    float g = relief.height.at(x, y), m = ref->height.at(x, y);
-                    if (std::isnan(g) || std::isnan(m)) continue;
-                    ss += (a * g + b - m) * (a * g + b - m);
-                }
-            rep << "relief tiles calibrated against " << ref->name << ": metres = " << fmt("%.2f", a) << " x grey + "
-                << fmt("%.1f", b) << " (rms " << fmt("%.0f", std::sqrt(ss / n)) << " m over " << static_cast<long>(n)
-                << " samples)\n";
+        std::vector<double> lut(256, std::numeric_limits<double>::quiet_NaN());
+        std::vector<int> known;
+        for (int g = 0; g < 256; ++g) {
+            auto& v = byGrey[static_cast<size_t>(g)];
+            if (v.size() < 30) continue;
+            std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+            lut[static_cast<size_t>(g)] = v[v.size() / 2];
+            known.push_back(g);
+        }
+        if (known.size() >= 2) {
+            // fill the gaps and extend both ends linearly
+            for (int g = 0; g < 256; ++g) {
+                if (!std::isnan(lut[static_cast<size_t>(g)])) continue;
+                auto hi = std::lower_bound(known.begin(), known.end(), g);
+                int a, b;
+                if (hi == known.begin()) { a = known[0]; b = known[std::min<size_t>(known.size() - 1, 5)]; }
+                else if (hi == known.end()) { b = known.back(); a = known[known.size() - std::min<size_t>(known.size(), 6)]; }
+                else { a = *(hi - 1); b = *hi; }
+                double la = lut[static_cast<size_t>(a)], lb = lut[static_cast<size_t>(b)];
+                lut[static_cast<size_t>(g)] = la + (lb - la) * (g - a) / static_cast<double>(b - a);
+            }
+            for (int g = 1; g < 256; ++g) lut[static_cast<size_t>(g)] = std::max(lut[static_cast<size_t>(g)], lut[static_cast<size_t>(g - 1)]);
+            rep << "relief tiles calibrated on " << known.size() << " grey levels:";
+            for (int g : {120, 140, 160, 180, 200, 220}) rep << " " << g << "->" << fmt("%.0f", lut[static_cast<size_t>(g)]) << " m";
+            rep << "\n";
         } else {
-            // Without an overlap to measure, the tiles' grey level spans 0..8850 m.
-            a = 8850.0 / 255.0;
-            b = 0;
+            // Without an overlap to measure, the grey level spans 0..8850 m.
+            for (int g = 0; g < 256; ++g) lut[static_cast<size_t>(g)] = g * 8850.0 / 255.0;
             warn("relief tiles not calibrated (no overlapping source); assuming 0..8850 m");
         }
-        for (float& v : relief.height.v)
-            if (!std::isnan(v)) v = static_cast<float>(std::max(0.0, a * v + b));
+        for (float& v : relief.height.v) {
+            if (std::isnan(v)) continue;
+            double g = std::clamp(static_cast<double>(v), 0.0, 255.0);
+            int g0 = std::min(254, static_cast<int>(g));
+            double f = g - g0;
+            v = static_cast<float>(std::max(0.0, lut[static_cast<size_t>(g0)] * (1 - f) + lut[static_cast<size_t>(g0 + 1)] * f));
+        }
         in.layers.push_back(std::move(relief));
     } else {
         Layer flat;
@@ -435,7 +457,11 @@ std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const
     }
     in.tracks = raceTracks();
 
+    std::vector<HeightPoint> original = in.points;
     TerrainResult tr = buildTerrain(std::move(in), stageProgress);
+    for (size_t i = 0; i < original.size() && i < tr.points.size(); ++i)
+        if (original[i].lat != tr.points[i].lat || original[i].lon != tr.points[i].lon)
+            moves[posKey(original[i].lat, original[i].lon)] = {tr.points[i].lat, tr.points[i].lon};
     const Field& h = tr.height;
     auto tFused = Clock::now();
 
@@ -465,8 +491,10 @@ std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const
             std::string base = opt.out + "/" + std::to_string(k);
             writePng(base + "h.png", hi, 6);
             writeJpeg(base + "n.jpg", ni, 95, true);
-            writeJpeg(base + "c.jpg", colourTile(h, cover, tx, ty, false), 88, false);
-            writeJpeg(base + "wc.jpg", colourTile(h, cover, tx, ty, true), 88, false);
+            Image summer, winter;
+            colourTiles(h, cover, tx, ty, summer, winter);
+            writeJpeg(base + "c.jpg", summer, 88, false);
+            writeJpeg(base + "wc.jpg", winter, 88, false);
             p.step();
         });
     }
@@ -522,7 +550,13 @@ std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const
         std::vector<double> dPeak, dPass;
         for (const auto& r : ctx.swiss) {
             if (!insideGrid(r.lat, r.lon) || r.elevation < -1e8 || r.fclass != "T") continue;
-            double t = h.bilinear(gridX(r.lon), gridY(r.lat));
+            double lat = r.lat, lon = r.lon;
+            auto mv = moves.find(posKey(lat, lon));
+            if (mv != moves.end()) {
+                lat = mv->second.first;
+                lon = mv->second.second;
+            }
+            double t = h.bilinear(gridX(lon), gridY(lat));
             if (r.fcode == "PK" || r.fcode == "MT" || r.fcode == "PKS" || r.fcode == "HLL") dPeak.push_back(t - r.elevation);
             else if (r.fcode == "PASS") dPass.push_back(t - r.elevation);
         }
@@ -531,7 +565,9 @@ std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const
             << " m, max " << fmt("%.1f", sp.max) << " m, beyond 30 m: " << sp.beyond30 << "\n";
         rep << "passes vs survey: " << ss.n << " passes, median " << fmt("%.1f", ss.median) << " m, max " << fmt("%.1f", ss.max)
             << " m, beyond 30 m: " << ss.beyond30 << "\n";
-        rep << "summits raised over measured data: " << tr.raisedSummits << "; points fitted in coarse areas: " << tr.adjustedPoints << "\n";
+        rep << "summits over measured data moved onto the measured top: " << tr.snappedSummits << " (median shift "
+            << fmt("%.0f", tr.snapMedianMetres) << " m); raised where the measurement cut them: " << tr.raisedSummits
+            << "; points fitted in coarse areas: " << tr.adjustedPoints << "\n";
         for (const auto& f : src.hgt) {
             std::vector<std::uint8_t> raw;
             if (!readFile(f, raw)) continue;
@@ -643,8 +679,8 @@ int runBuild(const BuildOptions& opt) {
     if (src.hgt.empty()) warn("no SRTM .hgt file under " + opt.sources);
 
     std::vector<std::string> reliefFiles = listFiles(src.reliefDir, {".jpg"});
-    std::string salt = std::string(kBuilderVersion);
-    std::string hPlaces = hashInputs({src.geonames, src.cities, src.swissMaps}, salt + "places");
+    // The builder's own version and binary: a changed builder rebuilds everything.
+    std::string salt = std::string(kBuilderVersion) + hashInputs({"/proc/self/exe"}, "");
     std::string hSky = hashInputs({src.celestial + "/stars.6.json", src.celestial + "/starnames.json",
                                    src.celestial + "/constellations.json", src.celestial + "/constellations.lines.json"},
                                   salt + "sky");
@@ -657,10 +693,11 @@ int runBuild(const BuildOptions& opt) {
     std::string hTerrain = hashInputs(terrainFiles, salt + "terrain");
 
     std::string report;
-    bool needPlaces = opt.force || !upToDate(opt.out, "places", hPlaces, placeOutputs());
-    bool needTerrain = opt.force || !upToDate(opt.out, "terrain", hTerrain, terrainOutputs());
+    std::vector<std::string> terrainOuts = terrainOutputs();
+    for (const auto& f : placeOutputs()) terrainOuts.push_back(f);
+    bool needTerrain = opt.force || !upToDate(opt.out, "terrain", hTerrain, terrainOuts);
     TerrainContext ctx;
-    if (needPlaces || needTerrain) {
+    if (needTerrain) {
         if (!src.geonames.empty()) ctx.swiss = parseGeoNames(readText(src.geonamesText));
         if (!src.cities.empty()) {
             for (auto& r : parseGeoNames(readText(src.cities)))
@@ -676,16 +713,6 @@ int runBuild(const BuildOptions& opt) {
             }
         }
     }
-
-    if (needPlaces) {
-        info("[places] building catalogues");
-        std::string r = buildPlaces(opt, src, ctx.swiss, ctx.towns, ctx.lakes);
-        saveReport(opt.out, "places", r);
-        markDone(opt.out, "places", hPlaces);
-    } else {
-        info("[places] up to date");
-    }
-    report += loadReport(opt.out, "places");
 
     if (src.celestial.empty()) {
         for (const auto& f : skyOutputs())
@@ -721,11 +748,14 @@ int runBuild(const BuildOptions& opt) {
                 warn(std::string("cannot read country borders: ") + e.what());
             }
         }
-        std::string r = buildTerrainTiles(opt, src, ctx);
+        Moves moves;
+        std::string r = buildTerrainTiles(opt, src, ctx, moves);
+        info("[places] building catalogues");
+        r = buildPlaces(opt, ctx.swiss, ctx.towns, ctx.lakes, moves) + r;
         saveReport(opt.out, "terrain", r);
         markDone(opt.out, "terrain", hTerrain);
     } else {
-        info("[terrain] up to date");
+        info("[terrain] and [places] up to date");
     }
     report += loadReport(opt.out, "terrain");
 

@@ -76,6 +76,45 @@ CoverFields makeCoverFields(const Field& h, const std::vector<std::uint8_t>& wat
                 f.water.at(x, y) = water[static_cast<size_t>(y) * W + x] ? 1.0f : 0.0f;
             }
     });
+    // Noise patterns and the regional mean height, sampled on the grid.
+    f.n1 = Field(W, H);
+    f.n2 = Field(W, H);
+    f.n3 = Field(W, H);
+    parallelRows(H, threads, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < W; ++x) {
+                f.n1.at(x, y) = static_cast<float>(fbm(x, y, 24, 11));
+                f.n2.at(x, y) = static_cast<float>(fbm(x, y, 7, 23, 2));
+                f.n3.at(x, y) = static_cast<float>(fbm(x, y, 60, 31, 2));
+            }
+    });
+    {
+        const int R = 110;
+        Field tmp(W, H);
+        parallelRows(H, threads, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                double sum = 0;
+                int n = 0;
+                for (int x = -R; x < W + R; ++x) {
+                    if (x + R < W) { sum += h.at(std::min(W - 1, x + R), y); ++n; }
+                    if (x - R - 1 >= 0) { sum -= h.at(x - R - 1, y); --n; }
+                    if (x >= 0 && x < W) tmp.at(x, y) = static_cast<float>(sum / std::max(1, n));
+                }
+            }
+        });
+        f.regional = Field(W, H);
+        parallelFor((W + 63) / 64, threads, [&](int b) {
+            for (int x = b * 64; x < std::min(W, b * 64 + 64); ++x) {
+                double sum = 0;
+                int n = 0;
+                for (int y = -R; y < H + R; ++y) {
+                    if (y + R < H) { sum += tmp.at(x, y + R); ++n; }
+                    if (y - R - 1 >= 0) { sum -= tmp.at(x, y - R - 1); --n; }
+                    if (y >= 0 && y < H) f.regional.at(x, y) = static_cast<float>(sum / std::max(1, n));
+                }
+            }
+        });
+    }
     for (const auto& g : glaciers) {
         double cx = gridX(g.lon), cy = gridY(g.lat);
         double R = 25 + 45 * g.weight;  // pixels
@@ -100,7 +139,8 @@ CoverFields makeCoverFields(const Field& h, const std::vector<std::uint8_t>& wat
     return f;
 }
 
-void groundColour(const Field& h, const CoverFields& f, double gx, double gy, bool winter, std::uint8_t rgb[3]) {
+void groundColours(const Field& h, const CoverFields& f, double gx, double gy, std::uint8_t summerRgb[3],
+                   std::uint8_t winterRgb[3]) {
     double e = h.bilinear(gx, gy);
     double s = f.slope.bilinear(gx, gy);
     double north = f.northness.bilinear(gx, gy);
@@ -108,14 +148,15 @@ void groundColour(const Field& h, const CoverFields& f, double gx, double gy, bo
     double water = f.water.bilinear(gx, gy);
     double glacier = f.glacier.bilinear(gx, gy);
     double urban = f.urban.bilinear(gx, gy);
-    double n1 = fbm(gx, gy, 24, 11), n2 = fbm(gx, gy, 7, 23, 2), n3 = fbm(gx, gy, 60, 31, 2);
+    double n1 = f.n1.bilinear(gx, gy), n2 = f.n2.bilinear(gx, gy), n3 = f.n3.bilinear(gx, gy);
+    double regional = f.regional.bilinear(gx, gy);
     double grain = gradientNoise(gx * 1.7, gy * 1.7, 41);
 
     Rgb c;
     bool isForest = false, isIce = false;
     // Alpine zones, with noisy limits.
-    double treeLine = 1950 + 120 * n3 - 150 * north;
-    double screeLine = 2350 + 150 * n1 - 120 * north;
+    double treeLine = std::clamp(1500 + 0.32 * regional, 1700.0, 2300.0) + 120 * n3 - 120 * north;
+    double screeLine = treeLine + 480 + 150 * n1 - 100 * north;
     double iceLine = 3000 - 260 * north - 750 * glacier + 120 * n1;
     double steep = smoothstep(0.85, 1.3, s + 0.15 * n2);  // bare cliffs
     if (e > iceLine && s < 0.9 + 0.2 * n2) {
@@ -131,7 +172,7 @@ void groundColour(const Field& h, const CoverFields& f, double gx, double gy, bo
         if (s > 0.7) c = mix(c, kScree, 0.5);
     } else {
         // Forest likes steep ground and the belt below the tree line; farmland likes flat low ground.
-        double forestP = 0.25 + 0.9 * smoothstep(0.12, 0.45, s) + 0.25 * smoothstep(900, 1600, e) - 0.35 * smoothstep(0.0, 0.08, 0.08 - s);
+        double forestP = 0.35 + 0.8 * smoothstep(0.10, 0.40, s) + 0.2 * smoothstep(800, 1500, e) - 0.4 * smoothstep(0.0, 0.06, 0.06 - s);
         forestP += 0.45 * n1;
         forestP -= 0.8 * smoothstep(treeLine - 150, treeLine, e) * (0.5 + 0.5 * n2);
         bool forest = forestP > 0.55;
@@ -159,7 +200,8 @@ void groundColour(const Field& h, const CoverFields& f, double gx, double gy, bo
             c = mix(c, town, std::clamp(urban * (0.8 + 0.4 * n2), 0.0, 1.0));
         }
     }
-    if (winter) {
+    Rgb summer = c;
+    {
         // Snow down to the valleys; thinner on the warm low ground, none on cliffs.
         double snowCover = smoothstep(250, 650, e + 150 * n3 + 60 * north);
         snowCover *= 1.0 - smoothstep(0.9, 1.35, s + 0.2 * n2);
@@ -176,28 +218,33 @@ void groundColour(const Field& h, const CoverFields& f, double gx, double gy, bo
             if (urban > 0.05) c = mix(c, mix(kUrban, kSnow, 0.5), urban * 0.7);
         }
     }
+    Rgb winter = c;
     if (water > 0.5) {
-        c = winter ? (e > 1500 ? mix(kIce, kWaterWinter, 0.25) : kWaterWinter) : kWater;
-        c = scale(c, 0.97 + 0.03 * n2);
+        summer = scale(kWater, 0.97 + 0.03 * n2);
+        winter = scale(e > 1500 ? mix(kIce, kWaterWinter, 0.25) : kWaterWinter, 0.97 + 0.03 * n2);
         shade = 0.7;
     }
     // Baked relief shading, gentle enough to sit under the viewer's own lighting.
     double k = 0.72 + 0.4 * shade;
-    if (winter) c = {c.r * k, c.g * k, c.b * (k * 0.9 + 0.1)};
-    else c = scale(c, k);
+    summer = scale(summer, k);
+    winter = {winter.r * k, winter.g * k, winter.b * (k * 0.9 + 0.1)};
     double gr = 1.0 + 0.04 * grain;
-    rgb[0] = static_cast<std::uint8_t>(std::clamp(c.r * gr, 0.0, 255.0));
-    rgb[1] = static_cast<std::uint8_t>(std::clamp(c.g * gr, 0.0, 255.0));
-    rgb[2] = static_cast<std::uint8_t>(std::clamp(c.b * gr, 0.0, 255.0));
+    auto put = [&](const Rgb& v, std::uint8_t* rgb) {
+        rgb[0] = static_cast<std::uint8_t>(std::clamp(v.r * gr, 0.0, 255.0));
+        rgb[1] = static_cast<std::uint8_t>(std::clamp(v.g * gr, 0.0, 255.0));
+        rgb[2] = static_cast<std::uint8_t>(std::clamp(v.b * gr, 0.0, 255.0));
+    };
+    put(summer, summerRgb);
+    put(winter, winterRgb);
 }
 
-Image colourTile(const Field& h, const CoverFields& f, int tx, int ty, bool winter) {
-    Image img(kColourW, kColourH, 3);
+void colourTiles(const Field& h, const CoverFields& f, int tx, int ty, Image& summer, Image& winter) {
+    summer = Image(kColourW, kColourH, 3);
+    winter = Image(kColourW, kColourH, 3);
     double left = tileLeft(tx), top = tileTop(ty);
     for (int y = 0; y < kColourH; ++y)
         for (int x = 0; x < kColourW; ++x)
-            groundColour(h, f, left + x / 3.0, top + y / 3.0, winter, img.at(x, y));
-    return img;
+            groundColours(h, f, left + x / 3.0, top + y / 3.0, summer.at(x, y), winter.at(x, y));
 }
 
 }  // namespace pd

@@ -25,15 +25,18 @@ struct CoverFields {
     Field glacier;    // 0..1 nearness to a catalogued glacier
     Field urban;      // 0..1 built-up share
     Field water;      // 1 on lakes
+    Field regional;   // mean height over about 8 km: the mass of the range sets the tree line
+    Field n1, n2, n3; // noise patterns of about 900 m, 260 m and 2.3 km
 };
 CoverFields makeCoverFields(const Field& height, const std::vector<std::uint8_t>& water,
                             const std::vector<GlacierPoint>& glaciers, const std::vector<TownPoint>& towns,
                             int threads);
 
-// The colour at a grid position (fractional pixels); rgb receives 0..255.
-void groundColour(const Field& height, const CoverFields& f, double gx, double gy, bool winter, std::uint8_t rgb[3]);
+// The summer and winter colours at a grid position (fractional pixels).
+void groundColours(const Field& height, const CoverFields& f, double gx, double gy, std::uint8_t summer[3],
+                   std::uint8_t winter[3]);
 
-// The colour tile (645 x 648) of tile column tx, row ty.
-Image colourTile(const Field& height, const CoverFields& f, int tx, int ty, bool winter);
+// The summer and winter colour tiles (645 x 648) of tile column tx, row ty.
+void colourTiles(const Field& height, const CoverFields& f, int tx, int ty, Image& summer, Image& winter);
 
 }  // namespace pd

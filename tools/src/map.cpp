@@ -20,8 +20,8 @@ Image reliefMap(const Field& h, const CoverFields& cover, const std::vector<Feat
         for (int y = y0; y < y1; ++y)
             for (int x = 0; x < W; ++x) {
                 double gx = 2 * x + 0.5, gy = 2 * y + 0.5;
-                std::uint8_t rgb[3];
-                groundColour(h, cover, gx, gy, false, rgb);
+                std::uint8_t rgb[3], unused[3];
+                groundColours(h, cover, gx, gy, rgb, unused);
                 // stronger relief than on the ground textures, for reading the map
                 double s = cover.shade.bilinear(gx, gy);
                 double k = cover.water.bilinear(gx, gy) > 0.5 ? 1.0 : 0.55 + 0.75 * s;

@@ -86,7 +86,9 @@ void applyPointConstraints(Field& h, const std::vector<HeightPoint>& pts, const 
             if (std::fabs(r) < 0.5) continue;
             any = true;
             // A bump whose flanks stay below a gradient of about 0.7.
-            double radius = std::clamp(2.2 * std::fabs(r) / kMetresPerPixel, measured ? 3.0 : 4.0, 40.0);
+            double radius = std::clamp((p.summit ? 2.5 : 2.2) * std::fabs(r) / kMetresPerPixel, measured ? 3.0 : 4.0, 40.0);
+            // summits get a pointed profile, passes a rounded one
+            auto kernel = [&](double d) { return d >= 1 ? 0.0 : p.summit && r > 0 ? (1 - d) * (1 - d) : (1 - d * d) * (1 - d * d); };
             int x0 = static_cast<int>(std::floor(x - radius)), x1 = static_cast<int>(std::ceil(x + radius));
             int y0 = static_cast<int>(std::floor(y - radius)), y1 = static_cast<int>(std::ceil(y + radius));
             // Scale so that the bilinear value at the point moves by r exactly.
@@ -96,8 +98,7 @@ void applyPointConstraints(Field& h, const std::vector<HeightPoint>& pts, const 
                 double fx = x - c0, fy = y - r0;
                 for (int dy = 0; dy <= 1; ++dy)
                     for (int dx = 0; dx <= 1; ++dx) {
-                        double d = std::hypot(c0 + dx - x, r0 + dy - y) / radius;
-                        double k = d < 1 ? (1 - d * d) * (1 - d * d) : 0;
+                        double k = kernel(std::hypot(c0 + dx - x, r0 + dy - y) / radius);
                         kAtPoint += k * (dx ? fx : 1 - fx) * (dy ? fy : 1 - fy);
                     }
             }
@@ -106,9 +107,8 @@ void applyPointConstraints(Field& h, const std::vector<HeightPoint>& pts, const 
             for (int yy = std::max(0, y0); yy <= std::min(h.h - 1, y1); ++yy)
                 for (int xx = std::max(0, x0); xx <= std::min(h.w - 1, x1); ++xx) {
                     if (water && (*water)[static_cast<size_t>(yy) * h.w + xx]) continue;
-                    double d = std::hypot(xx - x, yy - y) / radius;
-                    if (d >= 1) continue;
-                    double k = (1 - d * d) * (1 - d * d);
+                    double k = kernel(std::hypot(xx - x, yy - y) / radius);
+                    if (k <= 0) continue;
                     h.at(xx, yy) = static_cast<float>(h.at(xx, yy) + scale * k);
                 }
             if (measured) raisedFlag[i] = 1;
@@ -172,6 +172,34 @@ int openTrackCorridors(Field& h, const std::vector<Track>& tracks, Field* corrid
     }
     if (samples) *samples = count;
     return lowered;
+}
+
+int snapSummits(std::vector<HeightPoint>& pts, const Field& h, const Field& realWeight, int radius,
+                std::vector<double>* shifts) {
+    int moved = 0;
+    for (auto& p : pts) {
+        if (!p.summit) continue;
+        double x = gridX(p.lon), y = gridY(p.lat);
+        if (x < 0 || y < 0 || x > h.w - 1 || y > h.h - 1 || realWeight.bilinear(x, y) <= 0.5) continue;
+        int bx = -1, by = -1;
+        float best = -1e9f;
+        for (int yy = std::max(0, static_cast<int>(y) - radius); yy <= std::min(h.h - 1, static_cast<int>(y) + radius + 1); ++yy)
+            for (int xx = std::max(0, static_cast<int>(x) - radius); xx <= std::min(h.w - 1, static_cast<int>(x) + radius + 1); ++xx) {
+                if ((xx - x) * (xx - x) + (yy - y) * (yy - y) > radius * radius || realWeight.at(xx, yy) < 0.99f) continue;
+                if (h.at(xx, yy) > best) {
+                    best = h.at(xx, yy);
+                    bx = xx;
+                    by = yy;
+                }
+            }
+        if (bx < 0 || best < p.elevation - 150 || best > p.elevation + 60) continue;
+        if (bx == static_cast<int>(std::lround(x)) && by == static_cast<int>(std::lround(y)) && std::fabs(h.bilinear(x, y) - best) < 1) continue;
+        if (shifts) shifts->push_back(std::hypot(bx - x, by - y) * kMetresPerPixel);
+        p.lon = gridLon(bx);
+        p.lat = gridLat(by);
+        ++moved;
+    }
+    return moved;
 }
 
 TerrainResult buildTerrain(TerrainInputs in, void (*progress)(const char*, double)) {
@@ -355,6 +383,15 @@ TerrainResult buildTerrain(TerrainInputs in, void (*progress)(const char*, doubl
         ++res.lakePointsFlattened;
     }
     report("summits and passes", 0.65);
+    {
+        std::vector<double> shifts;
+        res.snappedSummits = snapSummits(in.points, res.height, res.realWeight, 12, &shifts);
+        if (!shifts.empty()) {
+            std::nth_element(shifts.begin(), shifts.begin() + static_cast<long>(shifts.size() / 2), shifts.end());
+            res.snapMedianMetres = shifts[shifts.size() / 2];
+        }
+    }
+    res.points = in.points;
     applyPointConstraints(res.height, in.points, &res.realWeight, &res.water, 8, &res.raisedSummits,
                           &res.adjustedPoints);
 

@@ -40,7 +40,16 @@ struct TerrainResult {
     std::vector<int> tileSource;      // per tile (index k-1): index of the dominant layer
     int raisedSummits = 0, adjustedPoints = 0, lakesFlattened = 0, lakePointsFlattened = 0;
     int trackSamples = 0, trackSamplesCapped = 0;
+    std::vector<HeightPoint> points;  // the input points, summits over measured data moved onto them
+    int snappedSummits = 0;
+    double snapMedianMetres = 0;
 };
+
+// Moves each summit that lies on measured ground onto the highest measured sample within
+// `radius` pixels when that sample is within -150/+60 m of the surveyed height: the survey
+// positions are often rounded to the arc minute. Returns the number moved.
+int snapSummits(std::vector<HeightPoint>& pts, const Field& h, const Field& realWeight, int radius,
+                std::vector<double>* shiftsMetres);
 
 // Blend weight over a ramp: 0 at the edge of a source, 1 at `ramp` pixels inside, smooth.
 float featherWeight(float distance, float ramp);
