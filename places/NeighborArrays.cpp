@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numeric>
 #include <tuple>
 
 #include "places/CatalogueRecord.h"
@@ -204,7 +205,7 @@ void NeighborSelection::findNeighborsArrays(bool withHeading, bool sorting, bool
 
   if (sorting) {
     const std::vector<float>& keys = sky ? neighbor_vertAngleArray : neighbor_distanceArray;
-    std::vector<int> order = selectionSortOrder(keys);
+    std::vector<int> order = stableKeyOrder(keys);
     permute(neighbor_nameArray, order, g);
     permute(neighbor_horizAngleArray, order, g);
     permute(neighbor_vertAngleArray, order, g);
@@ -282,6 +283,18 @@ std::vector<int> selectionSortOrder(const std::vector<float>& keys) {
     last = k[best];
     k[best] = last - 10;
   }
+  return order;
+}
+
+std::vector<int> stableKeyOrder(const std::vector<float>& keys) {
+  const size_t g = keys.size();
+  std::vector<float> k(keys);
+  for (auto& v : k)
+    if (std::isnan(v)) v = kSentinel - 1;
+  k.push_back(kSentinel);
+  std::vector<int> order(g + 1);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&k](int a, int b) { return k[static_cast<size_t>(a)] < k[static_cast<size_t>(b)]; });
   return order;
 }
 

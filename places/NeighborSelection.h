@@ -130,5 +130,8 @@ class NeighborSelection {
 // returns the g + 1 picks (ascending by key, lowest index first among equal keys; the sentinel g
 // last). A NaN key is ordered just before the sentinel.
 std::vector<int> selectionSortOrder(const std::vector<float>& keys);
+// The same order in O(n log n), for the neighbour arrays: a catalogue's thousands of places in a
+// large block would make the quadratic selection the slowest step of a rebuild.
+std::vector<int> stableKeyOrder(const std::vector<float>& keys);
 
 }  // namespace places

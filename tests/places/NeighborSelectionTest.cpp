@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 
 #include "tests/places/PlacesFixture.h"
 
@@ -44,6 +45,17 @@ TEST(SelectionSortOrder, AscendingStableWithTheSentinelLast) {
   EXPECT_EQ(selectionSortOrder({}), (std::vector<int>{0}));
   // A key without a value cannot get lost: it goes last, before the sentinel.
   EXPECT_EQ(selectionSortOrder({3, std::nanf(""), 1}), (std::vector<int>{2, 0, 1, 3}));
+}
+
+TEST(SelectionSortOrder, TheFastOrderIsTheSameOrder) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> coarse(0, 40);  // many equal keys
+  for (int round = 0; round < 20; ++round) {
+    std::vector<float> keys(static_cast<size_t>(round * 13));
+    for (auto& k : keys) k = static_cast<float>(coarse(random)) * 250.0f;
+    if (!keys.empty()) keys[keys.size() / 2] = std::nanf("");
+    EXPECT_EQ(stableKeyOrder(keys), selectionSortOrder(keys)) << keys.size() << " keys";
+  }
 }
 
 TEST(NeighborSelection, ArraysHoldThePlacesOfLoadedTilesSortedWithTheirLineNumbers) {
