@@ -102,20 +102,25 @@ int64_t nowSeconds() { return static_cast<int64_t>(time(nullptr)); }
 
 }  // namespace
 
-SqliteStore::SqliteStore(const std::string& path) {
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+sqlite3* SqliteStore::open(const std::string& path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                       nullptr) != SQLITE_OK) {
-    std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
-    db_ = nullptr;
+    std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
     throw StoreError("cannot open " + path + ": " + message);
   }
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_timeout(db, 5000);
+  return db;
+}
+
+SqliteStore::SqliteStore(const std::string& path) {
+  db_ = open(path);
   try {
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=FULL");
-    exec("PRAGMA foreign_keys=ON");
     migrate();
+    reader_ = path == ":memory:" || path.empty() ? db_ : open(path);
   } catch (...) {
     sqlite3_close(db_);
     db_ = nullptr;
@@ -123,7 +128,10 @@ SqliteStore::SqliteStore(const std::string& path) {
   }
 }
 
-SqliteStore::~SqliteStore() { sqlite3_close(db_); }
+SqliteStore::~SqliteStore() {
+  if (reader_ != db_) sqlite3_close(reader_);
+  sqlite3_close(db_);
+}
 
 void SqliteStore::exec(const char* sql) {
   char* message = nullptr;
@@ -134,8 +142,8 @@ void SqliteStore::exec(const char* sql) {
   }
 }
 
-int SqliteStore::schemaVersionLocked() {
-  Statement s(db_, "SELECT COUNT(*) FROM schema_migrations");
+int SqliteStore::schemaVersionOn(sqlite3* db) {
+  Statement s(db, "SELECT COUNT(*) FROM schema_migrations");
   s.step();
   return static_cast<int>(s.integer(0));
 }
@@ -144,7 +152,7 @@ void SqliteStore::migrate() {
   std::lock_guard lock(mutex_);
   exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)");
   Transaction t(db_);
-  int version = schemaVersionLocked();
+  int version = schemaVersionOn(db_);
   int total = static_cast<int>(sizeof kMigrations / sizeof kMigrations[0]);
   for (int v = version; v < total; ++v) {
     exec(kMigrations[v]);
@@ -157,8 +165,8 @@ void SqliteStore::migrate() {
 }
 
 int SqliteStore::schemaVersion() {
-  std::lock_guard lock(mutex_);
-  return schemaVersionLocked();
+  std::lock_guard lock(readMutex());
+  return schemaVersionOn(reader_);
 }
 
 void SqliteStore::bumpRevision() { Statement(db_, "UPDATE revision SET value = value + 1 WHERE id = 1").step(); }
@@ -217,9 +225,9 @@ WriteResult SqliteStore::deletePlace(const std::string& userId, const std::strin
 }
 
 std::vector<PlaceRecord> SqliteStore::places() {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(readMutex());
   std::vector<PlaceRecord> out;
-  Statement s(db_,
+  Statement s(reader_,
               "SELECT feed_id, user_id, name, description, latitude, longitude, altitude FROM places ORDER BY id");
   while (s.step())
     out.push_back({s.text(0), s.text(1), s.text(2), s.text(3), s.real(4), s.real(5), static_cast<int>(s.integer(6))});
@@ -227,8 +235,10 @@ std::vector<PlaceRecord> SqliteStore::places() {
 }
 
 int64_t SqliteStore::revision() {
-  std::lock_guard lock(mutex_);
-  Statement s(db_, "SELECT value FROM revision WHERE id = 1");
+  std::lock_guard lock(readMutex());
+  // The reader's data version changes with every commit of another connection (the writer or
+  // another process) and costs no disk access; a single connection reads the counter instead.
+  Statement s(reader_, reader_ == db_ ? "SELECT value FROM revision WHERE id = 1" : "PRAGMA data_version");
   return s.step() ? s.integer(0) : 0;
 }
 
@@ -258,9 +268,9 @@ WriteResult SqliteStore::addScore(const ScoreRecord& score, int64_t& position) {
 }
 
 std::vector<ScoreRecord> SqliteStore::ranking(int limit) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(readMutex());
   std::vector<ScoreRecord> out;
-  Statement s(db_, "SELECT feed_id, user_id, location, score FROM scores ORDER BY score DESC, id LIMIT ?1");
+  Statement s(reader_, "SELECT feed_id, user_id, location, score FROM scores ORDER BY score DESC, id LIMIT ?1");
   s.bind(1, static_cast<int64_t>(limit));
   while (s.step()) out.push_back({s.text(0), s.text(1), s.text(2), static_cast<long>(s.integer(3))});
   return out;

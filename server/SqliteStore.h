@@ -10,7 +10,8 @@ struct sqlite3_stmt;
 namespace server {
 
 // SQLite storage in WAL mode with full synchronisation: a place is on disk before its
-// answer leaves. One connection, serialised by a mutex.
+// answer leaves. Writes go through one connection, reads through a second one, so downloads
+// do not wait for a write's flush to disk (":memory:" uses a single connection).
 class SqliteStore : public Store {
  public:
   explicit SqliteStore(const std::string& path);
@@ -26,12 +27,16 @@ class SqliteStore : public Store {
 
  private:
   class Statement;
+  static sqlite3* open(const std::string& path);
   void exec(const char* sql);
   void migrate();
-  int schemaVersionLocked();
+  int schemaVersionOn(sqlite3* db);
   void bumpRevision();
-  sqlite3* db_ = nullptr;
+  std::mutex& readMutex() { return reader_ == db_ ? mutex_ : readMutex_; }
+  sqlite3* db_ = nullptr;      // writer
+  sqlite3* reader_ = nullptr;  // reader (the writer for an in-memory database)
   std::mutex mutex_;
+  std::mutex readMutex_;
 };
 
 }  // namespace server
