@@ -89,8 +89,10 @@ TEST(MoonPhase, NamesAndPictures) {
 
 TEST(MoonPhase, TextShowsTheAgeOutOfThirty) {
   platform::Localization::shared().setLanguage("en");
-  EXPECT_EQ(astro::getMoonPhaseText(14.8f), "full moon (15/30)");
-  EXPECT_EQ(astro::getMoonPhaseText(0.2f), "new moon (0/30)");
+  EXPECT_EQ(astro::getMoonPhaseText(14.8f), platform::tr("full moon") + " (15/30)");
+  EXPECT_EQ(astro::getMoonPhaseText(0.2f), platform::tr("new moon") + " (0/30)");
+  platform::Localization::shared().setLanguage("de");
+  EXPECT_EQ(astro::getMoonPhaseText(29.0f), platform::tr("new moon") + " (29/30)");
 }
 
 TEST(DegreeHelpers, Table) {
