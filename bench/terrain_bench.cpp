@@ -6,6 +6,7 @@
 
 #include "platform/Log.h"
 #include "settings/Manager.h"
+#include "terrain/ColorMap.h"
 #include "terrain/ColorShading.h"
 #include "terrain/MeshBuilder.h"
 #include "terrain/TextureSplit.h"
@@ -50,6 +51,25 @@ struct Landscape {
     map->computeNormalMap();
   }
 
+  // Summer colour tiles ("%dc.jpg", 645 × 648) of the block, written once.
+  void writeColorTiles() {
+    if (colorTilesWritten) return;
+    colorTilesWritten = true;
+    std::vector<uint8_t> rgb(static_cast<size_t>(645) * 648 * 3);
+    for (auto tile : map->neighboors) {
+      if (tile.first < 0) continue;
+      for (int y = 0; y < 648; ++y)
+        for (int x = 0; x < 645; ++x) {
+          uint8_t* p = &rgb[(static_cast<size_t>(y) * 645 + x) * 3];
+          p[0] = static_cast<uint8_t>(90 + 60 * std::sin(x / 9.0 + tile.first));
+          p[1] = static_cast<uint8_t>(120 + 50 * std::cos(y / 7.0 + tile.second));
+          p[2] = static_cast<uint8_t>(70 + 40 * std::sin((x + y) / 5.0));
+        }
+      platform::writeJpeg(dir.path() / (terrain::tileImageBaseName(tile, "c") + ".jpg"), rgb.data(), 645, 648, 3, 85);
+    }
+  }
+  bool colorTilesWritten = false;
+
   static Landscape& of(int tiles) {
     static std::unique_ptr<Landscape> landscapes[2];
     auto& slot = landscapes[tiles == 81 ? 1 : 0];
@@ -93,6 +113,21 @@ void BM_SlopeShading(benchmark::State& state) {
 }
 BENCHMARK(BM_SlopeShading)->Unit(benchmark::kMillisecond);
 
+// The colour stage of loading: nine textures assembled from the colour tiles (decode and copy on two
+// threads each).
+void BM_ColorTextures(benchmark::State& state) {
+  auto& land = Landscape::of(static_cast<int>(state.range(0)));
+  land.writeColorTiles();
+  for (auto _ : state) {
+    terrain::ColorMap colors(*land.map);
+    for (int k = 0; k < 9; ++k) {
+      colors.computeColorMap(k, {});
+      benchmark::DoNotOptimize(colors.cpixels.data());
+    }
+  }
+}
+BENCHMARK(BM_ColorTextures)->Arg(49)->Arg(81)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 #ifdef TERRAIN_BENCH_HAS_SUN
 // The day-light analysis of all nine textures of 81 tiles (the slowest loading step), on 1 or 2
 // workers, each with its own sun calculator.
@@ -113,6 +148,22 @@ void BM_DayLightShading81Tiles(benchmark::State& state) {
   state.counters["litPixels"] = static_cast<double>(sunny) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DayLightShading81Tiles)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The whole colour stage of an 81-tile panorama with the day-light analysis, as the loading
+// pipeline runs it: decode, grey base and shading of the nine textures.
+void BM_DayLightColorStage81Tiles(benchmark::State& state) {
+  auto& land = Landscape::of(81);
+  land.writeColorTiles();
+  for (auto _ : state) {
+    terrain::ColorMap colors(*land.map);
+    colors.setDayLightFactory(terrain::dayLightFromIllumination<astro::Illumination>(*land.map));
+    for (int k = 0; k < 9; ++k) {
+      colors.computeColorMap(k, {.showDayLight = true});
+      benchmark::DoNotOptimize(colors.cpixels.data());
+    }
+  }
+}
+BENCHMARK(BM_DayLightColorStage81Tiles)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 #endif
 
 }  // namespace
