@@ -6,6 +6,8 @@
 
 #include "astro/DayLight.h"
 #include "astro/Illumination.h"
+#include "astro/ReliefSunTest.h"
+#include "terrain/TerrainQueries.h"
 #include "tests/astro/AstroFixture.h"
 
 namespace {
@@ -196,3 +198,44 @@ TEST(SunIlluminationAllYear, MonthlyHoursFollowTheSeasons) {
 }
 
 }  // namespace
+
+// The day curve's relief test stops early once the line toward the sun is above the highest
+// ground; its answers must be those of the terrain queries' full march.
+TEST(ReliefSunTest, AnswersAsTheFullMarch) {
+  astrotest::ManagerScope scope;
+  auto metres = [](unsigned x, unsigned y) {
+    return 1500 + 900 * std::sin(x / 17.0) * std::cos(y / 13.0) + (x == 150 ? 1200 : 0);
+  };
+  astrotest::ReliefField field(300, 260, metres);
+  astro::ReliefSunTest fast(*field.map);
+  terrain::TerrainQueries full(*field.map);
+  double top = 0;
+  for (unsigned y = 0; y < 260; ++y)
+    for (unsigned x = 0; x < 300; ++x) top = std::max(top, metres(x, y));
+  EXPECT_NEAR(fast.highestGround(), top, 0.1);
+  int compared = 0, lit = 0;
+  for (unsigned px = 20; px < 300; px += 37) {
+    for (unsigned py = 15; py < 260; py += 41) {
+      auto [lat, lon] = field.latLong(static_cast<float>(px), static_cast<float>(py));
+      for (int a = 0; a < 360; a += 15) {
+        for (float elevation : {-2.0f, 0.5f, 3.0f, 10.0f, 25.0f, 60.0f}) {
+          const float el = elevation * static_cast<float>(M_PI) / 180, az = a * static_cast<float>(M_PI) / 180;
+          const float east = std::cos(el) * std::sin(az), north = std::cos(el) * std::cos(az);
+          float dx, dy, rise;
+          if (std::fabs(east) > std::fabs(north)) {
+            dx = east < 0 ? -1.0f : 1.0f, dy = -north / std::fabs(east), rise = 37.7f * std::sin(el) / std::fabs(east);
+          } else {
+            dx = east / std::fabs(north), dy = north > 0 ? -1.0f : 1.0f, rise = 37.7f * std::sin(el) / std::fabs(north);
+          }
+          const float expected = full.computeSunVisibility(dx, dy, rise, rise, lat, lon);
+          ASSERT_EQ(fast(dx, dy, rise, rise, lat, lon), expected) << px << "," << py << " az " << a << " el " << elevation;
+          ++compared;
+          lit += expected == 1.0f;
+        }
+      }
+    }
+  }
+  // Both answers occur often enough for the comparison to mean something.
+  EXPECT_GT(lit, compared / 5);
+  EXPECT_LT(lit, compared * 4 / 5);
+}
