@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/Log.h"
+
 namespace terrain {
 
 Frustum::Frustum() {
@@ -9,6 +11,8 @@ Frustum::Frustum() {
     for (float& value : plane) value = 0;
   for (float& value : clip) value = 0;
 }
+
+Frustum::~Frustum() { platform::log("--> dealloc Frustum"); }
 
 void Frustum::buildFrustumWithModelView(const float* mv, const float* p) {
   for (int r = 0; r < 4; ++r)

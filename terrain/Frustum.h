@@ -8,6 +8,9 @@ namespace terrain {
 class Frustum {
  public:
   Frustum();
+  ~Frustum();
+  Frustum(const Frustum&) = default;
+  Frustum& operator=(const Frustum&) = default;
 
   // Both matrices are column-major 4 × 4 arrays of 16 floats (OpenGL storage order).
   void buildFrustumWithModelView(const float* modelView, const float* projection);
