@@ -76,7 +76,8 @@ OpenGLView::OpenGLView(std::shared_ptr<GlSurface> surface, int width, int height
   spriteTexture_ = setup2DTexture("particle.tif");
   skyBoxTexture_ = setupCubeTexture();
   state_.moonSizeFactor = creation.moonSizeFactor;
-  moonTexture_ = setup2DTexture(moonImage_);
+  // Without a moon image (no sky computed) there is no moon to draw.
+  if (!moonImage_.empty()) moonTexture_ = setup2DTexture(moonImage_);
   constellationImageTexture_ = setup2DAlphaTexture("texture.png");
   if (settings_.useGrain) createNoiseTexture();
 }

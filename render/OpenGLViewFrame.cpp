@@ -204,6 +204,7 @@ void OpenGLView::drawStarsAndLinkedStars() {
 }
 
 void OpenGLView::drawMoon() {
+  if (!moonTexture_) return;
   const FrameState& s = state_;
   glUseProgram(moon_->programHandle);
   Uniforms u{*moon_};

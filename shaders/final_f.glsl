@@ -27,19 +27,28 @@ out vec4 fragColor;
 void main() {
   vec4 scene = texture(textureSceneColor, vTex);
   float depth = texture(textureLinDepth, vTex).a;
+  depth *= depth;
   vec3 c = scene.rgb;
 #if defined(FIELD_BLUR) || defined(ATMOSPHERE_AND_FIELD_BLUR)
-  if (blurValue > 0.0) {
+  // Depth blur of the far terrain; the sky and nearer samples stay out so outlines keep sharp.
+  if (blurValue > 0.0 && depth < 0.995) {
     float r = blurValue * depth * depth;
     vec3 sum = c;
+    float n = 1.0;
     for (int i = 0; i < 8; ++i) {
       float a = float(i) * 0.785398;
-      sum += texture(textureSceneColor, vTex + vec2(cos(a), sin(a)) * sizePixel * r).rgb;
+      vec4 s = texture(textureSceneColor, vTex + vec2(cos(a), sin(a)) * sizePixel * r);
+      if (s.a * s.a < 0.995 && s.a * s.a > depth - 0.02) {
+        sum += s.rgb;
+        n += 1.0;
+      }
     }
-    c = sum / 9.0;
+    c = sum / n;
   }
 #endif
-  bool sky = depth > 0.998;
+  bool sky = depth > 0.995;
+  // The design modes have no sunset at all; their haze is white.
+  float designK = clamp(1.0 - SunsetIntensity / 0.1, 0.0, 1.0);
   if (!sky) {
 #if defined(ATMOSPHERE) || defined(ATMOSPHERE_AND_FIELD_BLUR)
     float k = 3.2;
@@ -50,7 +59,8 @@ void main() {
     // Thinner air above: less haze seen from high up.
     haze *= clamp(1.15 - Altitude / 12000.0, 0.5, 1.15);
     vec3 hazeColor = vec3(0.72, 0.80, 0.93) * (0.2 + 0.85 * clamp(Luminosity, 0.0, 1.0));
-    hazeColor = mix(hazeColor, hazeColor * SunsetColor, clamp(SunsetIntensity, 0.0, 1.0) * 0.5);
+    hazeColor = mix(hazeColor, hazeColor * SunsetColor, clamp(SunsetIntensity - 0.1, 0.0, 1.0) * 0.5);
+    hazeColor = mix(hazeColor, vec3(1.0), designK);
     c = mix(c, hazeColor, clamp(haze, 0.0, 0.9));
   }
   float edge = texture(texturePostProcess, vTex).r;

@@ -59,10 +59,10 @@ void main() {
   float lum = clamp(Luminosity, 0.0, 1.0);
 #ifdef USE_LIGHT
   vec3 sunColour = mix(vec3(1.0, 0.97, 0.92), vec3(1.0, 0.97, 0.92) * SunsetColor, clamp(SunsetIntensity, 0.0, 1.0));
-  vec3 skyLight = vec3(0.55, 0.62, 0.78) * (0.15 + 0.55 * lum);
+  vec3 skyLight = vec3(0.50, 0.57, 0.74) * (0.12 + 0.45 * lum);
   // The sun below the horizon lights nothing directly.
   float sunUp = smoothstep(-0.02, 0.05, toLight.y);
-  vec3 light = skyLight + sunColour * diffuse * sunUp * (0.25 + 1.0 * lum);
+  vec3 light = skyLight + sunColour * diffuse * sunUp * (0.25 + 1.1 * lum);
   vec3 viewDir = normalize(-EyeVector);
   float spec = pow(max(dot(reflect(-toLight, n), viewDir), 0.0), 24.0) * 0.08 * LightSpecular * sunUp;
   vec3 real = tex * light + vec3(spec) * lum;
@@ -91,6 +91,7 @@ void main() {
   if (st.x > 0.0 && st.x < 1.0 && st.y > 0.0 && st.y < 1.0 && texture(textureShadow, st).a > 0.5)
     c *= 1.0 - shadowAmount;
 #endif
-  float depth = clamp(vDistance / max(zFarNear.x, 1.0), 0.0, 0.996);
+  // Distance as a fraction of the far plane, square-rooted for precision near the eye.
+  float depth = sqrt(clamp(vDistance / max(zFarNear.x, 1.0), 0.0, 0.992));
   fragColor = vec4(c, depth);
 }

@@ -17,8 +17,10 @@ void main() {
   float dayK = smoothstep(0.0, 1.0, clamp((Luminosity - 0.2) / 0.75, 0.0, 1.0));
   vec3 c = mix(night, day, dayK);
   float band = exp(-abs(d.y) * 7.0);
-  float glow = clamp(SunsetIntensity, 0.0, 1.0) * band;
+  float glow = clamp(SunsetIntensity, 0.0, 1.0) * band * mix(1.0, 0.3, dayK);
   c = mix(c, c * SunsetColor + SunsetColor * 0.12, glow * 0.8);
+  // Design: a sky far brighter than day becomes plain white.
+  c = mix(c, vec3(1.0), clamp(Luminosity - 1.0, 0.0, 1.0));
   c *= clamp(Luminosity * 5.0, 0.0, 1.0);
   fragColor = vec4(min(c, vec3(1.0)), 1.0);
 }

@@ -1,0 +1,147 @@
+#include "app/window/PanoramaSession.h"
+
+#include <cmath>
+
+#include "astro/Illumination.h"
+#include "astro/LightValues.h"
+#include "engine/PanoramaWiring.h"
+#include "settings/Manager.h"
+#include "terrain/ColorMap.h"
+#include "terrain/MeshBuilder.h"
+
+namespace app {
+
+PanoramaSession::PanoramaSession(std::shared_ptr<render::GlSurface> surface, int width, int height,
+                                 std::optional<float> resolution)
+    : surface_(std::move(surface)), width_(width), height_(height), resolution_(resolution) {}
+
+PanoramaSession::~PanoramaSession() { close(); }
+
+void PanoramaSession::open(float latitude, float longitude, std::optional<platform::Instant> date) {
+  latitude_ = latitude;
+  longitude_ = longitude;
+  controller_ = std::make_unique<engine::EngineViewController>(latitude, longitude, date, false, false);
+  engine::wirePanoramaStages(*controller_);
+  fillMissingStages();
+  controller_->setRendererFactory([this](const engine::RendererCreation& creation) {
+    auto settings = render::RendererSettings::fromManager();
+    if (resolution_) settings.resolution = *resolution_;
+    auto view = std::make_unique<render::OpenGLView>(surface_, width_, height_, creation, settings);
+    view_ = view.get();
+    return view;
+  });
+}
+
+// Stages the panorama wiring leaves empty are filled with the terrain's own colour and mesh work.
+void PanoramaSession::fillMissingStages() {
+  auto& stages = controller_->stages();
+  if (!stages.computeColorMap) {
+    stages.computeColorMap = [this](int k, std::vector<uint8_t>& rgba, int& width, int& height) {
+      auto* map = controller_->heightMap();
+      if (!map) return false;
+      if (!colorMap_ || k == 0) colorMap_ = std::make_unique<terrain::ColorMap>(*map);
+      colorMap_->computeColorMap(k);
+      rgba = std::move(colorMap_->cpixels);
+      colorMap_->cpixels.clear();
+      width = colorMap_->widthC;
+      height = colorMap_->heightC;
+      return true;
+    };
+  }
+  if (!stages.getVertexSize && !stages.getMeshBlock) {
+    stages.getVertexSize = [this](float distX, float distY) {
+      auto* map = controller_->heightMap();
+      if (!map) return;
+      meshBuilder_ = std::make_unique<terrain::MeshBuilder>(*map);
+      meshBuilder_->getVertexSizeWithPixelMeterX(distX, distY);
+    };
+    stages.getMeshBlock = [this](int b, std::vector<float>& vertices, int& vertexCount,
+                                 std::vector<uint32_t>& indices, int& indexCount, terrain::MeshBounds& bounds) {
+      auto* map = controller_->heightMap();
+      if (!meshBuilder_ || !map) return false;
+      vertices = meshBuilder_->getVertexArray(b);
+      indices = meshBuilder_->getIndexArray(b);
+      vertexCount = meshBuilder_->currentVertexMeshSize();
+      indexCount = meshBuilder_->currentIndexMeshSize();
+      bounds = map->meshFrustumArray[static_cast<size_t>(b)];
+      return true;
+    };
+  }
+}
+
+void PanoramaSession::prepareView(int startingDisplayMode) {
+  if (!view_ || !controller_) return;
+  auto& m = settings::Manager::sharedInstance();
+  auto& s = view_->state();
+  modes_ = std::make_unique<render::RenderModes>(s);
+  modes_->summerTexture = m.summerTexture;
+  modes_->showDayLight = m.showDayLight;
+  modes_->showSlope = m.showSlope;
+  modes_->fastMode = m.fastMode;
+  modes_->observerAltitude = controller_->my_altitude;
+  // Field of view: the profile's horizontal one, the vertical one from the picture's shape.
+  const float fovx = s.fovx > 0 ? s.fovx : 1.0f;
+  s.fovy = 2 * std::atan(std::tan(fovx / 2) * static_cast<float>(height_) / static_cast<float>(width_));
+  s.altitude = controller_->my_altitude;
+  s.x = s.y = s.z = 0;
+  minutes_ = m.myHour * 60 + m.myMinute;
+  applySunLight();
+  modes_->applyStartMode(startingDisplayMode);
+  look(controller_->yaw, controller_->roll - static_cast<float>(M_PI / 2));
+}
+
+void PanoramaSession::applySunLight() {
+  if (!modes_ || !controller_ || !controller_->heightMap()) return;
+  auto& m = settings::Manager::sharedInstance();
+  astro::Illumination illumination(*controller_->heightMap());
+  const float hour = static_cast<float>(minutes_ / 60), minute = static_cast<float>(minutes_ % 60);
+  auto sun = illumination.getSunLight(hour, minute, latitude_, longitude_);
+  astro::LightValues light =
+      astro::computeLightValues(sun[0], sun[1], minutes_ / 60, controller_->visibilityDistance - 3000);
+  render::SunLightValues& v = modes_->light;
+  v.lightX = light.lightX;
+  v.lightY = light.lightY;
+  v.lightZ = light.lightZ;
+  v.luminosity = light.luminosity;
+  v.skyLuminosity = light.skyLuminosity;
+  v.lightSpecular = light.lightSpecular;
+  v.sunsetIntensity = light.sunsetIntensity;
+  v.star_alpha = light.star_alpha;
+  v.sunSetColorX = light.sunSetColorX;
+  v.sunSetColorY = light.sunSetColorY;
+  v.sunSetColorZ = light.sunSetColorZ;
+  modes_->lighting = static_cast<float>(minutes_) / 1440.0f;
+  (void)m;
+}
+
+void PanoramaSession::setTimeOfDay(int minutes) {
+  minutes_ = ((minutes % 1440) + 1440) % 1440;
+  auto& m = settings::Manager::sharedInstance();
+  m.myHour = minutes_ / 60;
+  m.myMinute = minutes_ % 60;
+  applySunLight();
+  if (modes_) modes_->setGlRenderValues();
+}
+
+void PanoramaSession::look(float yaw, float elevation, float pictureRotation) {
+  if (!view_) return;
+  auto& s = view_->state();
+  s.yaw = yaw;
+  s.roll = elevation;
+  s.pitch = pictureRotation;
+  if (modes_) {
+    modes_->yaw = yaw;
+    if (!modes_->changeRunning()) modes_->setGlRenderValues();
+  }
+}
+
+void PanoramaSession::close() {
+  modes_.reset();
+  if (controller_ && !controller_->ended()) controller_->removeAll();
+  view_ = nullptr;
+  colorMap_.reset();
+  meshBuilder_.reset();
+  controller_.reset();
+}
+
+}  // namespace app
