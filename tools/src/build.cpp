@@ -548,6 +548,7 @@ std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const
     // Fidelity.
     {
         std::vector<double> dPeak, dPass;
+        std::vector<std::pair<double, std::string>> worst;
         for (const auto& r : ctx.swiss) {
             if (!insideGrid(r.lat, r.lon) || r.elevation < -1e8 || r.fclass != "T") continue;
             double lat = r.lat, lon = r.lon;
@@ -557,12 +558,19 @@ std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const
                 lon = mv->second.second;
             }
             double t = h.bilinear(gridX(lon), gridY(lat));
-            if (r.fcode == "PK" || r.fcode == "MT" || r.fcode == "PKS" || r.fcode == "HLL") dPeak.push_back(t - r.elevation);
+            if (r.fcode == "PK" || r.fcode == "MT" || r.fcode == "PKS" || r.fcode == "HLL") {
+                dPeak.push_back(t - r.elevation);
+                worst.push_back({std::fabs(t - r.elevation), r.name + fmt(" (%.0f m surveyed", r.elevation) + fmt(", %.0f m)", t)});
+            }
             else if (r.fcode == "PASS") dPass.push_back(t - r.elevation);
         }
         Stats sp = absStats(dPeak), ss = absStats(dPass);
         rep << "peaks vs survey: " << sp.n << " peaks, median " << fmt("%.1f", sp.median) << " m, 95% " << fmt("%.1f", sp.p95)
             << " m, max " << fmt("%.1f", sp.max) << " m, beyond 30 m: " << sp.beyond30 << "\n";
+        std::sort(worst.begin(), worst.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        rep << "largest peak differences:";
+        for (size_t i = 0; i < std::min<size_t>(5, worst.size()); ++i) rep << (i ? "; " : " ") << worst[i].second;
+        rep << "\n";
         rep << "passes vs survey: " << ss.n << " passes, median " << fmt("%.1f", ss.median) << " m, max " << fmt("%.1f", ss.max)
             << " m, beyond 30 m: " << ss.beyond30 << "\n";
         rep << "summits over measured data moved onto the measured top: " << tr.snappedSummits << " (median shift "

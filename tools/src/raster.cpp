@@ -223,6 +223,32 @@ bool loadReliefTiles(const std::string& levelDir, Layer& out, std::string& error
         error = "no relief tile found in " + levelDir;
         return false;
     }
+    // The tiles hold 8-bit levels of lossy JPEG: a light blur over about one cell turns the
+    // steps between levels into slopes before the cubic resampling would make terraces of them.
+    {
+        const double k[5] = {0.0545, 0.2442, 0.4026, 0.2442, 0.0545};
+        std::vector<float> tmp(data.size(), std::numeric_limits<float>::quiet_NaN());
+        for (int pass = 0; pass < 2; ++pass) {
+            const std::vector<float>& in = pass == 0 ? data : tmp;
+            std::vector<float> out(data.size(), std::numeric_limits<float>::quiet_NaN());
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    double sum = 0, wsum = 0;
+                    for (int d = -2; d <= 2; ++d) {
+                        int xx = pass == 0 ? x + d : x, yy = pass == 0 ? y : y + d;
+                        if (xx < 0 || yy < 0 || xx >= W || yy >= H) continue;
+                        float v = in[static_cast<size_t>(yy) * W + xx];
+                        if (std::isnan(v)) continue;
+                        sum += k[d + 2] * v;
+                        wsum += k[d + 2];
+                    }
+                    if (wsum > 0 && !std::isnan(in[static_cast<size_t>(y) * W + x]))
+                        out[static_cast<size_t>(y) * W + x] = static_cast<float>(sum / wsum);
+                }
+            if (pass == 0) tmp = std::move(out);
+            else data = std::move(out);
+        }
+    }
     GDALDriverH mem = GDALGetDriverByName("MEM");
     GDALDatasetH src = GDALCreate(mem, "", W, H, 1, GDT_Float32, nullptr);
     double px = deg / tile;

@@ -81,14 +81,18 @@ void applyPointConstraints(Field& h, const std::vector<HeightPoint>& pts, const 
             double r = p.elevation - h.bilinear(x, y);
             bool measured = realWeight && realWeight->bilinear(x, y) > 0.5;
             if (measured) {
-                if (!p.summit || r <= 0) continue;  // measured ground is only raised, at summits
+                // Measured ground is only raised, at summits, and only by what a measurement
+                // cuts off a sharp summit; a larger gap means the survey point is not on it.
+                if (!p.summit || r <= 0 || r > 150) continue;
             }
             if (std::fabs(r) < 0.5) continue;
             any = true;
             // A bump whose flanks stay below a gradient of about 0.7.
-            double radius = std::clamp((p.summit ? 2.5 : 2.2) * std::fabs(r) / kMetresPerPixel, measured ? 3.0 : 4.0, 40.0);
-            // summits get a pointed profile, passes a rounded one
-            auto kernel = [&](double d) { return d >= 1 ? 0.0 : p.summit && r > 0 ? (1 - d) * (1 - d) : (1 - d * d) * (1 - d * d); };
+            double radius = measured ? std::clamp(2.5 * r / kMetresPerPixel, 3.0, 12.0)
+                                     : std::clamp(3.0 * std::fabs(r) / kMetresPerPixel, 12.0, 40.0);
+            // large gaps at summits get a pointed top, everything else a rounded swell
+            bool pointed = p.summit && r > 80;
+            auto kernel = [&](double d) { return d >= 1 ? 0.0 : pointed ? (1 - d) * (1 - d) : (1 - d * d) * (1 - d * d); };
             int x0 = static_cast<int>(std::floor(x - radius)), x1 = static_cast<int>(std::ceil(x + radius));
             int y0 = static_cast<int>(std::floor(y - radius)), y1 = static_cast<int>(std::ceil(y + radius));
             // Scale so that the bilinear value at the point moves by r exactly.
@@ -139,7 +143,7 @@ void flattenLake(Field& h, std::vector<std::uint8_t>& water, const std::vector<s
 }
 
 int openTrackCorridors(Field& h, const std::vector<Track>& tracks, Field* corridorWeight, int* samples) {
-    const double full = 6, edge = 14, clearance = 25;
+    const double full = 6, edge = 30, clearance = 25;
     int lowered = 0, count = 0;
     for (const auto& t : tracks) {
         if (t.size() < 3) continue;
@@ -281,14 +285,18 @@ TerrainResult buildTerrain(TerrainInputs in, void (*progress)(const char*, doubl
         for (int y = y0; y < y1; ++y)
             for (int x = 0; x < W; ++x) {
                 size_t i = static_cast<size_t>(y) * W + x;
-                double keep = (1 - res.realWeight.v[i]) * featherWeight(waterDist.v[i], 10.0f) * (1 - corridor.v[i]);
+                double keep = (1 - res.realWeight.v[i]) * featherWeight(waterDist.v[i], 10.0f) * (1 - 0.5 * corridor.v[i]);
                 if (keep <= 0.001) continue;
                 double resPx = res.resolution.v[i] / kMetresPerPixel;
                 if (resPx <= 1.2) continue;
                 const int s = 6;
                 double gx = (smooth.clampAt(x + s, y) - smooth.clampAt(x - s, y)) / (2 * s * kMetresPerPixel);
                 double gy = (smooth.clampAt(x, y + s) - smooth.clampAt(x, y - s)) / (2 * s * kMetresPerPixel);
-                double slope = std::max(std::hypot(gx, gy), 0.02);
+                // A coarse source flattens the slopes it cannot resolve: expect at least the
+                // roughness typical of its height (about 0.55 high in the Alps).
+                double e = smooth.v[i];
+                double prior = std::clamp(0.04 + (e - 500.0) / 3500.0, 0.04, 0.55) * smoothstep(1.5, 25.0, resPx);
+                double slope = std::max({std::hypot(gx, gy), prior, 0.02});
                 double mix = std::clamp(slope * 2.2, 0.0, 1.0);  // steep ground gets sharp ridges
                 double sum = 0;
                 for (int k = 0; k < kOctaves; ++k) {
@@ -379,6 +387,19 @@ TerrainResult buildTerrain(TerrainInputs in, void (*progress)(const char*, doubl
                     m[local(px + dx, py + dy)] = 1;
                     cells.push_back(static_cast<size_t>(py + dy) * W + px + dx);
                 }
+        if (cells.size() <= 21) {
+            // a tarn the coarse ground does not show: a gentle hollow around its water
+            for (int dy = -7; dy <= 7; ++dy)
+                for (int dx = -7; dx <= 7; ++dx) {
+                    double d = std::hypot(dx, dy);
+                    int x = px + dx, y = py + dy;
+                    if (d <= 2.3 || d > 7 || x < 0 || y < 0 || x >= W || y >= H) continue;
+                    size_t j = static_cast<size_t>(y) * W + x;
+                    if (res.water[j] || res.realWeight.v[j] > 0.5f) continue;
+                    double t = smoothstep(2.3, 7.0, d);
+                    res.height.v[j] = static_cast<float>(lp.level + 1 + (res.height.v[j] - lp.level - 1) * t);
+                }
+        }
         flattenLake(res.height, res.water, cells, lp.level);
         ++res.lakePointsFlattened;
     }
