@@ -22,6 +22,8 @@ inline bool insideY(const HeightMap& m, float y) { return y > 0 && y < static_ca
 template <typename KeepGoing, typename OnStep>
 bool march(const HeightMap& m, float& x, float& y, float& g, float startAltitude, float dx, float dy, float incA,
            float incB, KeepGoing keepGoing, OnStep onStep) {
+  // A step of zero length would never leave the block: no march at all.
+  if (dx == 0 && dy == 0) return false;
   float a = startAltitude;
   float b = startAltitude;
   const bool majorX = std::fabs(dx) == 1.0f;
@@ -51,8 +53,11 @@ float TerrainQueries::computeVisibilityWithTargetLat(float latitude, float longi
   const float targetGround = kHeightScale * m.bilinearInterpolationHeightWithX(tx, ty);
   const float ex = tx - m.myXCoord;
   const float ey = ty - m.myYCoord;
-  // Half-pixel steps along the longer axis.
-  const int steps = static_cast<int>(2.0f * std::max(std::fabs(ex), std::fabs(ey)));
+  // Half-pixel steps along the longer axis. A position that gives no usable span (not a number,
+  // or absurdly far outside the grid) has no line of sight.
+  const float span = 2.0f * std::max(std::fabs(ex), std::fabs(ey));
+  if (!std::isfinite(ex) || !std::isfinite(ey) || !(span < 1.0e7f)) return m.notVisibleAlpha();
+  const int steps = static_cast<int>(span);
   if (steps <= 0) return 1.0f;
   const float sx = ex / static_cast<float>(steps);
   const float sy = ey / static_cast<float>(steps);
@@ -99,9 +104,10 @@ const float* TerrainQueries::returnLatLong(float dx, float dy, float incA, float
   float g = kHeightScale * m.bilinearInterpolationHeightWithX(x, y);
   float a = m.myAltitude(), b = m.myAltitude();
   const bool majorX = std::fabs(dx) == 1.0f;
+  const bool moving = dx != 0 || dy != 0;
   // Unlike the other marches this one moves first and tests both axes afterwards, so the last
   // point may lie just outside the block.
-  while (g > 0) {
+  while (moving && g > 0) {
     x += dx;
     y += dy;
     if (!insideY(m, y) || !insideX(m, x)) break;

@@ -112,6 +112,8 @@ TEST(ComputeVisibility, OpenViewAndOwnPositionAreVisible) {
   EXPECT_EQ(queries.computeVisibilityWithTargetLat(lat, lon, 0, 0), 1.0f);
   auto own = field.map->latLongOfBlock(10, 50);
   EXPECT_EQ(queries.computeVisibilityWithTargetLat(own.first, own.second, 0, 0), 1.0f);
+  // A position that is not a number has no line of sight.
+  EXPECT_EQ(queries.computeVisibilityWithTargetLat(std::nanf(""), lon, 0, 0), 0.0f);
 }
 
 TEST(ComputeVisibility, AddedHeightsLiftTheSightLineOverALowRidge) {
@@ -153,6 +155,18 @@ TEST(ReturnDistance, HitsTheGroundOrReturnsMinusOne) {
   EXPECT_NEAR(queries.returnDistance(0, 1, kMetresPerPixel, kMetresPerPixel, 0, -1), 6 * kMetresPerPixel, 1e-3);
   // A level line leaves the block without meeting the ground.
   EXPECT_EQ(queries.returnDistance(1, 0, kMetresPerPixel, kMetresPerPixel, 0, 0), -1.0f);
+}
+
+TEST(LineMarches, AStepOfZeroLengthEndsWithoutAHit) {
+  // A level line above level ground would march forever in place.
+  Field field(100, 100, flat);
+  field.placeObserver(10, 50, 1005);
+  TerrainQueries queries(*field.map);
+  EXPECT_EQ(queries.returnDistance(0, 0, kMetresPerPixel, kMetresPerPixel, 0, 0), -1.0f);
+  EXPECT_FLOAT_EQ(queries.computeStarVisibility(0, 0, 0, 0), 0.8f);
+  EXPECT_EQ(queries.returnWalkingSpeed(0, 0, kMetresPerPixel, kMetresPerPixel, 0, 0), 0.0f);
+  auto own = field.map->latLongOfBlock(10, 50);
+  EXPECT_FLOAT_EQ(queries.returnLatLong(0, 0, 0, 0)[0], own.first);
 }
 
 TEST(ReturnDistance, ObserverOverTheSeaDoesNotMarch) {
