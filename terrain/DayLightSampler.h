@@ -1,12 +1,9 @@
 #pragma once
 #include <functional>
 #include <memory>
-#include <optional>
-#include <type_traits>
 #include <utility>
 
 #include "terrain/HeightMap.h"
-#include "terrain/SunRayTest.h"
 
 namespace terrain {
 
@@ -33,38 +30,28 @@ float meanOfDayCurve(const Curve& curve) {
 }
 
 // Day share through a sun calculator bound to the height field (astro::Illumination): the mean of
-// its 144 ten-minute samples of the day curve with relief. When the calculator accepts a relief test
-// it gets the early-ending SunRayTest (same answers, far fewer steps). Templated so that the terrain
-// library does not depend on the astronomy library, which depends on it.
+// its 144 ten-minute samples of the day curve with relief. Templated so that the terrain library
+// does not depend on the astronomy library, which depends on it.
 template <typename Illumination>
 class IlluminationDayLight : public DayLightSampler {
  public:
-  using ReliefTest = std::function<float(float, float, float, float, float, float)>;
-
-  IlluminationDayLight(HeightMap& heightMap, const SunRayTest& test) {
-    if constexpr (std::is_constructible_v<Illumination, ReliefTest>)
-      illumination_.emplace(ReliefTest(test));
-    else
-      illumination_.emplace(heightMap);
-  }
+  explicit IlluminationDayLight(HeightMap& heightMap) : illumination_(heightMap) {}
   float dayShare(float latitude, float longitude) override {
-    if constexpr (requires { illumination_->findSunIlluminationAllDayOnLatitude(latitude, longitude); })
-      return meanOfDayCurve(illumination_->findSunIlluminationAllDayOnLatitude(latitude, longitude));
+    if constexpr (requires { illumination_.findSunIlluminationAllDayOnLatitude(latitude, longitude); })
+      return meanOfDayCurve(illumination_.findSunIlluminationAllDayOnLatitude(latitude, longitude));
     else
-      return meanOfDayCurve(illumination_->findSunIlluminationAllDay(latitude, longitude));
+      return meanOfDayCurve(illumination_.findSunIlluminationAllDay(latitude, longitude));
   }
 
  private:
-  std::optional<Illumination> illumination_;
+  Illumination illumination_;
 };
 
-// A factory making one Illumination per worker on the given height field (which must stay unchanged
-// while the factory and its samplers are used).
+// A factory making one Illumination per worker on the given height field.
 template <typename Illumination>
 DayLightSamplerFactory dayLightFromIllumination(HeightMap& heightMap) {
-  auto test = std::make_shared<SunRayTest>(heightMap);
-  return [&heightMap, test]() -> std::unique_ptr<DayLightSampler> {
-    return std::make_unique<IlluminationDayLight<Illumination>>(heightMap, *test);
+  return [&heightMap]() -> std::unique_ptr<DayLightSampler> {
+    return std::make_unique<IlluminationDayLight<Illumination>>(heightMap);
   };
 }
 

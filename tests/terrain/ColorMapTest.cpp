@@ -10,8 +10,6 @@
 #include "terrain/ColorMap.h"
 #include "terrain/ColorShading.h"
 #include "terrain/MeshBuilder.h"
-#include "terrain/SunRayTest.h"
-#include "terrain/TerrainQueries.h"
 #include "terrain/TileGrid.h"
 #include "tests/support/TileFixture.h"
 
@@ -351,66 +349,12 @@ TEST_F(ColorMapTest, MissingColourTileIsDrawnGrey) {
 
 namespace {
 
-double mountains(double gx, double gy) {
-  return 2200 + 900 * std::sin(gx / 83.0) * std::cos(gy / 121.0) + 500 * std::sin((gx + gy) / 47.0) +
-         300 * std::cos(gx / 29.0 - gy / 37.0);
-}
-
-// Sun direction of elevation and azimuth (degrees) as the day curve turns it into a march.
-struct Ray {
-  float dx, dy, rise;
-};
-Ray sunRay(float elevationDeg, float azimuthDeg) {
-  const float el = elevationDeg * 3.14159265f / 180, az = azimuthDeg * 3.14159265f / 180;
-  const float east = std::cos(el) * std::sin(az), north = std::cos(el) * std::cos(az);
-  if (std::fabs(east) > std::fabs(north))
-    return {east < 0 ? -1.0f : 1.0f, -north / std::fabs(east), 37.7323f * std::sin(el) / std::fabs(east)};
-  return {east / std::fabs(north), north > 0 ? -1.0f : 1.0f, 37.7323f * std::sin(el) / std::fabs(north)};
-}
-
-}  // namespace
-
-TEST(SunRay, SameAnswersAsTheTerrainQueriesSunTest) {
-  TempDir dir;
-  testsupport::writeTerrainAround(dir.path(), 46.62f, 8.0f, 9, mountains);
-  HeightMapSettings s;
-  s.neighboorsImagesNumber = 9;
-  s.progressSpin = 0;
-  HeightMap map(9, s);
-  map.computeHeightMap(46.62f, 8.0f, neighbourTiles(lookForIndex(46.62f, 8.0f), 9));
-  TerrainQueries queries(map);
-  SunRayTest fast(map);
-  EXPECT_GT(fast.highestGround(), 3000);
-  EXPECT_LT(fast.highestGround(), 3900);
-
-  int lit = 0, shadow = 0;
-  for (int py = 20; py < static_cast<int>(map.height); py += 53)
-    for (int px = 20; px < static_cast<int>(map.width); px += 61) {
-      auto [lat, lon] = map.latLongOfBlock(static_cast<float>(px), static_cast<float>(py));
-      for (float elevation : {-3.0f, 0.5f, 2.0f, 6.0f, 15.0f, 40.0f, 70.0f})
-        for (float azimuth = 0; azimuth < 360; azimuth += 37) {
-          Ray r = sunRay(elevation, azimuth);
-          float expected = queries.computeSunVisibility(r.dx, r.dy, r.rise, r.rise, lat, lon);
-          ASSERT_EQ(fast(r.dx, r.dy, r.rise, r.rise, lat, lon), expected)
-              << px << "," << py << " el " << elevation << " az " << azimuth;
-          (expected == 1 ? lit : shadow)++;
-        }
-    }
-  EXPECT_GT(lit, 100);
-  EXPECT_GT(shadow, 100);
-  platform::Resources::resetSearchPath();
-}
-
-namespace {
-
-// Stand-ins for the sun calculator: one taking a relief test, one bound to the height field.
-struct ReliefIllumination {
-  std::function<float(float, float, float, float, float, float)> test;
-  explicit ReliefIllumination(std::function<float(float, float, float, float, float, float)> t) : test(std::move(t)) {}
-  std::vector<float> findSunIlluminationAllDay(float lat, float lon) {
+// Stand-ins for the sun calculator, with the two spellings of the day curve.
+struct ShortNameIllumination {
+  explicit ShortNameIllumination(HeightMap&) {}
+  std::vector<float> findSunIlluminationAllDay(float, float) {
     std::vector<float> day(144, 0.0f);
-    // Sun straight up from the point for a quarter of the day: lit unless the field is odd.
-    for (int k = 0; k < 36; ++k) day[k] = test(1, 0, 1000, 1000, lat, lon);
+    std::fill(day.begin() + 36, day.begin() + 72, 1.0f);
     return day;
   }
 };
@@ -427,8 +371,8 @@ struct FieldIllumination {
 
 TEST_F(ColorMapTest, DayShareIsTheMeanOfTheDayCurve) {
   auto map = load(9, brown);
-  auto relief = dayLightFromIllumination<ReliefIllumination>(*map)();
-  EXPECT_FLOAT_EQ(relief->dayShare(46.5f, 7.5f), 0.25f);
+  auto quarter = dayLightFromIllumination<ShortNameIllumination>(*map)();
+  EXPECT_FLOAT_EQ(quarter->dayShare(46.5f, 7.5f), 0.25f);
   auto field = dayLightFromIllumination<FieldIllumination>(*map)();
   EXPECT_FLOAT_EQ(field->dayShare(46.5f, 7.5f), 0.5f);
 }
