@@ -547,7 +547,7 @@ std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const
 
     // Fidelity.
     {
-        std::vector<double> dPeak, dPass;
+        std::vector<double> dPeak, dPass, dPeakMeasured, dPeakCoarse;
         std::vector<std::pair<double, std::string>> worst;
         for (const auto& r : ctx.swiss) {
             if (!insideGrid(r.lat, r.lon) || r.elevation < -1e8 || r.fclass != "T") continue;
@@ -560,6 +560,7 @@ std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const
             double t = h.bilinear(gridX(lon), gridY(lat));
             if (r.fcode == "PK" || r.fcode == "MT" || r.fcode == "PKS" || r.fcode == "HLL") {
                 dPeak.push_back(t - r.elevation);
+                (tr.realWeight.bilinear(gridX(lon), gridY(lat)) > 0.5 ? dPeakMeasured : dPeakCoarse).push_back(t - r.elevation);
                 worst.push_back({std::fabs(t - r.elevation), r.name + fmt(" (%.0f m surveyed", r.elevation) + fmt(", %.0f m)", t)});
             }
             else if (r.fcode == "PASS") dPass.push_back(t - r.elevation);
@@ -567,6 +568,11 @@ std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const
         Stats sp = absStats(dPeak), ss = absStats(dPass);
         rep << "peaks vs survey: " << sp.n << " peaks, median " << fmt("%.1f", sp.median) << " m, 95% " << fmt("%.1f", sp.p95)
             << " m, max " << fmt("%.1f", sp.max) << " m, beyond 30 m: " << sp.beyond30 << "\n";
+        Stats sm = absStats(dPeakMeasured), sc = absStats(dPeakCoarse);
+        rep << "  on coarse ground: " << sc.n << " peaks, median " << fmt("%.1f", sc.median) << " m, max " << fmt("%.1f", sc.max)
+            << " m, beyond 30 m: " << sc.beyond30 << "\n";
+        rep << "  on measured ground: " << sm.n << " peaks, median " << fmt("%.1f", sm.median) << " m, max " << fmt("%.1f", sm.max)
+            << " m, beyond 30 m: " << sm.beyond30 << " (measured ground is not lowered, nor raised by more than 150 m)\n";
         std::sort(worst.begin(), worst.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         rep << "largest peak differences:";
         for (size_t i = 0; i < std::min<size_t>(5, worst.size()); ++i) rep << (i ? "; " : " ") << worst[i].second;
@@ -600,7 +606,8 @@ std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const
                 << fmt("%.1f", s.median) << " m, 95% " << fmt("%.1f", s.p95) << " m, max " << fmt("%.1f", s.max)
                 << " m, beyond 30 m: " << s.beyond30 << "\n";
         }
-        rep << "lakes flattened: " << tr.lakesFlattened << " outlines, " << tr.lakePointsFlattened << " points\n";
+        rep << "lakes flattened: " << tr.lakesFlattened << " outlines, " << tr.lakePointsFlattened << " points; "
+            << tr.measuredFlatLakes << " lakes found as flats of measured data\n";
         rep << "race corridors: " << tr.trackSamplesCapped << " of " << tr.trackSamples
             << " centre-line samples lowered under the flight line\n";
         std::map<int, int> perSource;

@@ -44,7 +44,7 @@ const Rgb kWater{46, 86, 118}, kWaterWinter{38, 62, 84}, kIce{222, 232, 240}, kS
 const Rgb kRock{128, 123, 115}, kCliff{92, 88, 84}, kScree{163, 155, 140}, kAlpine{140, 148, 96};
 const Rgb kMeadow{108, 146, 68}, kMeadowDry{150, 160, 90}, kConifer{42, 70, 40}, kBroadleaf{66, 100, 46};
 const Rgb kUrban{156, 146, 136}, kUrbanRoof{170, 120, 100};
-const Rgb kFields[5] = {{150, 165, 82}, {196, 180, 112}, {122, 152, 60}, {168, 140, 96}, {180, 170, 90}};
+const Rgb kFields[5] = {{140, 160, 78}, {186, 172, 110}, {118, 150, 60}, {160, 136, 96}, {132, 158, 70}};
 const Rgb kWinterMeadow{150, 146, 124}, kWinterForest{58, 76, 66}, kWinterRock{96, 94, 96};
 }  // namespace
 
@@ -183,7 +183,8 @@ void groundColours(const Field& h, const CoverFields& f, double gx, double gy, s
             c = scale(c, 0.9 + 0.15 * grain);
         } else if (e < 1000 && s < 0.14) {
             // Field parcels: rotated cells of about 200 x 120 m.
-            double a = 0.5 + 0.3 * n3;
+            // one orientation per farm area of about 2 km
+            double a = 0.2 + 1.2 * (cellHash(static_cast<std::int64_t>(std::floor(gx / 55)), static_cast<std::int64_t>(std::floor(gy / 55)), 9) % 1000) / 1000.0;
             double u = (gx * std::cos(a) + gy * std::sin(a)) / 5.5, v = (-gx * std::sin(a) + gy * std::cos(a)) / 3.2;
             std::uint32_t hc = cellHash(static_cast<std::int64_t>(std::floor(u)), static_cast<std::int64_t>(std::floor(v)), 5);
             c = kFields[hc % 5];
@@ -209,7 +210,8 @@ void groundColours(const Field& h, const CoverFields& f, double gx, double gy, s
         if (isIce) {
             c = kSnow;
         } else if (isForest) {
-            c = mix(kWinterForest, kSnow, std::clamp(0.25 + 0.35 * grain + 0.2 * snowCover, 0.0, 0.7));
+            // dark crowns with snow caught between them
+            c = mix(kWinterForest, kSnow, std::clamp(0.08 + 0.3 * std::max(0.0, grain) + 0.12 * snowCover, 0.0, 0.5));
         } else if (s > 0.9) {
             c = mix(kWinterRock, kSnow, std::clamp(0.35 * (1.3 - s) + 0.3 * n2, 0.0, 0.8));
         } else {

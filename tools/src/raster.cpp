@@ -223,10 +223,14 @@ bool loadReliefTiles(const std::string& levelDir, Layer& out, std::string& error
         error = "no relief tile found in " + levelDir;
         return false;
     }
-    // The tiles hold 8-bit levels of lossy JPEG: a light blur over about one cell turns the
+    // The tiles hold 8-bit levels of lossy JPEG: a blur over about two cells turns the
     // steps between levels into slopes before the cubic resampling would make terraces of them.
     {
-        const double k[5] = {0.0545, 0.2442, 0.4026, 0.2442, 0.0545};
+        // Gaussian of sigma 2 cells
+        const int R = 5;
+        double k[2 * R + 1], ks = 0;
+        for (int d = -R; d <= R; ++d) ks += (k[d + R] = std::exp(-d * d / 8.0));
+        for (double& v : k) v /= ks;
         std::vector<float> tmp(data.size(), std::numeric_limits<float>::quiet_NaN());
         for (int pass = 0; pass < 2; ++pass) {
             const std::vector<float>& in = pass == 0 ? data : tmp;
@@ -234,13 +238,13 @@ bool loadReliefTiles(const std::string& levelDir, Layer& out, std::string& error
             for (int y = 0; y < H; ++y)
                 for (int x = 0; x < W; ++x) {
                     double sum = 0, wsum = 0;
-                    for (int d = -2; d <= 2; ++d) {
+                    for (int d = -R; d <= R; ++d) {
                         int xx = pass == 0 ? x + d : x, yy = pass == 0 ? y : y + d;
                         if (xx < 0 || yy < 0 || xx >= W || yy >= H) continue;
                         float v = in[static_cast<size_t>(yy) * W + xx];
                         if (std::isnan(v)) continue;
-                        sum += k[d + 2] * v;
-                        wsum += k[d + 2];
+                        sum += k[d + R] * v;
+                        wsum += k[d + R];
                     }
                     if (wsum > 0 && !std::isnan(in[static_cast<size_t>(y) * W + x]))
                         out[static_cast<size_t>(y) * W + x] = static_cast<float>(sum / wsum);

@@ -403,6 +403,43 @@ TerrainResult buildTerrain(TerrainInputs in, void (*progress)(const char*, doubl
         flattenLake(res.height, res.water, cells, lp.level);
         ++res.lakePointsFlattened;
     }
+    // Measured data shows lakes as perfectly flat ground: connected flats of at least
+    // 0.3 km2 on measured ground become water (the lakes beyond the border have no outline).
+    {
+        std::vector<std::uint8_t> seen(static_cast<size_t>(W) * H, 0);
+        std::vector<size_t> comp;
+        for (int y = 1; y < H - 1; ++y)
+            for (int x = 1; x < W - 1; ++x) {
+                size_t i = static_cast<size_t>(y) * W + x;
+                if (seen[i] || res.water[i] || res.realWeight.v[i] < 0.99f) continue;
+                float level = res.height.v[i];
+                comp.clear();
+                comp.push_back(i);
+                seen[i] = 1;
+                bool touchesEdge = false;
+                for (size_t head = 0; head < comp.size(); ++head) {
+                    size_t j = comp[head];
+                    int cx = static_cast<int>(j % W), cy = static_cast<int>(j / W);
+                    const int d4[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+                    for (auto& d : d4) {
+                        int xx = cx + d[0], yy = cy + d[1];
+                        if (xx < 1 || yy < 1 || xx >= W - 1 || yy >= H - 1) continue;
+                        size_t k = static_cast<size_t>(yy) * W + xx;
+                        if (seen[k] || std::fabs(res.height.v[k] - level) > 0.3f) continue;
+                        if (res.realWeight.v[k] < 0.99f) {
+                            touchesEdge = true;
+                            continue;
+                        }
+                        seen[k] = 1;
+                        comp.push_back(k);
+                    }
+                }
+                if (comp.size() >= 210 && !touchesEdge) {
+                    flattenLake(res.height, res.water, comp, level);
+                    ++res.measuredFlatLakes;
+                }
+            }
+    }
     report("summits and passes", 0.65);
     {
         std::vector<double> shifts;

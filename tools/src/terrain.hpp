@@ -40,6 +40,7 @@ struct TerrainResult {
     std::vector<int> tileSource;      // per tile (index k-1): index of the dominant layer
     int raisedSummits = 0, adjustedPoints = 0, lakesFlattened = 0, lakePointsFlattened = 0;
     int trackSamples = 0, trackSamplesCapped = 0;
+    int measuredFlatLakes = 0;  // lakes found as flats of measured data
     std::vector<HeightPoint> points;  // the input points, summits over measured data moved onto them
     int snappedSummits = 0;
     double snapMedianMetres = 0;
