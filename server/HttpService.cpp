@@ -50,6 +50,7 @@ HttpService::HttpService(const ServerConfig& config, RequestHandler& handler)
   svr.set_write_timeout(5, 0);
   svr.set_keep_alive_timeout(config.keepAliveSeconds);
   svr.set_keep_alive_max_count(1000);
+  svr.set_tcp_nodelay(true);  // small answers: no 40 ms wait for delayed acknowledgements
 
   logSink = [](const std::string& line) {
     std::lock_guard lock(g_logMutex);

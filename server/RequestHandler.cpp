@@ -38,6 +38,13 @@ Answer RequestHandler::placeFile() {
     std::lock_guard lock(cacheMutex_);
     if (revision == cachedRevision_) return {200, cachedFile_, "GET", "ok"};
   }
+  std::lock_guard rebuild(rebuildMutex_);
+  // Another request may have rebuilt the file while this one waited.
+  revision = store_.revision();
+  {
+    std::lock_guard lock(cacheMutex_);
+    if (revision == cachedRevision_) return {200, cachedFile_, "GET", "ok"};
+  }
   // The revision was read before the places: a change in between only makes the next read miss.
   std::string file = "OK" + userPlaceFile(store_.places());
   std::lock_guard lock(cacheMutex_);

@@ -41,6 +41,7 @@ class RequestHandler {
   Store& store_;
   HandlerSettings settings_;
   std::mutex cacheMutex_;
+  std::mutex rebuildMutex_;  // one rebuild at a time; the others then find it done
   int64_t cachedRevision_ = -1;
   std::string cachedFile_;
 };
