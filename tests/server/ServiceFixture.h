@@ -55,7 +55,9 @@ struct TestCertificates {
 // The service on 127.0.0.1 (a free port) in a thread of this process.
 class RunningService {
  public:
-  RunningService(server::Store& store, bool tls, server::HandlerSettings settings = {kFiller, kMix, 11, 100})
+  RunningService(server::Store& store, bool tls, server::HandlerSettings settings = {kFiller, kMix, 11, 100},
+                 const std::function<void(server::ServerConfig&)>& adjust = {},
+                 std::function<void(const std::string&)> logSink = {})
       : handler_(store, settings) {
     server::ServerConfig config = server::defaultServerConfig();
     config.plainHttp = !tls;
@@ -65,8 +67,10 @@ class RunningService {
     }
     config.rateLimitPerSecond = 0;
     config.threads = 4;
-    config.logRequests = false;
+    config.logRequests = static_cast<bool>(logSink);
+    if (adjust) adjust(config);
     service_ = std::make_unique<server::HttpService>(config, handler_);
+    if (logSink) service_->logSink = std::move(logSink);
     if (!service_->valid()) return;
     port_ = service_->bind("127.0.0.1", 0);
     if (port_ <= 0) return;
