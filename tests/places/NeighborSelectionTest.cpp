@@ -149,6 +149,9 @@ TEST(NeighborSelection, StarKindAddsThePlanetsConstellationsDoNot) {
     return lines;
   };
   p.useKind(kStar);
+  // Unsorted: the catalogue's stars, then the planets.
+  s.findNeighborsArrays(false, false, true);
+  EXPECT_EQ(s.neighbor_indexArray, (std::vector<int>{1, 2, 3, -1, -2, -3, -4, -5, -6, -7, -8}));
   s.findNeighborsArrays(false, true, true);
   EXPECT_EQ(s.neighboorArraySize, 3 + 8);
   ASSERT_EQ(s.arrayLength, 11);
