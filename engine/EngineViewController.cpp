@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "engine/PanoramaContent.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Notifications.h"
@@ -79,6 +80,8 @@ EngineViewController::EngineViewController(float latitude, float longitude, std:
   timers_.push_back(platform::RunLoop::main().schedule(0.2, [this] { start(); }));
 }
 
+void EngineViewController::setContent(std::unique_ptr<PanoramaContent> content) { content_ = std::move(content); }
+
 void EngineViewController::setMemoryPressureSource(platform::MemoryPressureMonitor::Source source) {
   memoryMonitor_ = std::make_unique<platform::MemoryPressureMonitor>(std::move(source));
   memoryMonitor_->setHandler([this] { didReceiveMemoryWarning(); });
@@ -86,6 +89,7 @@ void EngineViewController::setMemoryPressureSource(platform::MemoryPressureMonit
 }
 
 EngineViewController::~EngineViewController() {
+  content_.reset();
   for (auto id : timers_) platform::RunLoop::main().cancel(id);
   if (memoryMonitor_) memoryMonitor_->stop();
   platform::NotificationCenter::defaultCenter().removeObserver(this);
@@ -416,6 +420,7 @@ void EngineViewController::removeAll() {
     renderer_->stopRunLoop();
     renderer_.reset();
   }
+  content_.reset();
   heightMap_.reset();
   platform::NotificationCenter::defaultCenter().removeObserver(this);
   ended_ = true;

@@ -15,6 +15,8 @@
 
 namespace engine {
 
+class PanoramaContent;
+
 // What the panorama tells its owner (the main menu).
 class EngineViewControllerDelegate {
  public:
@@ -70,6 +72,9 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   void setRendererFactory(RendererFactory factory) { rendererFactory_ = std::move(factory); }
   void setStages(PanoramaStages stages) { stages_ = std::move(stages); }
   PanoramaStages& stages() { return stages_; }
+  // The objects behind the stages; released before the height field.
+  void setContent(std::unique_ptr<PanoramaContent> content);
+  PanoramaContent* content() { return content_.get(); }
   // Shows alerts; without one, alerts are logged (and "file error" ends the process).
   void setAlertPresenter(std::function<void(const Alert&)> presenter) { alertPresenter_ = std::move(presenter); }
   // Seconds of each progress spin (0.1; tests and headless runs may use a manual clock instead).
@@ -182,6 +187,7 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   std::function<void(const Alert&)> alertPresenter_;
   double progressSpin_ = 0.1;
   std::unique_ptr<terrain::HeightMap> heightMap_;
+  std::unique_ptr<PanoramaContent> content_;
   std::unique_ptr<PanoramaRenderer> renderer_;
   std::unique_ptr<platform::MemoryPressureMonitor> memoryMonitor_;
   std::vector<platform::RunLoop::TimerId> timers_;

@@ -1,10 +1,13 @@
 #include "engine/PanoramaWiring.h"
 
+#include "engine/PanoramaContent.h"
+
 namespace engine {
 
 void wirePanoramaStages(EngineViewController& controller) {
-  PanoramaStages stages;
-  controller.setStages(std::move(stages));
+  auto content = std::make_unique<PanoramaContent>(controller);
+  controller.setStages(content->stages());
+  controller.setContent(std::move(content));
 }
 
 }  // namespace engine

@@ -51,6 +51,9 @@ std::vector<fs::path> defaultSearchPath() {
     std::string item;
     while (std::getline(list, item, ':'))
       if (!item.empty()) folders.emplace_back(item);
+#ifdef PANORAMA_LOCALE_DIR
+    folders.emplace_back(PANORAMA_LOCALE_DIR);  // the compiled catalogues come with the program
+#endif
     return folders;
   }
   if (*PANORAMA_DATA_DIR) folders.emplace_back(PANORAMA_DATA_DIR);

@@ -1,0 +1,184 @@
+#include "engine/PanoramaContent.h"
+
+#include "astro/Illumination.h"
+#include "astro/PanoramaSky.h"
+#include "astro/PlanetsPositions.h"
+#include "astro/SkyCoordinates.h"
+#include "places/LoadingFacts.h"
+#include "places/NeighborSelection.h"
+#include "settings/Manager.h"
+#include "terrain/ColorMap.h"
+#include "terrain/DayLightSampler.h"
+#include "terrain/MeshBuilder.h"
+
+namespace engine {
+
+namespace {
+settings::Manager& manager() { return settings::Manager::sharedInstance(); }
+
+places::TargetModeContext targetContext(const EngineViewController& c) {
+  places::TargetModeContext context;
+  context.planeGameMode = c.planeGameMode;
+  context.disableGesture = c.disableGesture;
+  context.targetNumber = manager().targetNumber;
+  return context;
+}
+}  // namespace
+
+PanoramaContent::PanoramaContent(EngineViewController& controller) : controller_(controller) {}
+
+PanoramaContent::~PanoramaContent() {
+  // Everything here reads the height field: gone before it.
+  mesh_.reset();
+  colors_.reset();
+  places_.reset();
+  sky_.reset();
+  illumination_.reset();
+}
+
+bool PanoramaContent::ensureSky() {
+  if (sky_) return true;
+  auto* map = controller_.heightMap();
+  if (!map) return false;
+  illumination_ = std::make_unique<astro::Illumination>(*map);
+  sky_ = std::make_unique<astro::PanoramaSky>(*illumination_);
+  sky_->setObserver(controller_.my_latitude, controller_.my_longitude, map->myAltitude());
+  sky_->setInitialTime(controller_.hour, controller_.minute);
+  return true;
+}
+
+void PanoramaContent::syncPlacesView() {
+  auto& view = places_->view;
+  view.my_latitude = controller_.my_latitude;
+  view.my_longitude = controller_.my_longitude;
+  view.my_altitude = controller_.my_altitude > 0 ? controller_.my_altitude : controller_.heightMap()->myAltitude();
+  view.distXPixel = controller_.distXPixel;
+  view.distYPixel = controller_.distYPixel;
+  view.visibilityDistance = controller_.visibilityDistance;
+  view.neighboors = controller_.neighboors;
+  view.year = controller_.year;
+  view.month = controller_.month;
+  view.day = controller_.day;
+  view.hour = sky_ ? sky_->hour : controller_.hour;
+  view.minute = sky_ ? sky_->minute : controller_.minute;
+  view.yaw = controller_.yaw;
+}
+
+bool PanoramaContent::ensurePlaces() {
+  if (!places_) {
+    auto* map = controller_.heightMap();
+    if (!map) return false;
+    places::PlacesHooks hooks;
+    hooks.fileError = [this] { controller_.fileError(); };
+    hooks.findAltitudeAndAzimut = [this](float raH, float raM, float decD, float decM) {
+      auto& m = manager();
+      int hour = sky_ ? sky_->hour : controller_.hour, minute = sky_ ? sky_->minute : controller_.minute;
+      float mst = astro::computeMST(controller_.year, controller_.month, controller_.day, hour, minute, m.summerDay,
+                                    controller_.my_longitude);
+      auto p = astro::findAltitudeAndAzimut(mst, controller_.my_latitude, raH, raM, decD, decM);
+      return std::pair{p.elevation, p.azimuth};
+    };
+    hooks.planetsPositions = [](int day, int month, int year, int hour, int minute, int second) {
+      return astro::PlanetsPositions::computeWithDay(day, month, year, hour, minute, second);
+    };
+    places_ = std::make_unique<places::NeighborSelection>(*map, hooks);
+  }
+  syncPlacesView();
+  return true;
+}
+
+const places::LoadingFacts& PanoramaContent::loadingFacts() {
+  if (!facts_) {
+    facts_ = std::make_unique<places::LoadingFacts>();
+    if (ensurePlaces()) *facts_ = places::computeLoadingFacts(*places_, targetContext(controller_));
+  }
+  return *facts_;
+}
+
+PanoramaStages PanoramaContent::stages() {
+  PanoramaStages s;
+  s.getSunLight = [this](float t) {
+    if (!ensureSky()) return;
+    sky_->getSunLight(t);
+    controller_.hour = sky_->hour;
+    controller_.minute = sky_->minute;
+  };
+  s.findStarsPosition = [this] {
+    if (ensureSky() && !sky_->findStarsPosition()) controller_.fileError();
+  };
+  s.fillRendererCreation = [this](RendererCreation& creation) {
+    if (!sky_) return;
+    const auto& sky = sky_->sky;
+    creation.stars = sky.starVertices;
+    creation.starsSize = sky.starSize;
+    creation.linkedStars = sky.starLinkedVertices;
+    creation.linkedStarsSize = sky.linkedStarSize;
+    creation.constellationImage = sky.constellationImage;
+    creation.constellationImageSize = sky.constellationImageSize;
+    creation.moonVertices = sky_->moonVertices;
+    creation.moonImage = sky_->moonImage;
+    creation.moonSizeFactor = sky_->moonRelativeSize;
+  };
+  s.nearestCity = [this] { return loadingFacts().nearestCity; };
+  s.userPlacesNumber = [this]() -> std::optional<int> {
+    if (!ensurePlaces()) return std::nullopt;
+    return loadingFacts().userPlaces;
+  };
+  s.upperNearestPeak = [this]() -> std::optional<std::string> {
+    if (!ensurePlaces()) return std::nullopt;
+    return loadingFacts().upperNearestPeak;
+  };
+  s.sunStats = [this]() -> std::optional<std::string> {
+    if (!ensureSky()) return std::nullopt;
+    sky_->computeIlluminationDay(controller_.my_latitude, controller_.my_longitude);
+    controller_.sunUpTime = sky_->sunUpTime;
+    controller_.sunDownTime = sky_->sunDownTime;
+    controller_.sunTotalTime = sky_->sunTotalTime;
+    return sky_->sunStats;
+  };
+  s.moonPhaseInfo = [this]() -> std::optional<std::string> {
+    if (!ensureSky()) return std::nullopt;
+    return sky_->getMoonPhaseText();
+  };
+  s.computeColorMap = [this](int k, std::vector<uint8_t>& rgba, int& width, int& height) {
+    auto* map = controller_.heightMap();
+    if (!map) return false;
+    if (!colors_) {
+      colors_ = std::make_unique<terrain::ColorMap>(*map);
+      colors_->setDayLightFactory(terrain::dayLightFromIllumination<astro::Illumination>(*map));
+    }
+    colors_->computeColorMap(k);
+    rgba = std::move(colors_->cpixels);
+    colors_->cpixels.clear();
+    width = colors_->widthC;
+    height = colors_->heightC;
+    if (k == map->texCount - 1) colors_.reset();
+    return true;
+  };
+  s.getVertexSize = [this](float distX, float distY) {
+    auto* map = controller_.heightMap();
+    if (!map) return;
+    mesh_ = std::make_unique<terrain::MeshBuilder>(*map);
+    mesh_->getVertexSizeWithPixelMeterX(distX, distY);
+  };
+  s.getMeshBlock = [this](int b, std::vector<float>& vertices, int& vertexCount, std::vector<uint32_t>& indices,
+                          int& indexCount, terrain::MeshBounds& bounds) {
+    auto* map = controller_.heightMap();
+    if (!mesh_ || !map) return false;
+    vertices = mesh_->getVertexArray(b);
+    indices = mesh_->getIndexArray(b);
+    vertexCount = mesh_->currentVertexMeshSize();
+    indexCount = mesh_->currentIndexMeshSize();
+    bounds = map->meshFrustumArray[static_cast<size_t>(b)];
+    if (b == map->neighboorsImagesNumber - 1) mesh_.reset();
+    return true;
+  };
+  s.selectStartPlaces = [this](int kind) {
+    if (!ensurePlaces()) return;
+    places_->changeTargetMode(kind, targetContext(controller_));
+    places_->findNeighborsArrays(true, true, true);
+  };
+  return s;
+}
+
+}  // namespace engine
