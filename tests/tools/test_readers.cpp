@@ -9,6 +9,8 @@
 #include "astro/SkyCoordinates.h"
 #include "astro/StarCatalog.h"
 #include "places/CatalogueRecord.h"
+#include "terrain/TileGrid.h"
+#include "grid.hpp"
 #include "records.hpp"
 
 using namespace pd;
@@ -59,4 +61,12 @@ TEST(ViewerReaders, FigureAndDrawingLinesKeepTheirLinksAndCoordinates) {
     astro::ConstellationVertex v = astro::parseConstellationVertexLine(img);
     EXPECT_NEAR(v.u, 0.123456, 1e-6);
     EXPECT_NEAR(v.v, 0.987654, 1e-6);
+}
+
+TEST(ViewerReaders, TileNumbersAgreeWithTheViewersGrid) {
+    // Interior points, points on stored column and row boundaries, and the corners.
+    for (double lat : {45.8001, 45.873215, 46.5, 47.1, 47.776787, 47.8499})
+        for (double lon : {5.9001, 5.9 + 15 * 0.10454545, 7.5, 8.55, 10.1, 10.4999})
+            EXPECT_EQ(tileNumber(lat, lon), terrain::tileNumberAt(static_cast<float>(lat), static_cast<float>(lon)))
+                << lat << " " << lon;
 }
