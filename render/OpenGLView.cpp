@@ -358,7 +358,14 @@ void OpenGLView::startRunLoop() {
   if (frameTimer_) return;
   auto& loop = platform::RunLoop::main();
   previousTimestamp_ = loop.now();
-  frameTimer_ = loop.scheduleRepeating(1.0 / std::max(1, settings_.preferredFPS), [this] { render(); });
+  const double interval = 1.0 / std::max(1, settings_.preferredFPS);
+  // Like a display link, a late frame is skipped rather than queued: when drawing takes longer
+  // than the interval the clock's backlog is dropped.
+  frameTimer_ = loop.scheduleRepeating(interval, [this, interval] {
+    auto& clock = platform::RunLoop::main();
+    if (clock.now() - previousTimestamp_ < interval * 0.5) return;
+    render();
+  });
 }
 
 void OpenGLView::stopRunLoop() {

@@ -53,7 +53,7 @@ void main() {
   vec3 tex = texture(Texture, vTex).rgb;
 #ifdef USE_GRAIN
   float grain = texture(NoiseTexture, vTex * noiseTextureRatioSize).a;
-  tex *= 0.95 + 0.1 * grain;
+  tex *= 0.97 + 0.06 * grain;
 #endif
 
   float lum = clamp(Luminosity, 0.0, 1.0);

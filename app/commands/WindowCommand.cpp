@@ -10,13 +10,17 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/Command.h"
 #include "app/PanoramaSetup.h"
 #include "app/window/LoadingScreenUi.h"
 #include "app/window/PanoramaSession.h"
 #include "app/window/SdlWindowSurface.h"
+#include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "render/RenderModes.h"
@@ -26,6 +30,29 @@ namespace {
 
 constexpr float kTurnStep = static_cast<float>(M_PI / 36);       // 5°
 constexpr float kElevationStep = static_cast<float>(M_PI / 90);  // 2°
+
+// PANORAMA_WINDOW_CAPTURE="file.png:seconds" writes what the window shows at that time once
+// (for looking at the window on machines without a screen, with SDL_VIDEODRIVER=offscreen).
+void captureWindow(SDL_Window* window, double seconds) {
+  static bool done = false;
+  const char* spec = std::getenv("PANORAMA_WINDOW_CAPTURE");
+  if (done || !spec) return;
+  std::string text = spec;
+  auto colon = text.rfind(':');
+  const double at = colon == std::string::npos ? 3.0 : std::atof(text.c_str() + colon + 1);
+  if (seconds < at) return;
+  done = true;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window, &w, &h);
+  std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4), rgb(static_cast<size_t>(w) * h * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c)
+        rgb[(static_cast<size_t>(y) * w + x) * 3 + c] = rgba[(static_cast<size_t>(h - 1 - y) * w + x) * 4 + c];
+  platform::writePng(text.substr(0, colon), rgb.data(), w, h, 3);
+}
 
 struct Window {
   SDL_Window* window = nullptr;
@@ -113,6 +140,7 @@ int runWindow(const app::CommonOptions& options) {
     // The OpenGL3 backend asks one desktop-only state (polygon mode) per frame on GLES.
     while (glGetError() != GL_NO_ERROR) {
     }
+    captureWindow(w.window, loop.now() - started);
   };
   w.surface->setOverlay(overlay);
 
