@@ -63,10 +63,17 @@ bool PanoramaSky::getSunLight(float t) {
   if (t == -1) {
     moonPhase = moon[2];
     moonImage = moonImageName(moonPhase);
+    moonPhaseInfo = getMoonPhaseText();
     return false;
   }
   findStarsPosition();
   return true;
+}
+
+bool PanoramaSky::resetTime(int presentHour, int presentMinute) {
+  init_hour = presentHour;
+  init_minute = presentMinute;
+  return getSunLight(-2);
 }
 
 bool PanoramaSky::findStarsPosition() {

@@ -26,6 +26,9 @@ class PanoramaSky {
   // moon and light values and, unless t is −1, the sky arrays. Returns true when the renderer
   // must take the new values and arrays (every t but −1).
   bool getSunLight(float t);
+  // Back to the present time: init_hour/init_minute become the given clock time, then
+  // getSunLight(−2). The caller refreshes labels and interface colours.
+  bool resetTime(int presentHour, int presentMinute);
   // Rebuilds the sky arrays for the current time; false when a sky file cannot be read (the
   // caller shows its file-error alert).
   bool findStarsPosition();

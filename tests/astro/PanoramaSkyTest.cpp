@@ -42,6 +42,7 @@ TEST_F(PanoramaSkyTest, LoadingCallKeepsTheTimeAndSetsTheMoonAgeOnly) {
   const float age = static_cast<float>(astro::Illumination::moonAge(2026, 12, 13));
   EXPECT_FLOAT_EQ(sky_->moonPhase, age);
   EXPECT_EQ(sky_->moonImage, astro::moonImageName(age));
+  EXPECT_EQ(sky_->moonPhaseInfo, astro::getMoonPhaseText(age));
   ASSERT_EQ(sky_->moonVertices.size(), 4u);
   EXPECT_FLOAT_EQ(sky_->moonVertices[3], 30.0f * scope_.manager().qualityResolution);
   EXPECT_NEAR(std::hypot(sky_->moonX, sky_->moonY, sky_->moonZ), sky_->skyRadius(), 1);
@@ -67,6 +68,12 @@ TEST_F(PanoramaSkyTest, TimeChangesRebuildTheSkyButNotTheMoonAge) {
   EXPECT_EQ(sky_->hour, 20);
   EXPECT_EQ(sky_->minute, 15);
   EXPECT_FLOAT_EQ(sky_->lighting, (20 * 60 + 15) / 1440.0f);
+
+  EXPECT_TRUE(sky_->resetTime(7, 45));
+  EXPECT_EQ(sky_->init_hour, 7);
+  EXPECT_EQ(sky_->hour, 7);
+  EXPECT_EQ(sky_->minute, 45);
+  EXPECT_FLOAT_EQ(sky_->lighting, (7 * 60 + 45) / 1440.0f);
 }
 
 TEST_F(PanoramaSkyTest, EndOfTheHandleIsMidnightOfTheNextDay) {
