@@ -41,7 +41,7 @@ std::uint32_t cellHash(std::int64_t x, std::int64_t y, std::uint32_t seed) {
 
 // Palette.
 const Rgb kWater{46, 86, 118}, kWaterWinter{38, 62, 84}, kIce{222, 232, 240}, kSnow{240, 243, 248};
-const Rgb kRock{128, 123, 115}, kCliff{92, 88, 84}, kScree{163, 155, 140}, kAlpine{140, 148, 96};
+const Rgb kRock{128, 123, 115}, kCliff{92, 88, 84}, kScree{163, 155, 140}, kAlpine{124, 142, 84};
 const Rgb kMeadow{108, 146, 68}, kMeadowDry{150, 160, 90}, kConifer{42, 70, 40}, kBroadleaf{66, 100, 46};
 const Rgb kUrban{156, 146, 136}, kUrbanRoof{170, 120, 100};
 const Rgb kFields[5] = {{140, 160, 78}, {186, 172, 110}, {118, 150, 60}, {160, 136, 96}, {132, 158, 70}};
@@ -156,13 +156,13 @@ void groundColours(const Field& h, const CoverFields& f, double gx, double gy, s
     bool isForest = false, isIce = false;
     // Alpine zones, with noisy limits.
     double treeLine = std::clamp(1500 + 0.32 * regional, 1700.0, 2300.0) + 120 * n3 - 120 * north;
-    double screeLine = treeLine + 480 + 150 * n1 - 100 * north;
+    double screeLine = treeLine + 360 + 150 * n1 - 100 * north;
     double iceLine = 3000 - 260 * north - 750 * glacier + 120 * n1;
-    double steep = smoothstep(0.85, 1.3, s + 0.15 * n2);  // bare cliffs
+    double steep = smoothstep(0.75, 1.2, s + 0.15 * n2);  // bare cliffs
     if (e > iceLine && s < 0.9 + 0.2 * n2) {
         isIce = true;
         c = mix(kIce, kSnow, 0.5 + 0.5 * n2);
-    } else if (steep > 0.5 || (e > screeLine + 350 && s > 0.55)) {
+    } else if (steep > 0.5 || (e > screeLine + 250 && s > 0.45)) {
         c = mix(kRock, kCliff, std::clamp(0.5 * steep + 0.3 * n2, 0.0, 1.0));
     } else if (e > screeLine) {
         c = mix(kScree, kRock, std::clamp(0.5 + n2, 0.0, 1.0));

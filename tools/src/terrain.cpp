@@ -72,6 +72,24 @@ void surfaceNormal(const Field& h, int x, int y, double& nx, double& ny, double&
 void applyPointConstraints(Field& h, const std::vector<HeightPoint>& pts, const Field* realWeight,
                            const std::vector<std::uint8_t>* water, int iterations, int* raised, int* adjusted) {
     std::vector<char> raisedFlag(pts.size(), 0), adjustedFlag(pts.size(), 0);
+    // Each point's swell stays clear of its nearest neighbour, so that close points with
+    // different heights do not fight over the same ground.
+    std::vector<double> nearest(pts.size(), 1e9);
+    {
+        std::vector<size_t> order(pts.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return gridX(pts[a].lon) < gridX(pts[b].lon); });
+        for (size_t a = 0; a < order.size(); ++a) {
+            double xa = gridX(pts[order[a]].lon), ya = gridY(pts[order[a]].lat);
+            for (size_t b = a + 1; b < order.size(); ++b) {
+                double xb = gridX(pts[order[b]].lon), yb = gridY(pts[order[b]].lat);
+                if (xb - xa > 40) break;
+                double d = std::hypot(xb - xa, yb - ya);
+                nearest[order[a]] = std::min(nearest[order[a]], d);
+                nearest[order[b]] = std::min(nearest[order[b]], d);
+            }
+        }
+    }
     for (int it = 0; it < iterations; ++it) {
         bool any = false;
         for (size_t i = 0; i < pts.size(); ++i) {
@@ -90,6 +108,7 @@ void applyPointConstraints(Field& h, const std::vector<HeightPoint>& pts, const 
             // A bump whose flanks stay below a gradient of about 0.7.
             double radius = measured ? std::clamp(2.5 * r / kMetresPerPixel, 3.0, 12.0)
                                      : std::clamp(3.0 * std::fabs(r) / kMetresPerPixel, 12.0, 40.0);
+            radius = std::max(3.0, std::min(radius, 0.9 * nearest[i]));
             // large gaps at summits get a pointed top, everything else a rounded swell
             bool pointed = p.summit && r > 80;
             auto kernel = [&](double d) { return d >= 1 ? 0.0 : pointed ? (1 - d) * (1 - d) : (1 - d * d) * (1 - d * d); };
@@ -450,7 +469,7 @@ TerrainResult buildTerrain(TerrainInputs in, void (*progress)(const char*, doubl
         }
     }
     res.points = in.points;
-    applyPointConstraints(res.height, in.points, &res.realWeight, &res.water, 8, &res.raisedSummits,
+    applyPointConstraints(res.height, in.points, &res.realWeight, &res.water, 24, &res.raisedSummits,
                           &res.adjustedPoints);
 
     // 6. The stored precision, so that everything derived matches the tiles.
