@@ -59,7 +59,7 @@ void main() {
   float lum = clamp(Luminosity, 0.0, 1.0);
 #ifdef USE_LIGHT
   vec3 sunColour = mix(vec3(1.0, 0.97, 0.92), vec3(1.0, 0.97, 0.92) * SunsetColor, clamp(SunsetIntensity, 0.0, 1.0));
-  vec3 skyLight = vec3(0.50, 0.57, 0.74) * (0.12 + 0.45 * lum);
+  vec3 skyLight = vec3(0.50, 0.57, 0.74) * (0.2 + 0.45 * lum);
   // The sun below the horizon lights nothing directly.
   float sunUp = smoothstep(-0.02, 0.05, toLight.y);
   vec3 light = skyLight + sunColour * diffuse * sunUp * (0.25 + 1.1 * lum);
@@ -72,7 +72,7 @@ void main() {
   real /= 1.0 + AttenuationLight * vDistance;
 
   float h = clamp((vHeight - MaxMinY.y) / max(MaxMinY.x - MaxMinY.y, 1.0), 0.0, 1.0);
-  vec3 design = DesignColor * (0.88 + 0.12 * h) * (0.42 + 0.62 * diffuse);
+  vec3 design = DesignColor * (0.9 + 0.1 * h) * (0.62 + 0.42 * diffuse);
 
   vec3 c = mix(real, design, clamp(DisplayMode, 0.0, 1.0));
 

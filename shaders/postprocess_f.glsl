@@ -21,7 +21,10 @@ void main() {
   float near = max(min(dc, min(min(dist(l), dist(r)), min(dist(d), dist(u)))), 0.0004);
   float bend = max(abs(dist(l) + dist(r) - 2.0 * dc), abs(dist(u) + dist(d) - 2.0 * dc)) / near;
   float light = max(abs(luma(l.rgb) + luma(r.rgb) - 2.0 * luma(c.rgb)), abs(luma(u.rgb) + luma(d.rgb) - 2.0 * luma(c.rgb)));
-  float edge = smoothstep(0.15, 0.5, bend) * 0.85 + smoothstep(0.15, 0.5, light) * 0.15;
+  // The distance is stored in 8 bits of its square root: near the eye one step is a large
+  // relative change, so the threshold rises there.
+  float quantum = 6.0 / 255.0 / max(c.a, 0.02);
+  float edge = smoothstep(0.15 + quantum, 0.5 + quantum, bend) * 0.85 + smoothstep(0.15, 0.5, light) * 0.15;
   edge = clamp(edge * edgeIntensity * 0.5, 0.0, 1.0);
   fragColor = vec4(edge, edge, edge, 1.0);
 }

@@ -6,8 +6,6 @@
 #include "astro/LightValues.h"
 #include "engine/PanoramaWiring.h"
 #include "settings/Manager.h"
-#include "terrain/ColorMap.h"
-#include "terrain/MeshBuilder.h"
 
 namespace app {
 
@@ -22,7 +20,6 @@ void PanoramaSession::open(float latitude, float longitude, std::optional<platfo
   longitude_ = longitude;
   controller_ = std::make_unique<engine::EngineViewController>(latitude, longitude, date, false, false);
   engine::wirePanoramaStages(*controller_);
-  fillMissingStages();
   controller_->setRendererFactory([this](const engine::RendererCreation& creation) {
     auto settings = render::RendererSettings::fromManager();
     if (resolution_) settings.resolution = *resolution_;
@@ -30,43 +27,6 @@ void PanoramaSession::open(float latitude, float longitude, std::optional<platfo
     view_ = view.get();
     return view;
   });
-}
-
-// Stages the panorama wiring leaves empty are filled with the terrain's own colour and mesh work.
-void PanoramaSession::fillMissingStages() {
-  auto& stages = controller_->stages();
-  if (!stages.computeColorMap) {
-    stages.computeColorMap = [this](int k, std::vector<uint8_t>& rgba, int& width, int& height) {
-      auto* map = controller_->heightMap();
-      if (!map) return false;
-      if (!colorMap_ || k == 0) colorMap_ = std::make_unique<terrain::ColorMap>(*map);
-      colorMap_->computeColorMap(k);
-      rgba = std::move(colorMap_->cpixels);
-      colorMap_->cpixels.clear();
-      width = colorMap_->widthC;
-      height = colorMap_->heightC;
-      return true;
-    };
-  }
-  if (!stages.getVertexSize && !stages.getMeshBlock) {
-    stages.getVertexSize = [this](float distX, float distY) {
-      auto* map = controller_->heightMap();
-      if (!map) return;
-      meshBuilder_ = std::make_unique<terrain::MeshBuilder>(*map);
-      meshBuilder_->getVertexSizeWithPixelMeterX(distX, distY);
-    };
-    stages.getMeshBlock = [this](int b, std::vector<float>& vertices, int& vertexCount,
-                                 std::vector<uint32_t>& indices, int& indexCount, terrain::MeshBounds& bounds) {
-      auto* map = controller_->heightMap();
-      if (!meshBuilder_ || !map) return false;
-      vertices = meshBuilder_->getVertexArray(b);
-      indices = meshBuilder_->getIndexArray(b);
-      vertexCount = meshBuilder_->currentVertexMeshSize();
-      indexCount = meshBuilder_->currentIndexMeshSize();
-      bounds = map->meshFrustumArray[static_cast<size_t>(b)];
-      return true;
-    };
-  }
 }
 
 void PanoramaSession::prepareView(int startingDisplayMode) {
@@ -139,8 +99,6 @@ void PanoramaSession::close() {
   modes_.reset();
   if (controller_ && !controller_->ended()) controller_->removeAll();
   view_ = nullptr;
-  colorMap_.reset();
-  meshBuilder_.reset();
   controller_.reset();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // One panorama with the GL renderer, as the window and the snapshot command run it: the
-// controller's loading pipeline with the renderer on the given surface, the colour and mesh
-// stages, the sun light for the chosen time and the render mode.
+// controller's loading pipeline with the renderer on the given surface, the sun light for the
+// chosen time and the render mode.
 #include <memory>
 #include <optional>
 
@@ -10,11 +10,6 @@
 #include "render/GlSurface.h"
 #include "render/OpenGLView.h"
 #include "render/RenderModes.h"
-
-namespace terrain {
-class ColorMap;
-class MeshBuilder;
-}  // namespace terrain
 
 namespace app {
 
@@ -46,7 +41,6 @@ class PanoramaSession {
   void close();
 
  private:
-  void fillMissingStages();
   void applySunLight();
 
   std::shared_ptr<render::GlSurface> surface_;
@@ -55,8 +49,6 @@ class PanoramaSession {
   std::unique_ptr<engine::EngineViewController> controller_;
   render::OpenGLView* view_ = nullptr;
   std::unique_ptr<render::RenderModes> modes_;
-  std::unique_ptr<terrain::ColorMap> colorMap_;
-  std::unique_ptr<terrain::MeshBuilder> meshBuilder_;
   float latitude_ = 0, longitude_ = 0;
   int minutes_ = 720;
 };
