@@ -7,6 +7,8 @@
 
 #include "places/CatalogueRecord.h"
 #include "places/NeighborSelection.h"
+
+#include "astro/StarVisibility.h"
 #include "places/PlaceKinds.h"
 #include "terrain/Distance.h"
 #include "terrain/TileGrid.h"
@@ -231,25 +233,9 @@ void NeighborSelection::findVisibilityArray() {
 }
 
 void NeighborSelection::findStarVisibilityArray() {
-  const double mx = view.distXPixel, my = view.distYPixel;
   neighbor_visibilityArray.resize(static_cast<size_t>(arrayLength), 0.0f);
-  for (int i = 0; i < arrayLength; ++i) {
-    const double el = neighbor_vertAngleArray[static_cast<size_t>(i)] - kPi / 2;
-    const double az = neighbor_horizAngleArray[static_cast<size_t>(i)];
-    const double east = std::cos(el) * std::sin(az), north = std::cos(el) * std::cos(az);
-    float stepX, stepY;
-    if (std::fabs(east) > std::fabs(north)) {
-      stepX = east < 0 ? -1.0f : 1.0f;
-      stepY = static_cast<float>(-north / std::fabs(east));
-    } else {
-      stepX = static_cast<float>(east / std::fabs(north));
-      stepY = north > 0 ? -1.0f : 1.0f;
-    }
-    // Both rises are given: the march uses the one of its unit-step axis.
-    const float riseX = east != 0 ? static_cast<float>(mx * std::sin(el) / std::fabs(east)) : 0.0f;
-    const float riseY = north != 0 ? static_cast<float>(my * std::sin(el) / std::fabs(north)) : 0.0f;
-    neighbor_visibilityArray[static_cast<size_t>(i)] = queries_.computeStarVisibility(stepX, stepY, riseX, riseY);
-  }
+  astro::findStarVisibilityArray(queries_, neighbor_vertAngleArray.data(), neighbor_horizAngleArray.data(), arrayLength,
+                                 view.distXPixel, view.distYPixel, neighbor_visibilityArray.data());
 }
 
 void NeighborSelection::findheadingTarget(float yaw) {
