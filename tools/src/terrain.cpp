@@ -33,8 +33,8 @@ double smoothstep(double a, double b, double x) {
 // Octave wavelengths in pixels, finest last.
 constexpr double kWavelengths[] = {256, 128, 64, 32, 16, 8, 4, 2.5};
 constexpr int kOctaves = sizeof kWavelengths / sizeof kWavelengths[0];
-constexpr double kDetailGain = 0.22;  // relief of the added detail per unit of local slope
-constexpr double kHurst = 0.8;
+constexpr double kDetailGain = 0.26;  // relief of the added detail per unit of local slope
+constexpr double kHurst = 1.0;        // self-similar: the slope of the detail is the same at every scale
 }  // namespace
 
 double gradientNoise(double x, double y, std::uint32_t seed) {
@@ -242,7 +242,8 @@ TerrainResult buildTerrain(TerrainInputs in, void (*progress)(const char*, doubl
     for (size_t li = 1; li < in.layers.size(); ++li) {
         report("blending elevation sources", 0.05 + 0.1 * li / in.layers.size());
         Layer& L = in.layers[li];
-        float ramp = static_cast<float>(std::clamp(2.0 * L.resolution / kMetresPerPixel, 20.0, 80.0));
+        // measured data blends in over at least 2 km so its edge does not show as a seam
+        float ramp = static_cast<float>(std::clamp(2.0 * L.resolution / kMetresPerPixel, L.real ? 55.0 : 20.0, 80.0));
         Field dist = distanceToNoData(L.height, ramp + 1);
         parallelRows(H, in.threads, [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y)
