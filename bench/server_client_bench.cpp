@@ -6,7 +6,7 @@
 
 #include "net/Checksum.h"
 #include "net/FormEncoding.h"
-#include "net/MacRoman.h"
+#include "platform/MacRoman.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void BM_CatalogueToMacRoman(benchmark::State& state) {
   for (int i = 0; i < state.range(0); ++i)
     catalogue += "Z\xC3\xBCrichsee Ufer " + std::to_string(i) + "\t47.300000\t8.600000\t406\t950\tcaf\xC3\xA9 am See\n";
   for (auto _ : state) {
-    std::string out = net::utf8ToMacRomanLossy(catalogue);
+    std::string out = platform::utf8ToMacRomanLossy(catalogue);
     benchmark::DoNotOptimize(out);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(catalogue.size()));

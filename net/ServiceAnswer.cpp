@@ -1,6 +1,6 @@
 #include "net/ServiceAnswer.h"
 
-#include "net/MacRoman.h"
+#include "platform/MacRoman.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 
@@ -19,7 +19,7 @@ UserPlacesDownload writeUserPlacesAnswer(const std::string& answerBytes, const s
   ServiceAnswer answer = readAnswer(answerBytes);
   if (answer.empty) return UserPlacesDownload::Ignored;
   if (!answer.ok()) return UserPlacesDownload::ServerError;
-  if (!platform::writeFileAtomically(userCoordPath, utf8ToMacRomanLossy(answer.payload))) {
+  if (!platform::writeFileAtomically(userCoordPath, platform::utf8ToMacRomanLossy(answer.payload))) {
     platform::log("cannot write the user places to %s", userCoordPath.c_str());
     return UserPlacesDownload::WriteFailed;
   }

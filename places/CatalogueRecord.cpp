@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "places/MacRoman.h"
+#include "platform/MacRoman.h"
 
 namespace places {
 
@@ -80,7 +80,7 @@ int recordTile(std::string_view record) { return fieldInteger(record, 5, kTileWi
 
 PlaceRecord parsePlaceRecord(std::string_view record) {
   PlaceRecord r;
-  r.name = macRomanToUtf8(recordName(record));
+  r.name = platform::macRomanToUtf8(std::string(recordName(record)));
   r.latitude = static_cast<float>(fieldNumber(record, 2, kLatitudeWidth));
   r.longitude = static_cast<float>(fieldNumber(record, 3, kLongitudeWidth));
   r.size = static_cast<float>(fieldNumber(record, 4, kSizeWidth));
@@ -90,17 +90,17 @@ PlaceRecord parsePlaceRecord(std::string_view record) {
 
 UserPlaceRecord parseUserPlaceRecord(std::string_view record) {
   UserPlaceRecord r;
-  r.name = macRomanToUtf8(recordName(record));
+  r.name = platform::macRomanToUtf8(std::string(recordName(record)));
   r.latitude = static_cast<float>(fieldNumber(record, 2, kLatitudeWidth));
   r.longitude = static_cast<float>(fieldNumber(record, 3, kLongitudeWidth));
   r.tile = recordTile(record);
-  r.description = macRomanToUtf8(fieldRest(record, 6));
+  r.description = platform::macRomanToUtf8(std::string(fieldRest(record, 6)));
   return r;
 }
 
 SkyRecord parseSkyRecord(std::string_view record) {
   SkyRecord r;
-  r.name = macRomanToUtf8(recordName(record));
+  r.name = platform::macRomanToUtf8(std::string(recordName(record)));
   r.raHours = fieldNumber(record, 2, 3);
   r.raMinutes = fieldNumber(record, 3, 3);
   r.decDegrees = fieldNumber(record, 4, 3);

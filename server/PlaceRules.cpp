@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "net/MacRoman.h"
+#include "platform/MacRoman.h"
 #include "terrain/TileGrid.h"
 
 namespace server {
@@ -17,11 +17,11 @@ std::optional<std::string> checkPlaceText(const std::string& text, size_t maxLen
     if (mayBeEmpty) return std::nullopt;
     return name + " is empty";
   }
-  if (!net::isValidUtf8(text)) return name + " is not UTF-8 text";
+  if (!platform::isValidUtf8(text)) return name + " is not UTF-8 text";
   for (unsigned char c : text)
     if (c < 0x20 || c == 0x7F) return name + " holds a tab, line break or control character";
-  if (net::utf8Length(text) > maxLength) return name + " is too long";
-  if (!net::utf8ToMacRoman(text)) return name + " holds characters that cannot be stored";
+  if (platform::utf8Length(text) > maxLength) return name + " is too long";
+  if (!platform::utf8ToMacRoman(text)) return name + " holds characters that cannot be stored";
   return std::nullopt;
 }
 

@@ -8,7 +8,7 @@
 
 #include "net/Checksum.h"
 #include "net/FormEncoding.h"
-#include "net/MacRoman.h"
+#include "platform/MacRoman.h"
 #include "server/FormParser.h"
 #include "server/RequestHandler.h"
 #include "server/SqliteStore.h"
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   server::Answer answer = (data[0] & 1) ? handler.userScore(body) : handler.userTarget(body);
   if (answer.body.size() < 2) std::abort();
   for (const auto& place : store().places()) {
-    auto line = net::utf8ToMacRoman(server::userPlaceLine(place));
+    auto line = platform::utf8ToMacRoman(server::userPlaceLine(place));
     if (!line || line->size() > 199 || line->back() != '\n') std::abort();
     size_t tabs = 0, breaks = 0;
     for (char c : *line) {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <vector>
 
-#include "places/MacRoman.h"
+#include "platform/MacRoman.h"
 #include "tests/support/TileFixture.h"
 
 namespace {
@@ -60,7 +60,7 @@ TEST(CatalogueRecord, NamesAreConvertedFromMacRoman) {
   // 0x8A ä, 0x9F ü, 0x8E é, 0xA7 ß in Mac OS Roman.
   PlaceRecord p = parsePlaceRecord("Gr\x8A""chen \x9F \x8E \xA7\t46.2\t7.8\t3\t1\n");
   EXPECT_EQ(p.name, "Gr\xC3\xA4""chen \xC3\xBC \xC3\xA9 \xC3\x9F");
-  EXPECT_EQ(macRomanToUtf8("plain"), "plain");
+  EXPECT_EQ(platform::macRomanToUtf8("plain"), "plain");
   EXPECT_EQ(std::string(recordName("NoTab\n")), "NoTab");
 }
 

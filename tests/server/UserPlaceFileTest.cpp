@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/MacRoman.h"
+#include "platform/MacRoman.h"
 #include "server/PlaceRules.h"
 
 namespace {
@@ -13,7 +13,7 @@ TEST(UserPlaceFile, LongestAcceptedRecordFitsTheReadersLineBuffer) {
   for (size_t i = 0; i < server::kMaxNameLength; ++i) place.name += "\xC3\xA9";
   for (size_t i = 0; i < server::kMaxDescriptionLength; ++i) place.description += "\xC3\xBC";
   place.altitude = -100;
-  auto line = net::utf8ToMacRoman(server::userPlaceLine(place));
+  auto line = platform::utf8ToMacRoman(server::userPlaceLine(place));
   ASSERT_TRUE(line);
   EXPECT_LE(line->size(), 199u);
 }

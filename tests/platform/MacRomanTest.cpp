@@ -1,4 +1,4 @@
-#include "net/MacRoman.h"
+#include "platform/MacRoman.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +13,17 @@ TEST(MacRoman, ConvertsBothWays) {
       {"5 \xE2\x82\xAC", "5 \xDB"},          // €
   };
   for (const auto& [utf8, macRoman] : cases) {
-    EXPECT_EQ(net::utf8ToMacRoman(utf8).value_or("<none>"), macRoman) << utf8;
-    EXPECT_EQ(net::macRomanToUtf8(macRoman), utf8) << utf8;
+    EXPECT_EQ(platform::utf8ToMacRoman(utf8).value_or("<none>"), macRoman) << utf8;
+    EXPECT_EQ(platform::macRomanToUtf8(macRoman), utf8) << utf8;
   }
 }
 
 TEST(MacRoman, UnrepresentableTextIsRefusedOrReplaced) {
-  EXPECT_FALSE(net::utf8ToMacRoman("snow \xE2\x9D\x84"));  // ❄
-  EXPECT_FALSE(net::utf8ToMacRoman("\xC5\x81\xC3\xB3""d\xC5\xBA"));  // Łódź: Ł and ź are missing
-  EXPECT_FALSE(net::utf8ToMacRoman("bad \xFF byte"));
-  EXPECT_EQ(net::utf8ToMacRomanLossy("snow \xE2\x9D\x84!"), "snow ?!");
-  EXPECT_EQ(net::utf8ToMacRomanLossy("bad \xFF byte"), "bad ? byte");
+  EXPECT_FALSE(platform::utf8ToMacRoman("snow \xE2\x9D\x84"));  // ❄
+  EXPECT_FALSE(platform::utf8ToMacRoman("\xC5\x81\xC3\xB3""d\xC5\xBA"));  // Łódź: Ł and ź are missing
+  EXPECT_FALSE(platform::utf8ToMacRoman("bad \xFF byte"));
+  EXPECT_EQ(platform::utf8ToMacRomanLossy("snow \xE2\x9D\x84!"), "snow ?!");
+  EXPECT_EQ(platform::utf8ToMacRomanLossy("bad \xFF byte"), "bad ? byte");
 }
 
 TEST(MacRoman, Utf8Validation) {
@@ -37,8 +37,8 @@ TEST(MacRoman, Utf8Validation) {
       {"\xF4\x90\x80\x80", false},  // above U+10FFFF
       {"\x80", false},
   };
-  for (const auto& [text, valid] : cases) EXPECT_EQ(net::isValidUtf8(text), valid);
-  EXPECT_EQ(net::utf8Length("Z\xC3\xBCrich"), 6u);
+  for (const auto& [text, valid] : cases) EXPECT_EQ(platform::isValidUtf8(text), valid);
+  EXPECT_EQ(platform::utf8Length("Z\xC3\xBCrich"), 6u);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-namespace net {
+namespace platform {
 
 // The place catalogues are 8-bit Mac OS Roman text; the service speaks UTF-8.
 
@@ -20,4 +20,4 @@ bool isValidUtf8(const std::string& text);
 // Number of characters of a valid UTF-8 text.
 size_t utf8Length(const std::string& text);
 
-}  // namespace net
+}  // namespace platform

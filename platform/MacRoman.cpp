@@ -1,11 +1,11 @@
-#include "net/MacRoman.h"
+#include "platform/MacRoman.h"
 
 #include <iconv.h>
 
 #include <cerrno>
 #include <vector>
 
-namespace net {
+namespace platform {
 
 namespace {
 
@@ -107,4 +107,4 @@ std::string macRomanToUtf8(const std::string& macRoman) {
   return out ? *out : std::string();
 }
 
-}  // namespace net
+}  // namespace platform
