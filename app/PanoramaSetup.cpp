@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/Log.h"
+#include "terrain/TileGrid.h"
+
 namespace app {
 
 bool setUpManager(const CommonOptions& options) {
@@ -29,6 +32,26 @@ bool setUpManager(const CommonOptions& options) {
   }
   m.checkVisibilityForPlaneGameModeAndDayLight();
   return true;
+}
+
+std::optional<int> loadTerrainAround(const CommonOptions& options, bool quiet, TerrainAround& out) {
+  if (auto status = validatePosition(options)) return status;
+  if (quiet) platform::setLogEnabled(false);
+  if (!setUpManager(options)) return kExitUsage;
+  bool dateError = false;
+  auto date = parseDateOption(options.date, dateError);
+  auto& manager = settings::Manager::sharedInstance();
+  manager.checkDate(date);
+
+  out.latitude = static_cast<float>(*options.latitude);
+  out.longitude = static_cast<float>(*options.longitude);
+  const int tiles = manager.neighboorsImagesNumber;
+  terrain::HeightMapSettings heightSettings = terrain::HeightMapSettings::fromManager();
+  heightSettings.progressSpin = 0;
+  out.map = std::make_unique<terrain::HeightMap>(tiles, heightSettings);
+  out.map->computeHeightMap(out.latitude, out.longitude,
+                            terrain::neighbourTiles(terrain::lookForIndex(out.latitude, out.longitude), tiles));
+  return std::nullopt;
 }
 
 }  // namespace app

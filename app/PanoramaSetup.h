@@ -1,6 +1,9 @@
 #pragma once
+#include <memory>
+
 #include "app/Command.h"
 #include "settings/Manager.h"
+#include "terrain/HeightMap.h"
 
 namespace app {
 
@@ -8,5 +11,15 @@ namespace app {
 // --preset, then the tile count of --tiles and fast mode of --fast (for this run only).
 // Returns false (after printing the reason) when an option is invalid.
 bool setUpManager(const CommonOptions& options);
+
+// For the commands that answer from the terrain around the position: checks the options, quiets
+// the log for machine-readable output, sets up the Manager with the date of --date, and loads the
+// height field of the profile's tile count around the position. Returns the exit status instead
+// when an option is wrong.
+struct TerrainAround {
+  float latitude = 0, longitude = 0;
+  std::unique_ptr<terrain::HeightMap> map;
+};
+std::optional<int> loadTerrainAround(const CommonOptions& options, bool quiet, TerrainAround& out);
 
 }  // namespace app

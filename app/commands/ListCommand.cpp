@@ -49,19 +49,11 @@ int runList(const app::CommonOptions& options) {
                  g_kind.c_str());
     return app::kExitUsage;
   }
-  if (options.json || g_csv) platform::setLogEnabled(false);
-  if (!app::setUpManager(options)) return app::kExitUsage;
-  bool dateError = false;
-  auto date = app::parseDateOption(options.date, dateError);
+  app::TerrainAround terrain;
+  if (auto status = app::loadTerrainAround(options, options.json || g_csv, terrain)) return *status;
   auto& manager = settings::Manager::sharedInstance();
-  manager.checkDate(date);
-
-  const auto latitude = static_cast<float>(*options.latitude), longitude = static_cast<float>(*options.longitude);
-  const int tiles = manager.neighboorsImagesNumber;
-  terrain::HeightMapSettings heightSettings = terrain::HeightMapSettings::fromManager();
-  heightSettings.progressSpin = 0;
-  terrain::HeightMap map(tiles, heightSettings);
-  map.computeHeightMap(latitude, longitude, terrain::neighbourTiles(terrain::lookForIndex(latitude, longitude), tiles));
+  const float latitude = terrain.latitude, longitude = terrain.longitude;
+  terrain::HeightMap& map = *terrain.map;
 
   bool fileError = false;
   places::PlacesHooks hooks;

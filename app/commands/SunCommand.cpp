@@ -25,20 +25,11 @@ bool g_planets = false;
 double rounded(double value, double unit) { return std::round(value / unit) * unit; }
 
 int runSun(const app::CommonOptions& options) {
-  if (auto status = app::validatePosition(options)) return *status;
-  if (options.json) platform::setLogEnabled(false);
-  if (!app::setUpManager(options)) return app::kExitUsage;
-  bool dateError = false;
-  auto date = app::parseDateOption(options.date, dateError);
+  app::TerrainAround terrain;
+  if (auto status = app::loadTerrainAround(options, options.json, terrain)) return *status;
   auto& manager = settings::Manager::sharedInstance();
-  manager.checkDate(date);
-
-  const auto latitude = static_cast<float>(*options.latitude), longitude = static_cast<float>(*options.longitude);
-  const int tiles = manager.neighboorsImagesNumber;
-  terrain::HeightMapSettings heightSettings = terrain::HeightMapSettings::fromManager();
-  heightSettings.progressSpin = 0;
-  terrain::HeightMap map(tiles, heightSettings);
-  map.computeHeightMap(latitude, longitude, terrain::neighbourTiles(terrain::lookForIndex(latitude, longitude), tiles));
+  const float latitude = terrain.latitude, longitude = terrain.longitude;
+  terrain::HeightMap& map = *terrain.map;
 
   astro::Illumination illumination(map);
   const auto sun = illumination.getSunLight(static_cast<float>(manager.myHour), static_cast<float>(manager.myMinute),
