@@ -13,6 +13,7 @@ SurfacelessSurface::~SurfacelessSurface() {
   eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (context_) eglDestroyContext(display, static_cast<EGLContext>(context_));
   eglTerminate(display);
+  eglReleaseThread();
 }
 
 bool SurfacelessSurface::createContext() {
