@@ -70,12 +70,40 @@ const CarriedKey kCarriedOver[] = {
 int ladderEntry(int k) { return (2 * k + 5) * (2 * k + 5); }
 }  // namespace
 
+std::string dataSetStamp() {
+  // Size and modification time of the shipped catalogues: a rebuilt data set changes them.
+  uint64_t hash = 1469598103934665603ull;
+  auto mix = [&](uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      hash ^= (v >> (8 * i)) & 0xFF;
+      hash *= 1099511628211ull;
+    }
+  };
+  bool any = false;
+  for (const auto& [kind, file] : kCatalogues) {
+    auto path = platform::Resources::find(file);
+    if (!path) continue;
+    std::error_code ec;
+    auto size = fs::file_size(*path, ec);
+    auto time = fs::last_write_time(*path, ec).time_since_epoch().count();
+    mix(size);
+    mix(static_cast<uint64_t>(time));
+    any = true;
+  }
+  if (!any) return {};
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
 ManagerEnvironment ManagerEnvironment::standard() {
   ManagerEnvironment env;
   env.documents = platform::documentsDirectory();
   env.caches = platform::cachesDirectory();
   env.defaults = &platform::UserDefaults::standard();
-  env.bundleVersion = PANORAMA_VERSION_STRING;
+  // A new data set counts as a new version: the catalogues are refreshed, the settings kept.
+  std::string stamp = dataSetStamp();
+  env.bundleVersion = stamp.empty() ? std::string(PANORAMA_VERSION_STRING) : std::string(PANORAMA_VERSION_STRING) + "+" + stamp;
   env.device = DeviceCapabilities::probe();
   return env;
 }

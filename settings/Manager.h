@@ -146,6 +146,8 @@ class Manager {
   std::unique_ptr<platform::UserDefaults> ownedDefaults_;
 };
 
+// Identity of the shipped data set (its catalogues' sizes and times), "" without catalogues.
+std::string dataSetStamp();
 // Start place kind of a "START_TARGET" value 1 … 11, or nothing outside that range.
 std::optional<int> startTargetMode(int startTarget);
 // Visibility distance in metres for a tile count.

@@ -145,3 +145,12 @@ TEST_F(DataSetup, CorruptFilesAreKeptAsideAndTheSettingsStartFromTheShippedOnes)
   EXPECT_TRUE(platform::readPlist(documents() / "userSetting.plist")->isDictionary());
   EXPECT_EQ(m->userID.size(), 36u);
 }
+
+TEST_F(DataSetup, ARebuiltDataSetHasANewStamp) {
+  std::string before = dataSetStamp();
+  EXPECT_FALSE(before.empty());
+  std::ofstream(resources / "peakCoord.txt", std::ios::app) << "Balmhorn\t46.4250600\t7.6935200\t1\t370\n";
+  EXPECT_NE(dataSetStamp(), before);
+  platform::Resources::setSearchPath({dir.path() / "nothing"});
+  EXPECT_EQ(dataSetStamp(), "");
+}
