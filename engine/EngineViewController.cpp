@@ -104,6 +104,7 @@ void EngineViewController::report(const std::string& stage, float percent) { hei
 
 void EngineViewController::heightMapLoadingStatus(const std::string& stage, float percent) {
   progressLog.emplace_back(stage, percent);
+  progressSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime_).count());
   if (percent < 0) {
     loadingScreen.statusLabel = "\xCF\x80";  // π
     return;
@@ -126,6 +127,7 @@ void EngineViewController::showAlert(Alert alert) {
 void EngineViewController::start() {
   if (started_ || ended_) return;
   started_ = true;
+  startTime_ = std::chrono::steady_clock::now();
   platform::log("start");
   auto& m = manager();
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -164,8 +165,9 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   std::string sunUpTime, sunDownTime, sunTotalTime;
 
   LoadingScreen loadingScreen;
-  // Every progress report, in order.
+  // Every progress report, in order, and the wall-clock seconds since start() at each.
   std::vector<std::pair<std::string, float>> progressLog;
+  std::vector<double> progressSeconds;
 
   terrain::HeightMap* heightMap() { return heightMap_.get(); }
   PanoramaRenderer* renderer() { return renderer_.get(); }
@@ -193,6 +195,7 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   std::vector<platform::RunLoop::TimerId> timers_;
   bool ended_ = false;
   bool started_ = false;
+  std::chrono::steady_clock::time_point startTime_;
 };
 
 }  // namespace engine

@@ -60,13 +60,19 @@ int runLoadOnly(const app::CommonOptions& options) {
     out["tiles"] = controller.neighboorsImagesNumber;
     out["visibility_m"] = decimal(controller.visibilityDistance, 0.01);
     nlohmann::ordered_json progress = nlohmann::ordered_json::array();
-    for (const auto& [stage, fraction] : controller.progressLog)
-      progress.push_back({{"stage", stage}, {"fraction", decimal(fraction, 0.001)}});
+    for (size_t i = 0; i < controller.progressLog.size(); ++i) {
+      const auto& [stage, fraction] = controller.progressLog[i];
+      progress.push_back({{"stage", stage},
+                          {"fraction", decimal(fraction, 0.001)},
+                          {"elapsed_s", decimal(static_cast<float>(controller.progressSeconds[i]), 0.001)}});
+    }
     out["progress"] = progress;
     out["facts"] = facts.is_null() ? nlohmann::ordered_json::object() : facts;
     std::printf("%s\n", out.dump(2).c_str());
   } else {
-    for (const auto& [stage, fraction] : controller.progressLog) std::printf("%-45s %5.2f\n", stage.c_str(), fraction);
+    for (size_t i = 0; i < controller.progressLog.size(); ++i)
+      std::printf("%-45s %5.2f %8.3f s\n", controller.progressLog[i].first.c_str(), controller.progressLog[i].second,
+                  controller.progressSeconds[i]);
     std::printf("tile: column %d, row %d, number %d (%d tiles loaded)\n", tile.x, tile.y, tile.number(),
                 controller.neighboorsImagesNumber);
     std::printf("ground altitude: %.1f m\neye altitude: %.1f m\n", ground, map->myAltitude());
