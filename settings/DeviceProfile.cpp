@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "platform/Memory.h"
+#include "platform/UserDefaults.h"
 
 namespace settings {
 
@@ -31,6 +32,7 @@ DeviceCapabilities DeviceCapabilities::probe() {
   DeviceCapabilities d;
   d.cores = platform::processorCount();
   d.memoryBytes = platform::physicalMemoryBytes();
+  d.renderer = rememberedRenderer();
   return d;
 }
 
@@ -41,6 +43,23 @@ DeviceCapabilities::Renderer DeviceCapabilities::rendererFromName(const std::str
   for (const char* word : {"llvmpipe", "softpipe", "swiftshader", "software", "swrast", "lavapipe"})
     if (lower.find(word) != std::string::npos) return Renderer::Software;
   return Renderer::Hardware;
+}
+
+void DeviceCapabilities::rememberRenderer(const std::string& glRendererString) {
+  Renderer renderer = rendererFromName(glRendererString);
+  if (renderer == Renderer::Unknown) return;
+  auto& defaults = platform::UserDefaults::standard();
+  const char* text = renderer == Renderer::Software ? "software" : "hardware";
+  if (defaults.stringForKey("glRenderer") == text) return;
+  defaults.setString("glRenderer", text);
+  defaults.synchronize();
+}
+
+DeviceCapabilities::Renderer DeviceCapabilities::rememberedRenderer() {
+  std::string text = platform::UserDefaults::standard().stringForKey("glRenderer");
+  if (text == "software") return Renderer::Software;
+  if (text == "hardware") return Renderer::Hardware;
+  return Renderer::Unknown;
 }
 
 GraphicsPreset presetForDevice(const DeviceCapabilities& d) {

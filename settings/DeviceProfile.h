@@ -20,6 +20,12 @@ struct DeviceCapabilities {
   static DeviceCapabilities probe();
   // "llvmpipe", "softpipe", "SwiftShader"… are software renderers.
   static Renderer rendererFromName(const std::string& glRendererString);
+
+  // The renderer seen by the last GL context of the program, kept in the user defaults
+  // ("glRenderer": "software" or "hardware") so that the next choice of a preset (first launch
+  // after it, or a reset of the settings) knows it; unknown before any context was made.
+  static void rememberRenderer(const std::string& glRendererString);
+  static Renderer rememberedRenderer();
 };
 
 // The preset a machine gets: unknown or software rendering is held to the low preset (49 tiles),

@@ -5,6 +5,7 @@
 #include "astro/Illumination.h"
 #include "astro/LightValues.h"
 #include "engine/PanoramaWiring.h"
+#include "settings/DeviceProfile.h"
 #include "settings/Manager.h"
 
 namespace app {
@@ -16,6 +17,9 @@ PanoramaSession::PanoramaSession(std::shared_ptr<render::GlSurface> surface, int
 PanoramaSession::~PanoramaSession() { close(); }
 
 void PanoramaSession::open(float latitude, float longitude, std::optional<platform::Instant> date) {
+  // The context is current: what renders is now known for the next choice of a preset.
+  if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
+    settings::DeviceCapabilities::rememberRenderer(name);
   latitude_ = latitude;
   longitude_ = longitude;
   controller_ = std::make_unique<engine::EngineViewController>(latitude, longitude, date, false, false);

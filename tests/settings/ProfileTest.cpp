@@ -166,3 +166,23 @@ TEST_F(Profile, FastModeLadderAndDayLightCap) {
   m->checkVisibilityForPlaneGameModeAndDayLight();
   EXPECT_EQ(m->neighboorsImagesNumber, 169);
 }
+
+TEST(DeviceProfile, TheLastRendererSeenIsRememberedForTheNextPreset) {
+  TempDir dir;
+  setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+  auto& defaults = platform::UserDefaults::standard();
+  std::string before = defaults.stringForKey("glRenderer");
+  defaults.remove("glRenderer");
+  EXPECT_EQ(DeviceCapabilities::rememberedRenderer(), DeviceCapabilities::Renderer::Unknown);
+  DeviceCapabilities::rememberRenderer("llvmpipe (LLVM 15.0.6, 256 bits)");
+  EXPECT_EQ(DeviceCapabilities::rememberedRenderer(), DeviceCapabilities::Renderer::Software);
+  EXPECT_EQ(DeviceCapabilities::probe().renderer, DeviceCapabilities::Renderer::Software);
+  DeviceCapabilities::rememberRenderer("AMD Radeon RX 6600 (radeonsi, navi23)");
+  EXPECT_EQ(DeviceCapabilities::probe().renderer, DeviceCapabilities::Renderer::Hardware);
+  DeviceCapabilities::rememberRenderer("");  // nothing known: the remembered one stays
+  EXPECT_EQ(DeviceCapabilities::rememberedRenderer(), DeviceCapabilities::Renderer::Hardware);
+  // Put the defaults back as they were for the other tests of this process.
+  if (before.empty()) defaults.remove("glRenderer");
+  else defaults.setString("glRenderer", before);
+  unsetenv("XDG_CONFIG_HOME");
+}
