@@ -98,6 +98,7 @@ class OpenGLView : public engine::PanoramaRenderer {
   void selectBlocks();
   void doPostProcess();
   void renderFinal();
+  void drawScreenQuad(const GlProgram& program);
 
   std::shared_ptr<GlSurface> surface_;
   RendererSettings settings_;

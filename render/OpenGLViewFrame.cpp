@@ -321,10 +321,15 @@ void OpenGLView::doPostProcess() {
   u.f1("edgeIntensity", s.edgeIntensity + ((s.ARMode && !s.arWithPlaneMode) ? s.displayMode + 0.5f : 0.0f));
   bindTexture(0, GL_TEXTURE_2D, textures_scene_[0]);
   u.i1("textureSceneColor", 0);
+  drawScreenQuad(*postProcess_);
+}
+
+// The full-screen quad of the post-process and final passes (position and texture coordinate).
+void OpenGLView::drawScreenQuad(const GlProgram& program) {
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_quad_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_quad_);
-  const GLint position = postProcess_->attribute("Position");
-  const GLint texCoord = postProcess_->attribute("TexCoord");
+  const GLint position = program.attribute("Position");
+  const GLint texCoord = program.attribute("TexCoord");
   useAttributes({position, texCoord});
   pointer(position, 3, 20, 0);
   pointer(texCoord, 2, 20, 12);
@@ -362,14 +367,7 @@ void OpenGLView::renderFinal() {
   }
   bindTexture(6, GL_TEXTURE_2D, textures_shadow_[0]);
   u.i1("textureShadow", 6);
-  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_quad_);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_quad_);
-  const GLint position = final_->attribute("Position");
-  const GLint texCoord = final_->attribute("TexCoord");
-  useAttributes({position, texCoord});
-  pointer(position, 3, 20, 0);
-  pointer(texCoord, 2, 20, 12);
-  glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, nullptr);
+  drawScreenQuad(*final_);
   glActiveTexture(GL_TEXTURE0);
 }
 
