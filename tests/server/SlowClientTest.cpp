@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <mutex>
 
@@ -129,6 +130,7 @@ class SlowClientTest : public testing::TestWithParam<SlowCase> {};
 TEST_P(SlowClientTest, OtherClientsAreAnsweredAndSlowOnesClosedAtTheDeadline) {
   const SlowCase& c = GetParam();
   ASSERT_TRUE(servertest::TestCertificates::shared().ok);
+  std::signal(SIGPIPE, SIG_IGN);  // handshakes the service refuses write to closed sockets
   servertest::BackendStore backend("sqlite");
   std::mutex mutex;
   std::vector<std::string> log;
@@ -167,9 +169,10 @@ TEST_P(SlowClientTest, OtherClientsAreAnsweredAndSlowOnesClosedAtTheDeadline) {
   std::sort(seconds.begin(), seconds.end());
   std::printf("[ %s ] %zu slow connections held, other client: median %.1f ms, slowest %.1f ms\n", c.name, held,
               1000 * seconds[seconds.size() / 2], 1000 * seconds.back());
-  if (elapsed < kDeadlineSeconds)
+  if (elapsed < kDeadlineSeconds) {
     EXPECT_GE(service.service().openConnections(), static_cast<size_t>(c.expectedHeld))
         << "the slow connections were dropped before their deadline";
+  }
 
   // At the deadline the service closes every slow connection it held.
   int closed = 0;
