@@ -202,6 +202,8 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
       return finish({429, "ERtoo many requests, please try again later", "-", "rate limited"}, path, start,
                     keepAlive);
     }
+    // The request is complete: its deadline no longer applies while the handler works.
+    lowest().expires_never();
     asio::post(service_.workers, [self = this->shared_from_this(), method, path, start, keepAlive,
                                   body = std::move(request.body())] {
       Answer answer;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <thread>
 
 #include "tests/server/ServiceFixture.h"
 
@@ -131,6 +132,47 @@ TEST_F(HttpServiceTest, RequestFramings) {
       at = found + piece.size();
     }
   }
+}
+
+// A store whose writes take longer than the request deadlines.
+class SlowWritingStore : public server::Store {
+ public:
+  SlowWritingStore(server::Store& inner, std::chrono::milliseconds delay) : inner_(inner), delay_(delay) {}
+  server::WriteResult putPlace(const server::PlaceRecord& place, int maxPlacesPerUser) override {
+    std::this_thread::sleep_for(delay_);
+    return inner_.putPlace(place, maxPlacesPerUser);
+  }
+  server::WriteResult deletePlace(const std::string& userId, const std::string& feedId) override {
+    return inner_.deletePlace(userId, feedId);
+  }
+  std::vector<server::PlaceRecord> places() override { return inner_.places(); }
+  int64_t revision() override { return inner_.revision(); }
+  server::WriteResult addScore(const server::ScoreRecord& score, int64_t& position) override {
+    return inner_.addScore(score, position);
+  }
+  std::vector<server::ScoreRecord> ranking(int limit) override { return inner_.ranking(limit); }
+  int schemaVersion() override { return inner_.schemaVersion(); }
+
+ private:
+  server::Store& inner_;
+  std::chrono::milliseconds delay_;
+};
+
+TEST(HttpServiceDeadlines, AnAnswerSlowerThanTheRequestDeadlinesIsStillSent) {
+  servertest::BackendStore backend("sqlite");
+  SlowWritingStore store(backend.store(), std::chrono::milliseconds(1200));
+  servertest::RunningService service(store, false, {servertest::kFiller, servertest::kMix, 11, 100},
+                                     [](server::ServerConfig& c) {
+                                       c.headTimeoutSeconds = 0.4;
+                                       c.bodyTimeoutSeconds = 0.4;
+                                     });
+  httplib::Client client("127.0.0.1", service.port());
+  client.set_read_timeout(5, 0);
+  auto r = client.Post("/system/user_target3.php", servertest::placeBody("ADD", {}, "USER1"),
+                       "application/x-www-form-urlencoded");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body, "OK");
 }
 
 TEST_F(HttpServiceTest, LogHasOneLinePerRequestWithoutUserTexts) {
