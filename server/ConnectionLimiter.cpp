@@ -1,6 +1,7 @@
 #include "server/ConnectionLimiter.h"
 
 #include <chrono>
+#include <iterator>
 
 namespace server {
 
@@ -34,10 +35,14 @@ void ConnectionLimiter::release(const std::string& address) {
 std::optional<size_t> ConnectionLimiter::refusalToLog(const std::string& address) {
   std::lock_guard lock(mutex_);
   double now = clock_();
-  // Addresses not refused for a while are forgotten, so that the table stays small.
+  // Addresses not refused for a while are forgotten, so that the table stays small; an unlogged
+  // count is kept for ten intervals at most.
   if (now - lastSweep_ > logInterval_) {
-    for (auto it = refusals_.begin(); it != refusals_.end();)
-      it = (now - it->second.lastLogged >= logInterval_ && it->second.unlogged == 0) ? refusals_.erase(it) : ++it;
+    for (auto it = refusals_.begin(); it != refusals_.end();) {
+      double age = now - it->second.lastLogged;
+      bool forget = (age >= logInterval_ && it->second.unlogged == 0) || age >= 10 * logInterval_;
+      it = forget ? refusals_.erase(it) : std::next(it);
+    }
     lastSweep_ = now;
   }
   auto [it, fresh] = refusals_.try_emplace(address);

@@ -53,6 +53,8 @@ TEST(ConnectionLimiter, RefusalsAreLoggedOncePerAddressAndInterval) {
       {1000, "10.0.0.1", 1},  {1001, "10.0.0.1", std::nullopt}, {1030, "10.0.0.1", std::nullopt},
       {1031, "10.0.0.2", 1},  {1059, "10.0.0.1", std::nullopt}, {1060, "10.0.0.1", 4},
       {1061, "10.0.0.1", std::nullopt}, {1200, "10.0.0.1", 2},  {1200, "10.0.0.2", 1},
+      // An unlogged count is dropped after ten intervals: the table cannot grow without end.
+      {1201, "10.0.0.1", std::nullopt}, {1900, "10.0.0.1", 1},
   };
   for (const auto& r : refusals) {
     now = r.at;
