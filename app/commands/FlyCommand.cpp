@@ -13,6 +13,7 @@
 #include "flight/FlightGame.h"
 #include "flight/FlightModel.h"
 #include "flight/MeshLoader.h"
+#include "flight/OpenALView.h"
 #include "flight/PlaneTrack.h"
 #include "flight/RaceRun.h"
 #include "platform/Log.h"
@@ -69,6 +70,12 @@ int runFly(const app::CommonOptions& common) {
     return app::kExitUsage;
   }
 
+  auto unreadable = flight::unreadableSoundFiles();
+  if (!unreadable.empty()) {
+    for (const auto& file : unreadable) std::fprintf(stderr, "error: cannot read the sound file \"%s\"\n", file.c_str());
+    return app::kExitUsage;
+  }
+
   bool dateError = false;
   manager.checkDate(app::parseDateOption(options.date, dateError));
   const auto lat = static_cast<float>(*options.latitude), lon = static_cast<float>(*options.longitude);
@@ -80,7 +87,11 @@ int runFly(const app::CommonOptions& common) {
 
   auto& loop = platform::RunLoop::main();
   loop.setManualClock(true);
-  flight::FlightModel plane;
+  // The engine sound runs as in the game; without an audio device it is silent.
+  flight::OpenALView sound;
+  for (const char* key : {"gaz", "gazPostComb", "near", "far", "boost"}) sound.initSound(key);
+  sound.playSound("start");
+  flight::FlightModel plane(&sound);
   plane.seedStallNoise(static_cast<uint32_t>(track->ID + 1));
   flight::FlightGame game(plane, map, loop, flight::kGameTrack, track);
   flight::RaceRunOptions run;
