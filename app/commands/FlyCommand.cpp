@@ -22,6 +22,13 @@
 #include "terrain/HeightMap.h"
 #include "terrain/TileGrid.h"
 
+#ifdef PANORAMA_WITH_GUI
+#include "app/window/PanoramaSession.h"
+#include "flight/PlaneCamera.h"
+#include "render/PlanePass.h"
+#include "render/Snapshot.h"
+#endif
+
 namespace {
 
 struct FlyOptions {
@@ -29,8 +36,107 @@ struct FlyOptions {
   std::optional<int> track;
   bool autopilot = false;
   double seconds = 900;
+  std::string view = "behind";
 };
 FlyOptions g_fly;
+CLI::App* g_cli = nullptr;
+
+// An option another command registered (--snapshot, --width, --height), when given.
+template <typename T>
+std::optional<T> sharedOption(const char* name) {
+  if (!g_cli) return std::nullopt;
+  try {
+    auto* option = g_cli->get_option(name);
+    if (option->count() == 0) return std::nullopt;
+    return option->as<T>();
+  } catch (const CLI::Error&) {
+    return std::nullopt;
+  }
+}
+
+#ifdef PANORAMA_WITH_GUI
+// --snapshot with --fly: the race flown for --seconds (default 15) on the real panorama, then one
+// frame of the chosen camera view with the plane (or the cockpit) drawn, written as a PNG.
+int runFlySnapshot(const flight::PlaneTrack& track, const app::CommonOptions& options, const flight::Mesh& mesh,
+                   int view, const std::string& path) {
+  const int width = sharedOption<int>("--width").value_or(1280), height = sharedOption<int>("--height").value_or(720);
+  if (width < 16 || height < 16 || width > 8192 || height > 8192) {
+    std::fprintf(stderr, "error: --width and --height must lie between 16 and 8192\n");
+    return app::kExitUsage;
+  }
+  bool dateError = false;
+  auto date = app::parseDateOption(options.date, dateError);
+  auto surface = render::makeSurfacelessSurface();
+  if (!surface) return app::kExitFailure;
+  auto& loop = platform::RunLoop::main();
+  loop.setManualClock(true);
+  app::PanoramaSession session(surface, width, height, 1.0f);
+  session.open(static_cast<float>(*options.latitude), static_cast<float>(*options.longitude), date);
+  while (!session.ready() && !session.ended() && loop.pendingCount() > 0) loop.runFor(0.5);
+  if (!session.ready() || !session.view() || !session.controller().heightMap()) {
+    std::fprintf(stderr, "error: the panorama did not finish loading\n");
+    return app::kExitFailure;
+  }
+  render::OpenGLView& gl = *session.view();
+  gl.stopRunLoop();
+  session.prepareView(0);
+
+  flight::FlightModel plane;
+  plane.seedStallNoise(static_cast<uint32_t>(track.ID + 1));
+  flight::FlightGame game(plane, *session.controller().heightMap(), loop, flight::kGameTrack, track);
+  game.altitudeChanged = [&](float altitude) { gl.setAltitude(altitude); };
+  flight::RaceRunOptions run;
+  run.autopilot = g_fly.autopilot;
+  run.maxSeconds = sharedOption<double>("--seconds").value_or(15);
+  run.view = view;
+  const auto result = flight::runRace(plane, game, loop, *session.controller().heightMap(), run);
+
+  auto& s = gl.state();
+  s.altitude = game.my_altitude;
+  s.planeAltitude = plane.planeAltitude;
+  flight::OrbitAngles orbit;
+  orbit.reset(plane.startRoll);
+  orbit.moveAlpha = orbit.alpha = 0.6f;  // a little to the side
+  const flight::CameraPose pose = flight::planeCameraPose(plane, view, 1, orbit, s.zFar);
+  gl.setPlaneCamera(render::OpenGLView::LookAt{{pose.eye.x, pose.eye.y, pose.eye.z},
+                                               {pose.target.x, pose.target.y, pose.target.z},
+                                               {pose.up.x, pose.up.y, pose.up.z}});
+  if (view == flight::kViewCockpit) {
+    const auto fov = flight::cockpitFieldOfView(static_cast<float>(width), static_cast<float>(height));
+    s.fovx = fov.fovx;
+    s.fovy = fov.fovy;
+  } else {
+    s.fovx *= pose.fovScale;
+    s.fovy *= pose.fovScale;
+  }
+  surface->makeCurrent();
+  render::PlanePass pass(mesh.positions, mesh.normals, mesh.textureCoords, mesh.vertexCount);
+  render::PlanePass::PlaneFrame frame;
+  frame.R = plane.planeRotationAxisGL;
+  frame.T = plane.planeTranslationAxisGL;
+  frame.S = plane.planeScaleAxisGL;
+  frame.beaconLightLuminosity = plane.secCount;
+  frame.burnLightFactor = 10 * std::ceil(plane.boostValue) + 1.5f * plane.joystickThrottle + 0.5f;
+  frame.altitude = plane.planeAltitude;
+  plane.setCockpitTextureBound(static_cast<float>(width) / 4096.0f * 50.0f);
+  if (view == flight::kViewCockpit)
+    gl.setOverlayPass([&] { pass.drawCockpit(gl, frame, plane.cockpitTextureBound); });
+  else
+    gl.setScenePass([&] { pass.drawPlane(gl, frame); });
+  const bool written = render::writeSnapshot(gl, path);
+  gl.setScenePass(nullptr);
+  gl.setOverlayPass(nullptr);
+  if (!written) {
+    std::fprintf(stderr, "error: cannot write %s\n", path.c_str());
+    return app::kExitFailure;
+  }
+  std::printf("snapshot %s: %s view after %.1f s, %d of %d orbs, %d crashes, %.0f m above the ground\n", path.c_str(),
+              g_fly.view.c_str(), result.flownSeconds, result.orbsCollected, result.orbsTotal, result.crashes,
+              game.planeAltitude);
+  session.close();
+  return app::kExitOk;
+}
+#endif
 
 int runFly(const app::CommonOptions& common) {
   if (!g_fly.track) {
@@ -68,6 +174,24 @@ int runFly(const app::CommonOptions& common) {
   if (!flight::MeshLoader::loadObjMesh(mesh, error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return app::kExitUsage;
+  }
+
+  int view = 0;
+  for (int v = flight::kViewAirshow; v <= flight::kViewCockpit; ++v) {
+    static const char* const names[] = {"", "airshow", "orbital", "behind", "cockpit"};
+    if (g_fly.view == names[v]) view = v;
+  }
+  if (view == 0) {
+    std::fprintf(stderr, "error: --view must be airshow, orbital, behind or cockpit\n");
+    return app::kExitUsage;
+  }
+  if (auto snapshot = sharedOption<std::string>("--snapshot")) {
+#ifdef PANORAMA_WITH_GUI
+    return runFlySnapshot(*track, options, mesh, view, *snapshot);
+#else
+    std::fprintf(stderr, "error: this build has no renderer for --snapshot\n");
+    return app::kExitUsage;
+#endif
   }
 
   auto unreadable = flight::unreadableSoundFiles();
@@ -123,7 +247,10 @@ app::Registrar registrar{app::Command{
                                 "collected, the race time and the crashes");
       cli.add_option("--track", g_fly.track, "With --fly: the race track, 0 to 3");
       cli.add_flag("--autopilot", g_fly.autopilot, "With --fly: the demo pilot steers toward each orb");
-      cli.add_option("--seconds", g_fly.seconds, "With --fly: longest flight in seconds (default 900)");
+      cli.add_option("--seconds", g_fly.seconds,
+                     "With --fly: longest flight in seconds (default 900; 15 before a --snapshot)");
+      cli.add_option("--view", g_fly.view, "With --fly --snapshot: airshow, orbital, behind (default) or cockpit");
+      g_cli = &cli;
       return flag;
     },
     runFly, 12}};

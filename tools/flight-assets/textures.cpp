@@ -66,37 +66,39 @@ Rgba jetTexture(int size) {
 }
 
 Rgba cockpitTexture(int size) {
+    // The quad is larger than the view: from the pilot's seat about the middle third of the
+    // picture shows, so the frame, the head-up glass and the panel top sit in that band.
     Rgba img{size, size, std::vector<uint8_t>(static_cast<size_t>(size) * size * 4)};
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;  // v grows downward in the picture
             const float cx = u - 0.5f;
             float r = 0, g = 0, b = 0, a = 0;
-            // Canopy frame: a rounded border and two bows rising from the lower corners.
-            const float edge = std::min(std::min(u, 1 - u), v);
-            if (edge < 0.035f) r = g = b = 0.07f, a = 1;
-            const float bow = std::fabs(std::fabs(cx) - (0.5f - 0.35f * (1 - v)));
-            if (bow < 0.012f && v < 0.72f) r = g = b = 0.09f, a = 1;
-            // Instrument panel along the bottom with round gauges and two screens.
-            if (v > 0.72f + 0.06f * std::cos(cx * 3.1416f)) {
+            // Canopy bows rising from the panel's corners and meeting over the head.
+            const float bow = std::fabs(std::fabs(cx) - (0.3f - 0.45f * (0.62f - v)));
+            if (bow < 0.008f && v < 0.62f && v > 0.2f) r = g = b = 0.09f, a = 1;
+            if (v < 0.36f && v > 0.35f - 0.1f * cx * cx) r = g = b = 0.08f, a = 1;  // canopy arch
+            // Instrument panel with round gauges and two screens.
+            const float panelTop = 0.6f + 0.03f * std::cos(cx * 3.1416f);
+            if (v > panelTop) {
                 r = 0.13f, g = 0.14f, b = 0.15f, a = 1;
                 const float grain = valueNoise(u * 120, v * 120) * 0.03f;
                 r += grain, g += grain, b += grain;
-                for (float gx : {0.2f, 0.3f, 0.7f, 0.8f}) {
-                    const float d = std::hypot(u - gx, v - 0.88f);
-                    if (d < 0.04f) r = g = b = 0.03f;
-                    if (std::fabs(d - 0.04f) < 0.004f) r = g = b = 0.5f;
+                if (v < panelTop + 0.006f) r = g = b = 0.3f;  // glare shield edge
+                for (float gx : {0.3f, 0.37f, 0.63f, 0.7f}) {
+                    const float d = std::hypot(u - gx, v - 0.7f);
+                    if (d < 0.025f) r = g = b = 0.03f;
+                    if (std::fabs(d - 0.025f) < 0.003f) r = g = b = 0.5f;
                 }
-                for (float sx : {0.4f, 0.6f})
-                    if (std::fabs(u - sx) < 0.055f && std::fabs(v - 0.87f) < 0.06f) r = 0.02f, g = 0.12f, b = 0.05f;
+                for (float sx : {0.45f, 0.55f})
+                    if (std::fabs(u - sx) < 0.035f && std::fabs(v - 0.69f) < 0.04f) r = 0.02f, g = 0.12f, b = 0.05f;
             }
-            // Head-up glass: a faint green pane with a frame, above the panel in the middle.
-            if (std::fabs(cx) < 0.12f && v > 0.52f && v < 0.75f) {
-                if (std::fabs(cx) > 0.11f || v < 0.53f) {
+            // Head-up glass: a faint green pane with a thin frame above the panel in the middle.
+            if (std::fabs(cx) < 0.06f && v > 0.5f && v < panelTop) {
+                if (std::fabs(cx) > 0.055f || v < 0.505f)
                     r = g = b = 0.1f, a = 1;
-                } else if (a == 0) {
+                else
                     r = 0.3f, g = 0.8f, b = 0.4f, a = 0.08f;
-                }
             }
             put(img, x, y, r, g, b, a);
         }
