@@ -93,6 +93,20 @@ FieldOfView cockpitFieldOfView(float width, float height) {
   return {45.0f * kRadiansPerDegree * width / height, kPi / 4};
 }
 
+void placeCockpitLabels(const glm::mat4& m, const FlightModel& plane, float width, float height,
+                        CockpitLabels& labels) {
+  auto place = [&](const glm::vec3& anchor, glm::vec2& out) {
+    const glm::vec4 clip = m * glm::vec4(anchor, 1.0f);
+    const float x = clip.x / clip.w * width / 2 + width / 2;
+    const float y = height / 2 - clip.y / clip.w * height / 2;
+    if (std::isnan(x) || std::isnan(y)) return;
+    out = {x, y};
+  };
+  place(plane.cockpitCenterLeft, labels.speed);
+  place(plane.cockpitCenterRight, labels.altitude);
+  place(plane.cockpitCenter, labels.heading);
+}
+
 int nextPlaneView(int view) {
   switch (view) {
     case kViewAirshow: return kViewCockpit;

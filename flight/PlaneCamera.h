@@ -37,6 +37,15 @@ struct FieldOfView {
 };
 FieldOfView cockpitFieldOfView(float width, float height);
 
+// Screen positions (points, origin top-left) of the cockpit head-up labels: each anchor (model
+// axes) through `cockpitMatrix` (projection · model-view · T · R · S), divided by w. A position
+// that comes out as not-a-number keeps its previous value.
+struct CockpitLabels {
+  glm::vec2 speed{0.0f}, altitude{0.0f}, heading{0.0f};  // left, right and centre anchors
+};
+void placeCockpitLabels(const glm::mat4& cockpitMatrix, const FlightModel& plane, float width, float height,
+                        CockpitLabels& labels);
+
 // The next view of the view button: airshow → cockpit → behind → orbital → airshow.
 int nextPlaneView(int view);
 
