@@ -2,6 +2,8 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 #include "render/GlTextures.h"
@@ -58,15 +60,17 @@ PlanePass::PlanePass(const std::vector<float>& positions, const std::vector<floa
   const GLubyte indices[] = {0, 1, 2, 2, 3, 0};
   cockpitIndices_ = staticBuffer(GL_ELEMENT_ARRAY_BUFFER, indices, sizeof indices);
   glGenBuffers(1, &cockpitBuffer_);
+  glGenBuffers(1, &orbBuffer_);
+  spriteTexture_ = setup2DTexture("particle.tif");
   planeTexture_ = setup2DTexture(planeTexture);
   cockpitTexture_ = setup2DTexture(cockpitTexture);
 }
 
 PlanePass::~PlanePass() {
-  const GLuint buffers[] = {positionBuffer_, normalBuffer_, texCoordBuffer_, cockpitBuffer_, cockpitIndices_};
-  glDeleteBuffers(5, buffers);
-  const GLuint textures[] = {planeTexture_, cockpitTexture_};
-  glDeleteTextures(2, textures);
+  const GLuint buffers[] = {positionBuffer_, normalBuffer_, texCoordBuffer_, cockpitBuffer_, cockpitIndices_, orbBuffer_};
+  glDeleteBuffers(6, buffers);
+  const GLuint textures[] = {planeTexture_, cockpitTexture_, spriteTexture_};
+  glDeleteTextures(3, textures);
 }
 
 void PlanePass::drawPlane(const OpenGLView& view, const PlaneFrame& f) const {
@@ -98,6 +102,39 @@ void PlanePass::drawPlane(const OpenGLView& view, const PlaneFrame& f) const {
   attribute(texCoord, texCoordBuffer_, 2, 0, 0);
   attribute(normal, normalBuffer_, 3, 0, 0);
   glDrawArrays(GL_TRIANGLES, 0, vertexCount_);
+}
+
+void PlanePass::drawOrb(const OpenGLView& view, const glm::vec3& position, float size, float distance,
+                        float visibility) const {
+  const GlProgram& p = view.program("stars");
+  if (!p.exists()) return;
+  const float vertex[] = {position.x, position.y, position.z, size};
+  glBindBuffer(GL_ARRAY_BUFFER, orbBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof vertex, vertex, GL_DYNAMIC_DRAW);
+  glUseProgram(p.programHandle);
+  matrix(p, "Projection", view.projection());
+  matrix(p, "Modelview", view.modelView());
+  // Full size near the plane, shrinking to nothing at the visibility distance (never in a race,
+  // whose visibility is infinite).
+  const float near = std::sqrt(std::max(distance, 0.0f)), far = std::sqrt(visibility);
+  scalar(p, "SizeFactor", std::isinf(far) ? 1.0f : 1.0f - std::min(near, far) / far);
+  // Red and opaque where the sprite is: this stars program weighs the colour by its alpha.
+  if (GLint l = p.uniform("StarColor"); l >= 0) glUniform4f(l, 1, 0, 0, 1);
+  if (GLint l = p.uniform("OriginCoord"); l >= 0) glUniform3f(l, 0, 0, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, spriteTexture_);
+  if (GLint l = p.uniform("Texture"); l >= 0) glUniform1i(l, 0);
+  const GLint location = p.attribute("Position");
+  onlyAttributes({location});
+  attribute(location, orbBuffer_, 4, 0, 0);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);  // the scene's alpha keeps the distances
+  glDepthMask(GL_FALSE);
+  glDrawArrays(GL_POINTS, 0, 1);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDisable(GL_BLEND);
 }
 
 void PlanePass::drawCockpit(const OpenGLView& view, const PlaneFrame& f, float b) const {

@@ -31,12 +31,16 @@ class PlanePass {
   };
   // The plane into the scene (call from the renderer's scene pass: depth test on).
   void drawPlane(const OpenGLView& view, const PlaneFrame& frame) const;
+  // The orb: one point sprite at `position` (world metres), `size` pixels across at full size,
+  // shrinking with the distance from the plane (`distance`) toward `visibility`; blended, hidden
+  // by the terrain in front of it (call from the scene pass).
+  void drawOrb(const OpenGLView& view, const glm::vec3& position, float size, float distance, float visibility) const;
   // The cockpit quad of half size `bound` over the finished frame, blended.
   void drawCockpit(const OpenGLView& view, const PlaneFrame& frame, float bound) const;
 
  private:
   GLuint positionBuffer_ = 0, normalBuffer_ = 0, texCoordBuffer_ = 0, cockpitBuffer_ = 0, cockpitIndices_ = 0;
-  GLuint planeTexture_ = 0, cockpitTexture_ = 0;
+  GLuint planeTexture_ = 0, cockpitTexture_ = 0, spriteTexture_ = 0, orbBuffer_ = 0;
   int vertexCount_ = 0;
 };
 

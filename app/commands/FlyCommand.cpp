@@ -119,10 +119,15 @@ int runFlySnapshot(const flight::PlaneTrack& track, const app::CommonOptions& op
   frame.burnLightFactor = 10 * std::ceil(plane.boostValue) + 1.5f * plane.joystickThrottle + 0.5f;
   frame.altitude = plane.planeAltitude;
   plane.setCockpitTextureBound(static_cast<float>(width) / 4096.0f * 50.0f);
+  const glm::vec3 orb(game.orbPositionX, game.orbPositionY, game.orbPositionZ);
+  gl.setScenePass([&] {
+    if (view != flight::kViewCockpit) pass.drawPlane(gl, frame);
+    if (plane.drawOrb)
+      pass.drawOrb(gl, orb, 400 * gl.settings().resolution, glm::length(orb - plane.planePosition),
+                   plane.visibilityOrbDistance);
+  });
   if (view == flight::kViewCockpit)
     gl.setOverlayPass([&] { pass.drawCockpit(gl, frame, plane.cockpitTextureBound); });
-  else
-    gl.setScenePass([&] { pass.drawPlane(gl, frame); });
   const bool written = render::writeSnapshot(gl, path);
   gl.setScenePass(nullptr);
   gl.setOverlayPass(nullptr);
