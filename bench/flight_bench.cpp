@@ -64,8 +64,8 @@ void BM_RaceFrameWithPilot(benchmark::State& state) {
   const auto track = *flight::trackWithID(3);
   const auto lat = static_cast<float>(track.centerCoordinate.latitude);
   const auto lon = static_cast<float>(track.centerCoordinate.longitude);
-  testsupport::writeTerrainAround(dir.path(), lat, lon, 25,
-                                  [](double x, double y) { return 900 + 300 * std::sin(x / 45.0) * std::cos(y / 55.0); });
+  testsupport::writeTerrainAround(
+      dir.path(), lat, lon, 25, [](double x, double y) { return 900 + 300 * std::sin(x / 45.0) * std::cos(y / 55.0); });
   testsupport::installTestManager(dir.path(), 25);
   terrain::HeightMapSettings settings = terrain::HeightMapSettings::fromManager();
   settings.progressSpin = 0;

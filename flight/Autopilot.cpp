@@ -81,8 +81,8 @@ void Autopilot::steer(const FlightModel& plane, glm::vec3 target, FlightControls
   // Shoulders: left yaws left, right yaws right.
   pad_.leftShoulder = rudder < 0 ? -rudder : 0;
   pad_.rightShoulder = rudder > 0 ? rudder : 0;
-  controls.gamepadValueChanged(pad_, rudder < 0 ? GamepadElement::kLeftShoulder : GamepadElement::kRightShoulder,
-                               false, true, false, false);
+  controls.gamepadValueChanged(pad_, rudder < 0 ? GamepadElement::kLeftShoulder : GamepadElement::kRightShoulder, false,
+                               true, false, false);
   controls.touchOnJoystickDetected = true;  // a hand stays on the stick
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 #include <functional>
-
 #include <glm/glm.hpp>
 
 #include "flight/FlightControls.h"
@@ -24,8 +23,8 @@ class Autopilot {
   // The flight-path angle it asked for last (radians), for inspection.
   float lastClimbAngle() const { return climb_; }
 
-  static constexpr float kTargetAbove = 30.0f;        // aim this far over the target
-  static constexpr float kTerrainMargin = 110.0f;     // keep this far over the ground on the way
+  static constexpr float kTargetAbove = 30.0f;          // aim this far over the target
+  static constexpr float kTerrainMargin = 110.0f;       // keep this far over the ground on the way
   static constexpr float kTargetTerrainMargin = 60.0f;  // … and near the target
 
  private:

@@ -22,36 +22,59 @@ float approach(float value, float target, float step) {
 
 GamepadElement gamepadButtonElement(int sdlButton) {
   switch (sdlButton) {
-    case 0: return GamepadElement::kButtonA;        // SDL_CONTROLLER_BUTTON_A
-    case 2: return GamepadElement::kButtonX;        // SDL_CONTROLLER_BUTTON_X
-    case 9: return GamepadElement::kLeftShoulder;   // SDL_CONTROLLER_BUTTON_LEFTSHOULDER
-    case 10: return GamepadElement::kRightShoulder; // SDL_CONTROLLER_BUTTON_RIGHTSHOULDER
-    default: return GamepadElement::kNone;
+    case 0:
+      return GamepadElement::kButtonA;  // SDL_CONTROLLER_BUTTON_A
+    case 2:
+      return GamepadElement::kButtonX;  // SDL_CONTROLLER_BUTTON_X
+    case 9:
+      return GamepadElement::kLeftShoulder;  // SDL_CONTROLLER_BUTTON_LEFTSHOULDER
+    case 10:
+      return GamepadElement::kRightShoulder;  // SDL_CONTROLLER_BUTTON_RIGHTSHOULDER
+    default:
+      return GamepadElement::kNone;
   }
 }
 
 GamepadElement gamepadAxisElement(int sdlAxis) {
   switch (sdlAxis) {
     case 0:
-    case 1: return GamepadElement::kLeftThumbstick;   // SDL_CONTROLLER_AXIS_LEFTX, LEFTY
+    case 1:
+      return GamepadElement::kLeftThumbstick;  // SDL_CONTROLLER_AXIS_LEFTX, LEFTY
     case 2:
-    case 3: return GamepadElement::kRightThumbstick;  // SDL_CONTROLLER_AXIS_RIGHTX, RIGHTY
-    case 4: return GamepadElement::kLeftTrigger;      // SDL_CONTROLLER_AXIS_TRIGGERLEFT
-    case 5: return GamepadElement::kRightTrigger;     // SDL_CONTROLLER_AXIS_TRIGGERRIGHT
-    default: return GamepadElement::kNone;
+    case 3:
+      return GamepadElement::kRightThumbstick;  // SDL_CONTROLLER_AXIS_RIGHTX, RIGHTY
+    case 4:
+      return GamepadElement::kLeftTrigger;  // SDL_CONTROLLER_AXIS_TRIGGERLEFT
+    case 5:
+      return GamepadElement::kRightTrigger;  // SDL_CONTROLLER_AXIS_TRIGGERRIGHT
+    default:
+      return GamepadElement::kNone;
   }
 }
 
 GamepadElement updateGamepadAxis(GamepadState& pad, int sdlAxis, int value) {
   const float v = std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
   switch (sdlAxis) {
-    case 0: pad.leftX = v; break;
-    case 1: pad.leftY = -v; break;
-    case 2: pad.rightX = v; break;
-    case 3: pad.rightY = -v; break;
-    case 4: pad.leftTrigger = std::max(v, 0.0f); break;
-    case 5: pad.rightTrigger = std::max(v, 0.0f); break;
-    default: break;
+    case 0:
+      pad.leftX = v;
+      break;
+    case 1:
+      pad.leftY = -v;
+      break;
+    case 2:
+      pad.rightX = v;
+      break;
+    case 3:
+      pad.rightY = -v;
+      break;
+    case 4:
+      pad.leftTrigger = std::max(v, 0.0f);
+      break;
+    case 5:
+      pad.rightTrigger = std::max(v, 0.0f);
+      break;
+    default:
+      break;
   }
   return gamepadAxisElement(sdlAxis);
 }
@@ -59,11 +82,20 @@ GamepadElement updateGamepadAxis(GamepadState& pad, int sdlAxis, int value) {
 GamepadElement updateGamepadButton(GamepadState& pad, int sdlButton, bool pressed) {
   const GamepadElement e = gamepadButtonElement(sdlButton);
   switch (e) {
-    case GamepadElement::kButtonA: pad.buttonA = pressed; break;
-    case GamepadElement::kButtonX: pad.buttonX = pressed; break;
-    case GamepadElement::kLeftShoulder: pad.leftShoulder = pressed ? 1.0f : 0.0f; break;
-    case GamepadElement::kRightShoulder: pad.rightShoulder = pressed ? 1.0f : 0.0f; break;
-    default: break;
+    case GamepadElement::kButtonA:
+      pad.buttonA = pressed;
+      break;
+    case GamepadElement::kButtonX:
+      pad.buttonX = pressed;
+      break;
+    case GamepadElement::kLeftShoulder:
+      pad.leftShoulder = pressed ? 1.0f : 0.0f;
+      break;
+    case GamepadElement::kRightShoulder:
+      pad.rightShoulder = pressed ? 1.0f : 0.0f;
+      break;
+    default:
+      break;
   }
   return e;
 }
@@ -132,7 +164,8 @@ void FlightControls::tiltUpdate(const Attitude& a, bool landscape) {
   }
   initRoll = roll;
   initPitch = pitch;
-  const auto p = static_cast<float>(std::clamp(centerTiltPitch - pitch, -tiltBoundPitch, tiltBoundPitch) / tiltBoundPitch);
+  const auto p =
+      static_cast<float>(std::clamp(centerTiltPitch - pitch, -tiltBoundPitch, tiltBoundPitch) / tiltBoundPitch);
   auto r = static_cast<float>(std::clamp(centerTiltRoll - roll, -tiltBoundRoll, tiltBoundRoll) / tiltBoundRoll);
   if (r < 0) r *= 0.8f;
   inputX = -tiltCurve(p);

@@ -11,8 +11,17 @@ struct Attitude {
 };
 
 // Elements of a game controller the game reacts to (the standard gamepad layout).
-enum class GamepadElement { kNone, kLeftTrigger, kRightTrigger, kLeftShoulder, kRightShoulder, kButtonA, kButtonX,
-                            kLeftThumbstick, kRightThumbstick };
+enum class GamepadElement {
+  kNone,
+  kLeftTrigger,
+  kRightTrigger,
+  kLeftShoulder,
+  kRightShoulder,
+  kButtonA,
+  kButtonX,
+  kLeftThumbstick,
+  kRightThumbstick
+};
 
 // SDL's standard game controller layout (SDL_GameControllerButton / SDL_GameControllerAxis
 // numbers) to the elements above; every other button or axis is kNone.
@@ -86,8 +95,8 @@ class FlightControls {
   void controllerDidDisconnected() { controllerConnected = false; }
   // One element changed; `paused` and `gesturesEnabled` are the game's state; `orbital` whether
   // the orbital view is on; `boostDraining` whether a boost drain runs.
-  GamepadActions gamepadValueChanged(const GamepadState& pad, GamepadElement element, bool paused,
-                                     bool gesturesEnabled, bool orbital, bool boostDraining);
+  GamepadActions gamepadValueChanged(const GamepadState& pad, GamepadElement element, bool paused, bool gesturesEnabled,
+                                     bool orbital, bool boostDraining);
 
   // ---- motion update ------------------------------------------------------------------------
   // Writes the plane's control targets (and, in the orbital view with a controller, the orbit).

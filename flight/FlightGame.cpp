@@ -15,11 +15,11 @@ namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kTwoPi = 2 * kPi;
 constexpr float kDegreesPerRadian = 180.0f / kPi;
-constexpr float kQuizRadius = 15375.442f;      // metres
-constexpr float kPickUpDistance = 100.0f;      // metres, 3D
-constexpr float kPlaneAboveObserver = 200.0f;  // metres
-constexpr float kOrbAboveTerrain = 50.0f;      // metres
-constexpr float kLowFlightHeight = 200.0f;     // free flight earns boost below this height
+constexpr float kQuizRadius = 15375.442f;                    // metres
+constexpr float kPickUpDistance = 100.0f;                    // metres, 3D
+constexpr float kPlaneAboveObserver = 200.0f;                // metres
+constexpr float kOrbAboveTerrain = 50.0f;                    // metres
+constexpr float kLowFlightHeight = 200.0f;                   // free flight earns boost below this height
 constexpr double kCrashSequence = 1.2, kCrashFadeOut = 0.2;  // seconds
 constexpr double kBoostStep = 0.1, kTrackTick = 0.1;         // seconds
 
@@ -30,11 +30,16 @@ float wrapTwoPi(float a) {
 
 const char* viewNameKey(int view) {
   switch (view) {
-    case kViewAirshow: return "airshow view";
-    case kViewOrbital: return "orbital view";
-    case kViewBehind: return "behind view";
-    case kViewCockpit: return "cockpit view";
-    default: return "";
+    case kViewAirshow:
+      return "airshow view";
+    case kViewOrbital:
+      return "orbital view";
+    case kViewBehind:
+      return "behind view";
+    case kViewCockpit:
+      return "cockpit view";
+    default:
+      return "";
   }
 }
 }  // namespace

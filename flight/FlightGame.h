@@ -42,12 +42,12 @@ class FlightGame {
   FlightGame& operator=(const FlightGame&) = delete;
 
   // ---- hooks (each may be empty) ------------------------------------------------------------
-  std::function<QuizNeighbours()> refreshNeighbours;        // quiz: neighbours of the place kind
-  std::function<void()> orbPlaced;                          // the star buffer takes the orb
-  std::function<void(float altitude)> altitudeChanged;      // the renderer's altitude
+  std::function<QuizNeighbours()> refreshNeighbours;                      // quiz: neighbours of the place kind
+  std::function<void()> orbPlaced;                                        // the star buffer takes the orb
+  std::function<void(float altitude)> altitudeChanged;                    // the renderer's altitude
   std::function<void(const std::string&, const std::string&)> showAlert;  // title, message
-  std::function<void(int view)> viewSelected;               // the camera view changed
-  std::function<int(int count)> randomRow;                  // quiz: a row in 0 … count − 1
+  std::function<void(int view)> viewSelected;                             // the camera view changed
+  std::function<int(int count)> randomRow;                                // quiz: a row in 0 … count − 1
 
   // ---- game flow ------------------------------------------------------------------------------
   // Start of the game after the opening animation: start pose, cockpit view, flying.
@@ -106,7 +106,8 @@ class FlightGame {
   glm::vec3 touchLightPosition{0.0f};
 
   // Label texts.
-  std::string actionLabel, planeInfoLabel, nextOrbInfoLabel, eventLabel, boostInfoLabel, boostNumberLabel = "0.0", trackTimeLabel;
+  std::string actionLabel, planeInfoLabel, nextOrbInfoLabel, eventLabel, boostInfoLabel, boostNumberLabel = "0.0",
+                                                                                         trackTimeLabel;
   float boostFillFraction = 0;  // bar width over the full width
   bool trackTimeLabelVisible = false, crashViewVisible = false, boostInfoLabelVisible = false;
 

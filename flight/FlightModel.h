@@ -1,8 +1,7 @@
 #pragma once
-#include <glm/glm.hpp>
-
 #include <array>
 #include <cstdint>
+#include <glm/glm.hpp>
 
 #include "flight/SoundSink.h"
 

@@ -62,12 +62,14 @@ bool MeshLoader::loadObjFile(const std::filesystem::path& file, Mesh& mesh, std:
             static_cast<size_t>(i.vertex_index) * 3 + 2 >= attrib.vertices.size() ||
             static_cast<size_t>(i.texcoord_index) * 2 + 1 >= attrib.texcoords.size() ||
             static_cast<size_t>(i.normal_index) * 3 + 2 >= attrib.normals.size()) {
-          error = "the plane model \"" + name + "\" has a face corner without a valid position, texture and "
+          error = "the plane model \"" + name +
+                  "\" has a face corner without a valid position, texture and "
                   "normal index";
           mesh = Mesh{};
           return false;
         }
-        for (int k = 0; k < 3; ++k) mesh.positions.push_back(attrib.vertices[static_cast<size_t>(i.vertex_index) * 3 + k]);
+        for (int k = 0; k < 3; ++k)
+          mesh.positions.push_back(attrib.vertices[static_cast<size_t>(i.vertex_index) * 3 + k]);
         for (int k = 0; k < 2; ++k)
           mesh.textureCoords.push_back(std::fabs(attrib.texcoords[static_cast<size_t>(i.texcoord_index) * 2 + k]));
         for (int k = 0; k < 3; ++k) mesh.normals.push_back(attrib.normals[static_cast<size_t>(i.normal_index) * 3 + k]);

@@ -15,10 +15,9 @@ const char* const kEngineLoops[] = {"gaz", "gazPostComb", "near", "far", "boost"
 }  // namespace
 
 const std::vector<OpenALView::SoundEntry>& OpenALView::soundTable() {
-  static const std::vector<SoundEntry> table = {{"far", true},        {"near", true},  {"gaz", true},
-                                                {"gazPostComb", true}, {"boost", true}, {"start", false},
-                                                {"sonicBang", false}, {"crash", false}, {"orb", false},
-                                                {"stall", false}};
+  static const std::vector<SoundEntry> table = {
+      {"far", true},    {"near", true},       {"gaz", true},    {"gazPostComb", true}, {"boost", true},
+      {"start", false}, {"sonicBang", false}, {"crash", false}, {"orb", false},        {"stall", false}};
   return table;
 }
 

@@ -109,10 +109,14 @@ void placeCockpitLabels(const glm::mat4& m, const FlightModel& plane, float widt
 
 int nextPlaneView(int view) {
   switch (view) {
-    case kViewAirshow: return kViewCockpit;
-    case kViewCockpit: return kViewBehind;
-    case kViewBehind: return kViewOrbital;
-    default: return kViewAirshow;
+    case kViewAirshow:
+      return kViewCockpit;
+    case kViewCockpit:
+      return kViewBehind;
+    case kViewBehind:
+      return kViewOrbital;
+    default:
+      return kViewAirshow;
   }
 }
 

@@ -61,7 +61,8 @@ TrackChoice trackSelected(const PlaneTrack& track, float visibilityDistance) {
     return choice;
   }
   choice.alertTitle = platform::tr("information");
-  choice.alertMessage = platform::format(platform::tr("plane track request distance %d").c_str(), track.visibilityRequired);
+  choice.alertMessage =
+      platform::format(platform::tr("plane track request distance %d").c_str(), track.visibilityRequired);
   return choice;
 }
 

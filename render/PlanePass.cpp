@@ -1,9 +1,8 @@
 #include "render/PlanePass.h"
 
-#include <glm/gtc/type_ptr.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/type_ptr.hpp>
 #include <initializer_list>
 
 #include "render/GlTextures.h"
@@ -67,7 +66,8 @@ PlanePass::PlanePass(const std::vector<float>& positions, const std::vector<floa
 }
 
 PlanePass::~PlanePass() {
-  const GLuint buffers[] = {positionBuffer_, normalBuffer_, texCoordBuffer_, cockpitBuffer_, cockpitIndices_, orbBuffer_};
+  const GLuint buffers[] = {positionBuffer_, normalBuffer_,   texCoordBuffer_,
+                            cockpitBuffer_,  cockpitIndices_, orbBuffer_};
   glDeleteBuffers(6, buffers);
   const GLuint textures[] = {planeTexture_, cockpitTexture_, spriteTexture_};
   glDeleteTextures(3, textures);

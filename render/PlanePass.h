@@ -5,7 +5,6 @@
 #include <GLES3/gl3.h>
 
 #include <glm/glm.hpp>
-
 #include <string>
 #include <vector>
 

@@ -1,11 +1,10 @@
 // `panorama --fly --track N [--autopilot] [--json]`: the flight game without a window. The plane
 // flies a race over the loaded height field on a manual clock, steered by the autopilot through
 // the controller inputs or left to fly straight; prints the orbs, the race time and the crashes.
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "app/Command.h"
@@ -126,8 +125,7 @@ int runFlySnapshot(const flight::PlaneTrack& track, const app::CommonOptions& op
       pass.drawOrb(gl, orb, 400 * gl.settings().resolution, glm::length(orb - plane.planePosition),
                    plane.visibilityOrbDistance);
   });
-  if (view == flight::kViewCockpit)
-    gl.setOverlayPass([&] { pass.drawCockpit(gl, frame, plane.cockpitTextureBound); });
+  if (view == flight::kViewCockpit) gl.setOverlayPass([&] { pass.drawCockpit(gl, frame, plane.cockpitTextureBound); });
   const bool written = render::writeSnapshot(gl, path);
   gl.setScenePass(nullptr);
   gl.setOverlayPass(nullptr);
@@ -201,7 +199,8 @@ int runFly(const app::CommonOptions& common) {
 
   auto unreadable = flight::unreadableSoundFiles();
   if (!unreadable.empty()) {
-    for (const auto& file : unreadable) std::fprintf(stderr, "error: cannot read the sound file \"%s\"\n", file.c_str());
+    for (const auto& file : unreadable)
+      std::fprintf(stderr, "error: cannot read the sound file \"%s\"\n", file.c_str());
     return app::kExitUsage;
   }
 

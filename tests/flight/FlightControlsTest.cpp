@@ -22,10 +22,10 @@ TEST(FlightControls, OnScreenStickResponseCurve) {
     float L, M;  // finger offset in units of the travel
     float inputX, inputY;
   } cases[] = {
-      {0, 0.5f, 0, 0.1984f},     // half forward: 0.4 × 0.4 + 0.6 × 0.064
-      {0, -0.5f, 0, -0.275f},    // half back
-      {1, 0, 1, 0},              // full right
-      {1.5f, -1.9f, 1, -1},      // beyond the travel but within twice of it: clamped
+      {0, 0.5f, 0, 0.1984f},   // half forward: 0.4 × 0.4 + 0.6 × 0.064
+      {0, -0.5f, 0, -0.275f},  // half back
+      {1, 0, 1, 0},            // full right
+      {1.5f, -1.9f, 1, -1},    // beyond the travel but within twice of it: clamped
       {-0.5f, 0, -0.275f, 0},
   };
   for (const auto& c : cases) {
@@ -70,7 +70,9 @@ TEST(FlightControls, TiltOfASixteenthOfPiGivesFullRollOnAPhoneAndLessSufficesOnA
     bool tablet;
     double pitch;
     float expected;
-  } cases[] = {{false, kPi / 16, 1}, {true, 0.7 * kPi / 16, 1}, {false, kPi / 32, 0.7f * 0.5f + 0.3f * 0.125f},
+  } cases[] = {{false, kPi / 16, 1},
+               {true, 0.7 * kPi / 16, 1},
+               {false, kPi / 32, 0.7f * 0.5f + 0.3f * 0.125f},
                {false, -kPi / 8, -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pitch);
@@ -80,7 +82,7 @@ TEST(FlightControls, TiltOfASixteenthOfPiGivesFullRollOnAPhoneAndLessSufficesOnA
     controls.doTiltCalibration();  // the attitude just held becomes neutral
     controls.tiltUpdate({0.2f, static_cast<float>(0.1 - c.pitch)}, true);
     EXPECT_NEAR(std::fabs(controls.inputX), std::fabs(c.expected), 1e-4);
-    EXPECT_EQ(controls.inputX < 0, c.expected > 0);  // nose of the device down: roll left
+    EXPECT_EQ(controls.inputX<0, c.expected> 0);  // nose of the device down: roll left
   }
 }
 

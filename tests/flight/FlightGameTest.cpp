@@ -21,7 +21,8 @@ class FlightGameTest : public testing::Test {
     dir_ = new testsupport::TempDir();
     const auto centre = flight::trackWithID(3)->centerCoordinate;
     testsupport::writeTerrainAround(dir_->path(), static_cast<float>(centre.latitude),
-                                    static_cast<float>(centre.longitude), kTiles, [](double, double) { return kGround; });
+                                    static_cast<float>(centre.longitude), kTiles,
+                                    [](double, double) { return kGround; });
     testsupport::installTestManager(dir_->path(), kTiles);
   }
   static void TearDownTestSuite() {
@@ -64,9 +65,8 @@ TEST_F(FlightGameTest, AnOrbExactlyOneHundredMetresAwayIsNotCollectedAndNinetyNi
   struct Case {
     glm::vec3 offset;
     bool collected;
-  } cases[] = {{{100, 0, 0}, false},   {{99.9f, 0, 0}, true},  {{0, 100, 0}, false},
-               {{0, 99.9f, 0}, true},  {{0, 0, -100}, false}, {{60, 0, 79.9f}, true},
-               {{60, 80, 0}, false}};  // 3D distance, height included
+  } cases[] = {{{100, 0, 0}, false},  {{99.9f, 0, 0}, true},  {{0, 100, 0}, false}, {{0, 99.9f, 0}, true},
+               {{0, 0, -100}, false}, {{60, 0, 79.9f}, true}, {{60, 80, 0}, false}};  // 3D distance, height included
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.offset.x << "," << c.offset.y << "," << c.offset.z);
     plane_ = flight::FlightModel();
@@ -197,8 +197,12 @@ TEST(RelativeBearing, IsMeasuredFromTheNoseClockwise) {
     float headingYaw;
     float ox, oz;
     float bearing;
-  } cases[] = {{0, 0, -1000, 0},          {0, 1000, 0, kPi / 2},     {0, 0, 1000, kPi},
-               {0, -1000, 0, 3 * kPi / 2}, {kPi / 2, 0, -1000, 3 * kPi / 2}, {kPi / 2, 1000, 0, 0}};
+  } cases[] = {{0, 0, -1000, 0},
+               {0, 1000, 0, kPi / 2},
+               {0, 0, 1000, kPi},
+               {0, -1000, 0, 3 * kPi / 2},
+               {kPi / 2, 0, -1000, 3 * kPi / 2},
+               {kPi / 2, 1000, 0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.headingYaw << " " << c.ox << "," << c.oz);
     const float b = flight::relativeBearing(0, 0, c.headingYaw, c.ox, c.oz);

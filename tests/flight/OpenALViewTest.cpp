@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <AL/al.h>
+#include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <cmath>

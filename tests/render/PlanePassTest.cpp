@@ -100,7 +100,7 @@ TEST_F(PlanePassTest, TheOrbShowsAsARedSpriteAndTheCockpitCoversTheLowerView) {
   const auto cockpit = frame(*view);
   const uint8_t* low = at(cockpit, kW / 2, kH - 5);
   const uint8_t* high = at(cockpit, kW / 2, 5);
-  EXPECT_LT(low[0] + low[1] + low[2], 30);    // the black panel
+  EXPECT_LT(low[0] + low[1] + low[2], 30);      // the black panel
   EXPECT_GT(high[0] + high[1] + high[2], 150);  // the sky through the canopy
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
