@@ -4,10 +4,10 @@
 #include <cmath>
 #include <memory>
 
-#include "flight/Autopilot.h"
 #include "flight/FlightControls.h"
 #include "flight/FlightGame.h"
 #include "flight/FlightModel.h"
+#include "flight/FlightSession.h"
 #include "flight/PlaneCamera.h"
 #include "tests/support/TileFixture.h"
 
@@ -73,23 +73,14 @@ void BM_RaceFrameWithPilot(benchmark::State& state) {
   map.computeHeightMap(lat, lon, terrain::neighbourTiles(terrain::lookForIndex(lat, lon), 25));
   platform::RunLoop loop;
   loop.setManualClock(true);
-  flight::FlightModel plane;
-  flight::FlightGame game(plane, map, loop, flight::kGameTrack, track);
-  terrain::TerrainQueries queries(map);
-  flight::FlightControls controls;
-  controls.controllerDidConnected();
-  flight::Autopilot pilot([&](float x, float z) { return -queries.returnPlaneAltitude(x, z, 0, 37.7f, 37.7f); });
-  flight::OrbitAngles orbit;
-  game.startGame();
+  flight::FlightSession session(map, loop, flight::kGameTrack, track);
+  session.autopilot = true;
+  session.start();
   for (auto _ : state) {
-    pilot.steer(plane, {game.orbPositionX, game.orbPositionY, game.orbPositionZ}, controls);
-    controls.applyToPlane(plane, &orbit);
-    plane.computeLoop(1.0f / 60);
-    plane.camera = flight::planeCameraPose(plane, plane.planeView, 1, orbit, 50000).eye;
-    game.motionUpdate();
-    if (plane.planeState != flight::kFlying || !plane.drawOrb) {
+    session.frame(1.0f / 60);
+    if (session.plane.planeState != flight::kFlying || !session.plane.drawOrb) {
       state.PauseTiming();
-      game.restartTrackButtonPressed();
+      session.game.restartTrackButtonPressed();
       state.ResumeTiming();
     }
   }

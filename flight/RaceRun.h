@@ -1,9 +1,5 @@
 #pragma once
-#include "flight/Autopilot.h"
-#include "flight/FlightControls.h"
-#include "flight/FlightGame.h"
-#include "flight/FlightModel.h"
-#include "flight/PlaneCamera.h"
+#include "flight/FlightSession.h"
 #include "platform/RunLoop.h"
 
 namespace flight {
@@ -18,10 +14,9 @@ struct RaceResult {
   bool finished = false;  // every orb collected
 };
 
-// A flight on a manual clock: per frame of `frameSeconds` the controls (the autopilot when asked)
-// set the plane's targets, the plane steps, the camera follows in `view`, the game's motion
-// update runs and the run loop's timers (race clock, boost, crash sequence) advance. Ends when the
-// race is finished or after `maxSeconds`.
+// A flight on a manual clock: the session's frames of `frameSeconds`, each followed by the run
+// loop's timers (race clock, boost, crash sequence), the camera in `view`. Ends when the race is
+// finished or after `maxSeconds`.
 struct RaceRunOptions {
   bool autopilot = true;
   double frameSeconds = 1.0 / 60;
@@ -29,7 +24,6 @@ struct RaceRunOptions {
   int view = kViewCockpit;
 };
 
-RaceResult runRace(FlightModel& plane, FlightGame& game, platform::RunLoop& loop, terrain::HeightMap& map,
-                   const RaceRunOptions& options);
+RaceResult runRace(FlightSession& session, platform::RunLoop& loop, const RaceRunOptions& options);
 
 }  // namespace flight

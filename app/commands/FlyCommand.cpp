@@ -80,15 +80,16 @@ int runFlySnapshot(const flight::PlaneTrack& track, const app::CommonOptions& op
   gl.stopRunLoop();
   session.prepareView(0);
 
-  flight::FlightModel plane;
+  flight::FlightSession flying(*session.controller().heightMap(), loop, flight::kGameTrack, track);
+  flight::FlightModel& plane = flying.plane;
+  flight::FlightGame& game = flying.game;
   plane.seedStallNoise(static_cast<uint32_t>(track.ID + 1));
-  flight::FlightGame game(plane, *session.controller().heightMap(), loop, flight::kGameTrack, track);
   game.altitudeChanged = [&](float altitude) { gl.setAltitude(altitude); };
   flight::RaceRunOptions run;
   run.autopilot = g_fly.autopilot;
   run.maxSeconds = sharedOption<double>("--seconds").value_or(15);
   run.view = view;
-  const auto result = flight::runRace(plane, game, loop, *session.controller().heightMap(), run);
+  const auto result = flight::runRace(flying, loop, run);
 
   auto& s = gl.state();
   s.altitude = game.my_altitude;
@@ -219,13 +220,12 @@ int runFly(const app::CommonOptions& common) {
   flight::OpenALView sound;
   for (const char* key : {"gaz", "gazPostComb", "near", "far", "boost"}) sound.initSound(key);
   sound.playSound("start");
-  flight::FlightModel plane(&sound);
-  plane.seedStallNoise(static_cast<uint32_t>(track->ID + 1));
-  flight::FlightGame game(plane, map, loop, flight::kGameTrack, track);
+  flight::FlightSession flying(map, loop, flight::kGameTrack, track, &sound);
+  flying.plane.seedStallNoise(static_cast<uint32_t>(track->ID + 1));
   flight::RaceRunOptions run;
   run.autopilot = g_fly.autopilot;
   run.maxSeconds = g_fly.seconds;
-  const flight::RaceResult result = flight::runRace(plane, game, loop, map, run);
+  const flight::RaceResult result = flight::runRace(flying, loop, run);
   const double raceTime = std::round(static_cast<double>(result.raceTime) * 10) / 10;
 
   if (options.json) {

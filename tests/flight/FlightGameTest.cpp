@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "flight/FlightGame.h"
+#include "flight/FlightSession.h"
 #include "platform/RunLoop.h"
 #include "tests/support/TileFixture.h"
 
@@ -244,6 +245,36 @@ TEST_F(FlightGameTest, TheQuizAsksWhereEveryOrbIsAndRefusesWithoutCandidates) {
   EXPECT_EQ(alerts_.size(), 1u);
   game->motionUpdate();
   EXPECT_FALSE(game->nextOrbInfoLabel.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FlightGameTest, ControllerEventsBoostChangeTheViewAndOpenTheThrottle) {
+  flight::FlightSession session(*map_, loop_, flight::kGameTrack, flight::trackWithID(3));
+  session.start();
+  EXPECT_EQ(session.plane.planeView, flight::kViewCockpit);
+  session.game.fillBoost(0.5f);
+
+  session.gamepadButton(0, true);  // A: boost while held
+  EXPECT_EQ(session.plane.boostValue, 1);
+  session.gamepadButton(0, false);
+  EXPECT_EQ(session.plane.boostValue, 0);
+  EXPECT_NEAR(session.game.boostNumber, 0.4f, 1e-6);
+
+  session.gamepadButton(2, true);  // X: the next view, once per press
+  session.gamepadButton(2, true);
+  EXPECT_EQ(session.plane.planeView, flight::kViewBehind);
+
+  session.gamepadAxis(5, 32767);  // right trigger
+  const float before = session.plane.joystickThrottle;
+  for (int i = 0; i < 10; ++i) session.frame(1.0f / 60);
+  EXPECT_GT(session.plane.joystickThrottle, before + 0.1f);
+  session.gamepadAxis(5, 0);
+  const float held = session.plane.joystickThrottle;
+  session.frame(1.0f / 60);
+  EXPECT_EQ(session.plane.joystickThrottle, held);
 }
 
 }  // namespace

@@ -27,11 +27,10 @@ TEST(RaceRun, TheAutopilotFliesAWholeTrackOverHillsWithoutACrash) {
 
   platform::RunLoop loop;
   loop.setManualClock(true);
-  flight::FlightModel plane;
-  flight::FlightGame game(plane, map, loop, flight::kGameTrack, track);
+  flight::FlightSession session(map, loop, flight::kGameTrack, track);
   flight::RaceRunOptions options;
   options.maxSeconds = 1200;
-  const auto result = flight::runRace(plane, game, loop, map, options);
+  const auto result = flight::runRace(session, loop, options);
   EXPECT_TRUE(result.finished);
   EXPECT_EQ(result.orbsTotal, 13);
   EXPECT_EQ(result.orbsCollected, 13);
@@ -55,12 +54,11 @@ TEST(RaceRun, WithoutThePilotOrbsAreMissedAndEachCrashHoldsTheClockOnlyForItsSeq
 
   platform::RunLoop loop;
   loop.setManualClock(true);
-  flight::FlightModel plane;
-  flight::FlightGame game(plane, map, loop, flight::kGameTrack, track);
+  flight::FlightSession session(map, loop, flight::kGameTrack, track);
   flight::RaceRunOptions options;
   options.autopilot = false;
   options.maxSeconds = 400;  // long enough to hit a hill or leave the height field
-  const auto result = flight::runRace(plane, game, loop, map, options);
+  const auto result = flight::runRace(session, loop, options);
   EXPECT_FALSE(result.finished);
   EXPECT_LT(result.orbsCollected, 13);
   ASSERT_GT(result.crashes, 0);  // flying straight at the hills
