@@ -12,6 +12,11 @@ std::vector<Command>& commandRegistry() {
   return registry;
 }
 
+std::vector<OptionSource>& optionSourceRegistry() {
+  static std::vector<OptionSource> registry;
+  return registry;
+}
+
 std::optional<int> validatePosition(const CommonOptions& options) {
   if (!options.latitude || !options.longitude) {
     std::fprintf(stderr, "error: --lat and --lon are required\n");

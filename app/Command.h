@@ -37,6 +37,21 @@ struct Registrar {
   explicit Registrar(Command command) { commandRegistry().push_back(std::move(command)); }
 };
 
+// An option that fills the shared options before the selected command runs (`--photo FILE` gives
+// the position and the date), so that every command works from it unchanged.
+struct OptionSource {
+  std::string name;
+  std::function<void(CLI::App&)> addOptions;
+  // Fills `options` from the parsed value; returns an exit status instead when the value is wrong.
+  std::function<std::optional<int>(CommonOptions&)> apply;
+};
+
+std::vector<OptionSource>& optionSourceRegistry();
+
+struct OptionSourceRegistrar {
+  explicit OptionSourceRegistrar(OptionSource source) { optionSourceRegistry().push_back(std::move(source)); }
+};
+
 // Exit statuses.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;

@@ -27,7 +27,12 @@ int main(int argc, char** argv) {
   std::vector<CLI::Option*> selectors;
   for (auto& command : registry) selectors.push_back(command.addOptions(cli));
 
+  for (auto& source : app::optionSourceRegistry()) source.addOptions(cli);
+
   CLI11_PARSE(cli, argc, argv);
+
+  for (auto& source : app::optionSourceRegistry())
+    if (auto status = source.apply(common)) return *status;
 
   for (size_t i = 0; i < registry.size(); ++i)
     if (selectors[i] && selectors[i]->count() > 0) return registry[i].run(common);
