@@ -87,9 +87,8 @@ void MemoryPressureMonitor::stop() {
 }
 
 void MemoryPressureMonitor::poll() {
-  bool pressure = source_ && source_();
-  if (pressure && !underPressure_ && handler_) handler_();
-  underPressure_ = pressure;
+  underPressure_ = source_ && source_();
+  if (underPressure_ && handler_) handler_();
 }
 
 }  // namespace platform

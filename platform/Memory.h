@@ -19,8 +19,9 @@ uint64_t physicalMemoryBytes();
 int processorCount();
 
 // Memory pressure, the stand-in for the platform's memory warnings. A reading is taken every
-// `interval` seconds on the main run loop; a warning is delivered (on the main thread) each
-// time the reading crosses into pressure. The reading source can be replaced in tests.
+// `interval` seconds on the main run loop; a warning is delivered (on the main thread) at every
+// reading that finds pressure, so warnings repeat while the pressure lasts. The reading source
+// can be replaced in tests.
 class MemoryPressureMonitor {
  public:
   // True when the system is short of memory now.
@@ -48,7 +49,7 @@ class MemoryPressureMonitor {
   Handler handler_;
   RunLoop* loop_ = nullptr;
   RunLoop::TimerId timer_ = 0;
-  bool underPressure_ = false;
+  bool underPressure_ = false;  // the last reading
 };
 
 }  // namespace platform

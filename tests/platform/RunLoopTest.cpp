@@ -71,7 +71,7 @@ TEST(Notifications, DeliveredOnTheMainLoopToCurrentObserversOnly) {
   EXPECT_TRUE(received.empty());
 }
 
-TEST(MemoryPressure, ReadingsAndWarningsOnTheWayIntoPressure) {
+TEST(MemoryPressure, ReadingsAndAWarningAtEveryReadingUnderPressure) {
   EXPECT_TRUE(MemoryPressureMonitor::parsePressure("some avg10=23.50 avg60=1.00 avg300=0.10 total=1\nfull avg10=0"));
   EXPECT_FALSE(MemoryPressureMonitor::parsePressure("some avg10=0.00 avg60=0.00 avg300=0.00 total=0"));
   EXPECT_TRUE(MemoryPressureMonitor::parseMeminfo("MemTotal: 1000000 kB\nMemFree: 1 kB\nMemAvailable: 30000 kB\n"));
@@ -88,12 +88,15 @@ TEST(MemoryPressure, ReadingsAndWarningsOnTheWayIntoPressure) {
   EXPECT_EQ(warnings, 0);
   pressure = true;
   loop.runFor(3);
-  EXPECT_EQ(warnings, 1);  // one warning per entry into pressure
+  EXPECT_EQ(warnings, 3);  // readings at 3, 4 and 5 s: steady pressure keeps warning
   pressure = false;
-  loop.runFor(1);
+  loop.runFor(1.75);  // readings at 6 and 7 s
+  EXPECT_EQ(warnings, 3);
   pressure = true;
-  loop.runFor(1);
-  EXPECT_EQ(warnings, 2);
+  loop.runFor(0.5);
+  EXPECT_EQ(warnings, 3);  // no reading before the next interval
+  loop.runFor(0.5);
+  EXPECT_EQ(warnings, 4);
   monitor.stop();
   EXPECT_GT(physicalMemoryBytes(), 0u);
   EXPECT_GT(processResidentBytes().value_or(0), 0u);
