@@ -261,3 +261,28 @@ TEST(DescentSteps, GrowFrom100To1000Metres) {
   EXPECT_GT(steps, 29);    // fewer than 1000 m a step
   EXPECT_LT(steps, 292);   // more than 100 m a step
 }
+
+TEST_F(Pipeline, SteadyMemoryPressureFromTheSystemGivesTheSecondWarning) {
+  auto& c = open(9);
+  int alerts = 0;
+  c.setAlertPresenter([&](const Alert& a) {
+    EXPECT_EQ(a.title, "memory");
+    ++alerts;
+  });
+  runUntilSettled();
+  ASSERT_TRUE(c.ready);
+  c.startAfterLoading();
+  bool pressure = true;
+  c.setMemoryPressureSource([&] { return pressure; });  // pressure from now on, read every second
+  loop.runFor(1.0);
+  EXPECT_TRUE(c.loadingScreen.memoryWarningVisible);
+  EXPECT_EQ(alerts, 0);  // the first reading only shows the label
+  loop.runFor(1.0);
+  EXPECT_TRUE(c.memoryWarningReceived);
+  EXPECT_EQ(alerts, 1);
+  loop.runFor(3.0);
+  EXPECT_EQ(alerts, 1);
+  EXPECT_EQ(c.memoryWarningNumber, 5);
+  pressure = false;
+  EXPECT_FALSE(c.ended());
+}
