@@ -1,5 +1,7 @@
 #include "pickers/NameFolding.h"
 
+#include <cctype>
+
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -44,6 +46,14 @@ NameFolder::NameFolder(NameFolder&&) noexcept = default;
 NameFolder& NameFolder::operator=(NameFolder&&) noexcept = default;
 
 std::string NameFolder::fold(const std::string& utf8) const {
+  // Plain ASCII folds to its lower case in every language (the Turkic dotless i is spelled "i").
+  bool ascii = true;
+  for (unsigned char c : utf8) ascii = ascii && c < 0x80;
+  if (ascii) {
+    std::string out = utf8;
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  }
   icu::UnicodeString text = icu::UnicodeString::fromUTF8(utf8);
   text.toLower(impl_->locale);
   if (impl_->decompose) {

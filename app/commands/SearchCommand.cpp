@@ -3,6 +3,7 @@
 // matches no name is taken as a position.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -14,6 +15,7 @@
 #include "places/PlaceKinds.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/MacRoman.h"
 #include "settings/Manager.h"
 
 namespace {
@@ -108,8 +110,9 @@ int runSearch(const app::CommonOptions& options) {
                               ? std::string("-")
                               : std::to_string(result["lat"].get<double>()) + ", " +
                                     std::to_string(result["lon"].get<double>());
-      std::printf("%-40s %-13s %s\n", result["name"].get<std::string>().c_str(),
-                  result["kind"].get<std::string>().c_str(), where.c_str());
+      std::string name = result["name"].get<std::string>();
+      name.append(static_cast<size_t>(std::max<int>(1, 41 - static_cast<int>(platform::utf8Length(name)))), ' ');
+      std::printf("%s%-13s %s\n", name.c_str(), result["kind"].get<std::string>().c_str(), where.c_str());
     }
   }
   return app::kExitOk;
