@@ -10,6 +10,7 @@
 #include "pickers/PlaceSearch.h"
 #include "places/PlaceKinds.h"
 #include "platform/MacRoman.h"
+#include "platform/Paths.h"
 #include "tests/support/TileFixture.h"
 
 namespace {
@@ -81,5 +82,26 @@ void BM_SearchCatalogueOpen(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SearchCatalogueOpen)->Unit(benchmark::kMillisecond);
+
+// The same keystrokes over the built city catalogue, when the resource search path holds one.
+void BM_SearchKeystrokeBuiltCities(benchmark::State& state) {
+  auto path = platform::Resources::find("cityCoord_all.txt");
+  if (!path) {
+    state.SkipWithError("no cityCoord_all.txt on the resource search path");
+    return;
+  }
+  static const char* const kTyped[] = {"g", "gr", "gru", "gruy", "gruye", "gruyer", "gruyere", "gruyeres"};
+  pickers::NameFolder folder("fr");
+  auto catalogue = pickers::PlaceCatalogue::load(path->string(), places::kCityAll, folder);
+  const size_t names = catalogue->entries().size();
+  pickers::PlaceSearch search(std::move(*catalogue), std::move(folder), 46.8f, 8.2f);
+  size_t typed = 0;
+  for (auto _ : state) {
+    search.doSearch(kTyped[typed++ % std::size(kTyped)]);
+    benchmark::DoNotOptimize(search.searchNameArray.data());
+  }
+  state.counters["names"] = static_cast<double>(names);
+}
+BENCHMARK(BM_SearchKeystrokeBuiltCities)->Unit(benchmark::kMillisecond);
 
 }  // namespace
