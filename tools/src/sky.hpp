@@ -8,9 +8,9 @@
 namespace pd {
 
 struct SkyOutput {
-    std::string starCoord, constellationCoord, linkedStarMesh, constellationImage;
-    Image atlas;  // grey
-    int stars = 0, constellations = 0, meshLines = 0, meshSegments = 0, drawnConstellations = 0;
+  std::string starCoord, constellationCoord, linkedStarMesh, constellationImage;
+  Image atlas;  // grey
+  int stars = 0, constellations = 0, meshLines = 0, meshSegments = 0, drawnConstellations = 0;
 };
 
 // `dataDir` is the data folder of the celestial package (stars.6.json, starnames.json,
@@ -22,8 +22,8 @@ SkyOutput buildSky(const std::string& dataDir, int atlasSize = 2048);
 // for vertices 0..n-1 and undirected edges, a list of (vertex, target line index or -1)
 // with the fewest lines: max(V, E) per connected component.
 struct MeshLine {
-    int vertex;
-    int link;  // 0-based index of the target line, -1 for none
+  int vertex;
+  int link;  // 0-based index of the target line, -1 for none
 };
 std::vector<MeshLine> orientSegments(int vertices, const std::vector<std::pair<int, int>>& edges);
 

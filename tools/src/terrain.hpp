@@ -11,39 +11,39 @@
 namespace pd {
 
 struct HeightPoint {
-    double lat, lon, elevation;
-    bool summit;  // a peak (raised where measured data cut it) rather than a pass
+  double lat, lon, elevation;
+  bool summit;  // a peak (raised where measured data cut it) rather than a pass
 };
 struct LakeArea {
-    Feature outline;
-    double level;
+  Feature outline;
+  double level;
 };
 struct LakePoint {
-    double lat, lon, level;
+  double lat, lon, level;
 };
 using Track = std::vector<LonLat>;  // start, then the orbs in flying order
 
 struct TerrainInputs {
-    std::vector<Layer> layers;  // [0] the coarse fill covering everything, then finer sources
-    std::vector<HeightPoint> points;
-    std::vector<LakeArea> lakes;
-    std::vector<LakePoint> lakePoints;
-    std::vector<Track> tracks;
-    int threads = 2;
+  std::vector<Layer> layers;  // [0] the coarse fill covering everything, then finer sources
+  std::vector<HeightPoint> points;
+  std::vector<LakeArea> lakes;
+  std::vector<LakePoint> lakePoints;
+  std::vector<Track> tracks;
+  int threads = 2;
 };
 
 struct TerrainResult {
-    Field height;                     // metres
-    Field realWeight;                 // share of measured data kept as it is, 0..1
-    Field resolution;                 // metres per cell of the blended sources
-    std::vector<std::uint8_t> water;  // 1 on lakes
-    std::vector<int> tileSource;      // per tile (index k-1): index of the dominant layer
-    int raisedSummits = 0, adjustedPoints = 0, lakesFlattened = 0, lakePointsFlattened = 0;
-    int trackSamples = 0, trackSamplesCapped = 0;
-    int measuredFlatLakes = 0;  // lakes found as flats of measured data
-    std::vector<HeightPoint> points;  // the input points, summits over measured data moved onto them
-    int snappedSummits = 0;
-    double snapMedianMetres = 0;
+  Field height;                     // metres
+  Field realWeight;                 // share of measured data kept as it is, 0..1
+  Field resolution;                 // metres per cell of the blended sources
+  std::vector<std::uint8_t> water;  // 1 on lakes
+  std::vector<int> tileSource;      // per tile (index k-1): index of the dominant layer
+  int raisedSummits = 0, adjustedPoints = 0, lakesFlattened = 0, lakePointsFlattened = 0;
+  int trackSamples = 0, trackSamplesCapped = 0;
+  int measuredFlatLakes = 0;        // lakes found as flats of measured data
+  std::vector<HeightPoint> points;  // the input points, summits over measured data moved onto them
+  int snappedSummits = 0;
+  double snapMedianMetres = 0;
 };
 
 // Moves each summit that lies on measured ground onto the highest measured sample within
