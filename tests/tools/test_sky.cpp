@@ -144,3 +144,30 @@ TEST(SkyFiles, SmallCatalogueGivesConsistentFiles) {
   EXPECT_LT(out.atlas.at(static_cast<int>(u * out.atlas.width), static_cast<int>(v * out.atlas.height))[0], 60);
   fs::remove_all(dir);
 }
+
+TEST(StickFigures, SharedStarsAreOneVertexAndTheBestKnownFiguresFitTheLimits) {
+  // Figures: A (rank 1) a chain of three stars, B (rank 2) on two of A's stars and one more,
+  // repeating A's last segment; C (rank 3) two stars far away; D never rises over the country.
+  const std::string json = R"({"features": [
+    {"id": "C", "properties": {"rank": "3"}, "geometry": {"coordinates": [[[200, 10], [201, 11]]]}},
+    {"id": "B", "properties": {"rank": "2"}, "geometry": {"coordinates": [[[12, 22], [11, 21], [13, 23]]]}},
+    {"id": "A", "properties": {"rank": "1"}, "geometry": {"coordinates": [[[10, 20], [11, 21], [12, 22]]]}},
+    {"id": "D", "properties": {"rank": "1"}, "geometry": {"coordinates": [[[-30, -60], [-31, -61]]]}}]})";
+  std::vector<SkyFigure> figures = readFigures(json);
+  ASSERT_EQ(figures.size(), 3u);  // D dropped
+  SkyFigureGraph all = figureGraph(figures);
+  EXPECT_EQ(all.positions.size(), 6u);  // 2 + 3 + 1 new star of B
+  EXPECT_EQ(all.segments, 4u);          // A's two, B's new one, C's one
+  EXPECT_EQ(all.lines.size(), 6u);      // max(vertices, edges) per component: 4 + 2
+
+  struct Case {
+    size_t maxFigures, maxLines;
+    std::vector<std::string> kept;
+  };
+  for (const Case& c : {Case{85, 700, {"A", "B", "C"}}, Case{2, 700, {"A", "B"}}, Case{85, 5, {"A", "B"}},
+                        Case{85, 3, {"A"}}}) {
+    std::vector<std::string> ids;
+    for (const auto& f : selectFigures(figures, c.maxFigures, c.maxLines)) ids.push_back(f.id);
+    EXPECT_EQ(ids, c.kept) << c.maxFigures << " figures, " << c.maxLines << " lines";
+  }
+}

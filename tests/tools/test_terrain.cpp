@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "grid.hpp"
 #include "terrain.hpp"
+#include "terrain_stage.hpp"
 
 using namespace pd;
 
@@ -148,4 +150,68 @@ TEST(Normals, FlatGroundPointsUpAndSlopesTiltAway) {
   EXPECT_NEAR(nx, -std::sqrt(0.5), 1e-6);
   EXPECT_NEAR(ny, std::sqrt(0.5), 1e-6);
   EXPECT_NEAR(nz, 0, 1e-9);
+}
+
+TEST(MeasuredLakes, OnlyLargeFlatsInsideMeasuredGroundBecomeWater) {
+  // Gently sloping measured ground below the flats (neighbours differ by 0.5 m) with three flat
+  // squares: a large one inside, a small one inside, and a large one running into coarse ground.
+  struct Patch {
+    int x0, y0, side;
+    float level;
+    bool water;
+  };
+  const Patch patches[] = {{10, 10, 20, 400, true}, {60, 10, 10, 300, false}, {10, 80, 20, 200, false}};
+  TerrainResult res;
+  res.height = Field(120, 120);
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 120; ++x) res.height.at(x, y) = 100 + 0.5f * static_cast<float>(x + y);
+  res.realWeight = Field(120, 120, 1.0f);
+  res.water.assign(120 * 120, 0);
+  for (int y = 95; y < 120; ++y)
+    for (int x = 0; x < 120; ++x) res.realWeight.at(x, y) = 0.5f;
+  for (const auto& p : patches)
+    for (int y = p.y0; y < p.y0 + p.side; ++y)
+      for (int x = p.x0; x < p.x0 + p.side; ++x) res.height.at(x, y) = p.level;
+  markMeasuredFlatLakes(res);
+  EXPECT_EQ(res.measuredFlatLakes, 1);
+  for (const auto& p : patches) {
+    SCOPED_TRACE(p.level);
+    EXPECT_EQ(res.water[static_cast<size_t>(p.y0 + p.side / 2) * 120 + p.x0 + p.side / 2], p.water ? 1 : 0);
+  }
+  // The shore of the lake stands at least 1 m above its level.
+  for (int x = 8; x < 32; ++x) EXPECT_GE(res.height.at(x, 9), 401.0f) << x;
+}
+
+TEST(ReliefCalibration, GreyLevelsFollowTheOverlappingSourceAndExtendLinearly) {
+  // Grey levels 100..200 over the field, each seen far more than 30 times; the finer source
+  // says 100 + 20 m per level.
+  const int w = 400, h = 404;
+  Field grey(w, h);
+  Layer finer;
+  finer.height = Field(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int g = 100 + (y / 4) % 101;
+      grey.at(x, y) = static_cast<float>(g);
+      finer.height.at(x, y) = static_cast<float>(100 + 20 * g);
+    }
+  ReliefCalibration c = calibrateRelief(grey, {finer});
+  EXPECT_EQ(c.levels, 101);
+  struct Case {
+    int grey;
+    double metres;
+  };
+  for (const Case& k : {Case{0, 100}, Case{50, 1100}, Case{100, 2100}, Case{150, 3100}, Case{200, 4100},
+                        Case{255, 5200}})
+    EXPECT_NEAR(c.metres[static_cast<size_t>(k.grey)], k.metres, 1e-3) << k.grey;
+  Field cells(2, 1);
+  cells.at(0, 0) = 150.5f;
+  cells.at(1, 0) = std::numeric_limits<float>::quiet_NaN();
+  applyReliefCalibration(cells, c.metres);
+  EXPECT_NEAR(cells.at(0, 0), 3110, 1e-2);
+  EXPECT_TRUE(std::isnan(cells.at(1, 0)));
+
+  ReliefCalibration none = calibrateRelief(grey, {});
+  EXPECT_EQ(none.levels, 0);
+  EXPECT_NEAR(none.metres[255], 8850, 1e-9);
 }

@@ -233,27 +233,21 @@ int snapSummits(std::vector<HeightPoint>& pts, const Field& h, const Field& real
   return moved;
 }
 
-TerrainResult buildTerrain(TerrainInputs in, void (*progress)(const char*, double)) {
-  TerrainResult res;
+std::vector<std::uint8_t> blendSources(std::vector<Layer>& layers, int threads, TerrainResult& res) {
   const int W = kGridW, H = kGridH;
-  auto report = [&](const char* s, double f) {
-    if (progress) progress(s, f);
-  };
-  // 1. Fusion, coarse to fine, each source feathered in from its edge.
-  Field& base = in.layers[0].height;
+  Field& base = layers[0].height;
   for (float& v : base.v)
     if (std::isnan(v)) v = 500;
   res.height = base;
-  res.resolution = Field(W, H, static_cast<float>(in.layers[0].resolution));
-  res.realWeight = Field(W, H, in.layers[0].real ? 1.0f : 0.0f);
+  res.resolution = Field(W, H, static_cast<float>(layers[0].resolution));
+  res.realWeight = Field(W, H, layers[0].real ? 1.0f : 0.0f);
   std::vector<std::uint8_t> top(static_cast<size_t>(W) * H, 0);
-  for (size_t li = 1; li < in.layers.size(); ++li) {
-    report("blending elevation sources", 0.05 + 0.1 * li / in.layers.size());
-    Layer& L = in.layers[li];
+  for (size_t li = 1; li < layers.size(); ++li) {
+    Layer& L = layers[li];
     // measured data blends in over at least 2 km so its edge does not show as a seam
     float ramp = static_cast<float>(std::clamp(2.0 * L.resolution / kMetresPerPixel, L.real ? 55.0 : 20.0, 80.0));
     Field dist = distanceToNoData(L.height, ramp + 1);
-    parallelRows(H, in.threads, [&](int y0, int y1) {
+    parallelRows(H, threads, [&](int y0, int y1) {
       for (int y = y0; y < y1; ++y)
         for (int x = 0; x < W; ++x) {
           size_t i = static_cast<size_t>(y) * W + x;
@@ -267,55 +261,62 @@ TerrainResult buildTerrain(TerrainInputs in, void (*progress)(const char*, doubl
     });
     L.height = Field();
   }
-  res.tileSource.assign(kCols * kRows, 0);
+  return top;
+}
+
+std::vector<int> dominantSources(const std::vector<std::uint8_t>& top, int layerCount) {
+  std::vector<int> source(kCols * kRows, 0);
   for (int ty = 1; ty <= kRows; ++ty)
     for (int tx = 1; tx <= kCols; ++tx) {
-      std::vector<int> cnt(in.layers.size(), 0);
+      std::vector<int> cnt(static_cast<size_t>(layerCount), 0);
       for (int y = tileTop(ty); y < tileTop(ty) + kTileH; ++y)
-        for (int x = tileLeft(tx); x < tileLeft(tx) + kTileW; ++x) ++cnt[top[static_cast<size_t>(y) * W + x]];
-      res.tileSource[static_cast<size_t>(tx + (ty - 1) * kCols - 1)] =
+        for (int x = tileLeft(tx); x < tileLeft(tx) + kTileW; ++x) ++cnt[top[static_cast<size_t>(y) * kGridW + x]];
+      source[static_cast<size_t>(tx + (ty - 1) * kCols - 1)] =
           static_cast<int>(std::max_element(cnt.begin(), cnt.end()) - cnt.begin());
     }
+  return source;
+}
 
-  // 2. Water masks from the lake outlines.
-  report("lakes", 0.2);
-  res.water.assign(static_cast<size_t>(W) * H, 0);
-  std::vector<std::vector<size_t>> lakeCells;
-  for (const auto& lake : in.lakes) {
-    lakeCells.push_back(rasteriseCells(lake.outline, W, H));
-    for (size_t i : lakeCells.back()) res.water[i] = 1;
+LakeMasks lakeMasks(const std::vector<LakeArea>& lakes, const std::vector<LakePoint>& lakePoints, int W, int H) {
+  LakeMasks m;
+  m.water.assign(static_cast<size_t>(W) * H, 0);
+  for (const auto& lake : lakes) {
+    m.lakeCells.push_back(rasteriseCells(lake.outline, W, H));
+    for (size_t i : m.lakeCells.back()) m.water[i] = 1;
   }
   Field waterNaN(W, H, 0);
-  for (size_t i = 0; i < res.water.size(); ++i)
-    if (res.water[i]) waterNaN.v[i] = kNaN;
-  for (const auto& lp : in.lakePoints) {
+  for (size_t i = 0; i < m.water.size(); ++i)
+    if (m.water[i]) waterNaN.v[i] = kNaN;
+  for (const auto& lp : lakePoints) {
     int x = static_cast<int>(std::lround(gridX(lp.lon))), y = static_cast<int>(std::lround(gridY(lp.lat)));
     for (int dy = -3; dy <= 3; ++dy)
       for (int dx = -3; dx <= 3; ++dx)
         if (x + dx >= 0 && y + dy >= 0 && x + dx < W && y + dy < H && dx * dx + dy * dy <= 9)
           waterNaN.at(x + dx, y + dy) = kNaN;
   }
-  Field waterDist = distanceToNoData(waterNaN, 12);
-  waterNaN = Field();
+  m.distance = distanceToNoData(waterNaN, 12);
+  return m;
+}
 
-  // 3. Track corridors: no invented relief where the race orbs fly.
-  Field corridor(W, H, 0);
-  {
-    Field probe = res.height;
-    int n = 0;
-    openTrackCorridors(probe, in.tracks, &corridor, &n);
-  }
+Field corridorWeights(const Field& height, const std::vector<Track>& tracks) {
+  Field corridor(height.w, height.h, 0);
+  Field probe = height;
+  int n = 0;
+  openTrackCorridors(probe, tracks, &corridor, &n);
+  return corridor;
+}
 
-  // 4. Relief detail where the best source is coarser than the grid.
-  report("relief detail", 0.3);
-  const Field smooth = res.height;
-  parallelRows(H, in.threads, [&](int y0, int y1) {
+void addReliefDetail(Field& height, const Field& realWeight, const Field& resolution, const Field& waterDistance,
+                     const Field& corridor, int threads) {
+  const int W = height.w, H = height.h;
+  const Field smooth = height;
+  parallelRows(H, threads, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y)
       for (int x = 0; x < W; ++x) {
         size_t i = static_cast<size_t>(y) * W + x;
-        double keep = (1 - res.realWeight.v[i]) * featherWeight(waterDist.v[i], 10.0f) * (1 - 0.5 * corridor.v[i]);
+        double keep = (1 - realWeight.v[i]) * featherWeight(waterDistance.v[i], 10.0f) * (1 - 0.5 * corridor.v[i]);
         if (keep <= 0.001) continue;
-        double resPx = res.resolution.v[i] / kMetresPerPixel;
+        double resPx = resolution.v[i] / kMetresPerPixel;
         if (resPx <= 1.2) continue;
         const int s = 6;
         double gx = (smooth.clampAt(x + s, y) - smooth.clampAt(x - s, y)) / (2 * s * kMetresPerPixel);
@@ -337,28 +338,27 @@ TerrainResult buildTerrain(TerrainInputs in, void (*progress)(const char*, doubl
           double ridge = (0.42 - std::fabs(n)) * 1.8;
           sum += w * amp * ((1 - mix) * n + mix * ridge);
         }
-        res.height.v[i] = static_cast<float>(res.height.v[i] + keep * sum);
+        height.v[i] = static_cast<float>(height.v[i] + keep * sum);
       }
   });
-  corridor = Field();
-  waterDist = Field();
+}
 
-  // 5. Open the race valleys, then the lakes, then the surveyed heights.
-  report("flight corridors", 0.5);
-  {
-    Field before = res.height;
-    int n = 0;
-    res.trackSamplesCapped = openTrackCorridors(res.height, in.tracks, nullptr, &n);
-    res.trackSamples = n;
-    // measured data stays as it is
-    for (size_t i = 0; i < res.height.v.size(); ++i) {
-      float r = res.realWeight.v[i];
-      if (r > 0) res.height.v[i] = before.v[i] * r + res.height.v[i] * (1 - r);
-    }
+void openCorridorsOverCoarseGround(TerrainResult& res, const std::vector<Track>& tracks) {
+  Field before = res.height;
+  int n = 0;
+  res.trackSamplesCapped = openTrackCorridors(res.height, tracks, nullptr, &n);
+  res.trackSamples = n;
+  // measured data stays as it is
+  for (size_t i = 0; i < res.height.v.size(); ++i) {
+    float r = res.realWeight.v[i];
+    if (r > 0) res.height.v[i] = before.v[i] * r + res.height.v[i] * (1 - r);
   }
-  report("lakes", 0.55);
-  for (size_t li = 0; li < in.lakes.size(); ++li) {
-    double level = in.lakes[li].level;
+}
+
+void flattenOutlinedLakes(TerrainResult& res, const std::vector<LakeArea>& lakes,
+                          const std::vector<std::vector<size_t>>& lakeCells) {
+  for (size_t li = 0; li < lakes.size(); ++li) {
+    double level = lakes[li].level;
     if (std::isnan(level) && !lakeCells[li].empty()) {
       // no surveyed level: the low tenth of the ground inside the outline
       std::vector<float> hs;
@@ -369,123 +369,158 @@ TerrainResult buildTerrain(TerrainInputs in, void (*progress)(const char*, doubl
     flattenLake(res.height, res.water, lakeCells[li], level);
     ++res.lakesFlattened;
   }
-  lakeCells.clear();
-  for (const auto& lp : in.lakePoints) {
-    int px = static_cast<int>(std::lround(gridX(lp.lon))), py = static_cast<int>(std::lround(gridY(lp.lat)));
-    if (px < 1 || py < 1 || px >= W - 1 || py >= H - 1) continue;
-    if (res.water[static_cast<size_t>(py) * W + px]) continue;
-    bool measured = res.realWeight.at(px, py) > 0.5;
-    double tol = measured ? 1.5 : 3.0;
-    int rmax = measured ? 100 : 15;
-    // Flood fill of the ground at the lake level, in a local window.
-    const int win = 2 * rmax + 1;
-    std::vector<std::uint8_t> m(static_cast<size_t>(win) * win, 0);
-    auto local = [&](int x, int y) { return static_cast<size_t>(y - py + rmax) * win + (x - px + rmax); };
-    std::vector<size_t> cells;
-    std::deque<std::pair<int, int>> q;
-    bool leaked = false;
-    if (res.height.at(px, py) <= lp.level + tol) {
-      q.push_back({px, py});
-      m[local(px, py)] = 1;
-    }
-    while (!q.empty() && !leaked) {
-      auto [x, y] = q.front();
-      q.pop_front();
-      cells.push_back(static_cast<size_t>(y) * W + x);
-      const int d4[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-      for (auto& d : d4) {
-        int xx = x + d[0], yy = y + d[1];
-        if (xx < 0 || yy < 0 || xx >= W || yy >= H) continue;
-        if ((xx - px) * (xx - px) + (yy - py) * (yy - py) > rmax * rmax) {
-          if (res.height.at(xx, yy) <= lp.level + tol) leaked = true;
-          continue;
-        }
-        if (m[local(xx, yy)] || res.height.at(xx, yy) > lp.level + tol) continue;
-        m[local(xx, yy)] = 1;
-        q.push_back({xx, yy});
-      }
-    }
-    if (leaked) {
-      cells.clear();
-      std::fill(m.begin(), m.end(), 0);
-    }
-    for (int dy = -2; dy <= 2; ++dy)
-      for (int dx = -2; dx <= 2; ++dx)
-        if (dx * dx + dy * dy <= 5 && !m[local(px + dx, py + dy)]) {
-          m[local(px + dx, py + dy)] = 1;
-          cells.push_back(static_cast<size_t>(py + dy) * W + px + dx);
-        }
-    if (cells.size() <= 21) {
-      // a tarn the coarse ground does not show: a gentle hollow around its water
-      for (int dy = -7; dy <= 7; ++dy)
-        for (int dx = -7; dx <= 7; ++dx) {
-          double d = std::hypot(dx, dy);
-          int x = px + dx, y = py + dy;
-          if (d <= 2.3 || d > 7 || x < 0 || y < 0 || x >= W || y >= H) continue;
-          size_t j = static_cast<size_t>(y) * W + x;
-          if (res.water[j] || res.realWeight.v[j] > 0.5f) continue;
-          double t = smoothstep(2.3, 7.0, d);
-          res.height.v[j] = static_cast<float>(lp.level + 1 + (res.height.v[j] - lp.level - 1) * t);
-        }
-    }
-    flattenLake(res.height, res.water, cells, lp.level);
-    ++res.lakePointsFlattened;
-  }
-  // Measured data shows lakes as perfectly flat ground: connected flats of at least
-  // 0.3 km2 on measured ground become water (the lakes beyond the border have no outline).
-  {
-    std::vector<std::uint8_t> seen(static_cast<size_t>(W) * H, 0);
-    std::vector<size_t> comp;
-    for (int y = 1; y < H - 1; ++y)
-      for (int x = 1; x < W - 1; ++x) {
-        size_t i = static_cast<size_t>(y) * W + x;
-        if (seen[i] || res.water[i] || res.realWeight.v[i] < 0.99f) continue;
-        float level = res.height.v[i];
-        comp.clear();
-        comp.push_back(i);
-        seen[i] = 1;
-        bool touchesEdge = false;
-        for (size_t head = 0; head < comp.size(); ++head) {
-          size_t j = comp[head];
-          int cx = static_cast<int>(j % W), cy = static_cast<int>(j / W);
-          const int d4[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-          for (auto& d : d4) {
-            int xx = cx + d[0], yy = cy + d[1];
-            if (xx < 1 || yy < 1 || xx >= W - 1 || yy >= H - 1) continue;
-            size_t k = static_cast<size_t>(yy) * W + xx;
-            if (seen[k] || std::fabs(res.height.v[k] - level) > 0.3f) continue;
-            if (res.realWeight.v[k] < 0.99f) {
-              touchesEdge = true;
-              continue;
-            }
-            seen[k] = 1;
-            comp.push_back(k);
-          }
-        }
-        if (comp.size() >= 210 && !touchesEdge) {
-          flattenLake(res.height, res.water, comp, level);
-          ++res.measuredFlatLakes;
-        }
-      }
-  }
-  report("summits and passes", 0.65);
-  {
-    std::vector<double> shifts;
-    res.snappedSummits = snapSummits(in.points, res.height, res.realWeight, 12, &shifts);
-    if (!shifts.empty()) {
-      std::nth_element(shifts.begin(), shifts.begin() + static_cast<long>(shifts.size() / 2), shifts.end());
-      res.snapMedianMetres = shifts[shifts.size() / 2];
-    }
-  }
-  res.points = in.points;
-  applyPointConstraints(res.height, in.points, &res.realWeight, &res.water, 24, &res.raisedSummits,
-                        &res.adjustedPoints);
+}
 
-  // 6. The stored precision, so that everything derived matches the tiles.
-  for (float& v : res.height.v) {
+void flattenLakePoint(TerrainResult& res, const LakePoint& lp) {
+  const int W = res.height.w, H = res.height.h;
+  int px = static_cast<int>(std::lround(gridX(lp.lon))), py = static_cast<int>(std::lround(gridY(lp.lat)));
+  if (px < 1 || py < 1 || px >= W - 1 || py >= H - 1) return;
+  if (res.water[static_cast<size_t>(py) * W + px]) return;
+  bool measured = res.realWeight.at(px, py) > 0.5;
+  double tol = measured ? 1.5 : 3.0;
+  int rmax = measured ? 100 : 15;
+  // Flood fill of the ground at the lake level, in a local window.
+  const int win = 2 * rmax + 1;
+  std::vector<std::uint8_t> m(static_cast<size_t>(win) * win, 0);
+  auto local = [&](int x, int y) { return static_cast<size_t>(y - py + rmax) * win + (x - px + rmax); };
+  std::vector<size_t> cells;
+  std::deque<std::pair<int, int>> q;
+  bool leaked = false;
+  if (res.height.at(px, py) <= lp.level + tol) {
+    q.push_back({px, py});
+    m[local(px, py)] = 1;
+  }
+  while (!q.empty() && !leaked) {
+    auto [x, y] = q.front();
+    q.pop_front();
+    cells.push_back(static_cast<size_t>(y) * W + x);
+    const int d4[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (auto& d : d4) {
+      int xx = x + d[0], yy = y + d[1];
+      if (xx < 0 || yy < 0 || xx >= W || yy >= H) continue;
+      if ((xx - px) * (xx - px) + (yy - py) * (yy - py) > rmax * rmax) {
+        if (res.height.at(xx, yy) <= lp.level + tol) leaked = true;
+        continue;
+      }
+      if (m[local(xx, yy)] || res.height.at(xx, yy) > lp.level + tol) continue;
+      m[local(xx, yy)] = 1;
+      q.push_back({xx, yy});
+    }
+  }
+  if (leaked) {
+    cells.clear();
+    std::fill(m.begin(), m.end(), 0);
+  }
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx)
+      if (dx * dx + dy * dy <= 5 && !m[local(px + dx, py + dy)]) {
+        m[local(px + dx, py + dy)] = 1;
+        cells.push_back(static_cast<size_t>(py + dy) * W + px + dx);
+      }
+  if (cells.size() <= 21) {
+    // a tarn the coarse ground does not show: a gentle hollow around its water
+    for (int dy = -7; dy <= 7; ++dy)
+      for (int dx = -7; dx <= 7; ++dx) {
+        double d = std::hypot(dx, dy);
+        int x = px + dx, y = py + dy;
+        if (d <= 2.3 || d > 7 || x < 0 || y < 0 || x >= W || y >= H) continue;
+        size_t j = static_cast<size_t>(y) * W + x;
+        if (res.water[j] || res.realWeight.v[j] > 0.5f) continue;
+        double t = smoothstep(2.3, 7.0, d);
+        res.height.v[j] = static_cast<float>(lp.level + 1 + (res.height.v[j] - lp.level - 1) * t);
+      }
+  }
+  flattenLake(res.height, res.water, cells, lp.level);
+  ++res.lakePointsFlattened;
+}
+
+void markMeasuredFlatLakes(TerrainResult& res) {
+  const int W = res.height.w, H = res.height.h;
+  std::vector<std::uint8_t> seen(static_cast<size_t>(W) * H, 0);
+  std::vector<size_t> comp;
+  for (int y = 1; y < H - 1; ++y)
+    for (int x = 1; x < W - 1; ++x) {
+      size_t i = static_cast<size_t>(y) * W + x;
+      if (seen[i] || res.water[i] || res.realWeight.v[i] < 0.99f) continue;
+      float level = res.height.v[i];
+      comp.clear();
+      comp.push_back(i);
+      seen[i] = 1;
+      bool touchesEdge = false;
+      for (size_t head = 0; head < comp.size(); ++head) {
+        size_t j = comp[head];
+        int cx = static_cast<int>(j % W), cy = static_cast<int>(j / W);
+        const int d4[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (auto& d : d4) {
+          int xx = cx + d[0], yy = cy + d[1];
+          if (xx < 1 || yy < 1 || xx >= W - 1 || yy >= H - 1) continue;
+          size_t k = static_cast<size_t>(yy) * W + xx;
+          if (seen[k] || std::fabs(res.height.v[k] - level) > 0.3f) continue;
+          if (res.realWeight.v[k] < 0.99f) {
+            touchesEdge = true;
+            continue;
+          }
+          seen[k] = 1;
+          comp.push_back(k);
+        }
+      }
+      if (comp.size() >= 210 && !touchesEdge) {
+        flattenLake(res.height, res.water, comp, level);
+        ++res.measuredFlatLakes;
+      }
+    }
+}
+
+void fitSurveyPoints(TerrainResult& res, std::vector<HeightPoint> points) {
+  std::vector<double> shifts;
+  res.snappedSummits = snapSummits(points, res.height, res.realWeight, 12, &shifts);
+  if (!shifts.empty()) {
+    std::nth_element(shifts.begin(), shifts.begin() + static_cast<long>(shifts.size() / 2), shifts.end());
+    res.snapMedianMetres = shifts[shifts.size() / 2];
+  }
+  res.points = points;
+  applyPointConstraints(res.height, points, &res.realWeight, &res.water, 24, &res.raisedSummits, &res.adjustedPoints);
+}
+
+void quantiseToStoredPrecision(Field& height) {
+  for (float& v : height.v) {
     std::uint16_t e = encodeHeight(v);
     v = static_cast<float>(e / 65535.0 * kHeightScale);
   }
+}
+
+TerrainResult buildTerrain(TerrainInputs in, void (*progress)(const char*, double)) {
+  TerrainResult res;
+  auto report = [&](const char* s, double f) {
+    if (progress) progress(s, f);
+  };
+  report("blending elevation sources", 0.05);
+  std::vector<std::uint8_t> top = blendSources(in.layers, in.threads, res);
+  res.tileSource = dominantSources(top, static_cast<int>(in.layers.size()));
+  top.clear();
+
+  report("lakes", 0.2);
+  LakeMasks lakes = lakeMasks(in.lakes, in.lakePoints, kGridW, kGridH);
+  res.water = std::move(lakes.water);
+  {
+    // No invented relief where the race orbs fly, nor on the water.
+    Field corridor = corridorWeights(res.height, in.tracks);
+    report("relief detail", 0.3);
+    addReliefDetail(res.height, res.realWeight, res.resolution, lakes.distance, corridor, in.threads);
+    lakes.distance = Field();
+  }
+
+  report("flight corridors", 0.5);
+  openCorridorsOverCoarseGround(res, in.tracks);
+  report("lakes", 0.55);
+  flattenOutlinedLakes(res, in.lakes, lakes.lakeCells);
+  lakes.lakeCells.clear();
+  for (const auto& lp : in.lakePoints) flattenLakePoint(res, lp);
+  markMeasuredFlatLakes(res);
+
+  report("summits and passes", 0.65);
+  fitSurveyPoints(res, std::move(in.points));
+  quantiseToStoredPrecision(res.height);
   return res;
 }
 
