@@ -137,8 +137,9 @@ class LoopbackFileServer {
     }
     if (!found) {
       std::string text = "not here";
-      std::string out = "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: " +
-                        std::to_string(text.size()) + "\r\nConnection: close\r\n\r\n" + text;
+      std::string out =
+          "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(text.size()) +
+          "\r\nConnection: close\r\n\r\n" + text;
       sendAll(fd, out.data(), out.size());
       return;
     }
@@ -156,8 +157,9 @@ class LoopbackFileServer {
               std::to_string(body.size()) + "\r\n";
     }
     size_t length = body.size() - from;
-    std::string out = "HTTP/1.1 " + status + "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                      std::to_string(length) + "\r\n" + extra + "Accept-Ranges: bytes\r\nConnection: close\r\n\r\n";
+    std::string out = "HTTP/1.1 " + status +
+                      "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(length) +
+                      "\r\n" + extra + "Accept-Ranges: bytes\r\nConnection: close\r\n\r\n";
     sendAll(fd, out.data(), out.size());
     size_t send = fault == Fault::kNone ? length : length / 2;
     sendAll(fd, body.data() + from, send);

@@ -94,7 +94,8 @@ std::string zipOf(const Scratch& scratch, const std::vector<std::pair<std::strin
 }
 
 const char* kGeoNamesRow =
-    "2657928\tZermatt\tZermatt\t\t46.02126\t7.74912\tP\tPPL\tCH\t\tVS\t2300\t\t\t5643\t\t1608\tEurope/Zurich\t2024-01-01\n";
+    "2657928\tZermatt\tZermatt\t\t46.02126\t7.74912\tP\tPPL\tCH\t\tVS\t2300\t\t\t5643\t\t1608\tEurope/"
+    "Zurich\t2024-01-01\n";
 
 struct Fixture {
   std::string tile = srtmTile();
@@ -163,8 +164,8 @@ TEST(Fetch, MirrorDownloadsVerifiesAndTheBuildReadsTheCache) {
   for (const auto& f : first.files) EXPECT_EQ(f.status, FetchStatus::kDownloaded) << f.path;
   EXPECT_EQ(readAll(s / "cache/dem/N46E009.hgt"), fx.tile);
   EXPECT_EQ(readAll(s / "cache/places/CH.zip"), fx.geonames);
-  EXPECT_EQ(filesUnder(s / "cache"),
-            (std::vector<std::string>{"dem/CHE_msk_alt.grd", "dem/CHE_msk_alt.gri", "dem/N46E009.hgt", "places/CH.zip"}));
+  EXPECT_EQ(filesUnder(s / "cache"), (std::vector<std::string>{"dem/CHE_msk_alt.grd", "dem/CHE_msk_alt.gri",
+                                                               "dem/N46E009.hgt", "places/CH.zip"}));
 
   // Everything present and good: no request at all.
   int before = server.requests();
@@ -216,7 +217,7 @@ TEST(Fetch, OriginArchivesAreDownloadedOnceAndUnpacked) {
   EXPECT_EQ(readAll(s / "cache/dem/CHE_msk_alt.gri"), fx.gri);
   EXPECT_EQ(readAll(s / "cache/dem/N46E009.hgt"), fx.tile);
   EXPECT_EQ(readAll(s / "cache/places/CH.zip"), fx.geonames);  // the builder reads this one zipped
-  EXPECT_EQ(filesUnder(s / "cache").size(), 4u);                 // no archive left behind
+  EXPECT_EQ(filesUnder(s / "cache").size(), 4u);               // no archive left behind
 }
 
 TEST(Fetch, FailedDownloadsLeaveNoFileAndSayWhatToDo) {
@@ -229,8 +230,8 @@ TEST(Fetch, FailedDownloadsLeaveNoFileAndSayWhatToDo) {
       {"corrupt", [](const Fixture& fx, auto& sv) { sv.put("/mirror/dem/N46E009.hgt", fx.tile.substr(0, 1000) + "x"); },
        "checksum mismatch"},
       {"missing", [](const Fixture&, auto&) {}, "HTTP 404"},
-      {"stops mid-file", [](const Fixture& fx, auto& sv) { sv.put("/mirror/dem/N46E009.hgt", fx.tile, Fault::kStopMidFile); },
-       "bytes)"},
+      {"stops mid-file",
+       [](const Fixture& fx, auto& sv) { sv.put("/mirror/dem/N46E009.hgt", fx.tile, Fault::kStopMidFile); }, "bytes)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -364,8 +365,9 @@ TEST(SourceList, RejectsUnsafeOrIncompleteEntries) {
       {R"({"path": "dem/a.hgt", "url": "https://x/a", "sha256": "ABC"})", "64 lowercase hex"},
   };
   for (const auto& c : cases) {
-    std::string json = std::string(R"({"sources": [{"id": "s", "name": "S", "licence": "L", "attribution": "A", "files": [)") +
-                       c.file + "]}]}";
+    std::string json =
+        std::string(R"({"sources": [{"id": "s", "name": "S", "licence": "L", "attribution": "A", "files": [)") +
+        c.file + "]}]}";
     try {
       parseSourceList(json);
       ADD_FAILURE() << c.file << " accepted";

@@ -164,8 +164,8 @@ TEST(StickFigures, SharedStarsAreOneVertexAndTheBestKnownFiguresFitTheLimits) {
     size_t maxFigures, maxLines;
     std::vector<std::string> kept;
   };
-  for (const Case& c : {Case{85, 700, {"A", "B", "C"}}, Case{2, 700, {"A", "B"}}, Case{85, 5, {"A", "B"}},
-                        Case{85, 3, {"A"}}}) {
+  for (const Case& c :
+       {Case{85, 700, {"A", "B", "C"}}, Case{2, 700, {"A", "B"}}, Case{85, 5, {"A", "B"}}, Case{85, 3, {"A"}}}) {
     std::vector<std::string> ids;
     for (const auto& f : selectFigures(figures, c.maxFigures, c.maxLines)) ids.push_back(f.id);
     EXPECT_EQ(ids, c.kept) << c.maxFigures << " figures, " << c.maxLines << " lines";

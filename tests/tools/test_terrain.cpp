@@ -201,8 +201,8 @@ TEST(ReliefCalibration, GreyLevelsFollowTheOverlappingSourceAndExtendLinearly) {
     int grey;
     double metres;
   };
-  for (const Case& k : {Case{0, 100}, Case{50, 1100}, Case{100, 2100}, Case{150, 3100}, Case{200, 4100},
-                        Case{255, 5200}})
+  for (const Case& k :
+       {Case{0, 100}, Case{50, 1100}, Case{100, 2100}, Case{150, 3100}, Case{200, 4100}, Case{255, 5200}})
     EXPECT_NEAR(c.metres[static_cast<size_t>(k.grey)], k.metres, 1e-3) << k.grey;
   Field cells(2, 1);
   cells.at(0, 0) = 150.5f;

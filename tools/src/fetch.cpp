@@ -52,8 +52,7 @@ std::string megabytes(std::int64_t bytes) {
 }
 
 // Copies a member of a zip archive to `dest`; the member may sit in a folder of the archive.
-bool extractMember(const std::string& archive, const std::string& member, const std::string& dest,
-                   std::string& error) {
+bool extractMember(const std::string& archive, const std::string& member, const std::string& dest, std::string& error) {
   std::string root = "/vsizip/" + archive;
   std::string inside = member;
   VSIStatBufL st;
@@ -62,8 +61,8 @@ bool extractMember(const std::string& archive, const std::string& member, const 
     char** entries = VSIReadDirRecursive(root.c_str());
     for (char** e = entries; e && *e; ++e) {
       std::string name = *e;
-      if (name == member || (name.size() > member.size() && name.compare(name.size() - member.size() - 1,
-                                                                         member.size() + 1, "/" + member) == 0)) {
+      if (name == member || (name.size() > member.size() &&
+                             name.compare(name.size() - member.size() - 1, member.size() + 1, "/" + member) == 0)) {
         inside = name;
         break;
       }
@@ -176,8 +175,8 @@ class Fetcher {
     if (!got) {
       removeQuietly(part);
       r.status = FetchStatus::kFailed;
-      r.message = source.name + ": " + f.path + " from " + url + " failed: " + error + ". No file was kept. " +
-                  whatToDo(f);
+      r.message =
+          source.name + ": " + f.path + " from " + url + " failed: " + error + ". No file was kept. " + whatToDo(f);
       return r;
     }
     r.status = FetchStatus::kDownloaded;
@@ -210,7 +209,8 @@ class Fetcher {
     lastShown_ = 0;
     DownloadResult d = downloadFile(url, file, progress, opt_.maxResumes);
     std::fprintf(stderr, "\n");
-    if (d.resumes > 0) log_("fetch: " + name + ": resumed " + std::to_string(d.resumes) + " time(s) after a dropped connection");
+    if (d.resumes > 0)
+      log_("fetch: " + name + ": resumed " + std::to_string(d.resumes) + " time(s) after a dropped connection");
     if (!d.ok) error = d.error;
     return d.ok;
   }

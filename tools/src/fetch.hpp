@@ -10,10 +10,10 @@
 namespace pd {
 
 struct FetchOptions {
-  std::string cache;           // the sources folder fetch fills (dem/, places/)
-  std::string userSources;     // --sources: files found here are not fetched
-  std::string shared;          // the team's copy: files found here are not fetched
-  std::string mirror;          // base address holding every file at its relative path; empty: the origins
+  std::string cache;            // the sources folder fetch fills (dem/, places/)
+  std::string userSources;      // --sources: files found here are not fetched
+  std::string shared;           // the team's copy: files found here are not fetched
+  std::string mirror;           // base address holding every file at its relative path; empty: the origins
   bool acceptUnpinned = false;  // download files without a pinned hash, record the hash seen
   int maxResumes = 4;
 };
@@ -21,8 +21,8 @@ struct FetchOptions {
 enum class FetchStatus { kPresent, kDownloaded, kFailed, kRefused };
 
 struct FetchedFile {
-  std::string path;      // relative path
-  std::string source;    // the source's name
+  std::string path;    // relative path
+  std::string source;  // the source's name
   FetchStatus status = FetchStatus::kFailed;
   std::string from;      // folder label when present, address when downloaded or failed
   std::string location;  // the file on disk (present or downloaded)

@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
   fetch->add_option("--cache", fetchOpt.cache, "folder to fill (dem/, places/)")->capture_default_str();
   fetch->add_option("--sources", fetchOpt.userSources, "your folder of source data: files found there are not fetched");
   fetch->add_flag("--no-shared", fetchNoShared, "ignore the team's copy in ../shared/data");
-  fetch->add_option("--mirror", fetchOpt.mirror, "base address serving every file at its relative path (dem/..., places/...)");
+  fetch->add_option("--mirror", fetchOpt.mirror,
+                    "base address serving every file at its relative path (dem/..., places/...)");
   fetch->add_option("--list", listFile, "the list of sources with their pinned SHA-256")->capture_default_str();
   fetch->add_flag("--accept-unpinned", fetchOpt.acceptUnpinned,
                   "also download files without a pinned hash, and record the hash they have");

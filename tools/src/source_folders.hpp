@@ -17,7 +17,7 @@ struct SourceFolder {
 std::vector<SourceFolder> sourceFolders(const std::string& user, const std::string& shared, const std::string& cache);
 
 struct Located {
-  std::string path;  // the file found
+  std::string path;   // the file found
   std::string label;  // the folder's label
 };
 

@@ -72,9 +72,8 @@ SourceList parseSourceList(const std::string& text) {
       SourceFile f;
       f.path = requiredText(jf, "path", where);
       if (!isSafeRelativePath(f.path)) throw std::runtime_error(where + ": unsafe path \"" + f.path + "\"");
-      if (list.file(f.path) || std::any_of(s.files.begin(), s.files.end(), [&](const SourceFile& o) {
-            return o.path == f.path;
-          }))
+      if (list.file(f.path) ||
+          std::any_of(s.files.begin(), s.files.end(), [&](const SourceFile& o) { return o.path == f.path; }))
         throw std::runtime_error(where + ": \"" + f.path + "\" listed twice");
       f.url = requiredText(jf, "url", where + " " + f.path);
       f.member = jf.value("member", "");

@@ -109,14 +109,14 @@ std::string attributionText(const Sources& src) {
       "==================================================================\n\n"
       "Elevation\n";
   if (!tiles.empty())
-    t += "- SRTM data courtesy of NASA/USGS (public domain): the SRTM3 tile" + std::string(src.hgt.size() > 1 ? "s " : " ") +
-         tiles + ".\n";
+    t += "- SRTM data courtesy of NASA/USGS (public domain): the SRTM3 tile" +
+         std::string(src.hgt.size() > 1 ? "s " : " ") + tiles + ".\n";
   if (!src.reliefDir.empty())
-    t +=
-        "- Coarse fill: the worldwide relief tiles of the Marble Virtual Globe data package\n"
-        "  (Debian marble-qt-data), derived from SRTM; map content stated there as public domain\n"
-        "  (\"Made with Natural Earth. Free vector and raster map data @ naturalearthdata.com\").\n";
-  if (!src.swissGrid.empty()) t += "- Elevation: DIVA-GIS (from SRTM), 30 arc-second grid of Switzerland; free to use.\n";
+    t += "- Coarse fill: the worldwide relief tiles of the Marble Virtual Globe data package\n"
+         "  (Debian marble-qt-data), derived from SRTM; map content stated there as public domain\n"
+         "  (\"Made with Natural Earth. Free vector and raster map data @ naturalearthdata.com\").\n";
+  if (!src.swissGrid.empty())
+    t += "- Elevation: DIVA-GIS (from SRTM), 30 arc-second grid of Switzerland; free to use.\n";
   if (!src.userDems.empty()) {
     t += "- Elevation files imported with --dem, under their own licences:";
     for (const auto& f : src.userDems) t += " " + fs::path(f).filename().string();
@@ -129,34 +129,31 @@ std::string attributionText(const Sources& src) {
   if (!src.cities.empty()) t += "- Towns of the border areas (c) GeoNames (geonames.org), CC BY 3.0 (cities1000).\n";
   t += "\nMaps\n";
   if (!src.countries.empty())
-    t +=
-        "- Country borders: Made with Natural Earth. Free vector and raster map data\n"
-        "  @ naturalearthdata.com (public domain), via the world-atlas package.\n";
-  if (!src.swissMaps.empty()) t += "- Swiss border and lakes: swiss-maps (BSD-3-Clause); boundaries (c) swisstopo / FSO.\n";
+    t += "- Country borders: Made with Natural Earth. Free vector and raster map data\n"
+         "  @ naturalearthdata.com (public domain), via the world-atlas package.\n";
+  if (!src.swissMaps.empty())
+    t += "- Swiss border and lakes: swiss-maps (BSD-3-Clause); boundaries (c) swisstopo / FSO.\n";
   t += "\nSky\n";
   if (!src.celestial.empty())
-    t +=
-        "- Stars, star names and constellations: d3-celestial, Copyright (c) 2015 Olaf Frohn,\n"
-        "  BSD-3-Clause. Redistribution requires this notice, the list of conditions and the\n"
-        "  disclaimer of the BSD-3-Clause licence.\n";
+    t += "- Stars, star names and constellations: d3-celestial, Copyright (c) 2015 Olaf Frohn,\n"
+         "  BSD-3-Clause. Redistribution requires this notice, the list of conditions and the\n"
+         "  disclaimer of the BSD-3-Clause licence.\n";
   if (!src.moonMap.empty())
-    t +=
-        "- Moon: Clementine mission albedo mosaic (NASA / US Naval Research Laboratory, public\n"
-        "  domain), as shipped in the Marble Virtual Globe data package.\n";
+    t += "- Moon: Clementine mission albedo mosaic (NASA / US Naval Research Laboratory, public\n"
+         "  domain), as shipped in the Marble Virtual Globe data package.\n";
   if (!src.celestial.empty() || !src.swissMaps.empty())
-    t +=
-        "\nBSD-3-Clause licence terms (d3-celestial, swiss-maps)\n"
-        "Redistribution and use in source and binary forms, with or without modification, are\n"
-        "permitted provided that the following conditions are met: (1) Redistributions of source\n"
-        "code must retain the above copyright notice, this list of conditions and the following\n"
-        "disclaimer. (2) Redistributions in binary form must reproduce the above copyright notice,\n"
-        "this list of conditions and the following disclaimer in the documentation and/or other\n"
-        "materials provided with the distribution. (3) Neither the name of the copyright holder\n"
-        "nor the names of its contributors may be used to endorse or promote products derived\n"
-        "from this software without specific prior written permission.\n"
-        "THIS SOFTWARE IS PROVIDED BY THE COPYRIGHT HOLDERS AND CONTRIBUTORS \"AS IS\" AND ANY\n"
-        "EXPRESS OR IMPLIED WARRANTIES ARE DISCLAIMED. IN NO EVENT SHALL THE COPYRIGHT HOLDER OR\n"
-        "CONTRIBUTORS BE LIABLE FOR ANY DAMAGES ARISING IN ANY WAY OUT OF THE USE OF THIS SOFTWARE.\n";
+    t += "\nBSD-3-Clause licence terms (d3-celestial, swiss-maps)\n"
+         "Redistribution and use in source and binary forms, with or without modification, are\n"
+         "permitted provided that the following conditions are met: (1) Redistributions of source\n"
+         "code must retain the above copyright notice, this list of conditions and the following\n"
+         "disclaimer. (2) Redistributions in binary form must reproduce the above copyright notice,\n"
+         "this list of conditions and the following disclaimer in the documentation and/or other\n"
+         "materials provided with the distribution. (3) Neither the name of the copyright holder\n"
+         "nor the names of its contributors may be used to endorse or promote products derived\n"
+         "from this software without specific prior written permission.\n"
+         "THIS SOFTWARE IS PROVIDED BY THE COPYRIGHT HOLDERS AND CONTRIBUTORS \"AS IS\" AND ANY\n"
+         "EXPRESS OR IMPLIED WARRANTIES ARE DISCLAIMED. IN NO EVENT SHALL THE COPYRIGHT HOLDER OR\n"
+         "CONTRIBUTORS BE LIABLE FOR ANY DAMAGES ARISING IN ANY WAY OUT OF THE USE OF THIS SOFTWARE.\n";
   return t;
 }
 

@@ -36,8 +36,8 @@ void setNormalPixel(std::uint8_t* q, double nx, double ny, double nz) {
   q[2] = static_cast<std::uint8_t>(std::lround(ny * 255));
 }
 
-bool loadLayer(const std::string& file, const std::string& name, bool measured, const std::string& failure,
-               int threads, std::vector<Layer>& into) {
+bool loadLayer(const std::string& file, const std::string& name, bool measured, const std::string& failure, int threads,
+               std::vector<Layer>& into) {
   Layer l;
   l.name = name;
   l.real = measured;
@@ -190,7 +190,8 @@ SurveyData surveyConstraints(const TerrainContext& ctx) {
     }
   }
   for (const auto& r : ctx.towns)
-    if (r.country != "CH" && r.fclass == "P" && insideGrid(r.lat, r.lon)) s.towns.push_back({r.lat, r.lon, r.population});
+    if (r.country != "CH" && r.fclass == "P" && insideGrid(r.lat, r.lon))
+      s.towns.push_back({r.lat, r.lon, r.population});
   for (const auto& lake : ctx.lakes) {
     LakeArea la{lake, std::numeric_limits<double>::quiet_NaN()};
     int best = -1;
@@ -313,7 +314,8 @@ bool compareWithMeasuredTile(const std::string& hgtFile, const Field& h, std::ve
 
 double measuredShare(const Field& realWeight) {
   if (realWeight.v.empty()) return 0;
-  size_t n = static_cast<size_t>(std::count_if(realWeight.v.begin(), realWeight.v.end(), [](float w) { return w > 0.5f; }));
+  size_t n =
+      static_cast<size_t>(std::count_if(realWeight.v.begin(), realWeight.v.end(), [](float w) { return w > 0.5f; }));
   return static_cast<double>(n) / static_cast<double>(realWeight.v.size());
 }
 
@@ -335,7 +337,8 @@ std::string fidelityReport(const TerrainContext& ctx, const TerrainResult& tr, c
     if (isSummitCode(r.fcode)) {
       dPeak.push_back(t - r.elevation);
       (tr.realWeight.bilinear(gridX(lon), gridY(lat)) > 0.5 ? dPeakMeasured : dPeakCoarse).push_back(t - r.elevation);
-      worst.push_back({std::fabs(t - r.elevation), r.name + fmt(" (%.0f m surveyed", r.elevation) + fmt(", %.0f m)", t)});
+      worst.push_back(
+          {std::fabs(t - r.elevation), r.name + fmt(" (%.0f m surveyed", r.elevation) + fmt(", %.0f m)", t)});
     } else if (r.fcode == "PASS") {
       dPass.push_back(t - r.elevation);
     }

@@ -28,7 +28,7 @@ using Moves = std::map<std::pair<long long, long long>, std::pair<double, double
 std::pair<long long, long long> posKey(double lat, double lon);
 
 struct ElevationLayers {
-  Layer relief;             // grey levels of the coarse relief tiles
+  Layer relief;  // grey levels of the coarse relief tiles
   bool haveRelief = false;
   std::vector<Layer> finer;  // Swiss grid, SRTM tiles, imported files, in that order
 };
