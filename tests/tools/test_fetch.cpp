@@ -15,7 +15,6 @@
 #include "fetch.hpp"
 #include "grid.hpp"
 #include "places.hpp"
-#include "raster.hpp"
 #include "sha256.hpp"
 #include "source_folders.hpp"
 #include "source_list.hpp"
@@ -193,11 +192,18 @@ TEST(Fetch, MirrorDownloadsVerifiesAndTheBuildReadsTheCache) {
   EXPECT_EQ(rows[0].name, "Zermatt");
   EXPECT_NE(usedSourcesText(src).find("SRTM N46E009 <- " + src.hgt[0] + " (cache)"), std::string::npos);
   EXPECT_NE(attributionText(src).find("SRTM3 tile N46E009."), std::string::npos);
-  Layer layer;
-  std::string error;
-  ASSERT_TRUE(loadRasterLayer(src.hgt[0], layer, error, 2)) << error;
-  // Post (600, 600) of the tile: 46.5 N 9.5 E.
-  EXPECT_NEAR(layer.height.bilinear(gridX(9.5), gridY(46.5)), 500 + 2 * 600 + 600, 1.0);
+  // The elevation reader takes the fetched tile for what it is: 46-47 N, 9-10 E, post (600, 600)
+  // at 46.5 N 9.5 E.
+  GDALDatasetH tile = GDALOpen(src.hgt[0].c_str(), GA_ReadOnly);
+  ASSERT_NE(tile, nullptr);
+  double frame[6];
+  ASSERT_EQ(GDALGetGeoTransform(tile, frame), CE_None);
+  EXPECT_NEAR(frame[0] + 0.5 * frame[1], 9.0, 1e-9);
+  EXPECT_NEAR(frame[3] + 0.5 * frame[5], 47.0, 1e-9);
+  std::int16_t post = 0;
+  ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(tile, 1), GF_Read, 600, 600, 1, 1, &post, 1, 1, GDT_Int16, 0, 0), CE_None);
+  EXPECT_EQ(post, 500 + 2 * 600 + 600);
+  GDALClose(tile);
 }
 
 TEST(Fetch, OriginArchivesAreDownloadedOnceAndUnpacked) {
