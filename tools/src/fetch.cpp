@@ -196,6 +196,7 @@ class Fetcher {
                 std::string& error) {
     ++downloads;
     int lastPercent = -1;
+    bool shown = false;
     auto progress = [&](std::int64_t got, std::int64_t total) {
       int percent = total > 0 ? static_cast<int>(100 * got / total) : -1;
       if (percent == lastPercent || (percent < 0 && got - lastShown_ < 1000000)) return;
@@ -205,10 +206,11 @@ class Fetcher {
       if (total > 0) line += " of " + megabytes(total) + " (" + std::to_string(percent) + "%)";
       std::fprintf(stderr, "\r%s", line.c_str());
       std::fflush(stderr);
+      shown = true;
     };
     lastShown_ = 0;
     DownloadResult d = downloadFile(url, file, progress, opt_.maxResumes);
-    std::fprintf(stderr, "\n");
+    if (shown) std::fprintf(stderr, "\n");
     if (d.resumes > 0)
       log_("fetch: " + name + ": resumed " + std::to_string(d.resumes) + " time(s) after a dropped connection");
     if (!d.ok) error = d.error;
