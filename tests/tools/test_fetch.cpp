@@ -280,6 +280,34 @@ TEST(Fetch, ADroppedConnectionIsResumedWhereItStopped) {
             (std::vector<std::string>{"", std::to_string(fx.tile.size() / 2) + "-"}));
 }
 
+TEST(Fetch, APartLeftByAnInterruptedRunIsContinued) {
+  struct Case {
+    const char* name;
+    bool goodStart;                   // the .part holds the file's first bytes, or other bytes
+    std::vector<std::string> ranges;  // the requests the server sees
+  };
+  const Case cases[] = {
+      {"first half of the file", true, {"1442401-"}},
+      {"bytes of something else", false, {"1000-", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s;
+    Fixture fx(s);
+    testsupport::LoopbackFileServer server;
+    fx.serveMirror(server);
+    writeAll(s / "cache/dem/N46E009.hgt.part", c.goodStart ? fx.tile.substr(0, 1442401) : std::string(1000, 'x'));
+    FetchOptions opt;
+    opt.cache = s / "cache";
+    opt.mirror = server.baseUrl() + "/mirror";
+    FetchReport r = quietFetch(fx.list(""), opt);
+    ASSERT_TRUE(r.ok()) << fetchReportJson(r);
+    EXPECT_EQ(readAll(s / "cache/dem/N46E009.hgt"), fx.tile);
+    EXPECT_FALSE(fs::exists(s / "cache/dem/N46E009.hgt.part"));
+    EXPECT_EQ(server.ranges("/mirror/dem/N46E009.hgt"), c.ranges);
+  }
+}
+
 TEST(Fetch, UnpinnedFilesAreRefusedUnlessAcceptedThenHeldToTheRecordedHash) {
   Scratch s;
   Fixture fx(s);

@@ -49,11 +49,15 @@ bool resumable(CURLcode code) {
 }  // namespace
 
 DownloadResult downloadFile(const std::string& url, const std::string& file, const DownloadProgress& progress,
-                            int maxResumes) {
+                            int maxResumes, bool continueFile) {
   initialiseCurl();
   DownloadResult result;
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-  FILE* out = std::fopen(file.c_str(), "wb");
+  FILE* out = std::fopen(file.c_str(), continueFile ? "ab" : "wb");
+  if (out && continueFile) {
+    std::fseek(out, 0, SEEK_END);
+    result.continuedFrom = std::ftell(out);
+  }
   if (!curl || !out) {
     if (out) std::fclose(out);
     result.error = "cannot write " + file;
@@ -61,6 +65,7 @@ DownloadResult downloadFile(const std::string& url, const std::string& file, con
   }
   Transfer t;
   t.out = out;
+  t.offset = result.continuedFrom;
   t.progress = &progress;
   char errorText[CURL_ERROR_SIZE];
   for (int attempt = 0;; ++attempt) {
@@ -97,7 +102,8 @@ DownloadResult downloadFile(const std::string& url, const std::string& file, con
       result.error = "cannot write " + file;
       break;
     }
-    if (code == CURLE_RANGE_ERROR && attempt < maxResumes) {
+    bool rangeRefused = code == CURLE_HTTP_RETURNED_ERROR && result.httpStatus == 416 && t.offset > 0;
+    if ((code == CURLE_RANGE_ERROR || rangeRefused) && attempt < maxResumes) {
       // The server sends the whole file instead of the rest: start again.
       out = std::freopen(file.c_str(), "wb", out);
       t.out = out;

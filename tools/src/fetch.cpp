@@ -153,7 +153,14 @@ class Fetcher {
       std::string archive = archiveFor(url, f.path, downloads, error);
       got = !archive.empty() && extractMember(archive, f.member, part, error);
     } else {
-      got = download(url, part, f.path, downloads, error);
+      // A .part left by an interrupted run is continued; if the result fails its check, the
+      // file is fetched once more from its first byte.
+      bool continued = false;
+      got = download(url, part, f.path, downloads, error, true, &continued);
+      if (got && continued && !pin.empty() && sha256File(part) != pin) {
+        log_("fetch: " + f.path + ": the continued download fails its checksum; fetching it whole");
+        got = download(url, part, f.path, downloads, error, false, nullptr);
+      }
     }
     if (got) {
       std::string have = sha256File(part);
@@ -193,7 +200,7 @@ class Fetcher {
   }
 
   bool download(const std::string& url, const std::string& file, const std::string& name, int& downloads,
-                std::string& error) {
+                std::string& error, bool continueFile = false, bool* continued = nullptr) {
     ++downloads;
     int lastPercent = -1;
     bool shown = false;
@@ -209,8 +216,11 @@ class Fetcher {
       shown = true;
     };
     lastShown_ = 0;
-    DownloadResult d = downloadFile(url, file, progress, opt_.maxResumes);
+    DownloadResult d = downloadFile(url, file, progress, opt_.maxResumes, continueFile);
     if (shown) std::fprintf(stderr, "\n");
+    if (continued) *continued = d.continuedFrom > 0;
+    if (d.continuedFrom > 0)
+      log_("fetch: " + name + ": continued from the " + megabytes(d.continuedFrom) + " of an interrupted run");
     if (d.resumes > 0)
       log_("fetch: " + name + ": resumed " + std::to_string(d.resumes) + " time(s) after a dropped connection");
     if (!d.ok) error = d.error;
