@@ -383,6 +383,7 @@ TEST(SourceOrder, TheUserWinsOverTheTeamCopyWhichWinsOverTheCache) {
     Sources src = discoverSources(opt);
     EXPECT_EQ(src.geonames, s / (c.winner + "/places/CH.zip"));
     EXPECT_EQ(src.hgt, (std::vector<std::string>{s / (c.winner + "/dem/N46E009.hgt"), s / "cache/dem/N47E010.hgt"}));
+    EXPECT_NE(attributionText(src).find("the SRTM3 tiles N46E009, N47E010.\n"), std::string::npos);
   }
 }
 
