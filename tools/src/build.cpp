@@ -4,19 +4,15 @@
 #include <gdal.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <limits>
-#include <map>
-#include <mutex>
-#include <set>
 #include <sstream>
 
+#include "build_log.hpp"
 #include "grid.hpp"
 #include "image_io.hpp"
 #include "landcover.hpp"
@@ -27,7 +23,6 @@
 #include "raster.hpp"
 #include "records.hpp"
 #include "sky.hpp"
-#include "build_log.hpp"
 #include "sources.hpp"
 #include "terrain_stage.hpp"
 
