@@ -150,7 +150,7 @@ class Fetcher {
     std::string error;
     bool got = false;
     if (opt_.mirror.empty() && !f.member.empty()) {
-      std::string archive = archiveFor(url, f.path, downloads, error);
+      std::string archive = archiveFor(url, downloads, error);
       got = !archive.empty() && extractMember(archive, f.member, part, error);
     } else {
       // A .part left by an interrupted run is continued; if the result fails its check, the
@@ -228,7 +228,7 @@ class Fetcher {
   }
 
   // One download per archive and run, shared by the files it holds.
-  std::string archiveFor(const std::string& url, const std::string& name, int& downloads, std::string& error) {
+  std::string archiveFor(const std::string& url, int& downloads, std::string& error) {
     auto it = archives_.find(url);
     if (it != archives_.end()) {
       if (it->second.empty()) error = archiveErrors_[url];
@@ -240,7 +240,7 @@ class Fetcher {
     // A name of its own: the zip reader keeps what it read of an archive by its name.
     static std::atomic<int> serial{0};
     std::string file = (dir / (std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".zip")).string();
-    if (!download(url, file, name, downloads, error)) {
+    if (!download(url, file, url.substr(url.rfind('/') + 1), downloads, error)) {
       archives_[url] = "";
       archiveErrors_[url] = error;
       return {};
