@@ -1,9 +1,9 @@
 // Final picture: scene colour, aerial perspective by distance (the distance is the scene's
 // alpha, read through textureLinDepth), edges in the edge colour, optional depth blur, vignette.
+// The edges are found here from the scene's distance and brightness (no separate edge pass).
 precision highp float;
 in vec2 vTex;
 uniform sampler2D textureSceneColor;
-uniform sampler2D texturePostProcess;
 uniform sampler2D textureShadow;
 uniform sampler2D textureLinDepth;
 #ifdef CAN_USE_AR
@@ -15,6 +15,7 @@ uniform float arWithPlaneMode;
 uniform vec2 sizePixel;
 uniform float blurValue;
 uniform float edgeColor;
+uniform float edgeIntensity;
 uniform float vignetteIntensity;
 uniform float fogIntensity;
 uniform float Luminosity;
@@ -23,6 +24,29 @@ uniform vec3 SunsetColor;
 uniform float Altitude;
 uniform float FogAltitude;
 out vec4 fragColor;
+
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+float dist(vec4 s) { return s.a * s.a; }
+
+// Edges: breaks in the distance kept in the scene's alpha (ridges in front of farther slopes, the
+// skyline) found by its second difference, so that smooth slopes stay clean; a weaker term for
+// breaks in brightness.
+float edgeAt(vec4 c) {
+  vec4 l = texture(textureSceneColor, vTex - vec2(sizePixel.x, 0.0));
+  vec4 r = texture(textureSceneColor, vTex + vec2(sizePixel.x, 0.0));
+  vec4 d = texture(textureSceneColor, vTex - vec2(0.0, sizePixel.y));
+  vec4 u = texture(textureSceneColor, vTex + vec2(0.0, sizePixel.y));
+  float dc = dist(c);
+  float near = max(min(dc, min(min(dist(l), dist(r)), min(dist(d), dist(u)))), 0.0004);
+  float bend = max(abs(dist(l) + dist(r) - 2.0 * dc), abs(dist(u) + dist(d) - 2.0 * dc)) / near;
+  float light = max(abs(luma(l.rgb) + luma(r.rgb) - 2.0 * luma(c.rgb)),
+                    abs(luma(u.rgb) + luma(d.rgb) - 2.0 * luma(c.rgb)));
+  // The distance is stored in 8 bits of its square root: near the eye one step is a large
+  // relative change, so the threshold rises there.
+  float quantum = 6.0 / 255.0 / max(c.a, 0.02);
+  float edge = smoothstep(0.15 + quantum, 0.5 + quantum, bend) * 0.85 + smoothstep(0.15, 0.5, light) * 0.15;
+  return clamp(edge * edgeIntensity * 0.5, 0.0, 1.0);
+}
 
 void main() {
   vec4 scene = texture(textureSceneColor, vTex);
@@ -63,7 +87,7 @@ void main() {
     hazeColor = mix(hazeColor, vec3(1.0), designK);
     c = mix(c, hazeColor, clamp(haze, 0.0, 0.9));
   }
-  float edge = texture(texturePostProcess, vTex).r;
+  float edge = edgeIntensity > 0.0 ? edgeAt(scene) : 0.0;
   c = mix(c, vec3(edgeColor), edge);
 #ifdef CAN_USE_AR
   if (ARMode > 0.5 && arWithPlaneMode < 0.5 && sky) c = texture(textureAR, vTex).rgb;

@@ -48,7 +48,10 @@ vec3 surfaceNormal() {
 
 void main() {
   vec3 n = surfaceNormal();
-  vec3 toLight = normalize(LightPosition - vWorld);
+  // Real mode: the sun is so far that its light comes from one direction everywhere. Design modes:
+  // a light standing a few kilometres away, which models the relief from point to point.
+  vec3 toSun = normalize(LightPosition);
+  vec3 toLight = normalize(mix(toSun, normalize(LightPosition - vWorld), clamp(DisplayMode, 0.0, 1.0)));
   float diffuse = max(dot(n, toLight), 0.0);
   vec3 tex = texture(Texture, vTex).rgb;
 #ifdef USE_GRAIN
@@ -76,9 +79,13 @@ void main() {
 
   vec3 c = mix(real, design, clamp(DisplayMode, 0.0, 1.0));
 
-  // Torch light around its position.
-  vec3 d = vWorld - LightPositionTouch;
-  c += tex * LightColorTouch * min(LightIntensityTouch * 1.0e4 / (1.0 + dot(d, d) * 1.0e-6), 0.5);
+  // Torch: a light standing high above the focus point, weakening with the square of the distance
+  // (LightIntensityTouch is the quadratic attenuation), seen when the sun is gone.
+  vec3 d = vec3(vWorld.x, vHeight, vWorld.z) - LightPositionTouch;
+  float torch = 1.0 / (1.0 + LightIntensityTouch * dot(d, d));
+  float torchDiffuse = 0.35 + 0.65 * max(dot(n, normalize(-d)), 0.0);
+  float night = 1.0 - smoothstep(0.1, 0.45, lum);
+  c += tex * LightColorTouch * torch * torchDiffuse * night * 0.9 * (1.0 - clamp(DisplayMode, 0.0, 1.0));
 
   // Fog lying in the valleys up to the fog level.
   if (FogAltitude > MaxMinY.y + 1.0) {
