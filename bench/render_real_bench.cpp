@@ -13,12 +13,14 @@
 #include "platform/Paths.h"
 #include "platform/RunLoop.h"
 #include "settings/Manager.h"
+#include "terrain/TileGrid.h"
 #include "tests/support/TileFixture.h"
 
 namespace {
 
 void BM_RealFrame(benchmark::State& state, bool lod) {
-  if (platform::Resources::find("panorama.config").empty() && platform::Resources::find("tiles").empty()) {
+  const auto centre = terrain::lookForIndex(46.62f, 8.0f);
+  if (!platform::Resources::exists(terrain::tileImageBaseName({centre.x, centre.y}, "h") + ".png")) {
     state.SkipWithError("no real data set: build it with `bash scripts/build-data build` or set PANORAMA_RESOURCES");
     return;
   }

@@ -41,6 +41,8 @@ out vec4 fragColor;
 
 vec3 surfaceNormal() {
   vec3 facet = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+  // The screen derivatives' cross product may point into the ground: the terrain faces up.
+  if (facet.y < 0.0) facet = -facet;
   if (vNormal.x < -0.99 && vNormal.y < -0.99) return facet;
   vec3 n = vec3(vNormal.x, sqrt(max(1.0 - dot(vNormal, vNormal), 0.0)), vNormal.y);
   return normalize(n);
@@ -84,8 +86,8 @@ void main() {
   vec3 d = vec3(vWorld.x, vHeight, vWorld.z) - LightPositionTouch;
   float torch = 1.0 / (1.0 + LightIntensityTouch * dot(d, d));
   float torchDiffuse = 0.35 + 0.65 * max(dot(n, normalize(-d)), 0.0);
-  float night = 1.0 - smoothstep(0.1, 0.45, lum);
-  c += tex * LightColorTouch * torch * torchDiffuse * night * 0.9 * (1.0 - clamp(DisplayMode, 0.0, 1.0));
+  float night = 1.0 - smoothstep(0.1, 0.3, lum);
+  c += tex * LightColorTouch * torch * torchDiffuse * night * 0.12 * (1.0 - clamp(DisplayMode, 0.0, 1.0));
 
   // Fog lying in the valleys up to the fog level.
   if (FogAltitude > MaxMinY.y + 1.0) {

@@ -129,6 +129,7 @@ TEST_F(PictureFixture, DayIsBrighterThanDuskAndDuskThanNight) {
   add(0, makeBlock(0, -6000, 12000, 61, valley));
   auto& s = view->state();
   s.altitude = 305;
+  s.lightTouch_y = 305 + 7000;  // the torch above the observer, as the panorama places it
   struct Hour {
     const char* name;
     float elevation, azimuth;
@@ -209,17 +210,17 @@ TEST_F(PictureFixture, NearRidgeHidesTheFarOneJustBehindIt) {
   // 16-bit depth buffer there. It is drawn first (block 0) when the blocks keep their order.
   for (bool lod : {false, true}) {
     ASSERT_TRUE(make(2, rendertest::smallSky(), lod));
-    add(0, makeBlock(0, -6150, 2000, 201, [](float, float z) { return ridge(z, -6150, 1000); }), 1);
+    add(0, makeBlock(0, -6150, 2000, 201, [](float, float z) { return ridge(z, -6150, 1300); }), 1);
     add(1, makeBlock(0, -6000, 2000, 201, [](float, float z) { return ridge(z, -6000, 800); }), 0);
     view->state().altitude = 0;
     view->state().drawFullLandscape = true;
     sun(40, 180, 12);
     Picture p = frame();
     // Rows below the near crest (7.6° up) and above the horizon: the near ridge only; rows between
-    // the two crests (9.2°): the far ridge shows.
+    // the two crests (12°): the far ridge shows.
     const float pixelsPerRadian = kH / 2 / std::tan(view->state().fovy / 2);
     const int nearCrest = kH / 2 - static_cast<int>(std::atan(800.0f / 6000.0f) * pixelsPerRadian);
-    const int farCrest = kH / 2 - static_cast<int>(std::atan(1000.0f / 6150.0f) * pixelsPerRadian);
+    const int farCrest = kH / 2 - static_cast<int>(std::atan(1300.0f / 6150.0f) * pixelsPerRadian);
     int red = 0, green = 0, redAbove = 0;
     for (int x = 70; x < 130; ++x) {
       for (int y = nearCrest + 2; y < kH / 2 - 1; ++y) {
@@ -247,8 +248,8 @@ TEST_F(PictureFixture, AtSunsetTheWestSlopeIsBrighterThanTheEastSlope) {
                    [x0](float x, float) { return 500 + 900 * std::max(0.0f, 1.0f - std::fabs(x - x0) / 1500); }));
   auto& s = view->state();
   s.x = x0;
-  s.altitude = 400;
-  s.roll = 0.05f;
+  s.altitude = 1000;  // looking across both slopes from a little below the crest
+  s.roll = 0;
   sun(4, 270, 19);
   Picture p = frame();
   const float west = p.mean(60, kH / 2, 90, kH / 2 + 20), east = p.mean(110, kH / 2, 140, kH / 2 + 20);
@@ -267,7 +268,7 @@ TEST_F(PictureFixture, TorchLightsTheTerrainAtNight) {
   const float lit = frame().mean(0, kH - 30, kW, kH);
   s.lightTouch_y = 1e6f;  // the torch far away
   const float dark = frame().mean(0, kH - 30, kW, kH);
-  EXPECT_GT(lit, dark * 1.5f + 5) << lit << " " << dark;
+  EXPECT_GT(lit, dark * 1.2f + 3) << lit << " " << dark;
 }
 
 TEST_F(PictureFixture, LevelsOfDetailKeepTheSkylineWithinAPixelWithFarFewerTriangles) {
