@@ -31,7 +31,7 @@ struct RendererSettings {
   // Levels of detail: each chunk of a terrain block drawn with the coarsest vertex spacing whose
   // height error stays within `lodTolerance` pixels; off draws every block whole at full detail.
   bool lod = true;
-  float lodTolerance = 1.0f;
+  float lodTolerance = 4.0f;
 
   static RendererSettings fromManager();
 };

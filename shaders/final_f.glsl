@@ -55,13 +55,17 @@ void main() {
   vec3 c = scene.rgb;
 #if defined(FIELD_BLUR) || defined(ATMOSPHERE_AND_FIELD_BLUR)
   // Depth blur of the far terrain; the sky and nearer samples stay out so outlines keep sharp.
-  if (blurValue > 0.0 && depth < 0.995) {
-    float r = blurValue * depth * depth;
+  float r = blurValue * depth * depth;
+  // Below half a pixel the blur would only soften the near terrain: it is left sharp.
+  if (r >= 0.5 && depth < 0.995) {
     vec3 sum = c;
     float n = 1.0;
+    // The eight directions 45° apart.
+    const vec2 around[8] = vec2[8](vec2(1.0, 0.0), vec2(0.707107, 0.707107), vec2(0.0, 1.0),
+                                   vec2(-0.707107, 0.707107), vec2(-1.0, 0.0), vec2(-0.707107, -0.707107),
+                                   vec2(0.0, -1.0), vec2(0.707107, -0.707107));
     for (int i = 0; i < 8; ++i) {
-      float a = float(i) * 0.785398;
-      vec4 s = texture(textureSceneColor, vTex + vec2(cos(a), sin(a)) * sizePixel * r);
+      vec4 s = texture(textureSceneColor, vTex + around[i] * sizePixel * r);
       if (s.a * s.a < 0.995 && s.a * s.a > depth - 0.02) {
         sum += s.rgb;
         n += 1.0;

@@ -64,7 +64,7 @@ void main() {
   float lum = clamp(Luminosity, 0.0, 1.0);
 #ifdef USE_LIGHT
   vec3 sunColour = mix(vec3(1.0, 0.97, 0.92), vec3(1.0, 0.97, 0.92) * SunsetColor, clamp(SunsetIntensity, 0.0, 1.0));
-  vec3 skyLight = vec3(0.50, 0.57, 0.74) * (0.2 + 0.45 * lum);
+  vec3 skyLight = vec3(0.50, 0.57, 0.74) * (0.06 + 0.62 * lum);
   // The sun below the horizon lights nothing directly.
   float sunUp = smoothstep(-0.02, 0.05, toLight.y);
   vec3 light = skyLight + sunColour * diffuse * sunUp * (0.25 + 1.1 * lum);
@@ -87,7 +87,7 @@ void main() {
   float torch = 1.0 / (1.0 + LightIntensityTouch * dot(d, d));
   float torchDiffuse = 0.35 + 0.65 * max(dot(n, normalize(-d)), 0.0);
   float night = 1.0 - smoothstep(0.1, 0.3, lum);
-  c += tex * LightColorTouch * torch * torchDiffuse * night * 0.12 * (1.0 - clamp(DisplayMode, 0.0, 1.0));
+  c += tex * LightColorTouch * torch * torchDiffuse * night * 0.06 * (1.0 - clamp(DisplayMode, 0.0, 1.0));
 
   // Fog lying in the valleys up to the fog level.
   if (FogAltitude > MaxMinY.y + 1.0) {

@@ -15,8 +15,9 @@ namespace terrain {
 // Vertex spacing of each level: level 0 is the full mesh.
 inline constexpr std::array<int, 4> kLevelSteps{1, 2, 4, 8};
 inline constexpr int kLevelCount = static_cast<int>(kLevelSteps.size());
-// Grid cells along a chunk's side.
-inline constexpr int kChunkCells = 54;
+// Grid cells along a chunk's side: 8 × 8 chunks of about 1 km on a tile-sized block. Smaller
+// chunks follow the distance more closely; each costs a draw and a full-detail edge.
+inline constexpr int kChunkCells = 27;
 
 // The regular grid that a block's vertices lie on: column c runs east (x), row r south (z).
 struct MeshGrid {

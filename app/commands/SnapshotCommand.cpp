@@ -15,6 +15,7 @@
 #include "app/PanoramaSetup.h"
 #include "app/window/PanoramaSession.h"
 #include "platform/Log.h"
+#include "platform/Paths.h"
 #include "platform/RunLoop.h"
 #include "render/Snapshot.h"
 #include "settings/Manager.h"
@@ -28,7 +29,9 @@ struct SnapshotOptions {
   std::string mode;
   bool slope = false, daylight = false;
   std::string lod = "on";
+  float lodPixels = 4.0f;
   int benchmark = 0;
+  std::string skylinePath;
 } g_snapshot;
 
 double median(std::vector<double> values) {
@@ -83,6 +86,10 @@ int runSnapshot(const app::CommonOptions& options) {
     std::fprintf(stderr, "error: --lod must be on or off\n");
     return app::kExitUsage;
   }
+  if (!(g_snapshot.lodPixels > 0 && g_snapshot.lodPixels <= 64)) {
+    std::fprintf(stderr, "error: --lod-pixels must lie above 0 and at most 64\n");
+    return app::kExitUsage;
+  }
   if (g_snapshot.benchmark < 0 || g_snapshot.benchmark > 100000) {
     std::fprintf(stderr, "error: --benchmark must be a number of frames between 0 and 100000\n");
     return app::kExitUsage;
@@ -113,6 +120,7 @@ int runSnapshot(const app::CommonOptions& options) {
   loop.setManualClock(true);
   app::PanoramaSession session(surface, g_snapshot.width, g_snapshot.height, 1.0f);
   session.levelsOfDetail = g_snapshot.lod == "on";
+  session.levelOfDetailTolerance = g_snapshot.lodPixels;
   session.open(static_cast<float>(*options.latitude), static_cast<float>(*options.longitude), date);
   while (!session.ready() && !session.ended() && loop.pendingCount() > 0) loop.runFor(0.5);
   if (!session.ready() || !session.view()) {
@@ -127,6 +135,14 @@ int runSnapshot(const app::CommonOptions& options) {
   const float pitch = g_snapshot.pitch ? static_cast<float>(*g_snapshot.pitch * M_PI / 180) : s.roll;
   session.look(std::fmod(yaw + 2 * static_cast<float>(M_PI), 2 * static_cast<float>(M_PI)), pitch);
   if (g_snapshot.benchmark > 0) runBenchmark(*session.view(), g_snapshot.benchmark);
+  if (!g_snapshot.skylinePath.empty()) {
+    session.view()->render();
+    const nlohmann::json rows = session.view()->skyline();
+    if (!platform::writeFileAtomically(g_snapshot.skylinePath, rows.dump() + "\n")) {
+      std::fprintf(stderr, "error: cannot write %s\n", g_snapshot.skylinePath.c_str());
+      return app::kExitFailure;
+    }
+  }
   if (!render::writeSnapshot(*session.view(), g_snapshot.path)) {
     std::fprintf(stderr, "error: cannot write %s\n", g_snapshot.path.c_str());
     return app::kExitFailure;
@@ -152,6 +168,10 @@ app::Registrar registrar{app::Command{
       cli.add_flag("--daylight", g_snapshot.daylight, "Colour the terrain by hours of direct sun");
       cli.add_option("--lod", g_snapshot.lod,
                      "Terrain levels of detail: on (default) or off (every block whole at full detail)");
+      cli.add_option("--lod-pixels", g_snapshot.lodPixels,
+                     "Height error in pixels that a coarser level of detail may make (default 4)");
+      cli.add_option("--skyline", g_snapshot.skylinePath,
+                     "Write, per picture column, the first row from the top where terrain shows (JSON)");
       cli.add_option("--benchmark", g_snapshot.benchmark,
                      "Render this many frames of the view first and print the median frame time as JSON");
       return flag;

@@ -28,6 +28,7 @@ void PanoramaSession::open(float latitude, float longitude, std::optional<platfo
     auto settings = render::RendererSettings::fromManager();
     if (resolution_) settings.resolution = *resolution_;
     settings.lod = levelsOfDetail;
+    settings.lodTolerance = levelOfDetailTolerance;
     auto view = std::make_unique<render::OpenGLView>(surface_, width_, height_, creation, settings);
     view_ = view.get();
     return view;

@@ -42,6 +42,7 @@ class PanoramaSession {
 
   // Terrain levels of detail of the renderer made by open(): on unless set off before it loads.
   bool levelsOfDetail = true;
+  float levelOfDetailTolerance = 4.0f;  // pixels of height error a coarser level may make
 
  private:
   void applySunLight();

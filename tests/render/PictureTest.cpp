@@ -56,7 +56,8 @@ struct PictureFixture : ::testing::Test {
   ~PictureFixture() override { platform::Resources::resetSearchPath(); }
 
   // A renderer with `blocks` block slots, a green texture 0 and a red texture 1, and the given sky.
-  OpenGLView* make(int blocks, engine::RendererCreation creation = rendertest::smallSky(), bool lod = true) {
+  OpenGLView* make(int blocks, engine::RendererCreation creation = rendertest::smallSky(), bool lod = true,
+                   int width = kW, int height = kH, float lodTolerance = 4) {
     modes.reset();
     view.reset();
     surface = render::makeSurfacelessSurface();
@@ -64,14 +65,15 @@ struct PictureFixture : ::testing::Test {
     auto s = rendertest::plainSettings();
     s.texCount = 2;
     s.lod = lod;
+    s.lodTolerance = lodTolerance;
     creation.meshSize = blocks;
-    view = std::make_unique<OpenGLView>(surface, kW, kH, creation, s);
+    view = std::make_unique<OpenGLView>(surface, width, height, creation, s);
     view->createLandscapeTexture(0, rendertest::greenImage(64, 64), 64, 64, blocks);
     view->createLandscapeTexture(1, redImage(64, 64), 64, 64, blocks);
     modes = std::make_unique<render::RenderModes>(view->state());
     auto& st = view->state();
     st.fovx = 1.2f;
-    st.fovy = 2 * std::atan(std::tan(0.6f) * kH / kW);
+    st.fovy = 2 * std::atan(std::tan(0.6f) * height / width);
     return view.get();
   }
   void add(int index, rendertest::Block block, int texture = 0) {
@@ -105,7 +107,8 @@ struct PictureFixture : ::testing::Test {
 #else
     view->render();
 #endif
-    return Picture{view->readFinalPixels()};
+    Picture pic{view->readFinalPixels()};
+    return pic;
   }
   // Pixel column and row (from the top) of a sky object drawn at `p` around the camera.
   glm::vec2 skyPixel(const glm::vec3& p) const {
@@ -248,8 +251,9 @@ TEST_F(PictureFixture, AtSunsetTheWestSlopeIsBrighterThanTheEastSlope) {
                    [x0](float x, float) { return 500 + 900 * std::max(0.0f, 1.0f - std::fabs(x - x0) / 1500); }));
   auto& s = view->state();
   s.x = x0;
-  s.altitude = 1000;  // looking across both slopes from a little below the crest
-  s.roll = 0;
+  s.z = 1000;
+  s.altitude = 2500;  // looking down the ridge from above its crest: its west side left, east side right
+  s.roll = -0.25f;
   sun(4, 270, 19);
   Picture p = frame();
   const float west = p.mean(60, kH / 2, 90, kH / 2 + 20), east = p.mean(110, kH / 2, 140, kH / 2 + 20);
@@ -265,24 +269,31 @@ TEST_F(PictureFixture, TorchLightsTheTerrainAtNight) {
   // The torch 7000 m above the observer, as the panorama places it.
   s.lightTouch_x = s.lightTouch_z = 0;
   s.lightTouch_y = 305 + 7000;
-  const float lit = frame().mean(0, kH - 30, kW, kH);
+  // The ground nearest to the observer, under the torch.
+  const float lit = frame().mean(0, kH - 15, kW, kH);
   s.lightTouch_y = 1e6f;  // the torch far away
-  const float dark = frame().mean(0, kH - 30, kW, kH);
-  EXPECT_GT(lit, dark * 1.2f + 3) << lit << " " << dark;
+  const float dark = frame().mean(0, kH - 15, kW, kH);
+  EXPECT_GT(lit, dark * 1.25f) << lit << " " << dark;
 }
 
-TEST_F(PictureFixture, LevelsOfDetailKeepTheSkylineWithinAPixelWithFarFewerTriangles) {
-  // 3 × 3 tile-sized blocks of rough terrain (216 × 216 vertices 37.7 m apart), looking over the
-  // far blocks from the middle one, in four directions.
+TEST_F(PictureFixture, LevelsOfDetailMoveTheSkylineNoMoreThanTheirToleranceWithFarFewerTriangles) {
+  // 3 × 3 tile-sized blocks of rough terrain (216 × 216 vertices 37.7 m apart, bumps of 60 m every
+  // 90 m on top of the hills), looking over the far blocks from the middle one, in four directions,
+  // on a picture of 640 × 360 (the levels' tolerance is in pixels of the picture).
   const float block = 215 * 37.73f;
   auto rough = [](float x, float z) {
     return 1500 + 900 * std::sin(x / 2300) * std::cos(z / 1900) + 400 * std::sin((x + z) / 700) +
            60 * std::sin(x / 97) * std::cos(z / 83);
   };
-  std::vector<int> full, coarse;
-  long fullTriangles = 0, coarseTriangles = 0;
-  for (bool lod : {false, true}) {
-    ASSERT_TRUE(make(9, rendertest::smallSky(), lod));
+  struct Run {
+    bool lod;
+    float tolerance;
+    std::vector<int> skyline;
+    long triangles = 0;
+  };
+  Run runs[] = {{false, 0, {}}, {true, 1, {}}, {true, 4, {}}};
+  for (Run& run : runs) {
+    ASSERT_TRUE(make(9, rendertest::smallSky(), run.lod, 640, 360, run.tolerance));
     for (int b = 0; b < 9; ++b) add(b, makeBlock((b % 3 - 1) * block, (b / 3 - 1) * block, block, 216, rough));
     auto& s = view->state();
     s.altitude = rough(0, 0) + 5;
@@ -291,19 +302,25 @@ TEST_F(PictureFixture, LevelsOfDetailKeepTheSkylineWithinAPixelWithFarFewerTrian
       s.yaw = yaw;
       frame();
       std::vector<int> rows = view->skyline();
-      (lod ? coarse : full).insert((lod ? coarse : full).end(), rows.begin(), rows.end());
-      (lod ? coarseTriangles : fullTriangles) += view->trianglesDrawn();
+      run.skyline.insert(run.skyline.end(), rows.begin(), rows.end());
+      run.triangles += view->trianglesDrawn();
     }
   }
-  ASSERT_EQ(full.size(), coarse.size());
-  int worst = 0, terrainColumns = 0;
-  for (size_t i = 0; i < full.size(); ++i) {
-    worst = std::max(worst, std::abs(full[i] - coarse[i]));
-    if (full[i] < kH) ++terrainColumns;
+  const Run& full = runs[0];
+  int terrainColumns = 0;
+  for (int row : full.skyline)
+    if (row < 360) ++terrainColumns;
+  EXPECT_GT(terrainColumns, static_cast<int>(full.skyline.size()) * 9 / 10);  // the skyline is in the picture
+  for (const Run& run : {runs[1], runs[2]}) {
+    ASSERT_EQ(run.skyline.size(), full.skyline.size());
+    int worst = 0;
+    for (size_t i = 0; i < full.skyline.size(); ++i)
+      worst = std::max(worst, std::abs(full.skyline[i] - run.skyline[i]));
+    EXPECT_LE(worst, static_cast<int>(run.tolerance)) << run.tolerance << " px";
+    EXPECT_LT(run.triangles * 3, full.triangles * 2)
+        << run.tolerance << " px: " << run.triangles << " of " << full.triangles;
   }
-  EXPECT_GT(terrainColumns, static_cast<int>(full.size()) * 9 / 10);  // the skyline is in the picture
-  EXPECT_LE(worst, 1);
-  EXPECT_LT(coarseTriangles * 2, fullTriangles) << coarseTriangles << " of " << fullTriangles;
+  EXPECT_LT(runs[2].triangles * 3, full.triangles) << runs[2].triangles << " of " << full.triangles;
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST(MeshLevelsTest, GridOfABuilderBlockAndItsFullLevelIsTheBlocksOwnMesh) {
 
   const bool clockwise = trianglesClockwise(l->vertices.data(), l->indices.data(), static_cast<int>(l->indices.size()));
   MeshLevels levels = buildMeshLevels(grid, l->vertices.data(), clockwise);
-  ASSERT_EQ(levels.chunks.size(), 16u);
+  ASSERT_EQ(levels.chunks.size(), 64u);  // 8 × 8 chunks of 27 cells
   std::vector<uint32_t> full;
   for (const auto& chunk : levels.chunks)
     full.insert(full.end(), levels.indices.begin() + chunk.first[0],
@@ -110,7 +110,7 @@ TEST(MeshLevelsTest, EveryLevelTilesItsChunkAndKeepsTheChunkEdgeWhole) {
   };
   // Even and odd sizes, a last line that falls between the coarse steps, a chunk smaller than
   // the coarsest step allows.
-  const Case cases[] = {{218, 216, 54}, {41, 37, 20}, {12, 12, 54}};
+  const Case cases[] = {{218, 216, kChunkCells}, {218, 216, 54}, {41, 37, 20}, {12, 12, 54}};
   for (const auto& k : cases) {
     auto vertices = gridVertices(k.rows, k.columns, [](int r, int c) { return static_cast<float>(hills(c, r)); });
     MeshGrid grid = findMeshGrid(vertices.data(), k.rows * k.columns);
@@ -171,7 +171,7 @@ TEST(MeshLevelsTest, CoarseLevelsCutTheTrianglesAndMeasureTheirHeightError) {
   auto spike = gridVertices(218, 216, [](int r, int c) { return (r == 31 && c == 29) ? 350.0f : 0.0f; });
   for (auto* vertices : {&plane, &spike}) {
     MeshGrid grid = findMeshGrid(vertices->data(), 218 * 216);
-    MeshLevels levels = buildMeshLevels(grid, vertices->data(), false);
+    MeshLevels levels = buildMeshLevels(grid, vertices->data(), false, kVertexFloats, 54);
     ASSERT_EQ(levels.chunks.size(), 16u);
     size_t total[kLevelCount] = {};
     for (size_t ci = 0; ci < levels.chunks.size(); ++ci) {
