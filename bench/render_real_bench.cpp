@@ -19,6 +19,8 @@
 namespace {
 
 void BM_RealFrame(benchmark::State& state, bool lod) {
+  // The synthetic frames point the resources at their own folder: back to the program's own.
+  platform::Resources::resetSearchPath();
   const auto centre = terrain::lookForIndex(46.62f, 8.0f);
   if (!platform::Resources::exists(terrain::tileImageBaseName({centre.x, centre.y}, "h") + ".png")) {
     state.SkipWithError("no real data set: build it with `bash scripts/build-data build` or set PANORAMA_RESOURCES");
