@@ -347,8 +347,7 @@ void OpenGLView::drawBlocksWhole() {
 void OpenGLView::drawBlocksByLevel() {
   const FrameState& s = state_;
   const float eye[3] = {s.x, s.y + s.altitude, s.z};
-  const float pixelsPerRadian =
-      static_cast<float>(heightResolution_) / 2 / std::max(std::tan(s.fovy / 2), 1e-4f);
+  const float pixelsPerRadian = static_cast<float>(heightResolution_) / 2 / std::max(std::tan(s.fovy / 2), 1e-4f);
   const bool cullChunks = !s.drawARGameLandscape && !s.drawFullLandscape;
   struct ChunkDraw {
     float distance;

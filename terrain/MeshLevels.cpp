@@ -51,8 +51,10 @@ struct Builder {
     if (area == 0) return;
     // In (x, z) with z to the south, a negative area is clockwise seen from above.
     const bool isClockwise = area < 0;
-    if (isClockwise == clockwise) out.insert(out.end(), {grid.at(r0, c0), grid.at(r1, c1), grid.at(r2, c2)});
-    else out.insert(out.end(), {grid.at(r0, c0), grid.at(r2, c2), grid.at(r1, c1)});
+    if (isClockwise == clockwise)
+      out.insert(out.end(), {grid.at(r0, c0), grid.at(r1, c1), grid.at(r2, c2)});
+    else
+      out.insert(out.end(), {grid.at(r0, c0), grid.at(r2, c2), grid.at(r1, c1)});
   }
 
   // The two triangles of a cell, split along the diagonal from its north-west corner as the
@@ -66,8 +68,7 @@ struct Builder {
   // points, both running along `alongRows` (a row line: columns vary) or a column line.
   // Points are (line, position); the two lines are parallel, so advancing by position gives a
   // strip without overlaps.
-  void zipper(int outerLine, int outerFrom, int outerTo, int innerLine, const std::vector<int>& inner,
-              bool alongRow) {
+  void zipper(int outerLine, int outerFrom, int outerTo, int innerLine, const std::vector<int>& inner, bool alongRow) {
     auto point = [&](int line, int pos, int& r, int& c) {
       if (alongRow) {
         r = line;

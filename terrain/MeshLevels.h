@@ -33,9 +33,9 @@ struct MeshGrid {
 MeshGrid findMeshGrid(const float* vertices, int vertexCount, int floatsPerVertex = kVertexFloats);
 
 struct MeshChunk {
-  float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};  // box around the chunk's vertices
+  float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};       // box around the chunk's vertices
   std::array<uint32_t, kLevelCount> first{}, count{};  // index range of each level in MeshLevels::indices
-  std::array<float, kLevelCount> error{};             // largest height error of each level, metres
+  std::array<float, kLevelCount> error{};              // largest height error of each level, metres
 };
 
 struct MeshLevels {

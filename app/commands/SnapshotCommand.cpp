@@ -60,11 +60,11 @@ void runBenchmark(render::OpenGLView& view, int frames) {
     final.push_back(view.passTimes().final);
   }
   view.timePasses = false;
-  nlohmann::ordered_json out{{"frames", frames},
-                     {"ms_per_frame", median(ms)},
-                     {"triangles_per_frame", view.trianglesDrawn()},
-                     {"passes_ms", {{"background", median(background)}, {"terrain", median(terrain)},
-                                    {"final", median(final)}}}};
+  nlohmann::ordered_json out{
+      {"frames", frames},
+      {"ms_per_frame", median(ms)},
+      {"triangles_per_frame", view.trianglesDrawn()},
+      {"passes_ms", {{"background", median(background)}, {"terrain", median(terrain)}, {"final", median(final)}}}};
   std::printf("%s\n", out.dump().c_str());
 }
 

@@ -3,10 +3,9 @@
 // detail against the full mesh.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
-
-#include <cmath>
 
 #include "astro/LightValues.h"
 #include "render/OpenGLView.h"
@@ -171,8 +170,10 @@ TEST_F(PictureFixture, StarsShineAtNightAndNotByDay) {
     ASSERT_TRUE(x > 5 && x < kW - 5 && y > 5 && y < kH - 5);
     // The star against the sky a few pixels to its side.
     const float contrast = p.luma(x, y) - p.luma(x + 12, y);
-    if (c.starSeen) EXPECT_GT(contrast, 60) << "night";
-    else EXPECT_LT(std::fabs(contrast), 4) << "day";
+    if (c.starSeen)
+      EXPECT_GT(contrast, 60) << "night";
+    else
+      EXPECT_LT(std::fabs(contrast), 4) << "day";
   }
 }
 

@@ -202,12 +202,12 @@ TEST(MeshLevelsTest, LevelChoiceFollowsTheErrorSeenFromTheEye) {
     int level;
   };
   const Case cases[] = {
-      {{1000, 100, 1000}, 1000, 1, 0},       // inside the box: full detail
-      {{1000, 100, -1500}, 1000, 1, 0},      // 1500 m: 2 m → 1.3 px
-      {{1000, 100, -2500}, 1000, 1, 1},      // 2500 m: 2 m → 0.8 px, 8 m → 3.2 px
-      {{1000, 100, -2500}, 1000, 6, 2},      //   with a looser tolerance; 30 m → 12 px
-      {{1000, 100, -40000}, 1000, 1, 3},     // 40 km: 30 m → 0.75 px
-      {{1000, 100, -40000}, 4000, 1, 2},     // a narrower view (zoom) sees more: 8 m → 0.8 px, 30 m → 3 px
+      {{1000, 100, 1000}, 1000, 1, 0},         // inside the box: full detail
+      {{1000, 100, -1500}, 1000, 1, 0},        // 1500 m: 2 m → 1.3 px
+      {{1000, 100, -2500}, 1000, 1, 1},        // 2500 m: 2 m → 0.8 px, 8 m → 3.2 px
+      {{1000, 100, -2500}, 1000, 6, 2},        //   with a looser tolerance; 30 m → 12 px
+      {{1000, 100, -40000}, 1000, 1, 3},       // 40 km: 30 m → 0.75 px
+      {{1000, 100, -40000}, 4000, 1, 2},       // a narrower view (zoom) sees more: 8 m → 0.8 px, 30 m → 3 px
       {{1000, 600 + 3000, 1000}, 1000, 1, 1},  // 3 km above it
   };
   for (const auto& k : cases) {
