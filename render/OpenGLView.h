@@ -17,6 +17,7 @@
 #include "render/GlSurface.h"
 #include "render/RendererSettings.h"
 #include "terrain/Frustum.h"
+#include "terrain/MeshLevels.h"
 
 namespace render {
 
@@ -87,11 +88,30 @@ class OpenGLView : public engine::PanoramaRenderer {
   int frustumDetectionCount() const { return frustumDetectionCount_; }
   // Blocks drawn by the last frame, in order.
   const std::vector<int>& drawnBlocks() const { return drawnBlocks_; }
+  // Milliseconds of the last frame's background, terrain and final passes, measured when
+  // timePasses is on (each pass is then waited for, which costs a little overlap).
+  struct PassTimes {
+    double background = 0, terrain = 0, final = 0;
+  };
+  bool timePasses = false;
+  const PassTimes& passTimes() const { return passTimes_; }
+  // Terrain triangles drawn by the last frame.
+  long trianglesDrawn() const { return trianglesDrawn_; }
+  // Blocks in the order the last frame drew them (nearest first with levels of detail).
+  const std::vector<int>& blockDrawOrder() const { return blockDrawOrder_; }
   const GlProgram& program(const std::string& name) const;
   GlObjectNames glObjects() const;
   GLuint finalFramebuffer() const { return finalFBO_; }
+  // Where the last frame's final pass drew: the final target, or the window's framebuffer (0).
+  GLuint lastFinalTarget() const { return lastFinalTarget_; }
   // The finished frame, RGBA rows from the top.
   std::vector<uint8_t> readFinalPixels() const;
+  // The last frame's scene target before the screen-space pass, RGBA rows from the top; its alpha
+  // is 255 where the sky shows and the terrain's distance elsewhere.
+  std::vector<uint8_t> readScenePixels() const;
+  // Per column of the last frame, the first row from the top where terrain shows (the height
+  // when none does).
+  std::vector<int> skyline() const;
 
  private:
   void createFrameTargets();
@@ -99,6 +119,9 @@ class OpenGLView : public engine::PanoramaRenderer {
   void createBuffers(const engine::RendererCreation& creation);
   void setInitialValues();
   void deleteEverything();
+  std::vector<uint8_t> readPixels(GLuint framebuffer) const;
+  void makeLevels(int block, const std::vector<float>& vertices, int vertexCount,
+                  const std::vector<uint32_t>& indices, int indexCount);
 
   // Frame passes.
   void computeCameraMatrices();
@@ -107,6 +130,9 @@ class OpenGLView : public engine::PanoramaRenderer {
   void drawMoon();
   void drawLandscape();
   void selectBlocks();
+  void drawBlocksWhole();
+  void drawBlocksByLevel();
+  void bindBlock(int block);
   void doPostProcess();
   void renderFinal();
   void drawScreenQuad(const GlProgram& program);
@@ -128,6 +154,9 @@ class OpenGLView : public engine::PanoramaRenderer {
   std::vector<int> vertexSize_, indiceSize_;
   std::vector<GLuint> vertexBuffer_landscape_, indexBuffer_landscape_;
   std::vector<terrain::MeshBounds> meshsFrustum_;
+  // Levels of detail per block: one index buffer holding every level of every chunk.
+  std::vector<GLuint> lodIndexBuffer_;
+  std::vector<std::vector<terrain::MeshChunk>> lodChunks_;
 
   // Buffers.
   GLuint vertexBuffer_sky_ = 0, indexBuffer_sky_ = 0, vertexBuffer_stars_ = 0, vertexBuffer_linkStars_ = 0,
@@ -163,6 +192,10 @@ class OpenGLView : public engine::PanoramaRenderer {
   terrain::Frustum frustum_;
   int frustumDetectionCount_ = 0;
   std::vector<int> drawnBlocks_;
+  std::vector<int> blockDrawOrder_;
+  long trianglesDrawn_ = 0;
+  PassTimes passTimes_;
+  GLuint lastFinalTarget_ = 0;
 
   platform::RunLoop::TimerId frameTimer_ = 0;
   double previousTimestamp_ = 0;

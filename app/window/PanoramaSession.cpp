@@ -27,6 +27,8 @@ void PanoramaSession::open(float latitude, float longitude, std::optional<platfo
   controller_->setRendererFactory([this](const engine::RendererCreation& creation) {
     auto settings = render::RendererSettings::fromManager();
     if (resolution_) settings.resolution = *resolution_;
+    settings.lod = levelsOfDetail;
+    settings.lodTolerance = levelOfDetailTolerance;
     auto view = std::make_unique<render::OpenGLView>(surface_, width_, height_, creation, settings);
     view_ = view.get();
     return view;
@@ -49,6 +51,10 @@ void PanoramaSession::prepareView(int startingDisplayMode) {
   s.altitude = controller_->my_altitude;
   s.x = s.y = s.z = 0;
   minutes_ = m.myHour * 60 + m.myMinute;
+  // The torch stands 7000 m above the observer until a focus point moves it.
+  s.lightTouch_x = 0;
+  s.lightTouch_y = controller_->my_altitude + 7000.0f;
+  s.lightTouch_z = 0;
   applySunLight();
   modes_->applyStartMode(startingDisplayMode);
   look(controller_->yaw, controller_->roll - static_cast<float>(M_PI / 2));

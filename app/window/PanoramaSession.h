@@ -40,6 +40,10 @@ class PanoramaSession {
   // Ends the panorama (every GL object of the renderer deleted).
   void close();
 
+  // Terrain levels of detail of the renderer made by open(): on unless set off before it loads.
+  bool levelsOfDetail = true;
+  float levelOfDetailTolerance = 4.0f;  // pixels of height error a coarser level may make
+
  private:
   void applySunLight();
 
