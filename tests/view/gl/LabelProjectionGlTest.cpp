@@ -102,13 +102,15 @@ TEST_F(GlLabels, LabelAnchorLandsOnThePlaceInThePicture) {
   ASSERT_GT(ly, 0);
   ASSERT_LT(ly, kHeight);
 
-  // The pillar in the picture: the non-sky pixels of the label's row (sky: blue dominates).
+  // The pillar in the picture: the lit green pixels of the label's row (the unlit sky is dark).
+  const auto green = [&](int x, int y) {
+    const uint8_t* p = &pixels[(size_t(y) * kWidth + x) * 4];
+    return p[1] > 40 && p[1] > p[0] + 10 && p[1] > p[2];
+  };
   const int row = static_cast<int>(std::lround(ly));
   int first = -1, last = -1;
   for (int x = 0; x < kWidth; ++x) {
-    const uint8_t* p = &pixels[(size_t(row) * kWidth + x) * 4];
-    const bool sky = p[2] > p[0] + 20 && p[2] > 100;
-    if (!sky) {
+    if (green(x, row)) {
       if (first < 0) first = x;
       last = x;
     }
@@ -116,14 +118,12 @@ TEST_F(GlLabels, LabelAnchorLandsOnThePlaceInThePicture) {
   ASSERT_GE(first, 0) << "no pillar in row " << row;
   EXPECT_LT(last - first, 20) << "the row should cross only the pillar";
   EXPECT_NEAR(lx, (first + last + 1) / 2.0f, 0.01f * kWidth);
-  // Its top: the first non-sky row of the pillar's column lies above the label by the angle of
+  // Its top: the first green row of the pillar's column lies above the label by the angle of
   // the 800 m between the label's point and the top.
   const int column = (first + last) / 2;
   int top = -1;
-  for (int y = 0; y < kHeight && top < 0; ++y) {
-    const uint8_t* p = &pixels[(size_t(y) * kWidth + column) * 4];
-    if (!(p[2] > p[0] + 20 && p[2] > 100)) top = y;
-  }
+  for (int y = 0; y < kHeight && top < 0; ++y)
+    if (green(column, y)) top = y;
   sel.target_vert_angle[0] = std::atan2(1500.0f, horizontal - 50) + static_cast<float>(M_PI / 2);
   sel.target_dist[0] = horizontal - 50;
   overlay.getTargetScreenCoordinates(0);
