@@ -8,7 +8,7 @@ namespace info {
 
 namespace {
 using platform::tr;
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi = static_cast<float>(M_PI);
 constexpr float kDegrees = 180.0f / kPi;
 
 InfoRow row(const char* key, std::string title, std::string value) { return InfoRow{key, std::move(title), std::move(value)}; }

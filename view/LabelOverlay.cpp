@@ -11,7 +11,7 @@ namespace view {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPi = static_cast<float>(M_PI);
 constexpr float kTwoPi = 2 * kPi;
 constexpr float kHalfPi = kPi / 2;
 constexpr float kDegrees = 180.0f / kPi;
