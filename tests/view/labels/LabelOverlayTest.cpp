@@ -1,4 +1,4 @@
-#include "view/LabelOverlay.h"
+#include "view/labels/LabelOverlay.h"
 
 #include <gtest/gtest.h>
 

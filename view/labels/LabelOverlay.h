@@ -4,7 +4,7 @@
 // camera matrices and lays them out as a fan of rotated texts, each pointing at its place with a
 // hand sign. Also the focus cursor, the search arrow, the hit test of a touch, the tap on a
 // label, the transient action label and the slide-in panels, all as data that a drawing layer
-// (view/LabelDrawing.h) or a test reads. UI-free: no GL, SDL or ImGui here.
+// (view/labels/LabelDrawing.h) or a test reads. UI-free: no GL, SDL or ImGui here.
 //
 // Use, once per motion update after the camera angles are written to the renderer:
 //   overlay.setCamera(renderer.state());
