@@ -416,6 +416,15 @@ void LabelOverlay::hideViewDefault(Panel& panel, double now) {
   panel.shown = false;
 }
 
+void LabelOverlay::hideFunctionalityView(bool animated, double now) {
+  if (animated) {
+    hideViewDefault(functionalityPanel, now);
+    return;
+  }
+  functionalityPanel.shown = functionalityPanel.animating = false;
+  functionalityPanel.offset = 1;
+}
+
 void LabelOverlay::tick(double now, const ViewState& state) {
   // Action label: fades and the hide timer.
   if (action_.visible) {

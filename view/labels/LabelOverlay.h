@@ -173,6 +173,9 @@ class LabelOverlay {
   void hideActionInformationLabel(double now, const ViewState& state);
   void showViewDefault(Panel& panel, double now);
   void hideViewDefault(Panel& panel, double now);
+  // The functionality panel slides in from the right edge; out animated, or hides at once.
+  void showFunctionalityView(double now) { showViewDefault(functionalityPanel, now); }
+  void hideFunctionalityView(bool animated, double now);
   // Advances fades, timers and panel slides to `now` (run-loop seconds).
   void tick(double now, const ViewState& state);
 
