@@ -14,6 +14,7 @@
 #include "app/Command.h"
 #include "app/PanoramaSetup.h"
 #include "app/window/PanoramaSession.h"
+#include "app/window/SnapshotLabels.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/RunLoop.h"
@@ -33,6 +34,7 @@ struct SnapshotOptions {
   int benchmark = 0;
   std::string skylinePath;
 } g_snapshot;
+app::SnapshotLabelOptions g_labels;
 
 double median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -98,6 +100,11 @@ int runSnapshot(const app::CommonOptions& options) {
     std::fprintf(stderr, "error: --width and --height must lie between 16 and 8192\n");
     return app::kExitUsage;
   }
+  if (g_snapshot.pitch && std::fabs(*g_snapshot.pitch) > 90) {
+    std::fprintf(stderr, "error: --pitch must lie between -90 and 90 degrees\n");
+    return app::kExitUsage;
+  }
+  if (auto status = app::checkSnapshotLabelOptions(options, g_labels)) return *status;
   bool dateError = false;
   auto date = app::parseDateOption(options.date, dateError);
   if (dateError) {
@@ -143,10 +150,10 @@ int runSnapshot(const app::CommonOptions& options) {
       return app::kExitFailure;
     }
   }
-  if (!render::writeSnapshot(*session.view(), g_snapshot.path)) {
-    std::fprintf(stderr, "error: cannot write %s\n", g_snapshot.path.c_str());
-    return app::kExitFailure;
-  }
+  if (const int status = app::writeLabelledSnapshot(session, g_labels, g_snapshot.width, g_snapshot.height,
+                                                     g_snapshot.path);
+      status != app::kExitOk)
+    return status;
   platform::log("snapshot %s: %dx%d, yaw %.1f°, elevation %.1f°, %02d:%02d", g_snapshot.path.c_str(),
                 g_snapshot.width, g_snapshot.height, s.yaw * 180 / M_PI, s.roll * 180 / M_PI, m.myHour, m.myMinute);
   session.close();
@@ -174,6 +181,7 @@ app::Registrar registrar{app::Command{
                      "Write, per picture column, the first row from the top where terrain shows (JSON)");
       cli.add_option("--benchmark", g_snapshot.benchmark,
                      "Render this many frames of the view first and print the median frame time as JSON");
+      app::addSnapshotLabelOptions(cli, g_labels);
       return flag;
     },
     runSnapshot, 20}};
