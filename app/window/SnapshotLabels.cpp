@@ -160,7 +160,7 @@ int writeLabelledSnapshot(PanoramaSession& session, const SnapshotLabelOptions& 
     ImGui::NewFrame();
     view::drawLabelOverlay(ImGui::GetForegroundDrawList(), font, *content->overlay());
     ImGui::Render();
-    glBindFramebuffer(GL_FRAMEBUFFER, glView.finalFramebuffer());
+    glBindFramebuffer(GL_FRAMEBUFFER, glView.lastFinalTarget());
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     // The OpenGL3 backend asks one desktop-only state (polygon mode) on GLES.
     while (glGetError() != GL_NO_ERROR) {
