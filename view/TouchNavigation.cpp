@@ -233,7 +233,7 @@ void ViewControl::updateMoveForward() {
   glOriginY += stepY * distYPixel;
   my_latitude = position->first;
   my_longitude = position->second;
-  if (hooks.moved) hooks.moved(glOriginX, glOriginY, my_latitude, my_longitude);
+  if (hooks.moved) hooks.moved(stepX, stepY, glOriginX, glOriginY, my_latitude, my_longitude);
 }
 
 }  // namespace view

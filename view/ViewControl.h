@@ -61,8 +61,10 @@ struct ViewHooks {
   std::function<void(float altitude)> altitudeChanged;
   // One walking step on the height field: the new latitude and longitude, or nothing.
   std::function<std::optional<std::pair<float, float>>(float stepX, float stepY)> moveOneStep;
-  // The walking step was taken: the scene offset of the observer (metres) and the new position.
-  std::function<void(float glOriginX, float glOriginY, float latitude, float longitude)> moved;
+  // The walking step (height-field pixels) was taken: the new scene offset of the observer
+  // (metres) and the new position.
+  std::function<void(float stepX, float stepY, float glOriginX, float glOriginY, float latitude, float longitude)>
+      moved;
   // Double tap on the centre cursor (the move to the centre point).
   std::function<void()> centreDoubleTap;
 };

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "tests/view/FakeRenderer.h"
+#include "tests/support/FakeRenderer.h"
 
 using view::GesturePhase;
 using view::kHalfPi;
@@ -29,7 +29,7 @@ struct Control : ::testing::Test {
     c.hooks.layoutLabels = [this] { ++layouts; };
     c.hooks.showAction = [this](const std::string& text) { actions.push_back(text); };
   }
-  viewtest::FakeRenderer renderer;
+  testsupport::FakeRenderer renderer;
   ViewControl c;
   int layouts = 0;
   std::vector<std::string> actions;

@@ -4,7 +4,7 @@
 
 #include "engine/PanoramaRenderer.h"
 
-namespace viewtest {
+namespace testsupport {
 
 struct FakeRenderer : engine::PanoramaRenderer {
   float fovx = 0, fovy = 0, yaw = 0, roll = 0, pitch = 0, zoom = 1, zFar = 0, altitude = 0, vignette = 0;
@@ -27,4 +27,4 @@ struct FakeRenderer : engine::PanoramaRenderer {
   void updateSky(const engine::SkyUpdate& sky) override { skies.push_back(sky); }
 };
 
-}  // namespace viewtest
+}  // namespace testsupport
