@@ -165,7 +165,11 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       record << word << ' ' << t << ' ' << rest;
       int bad = 0;
       auto parsed = platform::SensorRecording::parse(record.str(), &bad);
-      if (!parsed || parsed->records.size() != 1) return fail("not a " + word + " record");
+      if (!parsed || parsed->records.size() != 1) {
+        return fail(word == "attitude" ? "attitude needs ROLL PITCH YAW [QX QY QZ QW]"
+                    : word == "heading" ? "heading needs DEGREES ACCURACY"
+                                        : "fix needs LATITUDE LONGITUDE ALTITUDE ACCURACY");
+      }
       script.sensors.records.push_back(parsed->records.front());
     } else if (word == "sensor") {
       std::string file;
