@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/Localization.h"
 #include "tests/support/FakeRenderer.h"
 
 using view::GesturePhase;
@@ -151,7 +152,7 @@ TEST_F(Control, ManualCalibrationDragsTheNorthWithACentralTouch) {
   // 100 points → 100 × 0.6 × 1.2 ° = 1.2566 rad, times the calibration factor 0.15.
   EXPECT_NEAR(c.northOffset, 0.3f + 0.15f * 100 * 0.6f * 1.2f * kPi / 180, 1e-5);
   EXPECT_FLOAT_EQ(c.manualYOffset, 0);  // the elevation offset is not dragged outside AR
-  EXPECT_EQ(actions.back(), "manual calibration");
+  EXPECT_EQ(actions.back(), platform::tr("manual calibration"));
   c.calibrateBackButtonPressed();
   EXPECT_TRUE(c.pauseMode);
   EXPECT_FALSE(c.calibrateMode);
@@ -332,7 +333,7 @@ TEST_F(Control, WalkingStepsAlongTheViewUnlessTheTerrainIsHigher) {
   ground = 2000;
   c.motionUpdate(nullptr);
   EXPECT_FLOAT_EQ(c.my_longitude, longitude);
-  EXPECT_EQ(actions.back(), "move impossible");
+  EXPECT_EQ(actions.back(), platform::tr("move impossible"));
   c.stopMoveForward();
   EXPECT_FALSE(c.moveForward);
 }
