@@ -59,6 +59,7 @@ void PanoramaSession::prepareView(int startingDisplayMode) {
   bindViewControl();
   // The sky and light of the panorama's own time, through the same path as a time change.
   controller_->changeLighting(-1);
+  control_.lighting = controller_->lighting();
   modes_->applyStartMode(startingDisplayMode);
   look(controller_->yaw, controller_->roll - view::kHalfPi);
 }
@@ -95,7 +96,6 @@ void PanoramaSession::bindViewControl() {
   v.distXPixel = c.distXPixel;
   v.distYPixel = c.distYPixel;
   if (auto* map = c.heightMap()) v.addedAltitudeViewElevation = map->addedAltitudeViewElevation();
-  v.lighting = c.lighting();
   v.disableGesture = c.disableGesture;
   v.startMode = settings::Manager::sharedInstance().startMode;
 
