@@ -234,7 +234,7 @@ int runWindow(const app::CommonOptions& options) {
 
   // Events and the loading screen, also during the loading stages' spins.
   auto uiTick = [&] {
-    if (runner) runner->advance(loop.now());
+    if (runner && pendingCaptures.empty()) runner->advance(loop.now());
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       ImGui_ImplSDL2_ProcessEvent(&event);

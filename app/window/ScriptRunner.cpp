@@ -36,7 +36,12 @@ void ScriptRunner::start(double now) {
 
 void ScriptRunner::advance(double now) {
   if (!started_) return;
-  while (next_ < script_.steps.size() && script_.steps[next_].time <= now - start_ + 1e-9) play(script_.steps[next_++]);
+  while (next_ < script_.steps.size() && script_.steps[next_].time <= now - start_ + 1e-9) {
+    const auto& step = script_.steps[next_++];
+    play(step);
+    // A capture shows the window as the steps before it left it: the next steps wait for it.
+    if (step.kind == Kind::Capture) return;
+  }
   if (next_ >= script_.steps.size() && !quitSent_ && now - start_ >= script_.duration) {
     quitSent_ = true;
     if (actions_.quit) actions_.quit();

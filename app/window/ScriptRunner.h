@@ -23,7 +23,8 @@ class ScriptRunner {
   // The script's clock starts now (run-loop seconds).
   void start(double now);
   bool started() const { return started_; }
-  // Runs every step due at `now`; quits after the last one.
+  // Runs every step due at `now`, up to and including a capture (the caller calls again once the
+  // capture is written); quits after the last one.
   void advance(double now);
   bool finished() const { return next_ >= script_.steps.size() && started_; }
 
