@@ -1,17 +1,21 @@
 #include "engine/PanoramaContent.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "astro/Illumination.h"
 #include "astro/PanoramaSky.h"
 #include "astro/PlanetsPositions.h"
 #include "astro/SkyCoordinates.h"
+#include "info/PointInformation.h"
 #include "places/LoadingFacts.h"
 #include "places/NeighborSelection.h"
 #include "settings/Manager.h"
 #include "terrain/ColorMap.h"
 #include "terrain/DayLightSampler.h"
 #include "terrain/MeshBuilder.h"
+#include "view/LabelOverlay.h"
 
 namespace engine {
 
@@ -23,6 +27,8 @@ places::TargetModeContext targetContext(const EngineViewController& c) {
   context.planeGameMode = c.planeGameMode;
   context.disableGesture = c.disableGesture;
   context.targetNumber = manager().targetNumber;
+  // The focus angle of terrain kinds: (8 + 0.1 × ⌊(nbreTarget − 2) / 3⌋)°.
+  context.saveFocusFOV = (8.0f + 0.1f * static_cast<float>((c.nbreTarget - 2) / 3)) * static_cast<float>(M_PI / 180);
   return context;
 }
 }  // namespace
@@ -33,6 +39,8 @@ PanoramaContent::~PanoramaContent() {
   // Everything here reads the height field: gone before it.
   mesh_.reset();
   colors_.reset();
+  overlay_.reset();
+  point_.reset();
   places_.reset();
   sky_.reset();
   illumination_.reset();
@@ -84,7 +92,23 @@ bool PanoramaContent::ensurePlaces() {
       return astro::PlanetsPositions::computeWithDay(day, month, year, hour, minute, second);
     };
     places_ = std::make_unique<places::NeighborSelection>(*map, hooks);
+    point_ = std::make_unique<info::PointInformation>(places_->queries(), controller_.distXPixel,
+                                                      controller_.distYPixel);
+    const auto& m = manager();
+    overlay_ = std::make_unique<view::LabelOverlay>(
+        *places_, *point_, view::LabelMetrics::forDevice(m.environment().phoneIdiom, controller_.useBigText));
+    overlay_->setScreenSize(static_cast<float>(m.environment().screenWidth),
+                            static_cast<float>(m.environment().screenHeight));
+    overlay_->setTorchLight([this](float elevation, float latitude, float longitude) -> std::array<float, 3> {
+      if (!ensureSky()) return {0, 0, 0};
+      sky_->computeTorchLight(elevation, latitude, longitude, controller_.my_altitude);
+      return {sky_->lightFocusX, sky_->lightFocusY, sky_->lightFocusZ};
+    });
   }
+  point_->distXPixel = controller_.distXPixel;
+  point_->distYPixel = controller_.distYPixel;
+  overlay_->visibilityDistance = controller_.visibilityDistance;
+  overlay_->my_altitude = controller_.my_altitude;
   syncPlacesView();
   return true;
 }
@@ -205,6 +229,11 @@ PanoramaStages PanoramaContent::stages() {
     bounds = map->meshFrustumArray[static_cast<size_t>(b)];
     if (b == map->neighboorsImagesNumber - 1) mesh_.reset();
     return true;
+  };
+  s.centreScreenDistance = [this](float yaw, float roll) {
+    if (!ensurePlaces()) return -1.0f;
+    point_->computeCenterScreenInformation(yaw, roll);
+    return point_->findDistanceClicked();
   };
   s.selectStartPlaces = [this](int kind) {
     if (!ensurePlaces()) return;

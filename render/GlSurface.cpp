@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include "platform/LoadedModules.h"
 #include "platform/Log.h"
 
 namespace render {
@@ -35,6 +36,7 @@ bool SurfacelessSurface::createContext() {
   EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
   if (context == EGL_NO_CONTEXT) return false;
   context_ = context;
+  platform::keepLoadedModulesForLeakReport();
   return true;
 }
 

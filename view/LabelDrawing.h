@@ -20,7 +20,9 @@ class LabelOverlay;
 std::optional<std::filesystem::path> findLabelFont(std::string& error);
 
 // Loads the label font into the current ImGui context's atlas at `pixelSize` (with the hand
-// signs); returns null and sets `error` when the font is missing.
+// signs); returns null and sets `error` when the font is missing. Call it before the renderer
+// backend makes its font texture (before the first ImGui_ImplOpenGL3_NewFrame), or make that
+// texture again afterwards (ImGui_ImplOpenGL3_DestroyFontsTexture, ImGui_ImplOpenGL3_CreateFontsTexture).
 ImFont* loadLabelFont(float pixelSize, std::string& error);
 
 // Installs the font's measure in the overlay (text widths for the layout and the hit test).

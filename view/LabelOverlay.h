@@ -62,6 +62,7 @@ struct ViewState {
   bool view360 = false;
   bool quiz = false;
   bool useLight = true;                 // the torch light follows the centre point
+  bool calibrating = false;
 };
 
 // One label widget of the pool as drawn: the button at the place's point and the rotated text.
@@ -142,8 +143,13 @@ class LabelOverlay {
   // The renderer's frame state after the motion handler wrote the camera angles.
   void setCamera(const render::FrameState& state);
   void setMeasureText(MeasureText measure) { measure_ = std::move(measure); }
-  // Localised texts ("here" in the quiz, the action label's own texts); identity by default.
+  // Localised texts ("here" in the quiz, the action label's own texts); the catalogues by default.
   void setTranslate(std::function<std::string(const std::string&)> tr) { tr_ = std::move(tr); }
+  // The torch light for a lit terrain point (elevation in metres, latitude, longitude); returns
+  // the focus point relative to the observer (metres east, up, south). Without it the cursor
+  // stays at the screen centre.
+  using TorchLight = std::function<std::array<float, 3>(float elevation, float latitude, float longitude)>;
+  void setTorchLight(TorchLight torch) { torch_ = std::move(torch); }
 
   // ---- per motion update ----------------------------------------------------------------------
   void autoFocus(const ViewState& state);
@@ -163,8 +169,7 @@ class LabelOverlay {
   // ---- widgets -----------------------------------------------------------------------------------
   void setNullAlphaTargets(bool all);
   void cleanTargets();
-  void showActionInformationLabel(const std::string& text, double now, const ViewState& state,
-                                  bool calibrating = false);
+  void showActionInformationLabel(const std::string& text, double now, const ViewState& state);
   void hideActionInformationLabel(double now, const ViewState& state);
   void showViewDefault(Panel& panel, double now);
   void hideViewDefault(Panel& panel, double now);
@@ -178,6 +183,10 @@ class LabelOverlay {
   Panel bottomPanel, functionalityPanel;
   const LabelMetrics& metrics() const { return metrics_; }
   const render::CameraMatrices& camera() const { return camera_; }
+  // The dynamic kind's bottom panel title (centre point and view direction), set by autoFocus.
+  const std::string& dynamicTitle() const { return dynamicTitle_; }
+  // Writes the torch-light focus factor of the last update into the renderer's frame state.
+  void applyToRenderer(render::FrameState& state) const { state.focusFactor = cursor_.focusFactor; }
 
   // Projects a direction point (metres east, up, south of the observer) to points on the view;
   // false when it lies behind the camera or gives no number.
@@ -200,6 +209,12 @@ class LabelOverlay {
   render::CameraMatrices camera_{};
   MeasureText measure_;
   std::function<std::string(const std::string&)> tr_;
+  TorchLight torch_;
+  std::string dynamicTitle_;
+  double tapAnimationStart_ = -1;
+  float tapAnimationAlpha_ = 0;
+  void fillFrom(int index);
+  std::string tr(const std::string& key) const;
   std::vector<LabelWidget> widgets_;
   FocusCursor cursor_;
   SearchArrow arrow_;

@@ -8,6 +8,7 @@
 #include "app/Command.h"
 #include "app/PanoramaSetup.h"
 #include "app/window/PanoramaSession.h"
+#include "app/window/SnapshotLabels.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "render/Snapshot.h"
@@ -22,6 +23,7 @@ struct SnapshotOptions {
   std::string mode;
   bool slope = false, daylight = false;
 } g_snapshot;
+app::SnapshotLabelOptions g_labels;
 
 int runSnapshot(const app::CommonOptions& options) {
   if (auto status = app::validatePosition(options)) return *status;
@@ -41,6 +43,11 @@ int runSnapshot(const app::CommonOptions& options) {
     std::fprintf(stderr, "error: --width and --height must lie between 16 and 8192\n");
     return app::kExitUsage;
   }
+  if (g_snapshot.pitch && std::fabs(*g_snapshot.pitch) > 90) {
+    std::fprintf(stderr, "error: --pitch must lie between -90 and 90 degrees\n");
+    return app::kExitUsage;
+  }
+  if (auto status = app::checkSnapshotLabelOptions(options, g_labels)) return *status;
   bool dateError = false;
   auto date = app::parseDateOption(options.date, dateError);
   if (dateError) {
@@ -75,10 +82,10 @@ int runSnapshot(const app::CommonOptions& options) {
   const float yaw = g_snapshot.yaw ? static_cast<float>(*g_snapshot.yaw * M_PI / 180) : s.yaw;
   const float pitch = g_snapshot.pitch ? static_cast<float>(*g_snapshot.pitch * M_PI / 180) : s.roll;
   session.look(std::fmod(yaw + 2 * static_cast<float>(M_PI), 2 * static_cast<float>(M_PI)), pitch);
-  if (!render::writeSnapshot(*session.view(), g_snapshot.path)) {
-    std::fprintf(stderr, "error: cannot write %s\n", g_snapshot.path.c_str());
-    return app::kExitFailure;
-  }
+  if (const int status = app::writeLabelledSnapshot(session, g_labels, g_snapshot.width, g_snapshot.height,
+                                                     g_snapshot.path);
+      status != app::kExitOk)
+    return status;
   platform::log("snapshot %s: %dx%d, yaw %.1f°, elevation %.1f°, %02d:%02d", g_snapshot.path.c_str(),
                 g_snapshot.width, g_snapshot.height, s.yaw * 180 / M_PI, s.roll * 180 / M_PI, m.myHour, m.myMinute);
   session.close();
@@ -98,6 +105,7 @@ app::Registrar registrar{app::Command{
       cli.add_option("--mode", g_snapshot.mode, "Snapshot render mode: real, design or night");
       cli.add_flag("--slope", g_snapshot.slope, "Colour the terrain by slope");
       cli.add_flag("--daylight", g_snapshot.daylight, "Colour the terrain by hours of direct sun");
+      app::addSnapshotLabelOptions(cli, g_labels);
       return flag;
     },
     runSnapshot, 20}};

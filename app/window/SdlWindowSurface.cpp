@@ -2,6 +2,8 @@
 
 #include <GLES3/gl3.h>
 
+#include "platform/LoadedModules.h"
+
 namespace app {
 
 SdlWindowSurface::~SdlWindowSurface() {
@@ -11,6 +13,7 @@ SdlWindowSurface::~SdlWindowSurface() {
 bool SdlWindowSurface::createContext() {
   if (context_) return true;
   context_ = SDL_GL_CreateContext(window_);
+  if (context_) platform::keepLoadedModulesForLeakReport();
   return context_ != nullptr;
 }
 
