@@ -33,6 +33,8 @@
 #include "render/RenderModes.h"
 #include "settings/Manager.h"
 #include "view/InputScript.h"
+#include "view/LabelDrawing.h"
+#include "view/LabelOverlay.h"
 
 namespace {
 
@@ -153,6 +155,14 @@ int runWindow(const app::CommonOptions& options) {
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;
   ImGui::StyleColorsDark();
+  // The label font goes into the atlas before the backend makes its font texture, after the
+  // interface's own font (the first one is the default).
+  ImGui::GetIO().Fonts->AddFontDefault();
+  std::string fontError;
+  ImFont* labelFont =
+      view::loadLabelFont(view::LabelMetrics::forDevice(m.environment().phoneIdiom, m.useBigText).targetLabelFontSize,
+                          fontError);
+  if (!labelFont) std::fprintf(stderr, "warning: %s; the labels are not drawn\n", fontError.c_str());
   ImGui_ImplSDL2_InitForOpenGL(w.window, w.surface->context());
   ImGui_ImplOpenGL3_Init("#version 300 es");
   w.imgui = true;
@@ -188,6 +198,12 @@ int runWindow(const app::CommonOptions& options) {
     if (prepared && controller.loadingScreen.hidden && session.modes()) {
       const int minutes = session.minutesOfDay();
       const std::string time = render::RenderModes::timeText(minutes / 60, minutes % 60);
+      if (labelFont) {
+        if (auto* labels = session.overlay()) {
+          view::useFontForLayout(*labels, labelFont);
+          view::drawLabelOverlay(ImGui::GetBackgroundDrawList(), labelFont, *labels);
+        }
+      }
       app::drawKeyHelp(time.c_str(), modeText.c_str());
       app::ViewControlUiInput ui;
       ui.control = &session.control();

@@ -7,6 +7,7 @@
 #include "engine/PanoramaContent.h"
 #include "engine/PanoramaWiring.h"
 #include "places/NeighborSelection.h"
+#include "view/LabelOverlay.h"
 #include "platform/Localization.h"
 #include "settings/DeviceProfile.h"
 #include "settings/Manager.h"
@@ -145,6 +146,68 @@ void PanoramaSession::bindViewControl() {
     }
   };
   v.hooks.centreDoubleTap = [show] { show(platform::tr("move impossible")); };
+  v.hooks.layoutLabels = [this] { layoutLabels(); };
+  v.hooks.hideLabels = [this] {
+    if (auto* o = overlay()) o->setNullAlphaTargets(true);
+  };
+  v.hooks.reselectLabels = [this] { reselectLabels(); };
+  v.hooks.tapLabels = [this](view::Point p) { tapLabels(p); };
+}
+
+view::LabelOverlay* PanoramaSession::overlay() {
+  auto* content = controller_ ? controller_->content() : nullptr;
+  return content ? content->overlay() : nullptr;
+}
+
+view::ViewState PanoramaSession::labelViewState() const {
+  view::ViewState st;
+  st.yaw = control_.yaw;
+  st.roll = control_.roll;
+  st.zoomScale = control_.zoomScale;
+  st.targetRefreshCount = control_.targetRefreshCount;
+  st.displayTarget = control_.displayTarget;
+  st.ready = controller_ && controller_->ready;
+  st.disableGesture = control_.disableGesture;
+  st.zooming = control_.zoomMode;
+  st.calibrating = control_.calibrateMode;
+  st.useLight = controller_ && controller_->useLight;
+  return st;
+}
+
+// Auto focus and the layout of the labels after the camera angles reached the renderer.
+void PanoramaSession::layoutLabels() {
+  auto* o = overlay();
+  if (!o || !view_) return;
+  o->setScreenSize(static_cast<float>(width_), static_cast<float>(height_));
+  o->setCamera(view_->state());
+  const auto st = labelViewState();
+  o->autoFocus(st);
+  if (st.displayTarget) o->draw(st);
+  else o->setNullAlphaTargets(true);
+}
+
+// The places of the kind selected again for the new position, altitude or time.
+void PanoramaSession::reselectLabels() {
+  auto* content = controller_ ? controller_->content() : nullptr;
+  if (!content) return;
+  controller_->yaw = control_.yaw;
+  controller_->roll = control_.roll;
+  if (!content->ensurePlaces()) return;
+  content->places()->findNeighborsArrays(true, true, true);
+}
+
+void PanoramaSession::tapLabels(view::Point p) {
+  auto* o = overlay();
+  if (!o) return;
+  const int slot = o->detectWhichLabelHasBeenTouched(p.x, p.y);
+  if (slot < 0) return;
+  const auto result = o->targetButtonPressed(slot, labelViewState());
+  for (const auto& widget : o->widgets())
+    if (widget.slot == slot) lastTapped_ = widget.name;
+  if (result.outcome != view::TapOutcome::kIgnored) {
+    actionText_ = lastTapped_;
+    actionTime_ = platform::RunLoop::main().now();
+  }
 }
 
 void PanoramaSession::startViewControl(platform::Sensors sensors) {
@@ -240,7 +303,15 @@ std::string PanoramaSession::stateJson() const {
   j["kind"] = kind;
   j["display_mode"] = modes_ ? modes_->displayMode : 0;
   j["labels_shown"] = c.displayTarget;
-  j["labels"] = nlohmann::json::array();
+  auto labels = nlohmann::json::array();
+  if (controller_ && controller_->content() && controller_->content()->overlay()) {
+    for (const auto& w : controller_->content()->overlay()->widgets()) {
+      if (w.alpha <= 0 || w.x == view::kOffScreen || w.name.empty()) continue;
+      labels.push_back({{"name", w.name}, {"x", w.x}, {"y", w.y}, {"alpha", w.alpha}});
+    }
+  }
+  j["labels"] = labels;
+  j["last_tap"] = lastTapped_;
   j["action"] = actionText_;
   return j.dump();
 }

@@ -15,6 +15,7 @@
 #include "render/OpenGLView.h"
 #include "render/RenderModes.h"
 #include "view/DesktopInput.h"
+#include "view/LabelOverlay.h"
 #include "view/ViewControl.h"
 
 namespace app {
@@ -58,6 +59,12 @@ class PanoramaSession {
   // The last action label text and when it was shown (run-loop seconds).
   const std::string& actionText() const { return actionText_; }
   double actionTime() const { return actionTime_; }
+  // The label overlay of the panorama (null before the places exist) and the values one of its
+  // updates reads.
+  view::LabelOverlay* overlay();
+  view::ViewState labelViewState() const;
+  // The name of the place of the last label tapped (empty when none).
+  const std::string& lastTappedLabel() const { return lastTapped_; }
   // The panorama's state as one JSON object (camera, zoom, altitude, time, mode, place kind).
   std::string stateJson() const;
   // Ends the panorama (every GL object of the renderer deleted).
@@ -66,6 +73,9 @@ class PanoramaSession {
  private:
   void bindViewControl();
   void applySky(const engine::SkyUpdate& sky);
+  void layoutLabels();
+  void reselectLabels();
+  void tapLabels(view::Point p);
 
   std::shared_ptr<render::GlSurface> surface_;
   int width_, height_;
@@ -79,7 +89,7 @@ class PanoramaSession {
   platform::Sensors sensors_;
   platform::RunLoop::TimerId motionTimer_ = 0;
   bool started_ = false;
-  std::string actionText_;
+  std::string actionText_, lastTapped_;
   double actionTime_ = -1;
 };
 
