@@ -32,7 +32,9 @@ class ScriptCommand : public ::testing::Test {
     std::filesystem::create_directories(folder);
     testsupport::writeTerrainAround(folder, 46.5f, 7.5f, 9, [](double x, double y) { return 800 + 0.3 * x + 0.1 * y; });
     std::ofstream(folder / "cityCoord.txt") << "Thun\t46.7580000\t7.6280000\t3\t412\n";
-    std::ofstream(folder / "peakCoord.txt") << "Niesen\t46.6460000\t7.6520000\t5\t412\n";
+    // A second peak lies south-south-west, where the opening view of this terrain looks.
+    std::ofstream(folder / "peakCoord.txt") << "Niesen\t46.6460000\t7.6520000\t5\t412\n"
+                                               "Gantrisch\t46.4300000\t7.4700000\t5\t412\n";
     for (const char* name : {"cityCoord_all.txt", "userCoord.txt", "passCoord.txt", "glacierCoord.txt", "seeCoord.txt",
                              "buildingCoord.txt", "starCoord.txt", "constellationCoord.txt", "linkedStarMesh.txt",
                              "constellationImage.txt"})
@@ -136,6 +138,21 @@ TEST_F(ScriptCommand, TurnsZoomsAndChangesTheTimeOfTheWindow) {
   ASSERT_TRUE(image) << "no capture";
   EXPECT_EQ(image->width, 1280);
   EXPECT_EQ(image->height, 720);
+}
+
+TEST_F(ScriptCommand, AClickOnALabelTapsItsPlace) {
+  auto shown = run("key space\nwait 1.5\nstate\n");
+  ASSERT_EQ(shown.status, 0) << shown.out;
+  ASSERT_EQ(shown.states.size(), 1u) << shown.out;
+  const auto& labels = shown.states[0]["labels"];
+  ASSERT_FALSE(labels.empty()) << shown.out;  // the opening view faces a peak
+  const auto& label = labels[0];
+  char click[96];
+  std::snprintf(click, sizeof click, "click %.0f %.0f\n", label["x"].get<double>(), label["y"].get<double>());
+  auto tapped = run(std::string("key space\nwait 1.5\n") + click + "state\nclick 5 5\nstate\n");
+  ASSERT_EQ(tapped.states.size(), 2u) << tapped.out;
+  EXPECT_EQ(tapped.states[0]["last_tap"], label["name"]);
+  EXPECT_EQ(tapped.states[1]["last_tap"], label["name"]);  // a click far from every label taps nothing new
 }
 
 TEST_F(ScriptCommand, UnreadableScriptOrReplayIsAUsageError) {
