@@ -90,6 +90,9 @@ void PanoramaSession::bindViewControl() {
   v.screenWidth = static_cast<float>(width_);
   v.screenHeight = static_cast<float>(height_);
   v.updateMotionInterval = c.updateMotionInterval;
+  // The device class's drag and handle sensitivities (the desktop counts as a tablet).
+  v.sensibilityFactor = c.sensibilityFactor;
+  v.panSensibilityFactor = c.panSensibilityFactor;
   v.visibilityDistance = c.visibilityDistance;
   v.my_latitude = v.my_init_latitude = c.my_latitude;
   v.my_longitude = v.my_init_longitude = c.my_longitude;
@@ -216,6 +219,8 @@ void PanoramaSession::startViewControl(platform::Sensors sensors) {
   input_ = std::make_unique<view::DesktopInput>(target_, static_cast<float>(width_), static_cast<float>(height_),
                                                 control_.stripWidth);
   input_->setPanSensibilityFactor(control_.panSensibilityFactor);
+  // The compass runs from the end of loading until touch navigation begins or a calibration ends.
+  control_.headingUpdates = true;
   if (sensors_.location && sensors_.location->available())
     sensors_.location->start(nullptr, [this](const platform::Heading& h) { control_.locationManagerDidUpdateHeading(h); });
   auto step = [this](const platform::Attitude* attitude) {

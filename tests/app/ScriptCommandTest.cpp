@@ -155,6 +155,29 @@ TEST_F(ScriptCommand, AClickOnALabelTapsItsPlace) {
   EXPECT_EQ(tapped.states[1]["last_tap"], label["name"]);  // a click far from every label taps nothing new
 }
 
+TEST_F(ScriptCommand, SensorRecordsTurnTheViewAfterTheCompassSetsTheNorth) {
+  // The device held level, turned 0.5 rad anticlockwise; the compass reads 90° (landscape: the
+  // view looks a quarter turn from the device's long side, 180°).
+  auto r = run("attitude 1.5707964 0 0.5\n"
+               "key space\n"
+               "wait 0.5\n"
+               "heading 90 5\n"
+               "wait 3\n"
+               "state\n"
+               "heading 120 -1   # an invalid heading changes nothing\n"
+               "wait 0.5\n"
+               "state\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.states.size(), 2u) << r.out;
+  const auto& s = r.states[0];
+  EXPECT_TRUE(s["motion_sensor"].get<bool>());
+  EXPECT_EQ(s["mode"], "calibration");  // the start mode is the sensor mode, which calibrates first
+  EXPECT_NEAR(s["north_offset_deg"].get<double>(), 180 - (360 - 0.5 * 180 / M_PI), 0.01);
+  EXPECT_NEAR(std::fmod(s["yaw_deg"].get<double>() + 360, 360), 180, 0.5);
+  EXPECT_NEAR(s["pitch_deg"].get<double>(), 0, 0.5);
+  EXPECT_DOUBLE_EQ(r.states[1]["north_offset_deg"].get<double>(), s["north_offset_deg"].get<double>());
+}
+
 TEST_F(ScriptCommand, UnreadableScriptOrReplayIsAUsageError) {
   struct Case {
     std::string script, extra, message;
