@@ -23,6 +23,7 @@
 #include "app/window/LoadingScreenUi.h"
 #include "app/window/PanoramaSession.h"
 #include "app/window/ScriptRunner.h"
+#include "app/window/SdlGyroMotion.h"
 #include "app/window/SdlInput.h"
 #include "app/window/SdlWindowSurface.h"
 #include "app/window/ViewControlUi.h"
@@ -275,9 +276,20 @@ int runWindow(const app::CommonOptions& options) {
     }
     if (session.ready() && !prepared) {
       session.prepareView(m.fastMode ? 1 : m.startingDisplayMode);
-      session.startViewControl(recording ? platform::Sensors{std::make_unique<platform::ReplayLocationService>(recording),
-                                                             std::make_unique<platform::ReplayMotionSensor>(recording)}
-                                         : platform::Sensors::create());
+      platform::Sensors sensors;
+      if (recording) {
+        sensors.location = std::make_unique<platform::ReplayLocationService>(recording);
+        sensors.motion = std::make_unique<platform::ReplayMotionSensor>(recording);
+      } else if (runner) {
+        // A script's window has only the script's sensors.
+        sensors.location = std::make_unique<platform::NoLocationService>();
+        sensors.motion = std::make_unique<platform::NoMotionSensor>();
+      } else {
+        sensors = platform::Sensors::create();
+        if (!sensors.motion || !sensors.motion->available())
+          if (auto gyro = app::makeSdlGyroMotionSensor()) sensors.motion = std::move(gyro);
+      }
+      session.startViewControl(std::move(sensors));
       prepared = true;
       if (runner) runner->start(loop.now());
     }
