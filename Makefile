@@ -9,7 +9,7 @@ LON ?= 8.0
 RUN_ARGS ?= --lat $(LAT) --lon $(LON)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build data run test test-unit test-asan bench clean
+.PHONY: deps configure build data run test test-unit test-asan bench bench-service clean
 
 deps:
 	bash scripts/install-deps
@@ -35,6 +35,12 @@ test-unit: build
 
 bench: build
 	$(BUILD)/bench/panorama_bench
+	bash server/scripts/load-bench $(BUILD)
+
+# The service under load on loopback: one instance, under slow clients, on PostgreSQL, two
+# behind nginx (about two minutes).
+bench-service: build
+	bash server/scripts/load-bench $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -49,8 +49,9 @@ void Downloader::startDownload(const std::string& address, const std::string& pa
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &receive);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  // Requests are rare: a connection per request frees the service's worker at once.
-  curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+  // The connection stays in the transfer driver's cache for the next request to the service
+  // (no new TLS handshake while the service keeps it open); TLS sessions are shared there too.
+  curl_easy_setopt(easy, CURLOPT_SHARE, driver.share());
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https,http");

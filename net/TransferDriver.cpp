@@ -15,6 +15,7 @@ constexpr double kTickSeconds = 0.005;
 
 struct TransferDriver::Impl {
   CURLM* multi = nullptr;
+  CURLSH* share = nullptr;
   std::map<CURL*, std::shared_ptr<Downloader>> running;
   platform::RunLoop::TimerId timer = 0;
 };
@@ -27,6 +28,9 @@ TransferDriver& TransferDriver::shared() {
 TransferDriver::TransferDriver() : impl_(std::make_unique<Impl>()) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   impl_->multi = curl_multi_init();
+  impl_->share = curl_share_init();
+  curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
 }
 
 TransferDriver::~TransferDriver() {
@@ -35,6 +39,7 @@ TransferDriver::~TransferDriver() {
     curl_easy_cleanup(easy);
   }
   curl_multi_cleanup(impl_->multi);
+  curl_share_cleanup(impl_->share);
 }
 
 bool TransferDriver::add(void* easy, std::shared_ptr<Downloader> downloader) {
@@ -57,6 +62,8 @@ void TransferDriver::remove(void* easy) {
 }
 
 size_t TransferDriver::runningCount() const { return impl_->running.size(); }
+
+void* TransferDriver::share() const { return impl_->share; }
 
 void TransferDriver::tick() {
   int stillRunning = 0;

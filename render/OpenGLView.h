@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,16 @@ class OpenGLView : public engine::PanoramaRenderer {
   // The flight game's plane shadow; nothing to draw outside it.
   void computeShadowMap() override;
 
+  // ---- flight game ---------------------------------------------------------------------------
+  // A plane view's camera instead of the panorama's angles (none: the panorama camera).
+  struct LookAt {
+    float eye[3], target[3], up[3];
+  };
+  void setPlaneCamera(std::optional<LookAt> camera) { planeCamera_ = camera; }
+  // Drawn into the scene after the landscape (depth test on), and over the finished frame.
+  void setScenePass(std::function<void()> pass) { scenePass_ = std::move(pass); }
+  void setOverlayPass(std::function<void()> pass) { overlayPass_ = std::move(pass); }
+
   const RendererSettings& settings() const { return settings_; }
   int widthResolution() const { return widthResolution_; }
   int heightResolution() const { return heightResolution_; }
@@ -114,6 +125,8 @@ class OpenGLView : public engine::PanoramaRenderer {
   void drawScreenQuad(const GlProgram& program);
 
   std::shared_ptr<GlSurface> surface_;
+  std::optional<LookAt> planeCamera_;
+  std::function<void()> scenePass_, overlayPass_;
   RendererSettings settings_;
   FrameState state_;
   int meshSize_ = 0;

@@ -100,12 +100,17 @@ void OpenGLView::render() {
   glCullFace(GL_BACK);
   drawLandscape();
   glDisable(GL_CULL_FACE);
+  if (scenePass_) scenePass_();
   glDisable(GL_DEPTH_TEST);
 
   store(projectionQUAD_, glm::ortho(-1.0f, 1.0f, -1.0f, 1.0f, 1.0f, 150.0f));
   store(modelViewQUAD_, glm::mat4(1.0f));
   doPostProcess();
   renderFinal();
+  if (overlayPass_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, finalFBO_);
+    overlayPass_();
+  }
 
   surface_->present(finalFBO_, widthResolution_, heightResolution_);
   const double now = platform::RunLoop::main().now();
@@ -129,6 +134,15 @@ void OpenGLView::computeCameraMatrices() {
   rotation = glm::rotate(rotation, s.phi, glm::vec3(0, 1, 0));
   store(originModelView_, glm::translate(rotation, glm::vec3(0, s.y, 0)));
   store(modelView_, glm::translate(rotation, glm::vec3(-s.x, -s.y, -s.z)));
+  if (planeCamera_) {
+    const auto& c = *planeCamera_;
+    const glm::vec3 eye(c.eye[0], c.eye[1], c.eye[2]);
+    s.x = eye.x, s.y = eye.y, s.z = eye.z;
+    const glm::mat4 look = glm::lookAt(eye, glm::vec3(c.target[0], c.target[1], c.target[2]),
+                                       glm::vec3(c.up[0], c.up[1], c.up[2]));
+    store(modelView_, look);
+    store(originModelView_, glm::translate(look, eye));  // the same rotation about the origin
+  }
 }
 
 void OpenGLView::drawSky() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,14 @@ namespace server {
 // The HTTPS (or, when asked, plain HTTP) front of the service: routes the two POST paths to the
 // request handler, limits body size and request rate, logs one line per request (address,
 // path, action, status, time; never user texts) and hides internal errors.
+//
+// Connections are served event-driven by a few I/O threads, so an idle or slow connection costs
+// a socket and a small buffer, never a thread: the TLS handshake and the request head must
+// arrive within `headTimeoutSeconds` of the connection (of the previous answer plus the
+// keep-alive time on a kept-alive connection), the body within `bodyTimeoutSeconds` of the head,
+// else the connection is closed. Connections beyond `maxConnectionsPerAddress` from one address
+// or `maxConnections` in total are closed at once and logged once per address and minute. The
+// request handler (database work) runs on a pool of `threads` workers.
 class HttpService {
  public:
   HttpService(const ServerConfig& config, RequestHandler& handler);
@@ -27,6 +36,10 @@ class HttpService {
   bool run();
   void stop();
   bool isRunning() const;
+
+  // Connections accepted since the start (refused ones not counted), and open now.
+  uint64_t acceptedConnections() const;
+  size_t openConnections() const;
 
   // Where the request log lines go (standard error by default).
   std::function<void(const std::string&)> logSink;

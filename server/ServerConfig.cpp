@@ -61,6 +61,12 @@ bool applyConfigText(const std::string& text, ServerConfig& config, std::string&
       out = *v;
       return true;
     };
+    auto seconds = [&](double& out) {
+      auto v = parseDecimal(value);
+      if (!v || *v <= 0 || *v > 300) return false;
+      out = *v;
+      return true;
+    };
     bool ok = true;
     if (key == "checksum_filler") config.checksumFiller = value;
     else if (key == "checksum_mix") config.checksumMix = value;
@@ -78,7 +84,12 @@ bool applyConfigText(const std::string& text, ServerConfig& config, std::string&
       ok = integer(v, 256, 1 << 20);
       config.maxBodyBytes = static_cast<size_t>(v);
     } else if (key == "threads") ok = integer(config.threads, 1, 256);
+    else if (key == "io_threads") ok = integer(config.ioThreads, 1, 64);
     else if (key == "keep_alive_seconds") ok = integer(config.keepAliveSeconds, 0, 60);
+    else if (key == "head_timeout_seconds") ok = seconds(config.headTimeoutSeconds);
+    else if (key == "body_timeout_seconds") ok = seconds(config.bodyTimeoutSeconds);
+    else if (key == "max_connections") ok = integer(config.maxConnections, 1, 1000000);
+    else if (key == "max_connections_per_address") ok = integer(config.maxConnectionsPerAddress, 1, 1000000);
     else if (key == "log_requests") ok = parseBool(value, config.logRequests);
     else return fail("unknown key \"" + key + "\"");
     if (!ok) return fail("bad value for \"" + key + "\"");

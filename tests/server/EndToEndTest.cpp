@@ -232,6 +232,16 @@ TEST_P(EndToEndTest, UntrustedCertificateFails) {
   EXPECT_EQ(n.userInfo.count("data"), 0u);
 }
 
+TEST_P(EndToEndTest, SuccessiveRequestsShareOneConnection) {
+  EXPECT_EQ(downloadPlaces(), "OK");
+  requests_.addUserTarget("F-1", "Name", "", "46.0", "7.5", "1200", "0");
+  EXPECT_EQ(data(next()), "OK");
+  EXPECT_EQ(downloadPlaces(), "OKName\t46.000000\t7.500000\t1200\t104\t\n");
+  requests_.downloadGameScore();
+  EXPECT_EQ(data(next()), "OK");
+  EXPECT_EQ(service_->service().acceptedConnections(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, EndToEndTest, testing::Values("sqlite", "postgresql"), servertest::backendName);
 
 }  // namespace

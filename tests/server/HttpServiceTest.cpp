@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <mutex>
+#include <thread>
 
 #include "tests/server/ServiceFixture.h"
 
@@ -64,6 +70,109 @@ TEST_F(HttpServiceTest, OversizedBodiesAndUnknownPathsAreRefused) {
   auto get = client_->Get("/system/user_target3.php");
   ASSERT_TRUE(get);
   EXPECT_EQ(get->status, 404);
+}
+
+// Sends the parts one after the other on one plain connection, each after the answer text
+// received so far has settled; returns everything the service sent until it closed.
+std::string exchange(int port, const std::vector<std::string>& parts) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval limit{0, 300000};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  std::string received;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+    for (const auto& part : parts) {
+      send(fd, part.data(), part.size(), MSG_NOSIGNAL);
+      char buffer[4096];
+      ssize_t n;
+      while ((n = recv(fd, buffer, sizeof buffer, 0)) > 0) received.append(buffer, static_cast<size_t>(n));
+      if (n == 0) break;
+    }
+  }
+  close(fd);
+  return received;
+}
+
+TEST_F(HttpServiceTest, RequestFramings) {
+  start([](server::ServerConfig& c) { c.maxBodyBytes = 1024; });
+  std::string body = servertest::getPlacesBody("USER1");
+  std::string head = "POST /system/user_target3.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+  std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+  char chunkSize[16];
+  std::snprintf(chunkSize, sizeof chunkSize, "%zx\r\n", body.size());
+  struct Case {
+    const char* name;
+    std::vector<std::string> parts;
+    std::vector<std::string> expected;  // in this order in the answer
+  };
+  const Case cases[] = {
+      {"plain", {head + length + "\r\n" + body}, {"HTTP/1.1 200 OK", "\r\n\r\nOK"}},
+      {"expect 100-continue",
+       {head + length + "Expect: 100-continue\r\n\r\n", body},
+       {"HTTP/1.1 100 Continue\r\n\r\n", "HTTP/1.1 200 OK", "\r\n\r\nOK"}},
+      {"chunked", {head + "Transfer-Encoding: chunked\r\n\r\n" + chunkSize + body + "\r\n0\r\n\r\n"},
+       {"HTTP/1.1 200 OK", "\r\n\r\nOK"}},
+      {"announced body too large", {head + "Content-Length: 5000\r\n\r\n"},
+       {"HTTP/1.1 413 ", "\r\n\r\nERrequest too large"}},
+      {"malformed request line", {"GARBAGE\r\n\r\n"}, {"HTTP/1.1 400 ", "\r\n\r\nERbad request"}},
+      {"two requests on one connection",
+       {"POST /system/user_score.php HTTP/1.1\r\nHost: x\r\n" + length + "\r\n" + body,
+        head + length + "\r\n" + body},
+       {"HTTP/1.1 200 OK", "\r\n\r\nOK", "HTTP/1.1 200 OK", "\r\n\r\nOK"}},
+  };
+  for (const auto& c : cases) {
+    std::string answer = exchange(service_->port(), c.parts);
+    size_t at = 0;
+    for (const auto& piece : c.expected) {
+      size_t found = answer.find(piece, at);
+      ASSERT_NE(found, std::string::npos) << c.name << ": \"" << piece << "\" missing in\n" << answer;
+      at = found + piece.size();
+    }
+  }
+}
+
+// A store whose writes take longer than the request deadlines.
+class SlowWritingStore : public server::Store {
+ public:
+  SlowWritingStore(server::Store& inner, std::chrono::milliseconds delay) : inner_(inner), delay_(delay) {}
+  server::WriteResult putPlace(const server::PlaceRecord& place, int maxPlacesPerUser) override {
+    std::this_thread::sleep_for(delay_);
+    return inner_.putPlace(place, maxPlacesPerUser);
+  }
+  server::WriteResult deletePlace(const std::string& userId, const std::string& feedId) override {
+    return inner_.deletePlace(userId, feedId);
+  }
+  std::vector<server::PlaceRecord> places() override { return inner_.places(); }
+  int64_t revision() override { return inner_.revision(); }
+  server::WriteResult addScore(const server::ScoreRecord& score, int64_t& position) override {
+    return inner_.addScore(score, position);
+  }
+  std::vector<server::ScoreRecord> ranking(int limit) override { return inner_.ranking(limit); }
+  int schemaVersion() override { return inner_.schemaVersion(); }
+
+ private:
+  server::Store& inner_;
+  std::chrono::milliseconds delay_;
+};
+
+TEST(HttpServiceDeadlines, AnAnswerSlowerThanTheRequestDeadlinesIsStillSent) {
+  servertest::BackendStore backend("sqlite");
+  SlowWritingStore store(backend.store(), std::chrono::milliseconds(1200));
+  servertest::RunningService service(store, false, {servertest::kFiller, servertest::kMix, 11, 100},
+                                     [](server::ServerConfig& c) {
+                                       c.headTimeoutSeconds = 0.4;
+                                       c.bodyTimeoutSeconds = 0.4;
+                                     });
+  httplib::Client client("127.0.0.1", service.port());
+  client.set_read_timeout(5, 0);
+  auto r = client.Post("/system/user_target3.php", servertest::placeBody("ADD", {}, "USER1"),
+                       "application/x-www-form-urlencoded");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(r->body, "OK");
 }
 
 TEST_F(HttpServiceTest, LogHasOneLinePerRequestWithoutUserTexts) {

@@ -22,6 +22,19 @@ TEST(ServerConfig, SampleConfigurationLoadsWithTheApplicationsChecksumTexts) {
   EXPECT_FALSE(server::checkConfig(config));
 }
 
+TEST(ServerConfig, InstanceConfigurationBehindTheProxyLoads) {
+  auto config = server::defaultServerConfig();
+  std::string error;
+  ASSERT_TRUE(server::loadConfigFile(std::string(PANORAMA_TEST_SOURCE_DIR) + "/server/deploy/instance.conf", config,
+                                     error))
+      << error;
+  EXPECT_EQ(config.database.rfind("postgresql://", 0), 0u);
+  EXPECT_EQ(config.rateLimitPerSecond, 0);
+  EXPECT_GE(config.maxConnectionsPerAddress, 1000);
+  config.plainHttp = true;  // given by the unit's command line
+  EXPECT_FALSE(server::checkConfig(config));
+}
+
 TEST(ServerConfig, DefaultsUseTheApplicationsChecksumTexts) {
   auto config = server::defaultServerConfig();
   EXPECT_EQ(config.checksumFiller, net::defaultServiceSettings().checksumFiller);
@@ -35,6 +48,11 @@ TEST(ServerConfig, ReportsTheFaultyLine) {
       {"max_places_per_user = many", "line 1: bad value for \"max_places_per_user\""},
       {"listen = 127.0.0.1", "line 1: bad value for \"listen\""},
       {"rate_limit_per_second = -1", "line 1: bad value for \"rate_limit_per_second\""},
+      {"head_timeout_seconds = 0", "line 1: bad value for \"head_timeout_seconds\""},
+      {"body_timeout_seconds = 301", "line 1: bad value for \"body_timeout_seconds\""},
+      {"max_connections_per_address = 0", "line 1: bad value for \"max_connections_per_address\""},
+      {"max_connections = lots", "line 1: bad value for \"max_connections\""},
+      {"io_threads = 0", "line 1: bad value for \"io_threads\""},
   };
   for (const auto& [text, message] : cases) {
     auto config = server::defaultServerConfig();

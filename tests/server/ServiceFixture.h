@@ -84,6 +84,7 @@ class RunningService {
     }
   }
   int port() const { return port_; }
+  server::HttpService& service() { return *service_; }
   std::string address(bool tls = true) const {
     return std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + "/";
   }

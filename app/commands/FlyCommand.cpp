@@ -1,0 +1,262 @@
+// `panorama --fly --track N [--autopilot] [--json]`: the flight game without a window. The plane
+// flies a race over the loaded height field on a manual clock, steered by the autopilot through
+// the controller inputs or left to fly straight; prints the orbs, the race time and the crashes.
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "app/Command.h"
+#include "app/PanoramaSetup.h"
+#include "flight/FlightGame.h"
+#include "flight/FlightModel.h"
+#include "flight/MeshLoader.h"
+#include "flight/OpenALView.h"
+#include "flight/PlaneTrack.h"
+#include "flight/RaceRun.h"
+#include "platform/Log.h"
+#include "platform/RunLoop.h"
+#include "settings/Manager.h"
+#include "terrain/HeightMap.h"
+#include "terrain/TileGrid.h"
+
+#ifdef PANORAMA_WITH_GUI
+#include "app/window/PanoramaSession.h"
+#include "flight/PlaneCamera.h"
+#include "render/PlanePass.h"
+#include "render/Snapshot.h"
+#endif
+
+namespace {
+
+struct FlyOptions {
+  bool fly = false;
+  std::optional<int> track;
+  bool autopilot = false;
+  double seconds = 900;
+  std::string view = "behind";
+};
+FlyOptions g_fly;
+CLI::App* g_cli = nullptr;
+
+// An option another command registered (--snapshot, --width, --height), when given.
+template <typename T>
+std::optional<T> sharedOption(const char* name) {
+  if (!g_cli) return std::nullopt;
+  try {
+    auto* option = g_cli->get_option(name);
+    if (option->count() == 0) return std::nullopt;
+    return option->as<T>();
+  } catch (const CLI::Error&) {
+    return std::nullopt;
+  }
+}
+
+#ifdef PANORAMA_WITH_GUI
+// --snapshot with --fly: the race flown for --seconds (default 15) on the real panorama, then one
+// frame of the chosen camera view with the plane (or the cockpit) drawn, written as a PNG.
+int runFlySnapshot(const flight::PlaneTrack& track, const app::CommonOptions& options, const flight::Mesh& mesh,
+                   int view, const std::string& path) {
+  const int width = sharedOption<int>("--width").value_or(1280), height = sharedOption<int>("--height").value_or(720);
+  if (width < 16 || height < 16 || width > 8192 || height > 8192) {
+    std::fprintf(stderr, "error: --width and --height must lie between 16 and 8192\n");
+    return app::kExitUsage;
+  }
+  bool dateError = false;
+  auto date = app::parseDateOption(options.date, dateError);
+  auto surface = render::makeSurfacelessSurface();
+  if (!surface) return app::kExitFailure;
+  auto& loop = platform::RunLoop::main();
+  loop.setManualClock(true);
+  app::PanoramaSession session(surface, width, height, 1.0f);
+  session.open(static_cast<float>(*options.latitude), static_cast<float>(*options.longitude), date);
+  while (!session.ready() && !session.ended() && loop.pendingCount() > 0) loop.runFor(0.5);
+  if (!session.ready() || !session.view() || !session.controller().heightMap()) {
+    std::fprintf(stderr, "error: the panorama did not finish loading\n");
+    return app::kExitFailure;
+  }
+  render::OpenGLView& gl = *session.view();
+  gl.stopRunLoop();
+  session.prepareView(0);
+
+  flight::FlightSession flying(*session.controller().heightMap(), loop, flight::kGameTrack, track);
+  flight::FlightModel& plane = flying.plane;
+  flight::FlightGame& game = flying.game;
+  plane.seedStallNoise(static_cast<uint32_t>(track.ID + 1));
+  game.altitudeChanged = [&](float altitude) { gl.setAltitude(altitude); };
+  flight::RaceRunOptions run;
+  run.autopilot = g_fly.autopilot;
+  run.maxSeconds = sharedOption<double>("--seconds").value_or(15);
+  run.view = view;
+  const auto result = flight::runRace(flying, loop, run);
+
+  auto& s = gl.state();
+  s.altitude = game.my_altitude;
+  s.planeAltitude = plane.planeAltitude;
+  flight::OrbitAngles orbit;
+  orbit.reset(plane.startRoll);
+  orbit.moveAlpha = orbit.alpha = 0.6f;  // a little to the side
+  const flight::CameraPose pose = flight::planeCameraPose(plane, view, 1, orbit, s.zFar);
+  gl.setPlaneCamera(render::OpenGLView::LookAt{{pose.eye.x, pose.eye.y, pose.eye.z},
+                                               {pose.target.x, pose.target.y, pose.target.z},
+                                               {pose.up.x, pose.up.y, pose.up.z}});
+  if (view == flight::kViewCockpit) {
+    const auto fov = flight::cockpitFieldOfView(static_cast<float>(width), static_cast<float>(height));
+    s.fovx = fov.fovx;
+    s.fovy = fov.fovy;
+  } else {
+    s.fovx *= pose.fovScale;
+    s.fovy *= pose.fovScale;
+  }
+  surface->makeCurrent();
+  render::PlanePass pass(mesh.positions, mesh.normals, mesh.textureCoords, mesh.vertexCount);
+  render::PlanePass::PlaneFrame frame;
+  frame.R = plane.planeRotationAxisGL;
+  frame.T = plane.planeTranslationAxisGL;
+  frame.S = plane.planeScaleAxisGL;
+  frame.beaconLightLuminosity = plane.secCount;
+  frame.burnLightFactor = 10 * std::ceil(plane.boostValue) + 1.5f * plane.joystickThrottle + 0.5f;
+  frame.altitude = plane.planeAltitude;
+  plane.setCockpitTextureBound(static_cast<float>(width) / 4096.0f * 50.0f);
+  const glm::vec3 orb(game.orbPositionX, game.orbPositionY, game.orbPositionZ);
+  gl.setScenePass([&] {
+    if (view != flight::kViewCockpit) pass.drawPlane(gl, frame);
+    if (plane.drawOrb)
+      pass.drawOrb(gl, orb, 400 * gl.settings().resolution, glm::length(orb - plane.planePosition),
+                   plane.visibilityOrbDistance);
+  });
+  if (view == flight::kViewCockpit) gl.setOverlayPass([&] { pass.drawCockpit(gl, frame, plane.cockpitTextureBound); });
+  const bool written = render::writeSnapshot(gl, path);
+  gl.setScenePass(nullptr);
+  gl.setOverlayPass(nullptr);
+  if (!written) {
+    std::fprintf(stderr, "error: cannot write %s\n", path.c_str());
+    return app::kExitFailure;
+  }
+  std::printf("snapshot %s: %s view after %.1f s, %d of %d orbs, %d crashes, %.0f m above the ground\n", path.c_str(),
+              g_fly.view.c_str(), result.flownSeconds, result.orbsCollected, result.orbsTotal, result.crashes,
+              game.planeAltitude);
+  session.close();
+  return app::kExitOk;
+}
+#endif
+
+int runFly(const app::CommonOptions& common) {
+  if (!g_fly.track) {
+    std::fprintf(stderr, "error: --fly needs --track N with N from 0 to %zu\n", flight::kTrackTable.size() - 1);
+    return app::kExitUsage;
+  }
+  auto track = flight::trackWithID(*g_fly.track);
+  if (!track) {
+    std::fprintf(stderr, "error: unknown track %d; the tracks are numbered 0 to %zu\n", *g_fly.track,
+                 flight::kTrackTable.size() - 1);
+    return app::kExitUsage;
+  }
+  if (!(g_fly.seconds > 0)) {
+    std::fprintf(stderr, "error: --seconds must be positive\n");
+    return app::kExitUsage;
+  }
+  app::CommonOptions options = common;
+  options.latitude = track->centerCoordinate.latitude;
+  options.longitude = track->centerCoordinate.longitude;
+  if (auto status = app::validatePosition(options)) return *status;
+  if (options.json) platform::setLogEnabled(false);
+  if (!app::setUpManager(options)) return app::kExitUsage;
+  auto& manager = settings::Manager::sharedInstance();
+  manager.planeGameMode = true;
+  manager.planeGame = flight::kGameTrack;
+  manager.planeTrack = track->ID;
+
+  auto choice = flight::trackSelected(*track, manager.visibilityDistance);
+  if (!choice.accepted) {
+    std::fprintf(stderr, "error: %s\n", choice.alertMessage.c_str());
+    return app::kExitUsage;
+  }
+  flight::Mesh mesh;
+  std::string error;
+  if (!flight::MeshLoader::loadObjMesh(mesh, error)) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    return app::kExitUsage;
+  }
+
+  int view = 0;
+  for (int v = flight::kViewAirshow; v <= flight::kViewCockpit; ++v) {
+    static const char* const names[] = {"", "airshow", "orbital", "behind", "cockpit"};
+    if (g_fly.view == names[v]) view = v;
+  }
+  if (view == 0) {
+    std::fprintf(stderr, "error: --view must be airshow, orbital, behind or cockpit\n");
+    return app::kExitUsage;
+  }
+  if (auto snapshot = sharedOption<std::string>("--snapshot")) {
+#ifdef PANORAMA_WITH_GUI
+    return runFlySnapshot(*track, options, mesh, view, *snapshot);
+#else
+    std::fprintf(stderr, "error: this build has no renderer for --snapshot\n");
+    return app::kExitUsage;
+#endif
+  }
+
+  auto unreadable = flight::unreadableSoundFiles();
+  if (!unreadable.empty()) {
+    for (const auto& file : unreadable)
+      std::fprintf(stderr, "error: cannot read the sound file \"%s\"\n", file.c_str());
+    return app::kExitUsage;
+  }
+
+  bool dateError = false;
+  manager.checkDate(app::parseDateOption(options.date, dateError));
+  const auto lat = static_cast<float>(*options.latitude), lon = static_cast<float>(*options.longitude);
+  const int tiles = manager.neighboorsImagesNumber;
+  terrain::HeightMapSettings heightSettings = terrain::HeightMapSettings::fromManager();
+  heightSettings.progressSpin = 0;
+  terrain::HeightMap map(tiles, heightSettings);
+  map.computeHeightMap(lat, lon, terrain::neighbourTiles(terrain::lookForIndex(lat, lon), tiles));
+
+  auto& loop = platform::RunLoop::main();
+  loop.setManualClock(true);
+  // The engine sound runs as in the game; without an audio device it is silent.
+  flight::OpenALView sound;
+  for (const char* key : {"gaz", "gazPostComb", "near", "far", "boost"}) sound.initSound(key);
+  sound.playSound("start");
+  flight::FlightSession flying(map, loop, flight::kGameTrack, track, &sound);
+  flying.plane.seedStallNoise(static_cast<uint32_t>(track->ID + 1));
+  flight::RaceRunOptions run;
+  run.autopilot = g_fly.autopilot;
+  run.maxSeconds = g_fly.seconds;
+  const flight::RaceResult result = flight::runRace(flying, loop, run);
+  const double raceTime = std::round(static_cast<double>(result.raceTime) * 10) / 10;
+
+  if (options.json) {
+    nlohmann::ordered_json out;
+    out["orbs_total"] = result.orbsTotal;
+    out["orbs_collected"] = result.orbsCollected;
+    out["race_time_s"] = raceTime;
+    out["crashes"] = result.crashes;
+    std::printf("%s\n", out.dump(2).c_str());
+  } else {
+    std::printf("track %d \"%s\" (%d km, %d tiles)\n", track->ID, track->name.c_str(), track->distance, tiles);
+    std::printf("orbs: %d of %d\nrace time: %.1f s%s\ncrashes: %d\n", result.orbsCollected, result.orbsTotal, raceTime,
+                result.finished ? "" : " (not finished)", result.crashes);
+  }
+  return app::kExitOk;
+}
+
+app::Registrar registrar{app::Command{
+    "fly",
+    [](CLI::App& cli) {
+      auto* flag = cli.add_flag("--fly", g_fly.fly,
+                                "Fly a race of the flight game without a window on a manual clock and print the orbs "
+                                "collected, the race time and the crashes");
+      cli.add_option("--track", g_fly.track, "With --fly: the race track, 0 to 3");
+      cli.add_flag("--autopilot", g_fly.autopilot, "With --fly: the demo pilot steers toward each orb");
+      cli.add_option("--seconds", g_fly.seconds,
+                     "With --fly: longest flight in seconds (default 900; 15 before a --snapshot)");
+      cli.add_option("--view", g_fly.view, "With --fly --snapshot: airshow, orbital, behind (default) or cockpit");
+      g_cli = &cli;
+      return flag;
+    },
+    runFly, 12}};
+
+}  // namespace

@@ -1,0 +1,114 @@
+// A frame of the flight game at 1280 × 720 on the machine's OpenGL ES 3 (llvmpipe here): the
+// panorama's own frame (49 tile-sized blocks, real mode with light) from a plane view's camera,
+// then the same frame with the jet drawn behind-view, and with the cockpit quad over it.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "plane_model.h"
+#include "render/OpenGLView.h"
+#include "render/PlanePass.h"
+#include "render/RenderModes.h"
+#include "tests/render/RenderFixture.h"
+
+namespace {
+
+float terrainHeight(float x, float z) {
+  return 1500 + 900 * std::sin(x / 2300) * std::cos(z / 1900) + 400 * std::sin((x + z) / 700);
+}
+
+struct FlightScene {
+  testsupport::TempDir dir;
+  std::shared_ptr<render::SurfacelessSurface> surface;
+  std::unique_ptr<render::OpenGLView> view;
+  std::unique_ptr<render::RenderModes> modes;
+  std::unique_ptr<render::PlanePass> pass;
+  render::PlanePass::PlaneFrame plane;
+
+  FlightScene() {
+    rendertest::writeRenderResources(dir.path());
+    std::vector<uint8_t> grey(64 * 64 * 4, 160);
+    platform::writePng(dir.path() / "F-18.png", grey.data(), 64, 64, 4);
+    platform::writePng(dir.path() / "cockpit.png", grey.data(), 64, 64, 4);
+    surface = render::makeSurfacelessSurface();
+    if (!surface) return;
+    auto s = rendertest::plainSettings();
+    s.useGrain = s.useFieldBlur = true;
+    s.blurValue = 4;
+    s.texSize = 1024;
+    s.texCount = 9;
+    s.zFar = 33000;
+    s.planeGameMode = true;
+    auto creation = rendertest::smallSky();
+    creation.meshSize = 49;
+    view = std::make_unique<render::OpenGLView>(surface, 1280, 720, creation, s);
+    for (int k = 0; k < 9; ++k) view->createLandscapeTexture(k, rendertest::greenImage(1024, 1024), 1024, 1024, 49);
+    const float block = 215 * 37.73f;
+    for (int b = 0; b < 49; ++b) {
+      const float cx = (b % 7 - 3) * block, cz = (b / 7 - 3) * block;
+      auto mesh = rendertest::makeBlock(cx, cz, block, 216, terrainHeight);
+      mesh.bounds.textureIndex = b % 9;
+      view->initVertexArray(b, std::move(mesh.vertices), 216 * 216, std::move(mesh.indices),
+                            static_cast<int>(mesh.indices.size()), mesh.bounds);
+    }
+    modes = std::make_unique<render::RenderModes>(view->state());
+    modes->light.lightX = -12000;
+    modes->light.lightY = 15000;
+    modes->light.lightZ = 12000;
+    modes->setGlRenderValues();
+    auto& st = view->state();
+    st.altitude = terrainHeight(0, 0) + 225;  // the plane's frame, 200 m over the observer
+    st.fovx = 1.1f;
+    st.fovy = 0.65f;
+
+    // The jet 40 m ahead of a behind-view camera, flying south-west.
+    std::vector<float> positions, normals, uv;
+    const auto jet = fa::buildJet();
+    for (const auto& t : jet)
+      for (int c = 0; c < 3; ++c) {
+        positions.insert(positions.end(), {t.p[c].x, t.p[c].y, t.p[c].z});
+        uv.insert(uv.end(), {t.uv[c][0], t.uv[c][1]});
+        normals.insert(normals.end(), {0, 0, 1});
+      }
+    surface->makeCurrent();
+    pass = std::make_unique<render::PlanePass>(positions, normals, uv, static_cast<int>(jet.size() * 3));
+    plane.R = glm::rotate(glm::rotate(glm::mat4(1.0f), glm::radians(-90.0f), glm::vec3(1, 0, 0)),
+                          glm::radians(360.0f - 225.0f), glm::vec3(0, 0, 1));
+    const glm::vec3 heading = glm::vec3(plane.R[1]);
+    const glm::vec3 where(0, 0, 0);
+    plane.T = glm::translate(glm::mat4(1.0f), where);
+    const glm::vec3 eye = where - heading * 40.0f + glm::vec3(0, 2, 0), target = where + heading * 10.0f;
+    view->setPlaneCamera(render::OpenGLView::LookAt{{eye.x, eye.y, eye.z}, {target.x, target.y, target.z}, {0, 1, 0}});
+  }
+};
+
+enum class Extra { kNone, kPlane, kCockpit };
+
+void flightFrame(benchmark::State& state, Extra extra) {
+  FlightScene scene;
+  if (!scene.view) {
+    state.SkipWithError("no OpenGL ES 3 context");
+    return;
+  }
+  if (extra == Extra::kPlane) scene.view->setScenePass([&] { scene.pass->drawPlane(*scene.view, scene.plane); });
+  if (extra == Extra::kCockpit)
+    scene.view->setOverlayPass([&] { scene.pass->drawCockpit(*scene.view, scene.plane, 15); });
+  uint8_t pixel[4];
+  scene.view->render();  // the driver compiles its draw code on the first frame
+  glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  for (auto _ : state) {
+    scene.view->render();
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);  // waits for the frame
+  }
+}
+
+void BM_FlightFrame1280x720_PanoramaOnly(benchmark::State& state) { flightFrame(state, Extra::kNone); }
+void BM_FlightFrame1280x720_BehindViewWithJet(benchmark::State& state) { flightFrame(state, Extra::kPlane); }
+void BM_FlightFrame1280x720_CockpitOverlay(benchmark::State& state) { flightFrame(state, Extra::kCockpit); }
+
+BENCHMARK(BM_FlightFrame1280x720_PanoramaOnly)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_FlightFrame1280x720_BehindViewWithJet)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_FlightFrame1280x720_CockpitOverlay)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+}  // namespace
