@@ -10,7 +10,7 @@
 #include "info/PointInformation.h"
 #include "platform/Log.h"
 #include "tests/places/PlacesFixture.h"
-#include "view/LabelOverlay.h"
+#include "view/labels/LabelOverlay.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "settings/Manager.h"
 #include "terrain/Distance.h"
 #include "terrain/TileGrid.h"
-#include "view/LabelOverlay.h"
+#include "view/labels/LabelOverlay.h"
 
 namespace engine {
 

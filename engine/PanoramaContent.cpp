@@ -15,7 +15,7 @@
 #include "terrain/ColorMap.h"
 #include "terrain/DayLightSampler.h"
 #include "terrain/MeshBuilder.h"
-#include "view/LabelOverlay.h"
+#include "view/labels/LabelOverlay.h"
 
 namespace engine {
 

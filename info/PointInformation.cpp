@@ -138,4 +138,14 @@ std::vector<InfoRow> PointInformation::computeMoreInfoInformationValue(const Mor
   return rows;
 }
 
+std::vector<InfoRow> PointInformation::currentPositionInformation(MoreInfoInput input) {
+  const RaySetup saved = ray_;
+  computeCenterScreenInformation(0.005f, 0.005f);
+  distanceToTarget = findDistanceClicked();
+  input.myPositionMode = true;
+  auto rows = computeMoreInfoInformationValue(input);
+  ray_ = saved;
+  return rows;
+}
+
 }  // namespace info

@@ -78,6 +78,9 @@ class PointInformation {
   // The rows for the point or label described; also sets `detail_distance`. Empty when the ray
   // met no terrain (terrain kinds).
   std::vector<InfoRow> computeMoreInfoInformationValue(const MoreInfoInput& input);
+  // "My position": the rows of the ground under the observer, measured along a ray almost
+  // straight down (yaw and roll 0.005 rad); the caller's view direction is left as it was.
+  std::vector<InfoRow> currentPositionInformation(MoreInfoInput input);
 
   const RaySetup& ray() const { return ray_; }
   float distXPixel, distYPixel;

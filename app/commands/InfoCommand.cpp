@@ -98,7 +98,7 @@ int runInfo(const app::CommonOptions& options) {
     in.sky.moonAzimut = moon[1];
     in.sky.moonPhase = astro::getMoonPhaseText(moon[2]);
   }
-  const auto rows = point.computeMoreInfoInformationValue(in);
+  const auto rows = g_myPosition ? point.currentPositionInformation(in) : point.computeMoreInfoInformationValue(in);
 
   if (options.json) {
     nlohmann::ordered_json out;

@@ -34,8 +34,8 @@
 #include "render/RenderModes.h"
 #include "settings/Manager.h"
 #include "view/InputScript.h"
-#include "view/LabelDrawing.h"
-#include "view/LabelOverlay.h"
+#include "view/labels/LabelDrawing.h"
+#include "view/labels/LabelOverlay.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/PanoramaContent.h"
 #include "engine/PanoramaWiring.h"
 #include "places/NeighborSelection.h"
-#include "view/LabelOverlay.h"
+#include "view/labels/LabelOverlay.h"
 #include "platform/Localization.h"
 #include "settings/DeviceProfile.h"
 #include "settings/Manager.h"

@@ -15,7 +15,7 @@
 #include "render/OpenGLView.h"
 #include "render/RenderModes.h"
 #include "view/DesktopInput.h"
-#include "view/LabelOverlay.h"
+#include "view/labels/LabelOverlay.h"
 #include "view/ViewControl.h"
 
 namespace app {

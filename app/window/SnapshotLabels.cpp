@@ -13,8 +13,8 @@
 #include "places/NeighborSelection.h"
 #include "places/PlaceKinds.h"
 #include "platform/Image.h"
-#include "view/LabelDrawing.h"
-#include "view/LabelOverlay.h"
+#include "view/labels/LabelDrawing.h"
+#include "view/labels/LabelOverlay.h"
 
 namespace app {
 

@@ -167,4 +167,22 @@ TEST_F(RampTerrain, InformationRowsOfEveryCase) {
   EXPECT_EQ(keys(point.computeMoreInfoInformationValue(in)), (std::vector<std::string>{"azimuth", "elevation"}));
 }
 
+TEST_F(RampTerrain, MyPositionDescribesTheGroundUnderTheObserver) {
+  // The view looks up the ramp; "my position" measures straight down and leaves that ray alone.
+  point.computeCenterScreenInformation(0, kPi / 2 + std::atan(0.1f));
+  const auto before = point.ray();
+  info::MoreInfoInput in;
+  in.visibilityDistance = 30000;
+  in.detail_altitude = 500;
+  const auto rows = point.currentPositionInformation(in);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0].key, "computed altitude");
+  EXPECT_LT(point.distanceToTarget, 2 * kPixel);  // the ground at the observer's feet
+  EXPECT_GE(point.distanceToTarget, 0);
+  EXPECT_EQ(rows[1].value, "0.0 %");              // flat there
+  EXPECT_EQ(point.ray().pixelStepX, before.pixelStepX);
+  EXPECT_EQ(point.ray().pixelStepY, before.pixelStepY);
+  EXPECT_EQ(point.ray().incY, before.incY);
+}
+
 }  // namespace

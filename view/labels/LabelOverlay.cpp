@@ -1,4 +1,4 @@
-#include "view/LabelOverlay.h"
+#include "view/labels/LabelOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -414,6 +414,15 @@ void LabelOverlay::hideViewDefault(Panel& panel, double now) {
   panel.animationStart = now;
   panel.offset = 0;
   panel.shown = false;
+}
+
+void LabelOverlay::hideFunctionalityView(bool animated, double now) {
+  if (animated) {
+    hideViewDefault(functionalityPanel, now);
+    return;
+  }
+  functionalityPanel.shown = functionalityPanel.animating = false;
+  functionalityPanel.offset = 1;
 }
 
 void LabelOverlay::tick(double now, const ViewState& state) {

@@ -1,4 +1,4 @@
-#include "view/LabelOverlay.h"
+#include "view/labels/LabelOverlay.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +281,27 @@ TEST_F(Overlay, ActionLabelFadesInAndHidesAfterTwoSecondsExceptTheSearchModeText
   EXPECT_EQ(overlay.actionLabel().text, "search mode");
 }
 
+TEST_F(Overlay, PanelsSlideByTheirOwnSizeInFifteenHundredthsOfASecond) {
+  view::ViewState state;
+  overlay.showViewDefault(overlay.bottomPanel, 5.0);
+  overlay.tick(5.075, state);
+  EXPECT_NEAR(overlay.bottomPanel.offset, 0.5f, 1e-3);
+  overlay.tick(5.15, state);
+  EXPECT_EQ(overlay.bottomPanel.offset, 0);
+  EXPECT_TRUE(overlay.bottomPanel.shown);
+  overlay.hideViewDefault(overlay.bottomPanel, 6.0);
+  overlay.tick(6.15, state);
+  EXPECT_EQ(overlay.bottomPanel.offset, 1);
+  EXPECT_FALSE(overlay.bottomPanel.shown);
+
+  overlay.showFunctionalityView(7.0);
+  overlay.tick(7.2, state);
+  EXPECT_EQ(overlay.functionalityPanel.offset, 0);
+  overlay.hideFunctionalityView(false, 7.3);  // at once
+  EXPECT_EQ(overlay.functionalityPanel.offset, 1);
+  EXPECT_FALSE(overlay.functionalityPanel.shown);
+}
+
 // Peaks due north at 1, 2, 3.2, 4 and 4.9 km, in front of the wall at 5 km.
 class FocusOnTerrain : public Overlay {
  protected:
@@ -336,6 +357,42 @@ TEST_F(FocusOnTerrain, LabelsStartAtThePlacesAroundTheCentreDistance) {
   overlay.autoFocus(state);
   overlay.draw(state);
   EXPECT_EQ(labelledNames().size(), 5u);
+}
+
+TEST_F(Overlay, StarKindCentresTheFanOnTheFirstStarAboveTheView) {
+  // Twelve stars straight ahead, from 0.57 rad below the horizon upwards in steps of 0.1 rad (the
+  // sky kinds keep them lowest first); the view looks 0.02 rad below the horizon.
+  panorama.useKind(places::kStar);
+  auto& s = *panorama.selection;
+  const int count = 12;
+  s.arrayLength = s.currentNeighborsNumber = count;
+  s.neighbor_nameArray.clear();
+  for (int j = 0; j < count; ++j) s.neighbor_nameArray.push_back("S" + std::to_string(j));
+  s.neighbor_horizAngleArray.assign(count, 0.0f);
+  s.neighbor_vertAngleArray.clear();
+  for (int j = 0; j < count; ++j) s.neighbor_vertAngleArray.push_back(1.0f + 0.1f * static_cast<float>(j));
+  s.neighbor_distanceArray.assign(count, 10.0f);
+  s.neighbor_sizeArray.assign(count, 0.0f);
+  s.neighbor_visibilityArray.assign(count, 1.0f);
+  s.neighbor_indexArray.assign(count, 1);
+  s.headingTargetIndex.assign(count, 0);
+  ASSERT_EQ(s.mode.nbreTarget, 6);
+
+  camera.roll = -0.02f;
+  overlay.setCamera(camera);
+  view::ViewState state;
+  state.roll = kPi / 2 - 0.02f;
+  overlay.autoFocus(state);
+  // The first star above the view is S6 (1.6 rad): the fan starts three earlier.
+  EXPECT_EQ(overlay.starElevationIndex, 3);
+  std::set<std::string> names;
+  for (int i = 0; i < s.mode.nbreTarget; ++i) names.insert(s.target_name[i]);
+  EXPECT_EQ(names, (std::set<std::string>{"S3", "S4", "S5", "S6", "S7", "S8"}));
+
+  // Looking near the zenith: no star is higher, the start stays.
+  state.roll = 3.0f;
+  overlay.autoFocus(state);
+  EXPECT_EQ(overlay.starElevationIndex, 3);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "view/LabelDrawing.h"
+#include "view/labels/LabelDrawing.h"
 
 #include <fontconfig/fontconfig.h>
 #include <imgui.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <cmath>
 
-#include "view/LabelOverlay.h"
+#include "view/labels/LabelOverlay.h"
 
 namespace view {
 

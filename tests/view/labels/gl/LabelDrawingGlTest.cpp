@@ -10,8 +10,8 @@
 #include "render/OpenGLView.h"
 #include "tests/places/PlacesFixture.h"
 #include "tests/render/RenderFixture.h"
-#include "view/LabelDrawing.h"
-#include "view/LabelOverlay.h"
+#include "view/labels/LabelDrawing.h"
+#include "view/labels/LabelOverlay.h"
 
 namespace {
 

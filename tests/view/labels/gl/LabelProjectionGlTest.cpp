@@ -10,7 +10,7 @@
 #include "render/OpenGLView.h"
 #include "tests/places/PlacesFixture.h"
 #include "tests/render/RenderFixture.h"
-#include "view/LabelOverlay.h"
+#include "view/labels/LabelOverlay.h"
 
 namespace {
 

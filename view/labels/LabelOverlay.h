@@ -4,7 +4,7 @@
 // camera matrices and lays them out as a fan of rotated texts, each pointing at its place with a
 // hand sign. Also the focus cursor, the search arrow, the hit test of a touch, the tap on a
 // label, the transient action label and the slide-in panels, all as data that a drawing layer
-// (view/LabelDrawing.h) or a test reads. UI-free: no GL, SDL or ImGui here.
+// (view/labels/LabelDrawing.h) or a test reads. UI-free: no GL, SDL or ImGui here.
 //
 // Use, once per motion update after the camera angles are written to the renderer:
 //   overlay.setCamera(renderer.state());
@@ -173,6 +173,9 @@ class LabelOverlay {
   void hideActionInformationLabel(double now, const ViewState& state);
   void showViewDefault(Panel& panel, double now);
   void hideViewDefault(Panel& panel, double now);
+  // The functionality panel slides in from the right edge; out animated, or hides at once.
+  void showFunctionalityView(double now) { showViewDefault(functionalityPanel, now); }
+  void hideFunctionalityView(bool animated, double now);
   // Advances fades, timers and panel slides to `now` (run-loop seconds).
   void tick(double now, const ViewState& state);
 
