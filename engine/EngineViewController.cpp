@@ -409,6 +409,16 @@ void EngineViewController::testFinished() {
   if (delegate_) delegate_->engineViewControllerPerformanceTestFinished(passed, 0);
 }
 
+void EngineViewController::changeLighting(float value) {
+  if (!stages_.skyForLighting) return;
+  SkyUpdate sky;
+  if (!stages_.skyForLighting(value, sky)) return;
+  lighting_ = sky.lighting;
+  hour = sky.hour;
+  minute = sky.minute;
+  if (renderer_) renderer_->updateSky(sky);
+}
+
 // ---- ending -------------------------------------------------------------------------------------
 
 void EngineViewController::removeAll() {

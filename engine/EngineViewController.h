@@ -52,6 +52,9 @@ struct PanoramaStages {
       getMeshBlock;
   // Places of the start kind, sorted, with visibility.
   std::function<void(int targetMode)> selectStartPlaces;
+  // A time of day (`lighting`, fraction of the day; negative: keep the current time): sun, moon,
+  // stars and light values recomputed, returned for the renderer. False without a sky.
+  std::function<bool(float lighting, SkyUpdate& out)> skyForLighting;
   // Distance to the terrain under the screen centre for a view direction (metres; −1 when the
   // centre ray meets no terrain).
   std::function<float(float yaw, float roll)> centreScreenDistance;
@@ -95,6 +98,12 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   void fileError();
   void didReceiveMemoryWarning();
   void heightMapLoadingStatus(const std::string& stage, float percent) override;
+
+  // Time of day from the lighting handle (fraction of the day, 0 … 1): sun, moon, stars,
+  // planets and light recomputed and handed to the renderer. A negative value hands over the
+  // sky of the current time again.
+  void changeLighting(float lighting);
+  float lighting() const { return lighting_; }
 
   // Menu actions.
   void backToMenuButtonPressed();
@@ -194,6 +203,7 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   std::vector<platform::RunLoop::TimerId> timers_;
   bool ended_ = false;
   bool started_ = false;
+  float lighting_ = 0;
   std::chrono::steady_clock::time_point startTime_;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/PanoramaContent.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -143,6 +144,37 @@ PanoramaStages PanoramaContent::stages() {
     creation.moonVertices = sky_->moonVertices;
     creation.moonImage = sky_->moonImage;
     creation.moonSizeFactor = sky_->moonRelativeSize;
+  };
+  s.skyForLighting = [this](float lighting, SkyUpdate& out) {
+    if (!ensureSky()) return false;
+    if (lighting >= 0) {
+      sky_->lighting = std::min(lighting, 1.0f);
+      sky_->getSunLight(sky_->lighting * 1440.0f);
+      if (places_) syncPlacesView();
+    }
+    const auto& sky = *sky_;
+    out.stars = sky.sky.starVertices;
+    out.starsSize = sky.sky.starSize;
+    out.linkedStars = sky.sky.starLinkedVertices;
+    out.linkedStarsSize = sky.sky.linkedStarSize;
+    out.constellationImage = sky.sky.constellationImage;
+    out.constellationImageSize = sky.sky.constellationImageSize;
+    out.moonVertices = sky.moonVertices;
+    out.lightX = sky.lightX;
+    out.lightY = sky.lightY;
+    out.lightZ = sky.lightZ;
+    out.luminosity = sky.luminosity;
+    out.skyLuminosity = sky.skyLuminosity;
+    out.lightSpecular = sky.lightSpecular;
+    out.sunsetIntensity = sky.sunsetIntensity;
+    out.star_alpha = sky.star_alpha;
+    out.sunSetColorX = sky.sunSetColorX;
+    out.sunSetColorY = sky.sunSetColorY;
+    out.sunSetColorZ = sky.sunSetColorZ;
+    out.lighting = sky.lighting;
+    out.hour = sky.hour;
+    out.minute = sky.minute;
+    return true;
   };
   s.nearestCity = [this] { return loadingFacts().nearestCity; };
   s.userPlacesNumber = [this]() -> std::optional<int> {

@@ -64,6 +64,19 @@ class OpenGLView : public engine::PanoramaRenderer {
   void setYaw(float yaw) override { state_.yaw = yaw; }
   void setRoll(float roll) override { state_.roll = roll; }
   void setZFar(float zFar) override { state_.zFar = zFar; }
+  void setPitch(float pitch) override { state_.pitch = pitch; }
+  void setZoom(float zoom) override { state_.zoom = zoom; }
+  void setVignetteIntensity(float intensity) override { state_.vignetteIntensity = intensity; }
+  // A new time of day: the sky arrays go to their buffers, the light values to the handler that
+  // writes the lighting (the render modes).
+  void updateSky(const engine::SkyUpdate& sky) override {
+    updateStars(sky.stars, sky.starsSize, sky.linkedStars, sky.linkedStarsSize, sky.constellationImage,
+                sky.constellationImageSize, sky.moonVertices.size() >= 4 ? sky.moonVertices.data() : nullptr);
+    if (skyLightHandler_) skyLightHandler_(sky);
+  }
+  void setSkyLightHandler(std::function<void(const engine::SkyUpdate&)> handler) {
+    skyLightHandler_ = std::move(handler);
+  }
   // The flight game's plane shadow; nothing to draw outside it.
   void computeShadowMap() override;
 
@@ -197,6 +210,7 @@ class OpenGLView : public engine::PanoramaRenderer {
   PassTimes passTimes_;
   GLuint lastFinalTarget_ = 0;
 
+  std::function<void(const engine::SkyUpdate&)> skyLightHandler_;
   platform::RunLoop::TimerId frameTimer_ = 0;
   double previousTimestamp_ = 0;
   float fps_ = 0;
