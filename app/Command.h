@@ -15,6 +15,7 @@ struct CommonOptions {
   std::string date;              // civil time of the country, "YYYY-MM-DD[THH:MM]"
   std::optional<int> tiles;      // tile count override (odd square)
   std::string preset;            // graphics preset override
+  std::string kind;              // place kind by name ("peak", "city-all", …); empty: the command's default
   bool json = false;
   bool fast = false;
 };

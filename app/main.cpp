@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
   cli.add_option("--preset", common.preset,
                  "Graphics preset instead of the machine's: minimal, low, medium, high, very-high, "
                  "more-very-high, extreme, maximum");
+  cli.add_option("--kind", common.kind,
+                 "Place kind for --list (default peak) and the labels of --snapshot (default: the starting kind): "
+                 "peak, city, city-all, pass, glacier, lake, building, user, star, constellation");
   cli.add_flag("--json", common.json, "Machine-readable output");
   cli.add_flag("--fast", common.fast, "Fast mode: more terrain, fewer effects");
 

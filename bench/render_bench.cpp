@@ -1,6 +1,7 @@
 // Frame time of the GL renderer at 1280 × 720 on the machine's OpenGL ES 3 (llvmpipe here), with
 // 49 tile-sized mesh blocks of the real vertex density, in the real mode with light; the same
-// frame without culling shows what the frustum test saves.
+// frame without culling shows what the frustum test saves, and without levels of detail what
+// they save.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,7 +18,7 @@ struct Scene {
   std::unique_ptr<render::OpenGLView> view;
   std::unique_ptr<render::RenderModes> modes;
 
-  Scene(bool light, int width, int height) {
+  Scene(bool light, int width, int height, bool lod) {
     rendertest::writeRenderResources(dir.path());
     surface = render::makeSurfacelessSurface();
     if (!surface) return;
@@ -29,6 +30,7 @@ struct Scene {
     s.texSize = 1024;
     s.texCount = 9;
     s.zFar = 33000;
+    s.lod = lod;
     auto creation = rendertest::smallSky();
     creation.meshSize = 49;
     view = std::make_unique<render::OpenGLView>(surface, width, height, creation, s);
@@ -59,8 +61,8 @@ struct Scene {
   }
 };
 
-void frame(benchmark::State& state, bool light, bool culling, int width = 1280, int height = 720) {
-  Scene scene(light, width, height);
+void frame(benchmark::State& state, bool light, bool culling, int width = 1280, int height = 720, bool lod = true) {
+  Scene scene(light, width, height, lod);
   if (!scene.view) {
     state.SkipWithError("no OpenGL ES 3 context");
     return;
@@ -73,10 +75,15 @@ void frame(benchmark::State& state, bool light, bool culling, int width = 1280, 
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
   }
   state.counters["blocks"] = static_cast<double>(scene.view->drawnBlocks().size());
+  state.counters["triangles"] = static_cast<double>(scene.view->trianglesDrawn());
 }
 
 void BM_Frame1280x720_49Tiles_RealLight_Culling(benchmark::State& state) { frame(state, true, true); }
 void BM_Frame1280x720_49Tiles_RealLight_NoCulling(benchmark::State& state) { frame(state, true, false); }
+// Every block whole at full detail (levels of detail off).
+void BM_Frame1280x720_49Tiles_RealLight_Culling_LodOff(benchmark::State& state) {
+  frame(state, true, true, 1280, 720, false);
+}
 void BM_Frame1280x720_49Tiles_NoEffects_Culling(benchmark::State& state) { frame(state, false, true); }
 // The same frame on a quarter-size target: what the vertex work alone costs.
 void BM_Frame320x180_49Tiles_RealLight_Culling(benchmark::State& state) { frame(state, true, true, 320, 180); }
@@ -84,6 +91,10 @@ void BM_Frame320x180_49Tiles_RealLight_Culling(benchmark::State& state) { frame(
 // llvmpipe draws on its own threads: wall time is the measure (frames per second = 1000 / ms).
 BENCHMARK(BM_Frame1280x720_49Tiles_RealLight_Culling)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_Frame1280x720_49Tiles_RealLight_NoCulling)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_Frame1280x720_49Tiles_RealLight_Culling_LodOff)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 BENCHMARK(BM_Frame1280x720_49Tiles_NoEffects_Culling)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_Frame320x180_49Tiles_RealLight_Culling)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 

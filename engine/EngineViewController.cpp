@@ -12,6 +12,7 @@
 #include "settings/Manager.h"
 #include "terrain/Distance.h"
 #include "terrain/TileGrid.h"
+#include "view/labels/LabelOverlay.h"
 
 namespace engine {
 
@@ -67,7 +68,13 @@ EngineViewController::EngineViewController(float latitude, float longitude, std:
   useLight = m.useLight;
   startMode = m.startMode;
   fastMode = m.fastMode;
-  targetLabelFontSize = useBigText ? 22 : 18;
+  const auto metrics = view::LabelMetrics::forDevice(m.environment().phoneIdiom, useBigText);
+  labelGrowSize = metrics.labelGrowSize;
+  sizeTargetButton = metrics.sizeTargetButton;
+  widthTargetLabel = metrics.widthTargetLabel;
+  targetLabelFontSize = metrics.targetLabelFontSize;
+  sensibilityFactor = metrics.sensibilityFactor;
+  panSensibilityFactor = metrics.panSensibilityFactor;
   nbreTarget = m.targetNumber * 2 + 4;
 
   loadingScreen.loadingLabel = format(tr("loading %f").c_str(), visibilityDistance / 1000.0);
@@ -130,13 +137,6 @@ void EngineViewController::start() {
   startTime_ = std::chrono::steady_clock::now();
   platform::log("start");
   auto& m = manager();
-
-  // Label records.
-  target_name.assign(nbreTarget, std::string());
-  for (auto* array : {&target_size, &target_dist, &target_angle, &target_vert_angle, &target_visibility, &target_x,
-                      &target_y})
-    array->assign(nbreTarget, 0.0f);
-  target_index.assign(nbreTarget, 0);
 
   zoomScale = arZoom = 1;
   screenWidth = m.environment().screenWidth;
@@ -407,6 +407,16 @@ void EngineViewController::testFinished() {
   bool passed = !memoryWarningReceived;
   removeAll();
   if (delegate_) delegate_->engineViewControllerPerformanceTestFinished(passed, 0);
+}
+
+void EngineViewController::changeLighting(float value) {
+  if (!stages_.skyForLighting) return;
+  SkyUpdate sky;
+  if (!stages_.skyForLighting(value, sky)) return;
+  lighting_ = sky.lighting;
+  hour = sky.hour;
+  minute = sky.minute;
+  if (renderer_) renderer_->updateSky(sky);
 }
 
 // ---- ending -------------------------------------------------------------------------------------

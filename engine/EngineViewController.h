@@ -52,7 +52,11 @@ struct PanoramaStages {
       getMeshBlock;
   // Places of the start kind, sorted, with visibility.
   std::function<void(int targetMode)> selectStartPlaces;
-  // Distance to the terrain under the screen centre for a view direction (metres; 0 unknown).
+  // A time of day (`lighting`, fraction of the day; negative: keep the current time): sun, moon,
+  // stars and light values recomputed, returned for the renderer. False without a sky.
+  std::function<bool(float lighting, SkyUpdate& out)> skyForLighting;
+  // Distance to the terrain under the screen centre for a view direction (metres; −1 when the
+  // centre ray meets no terrain).
   std::function<float(float yaw, float roll)> centreScreenDistance;
 };
 
@@ -95,6 +99,12 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   void didReceiveMemoryWarning();
   void heightMapLoadingStatus(const std::string& stage, float percent) override;
 
+  // Time of day from the lighting handle (fraction of the day, 0 … 1): sun, moon, stars,
+  // planets and light recomputed and handed to the renderer. A negative value hands over the
+  // sky of the current time again.
+  void changeLighting(float lighting);
+  float lighting() const { return lighting_; }
+
   // Menu actions.
   void backToMenuButtonPressed();
   void restartFastModeButtonPressed();
@@ -126,8 +136,9 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   int targetAnimationAlphaIndex = -1;
   float defaultStabilizatorLowPassFactor = 0.15f, stabilizatorZoomInfluence = 0.5f;
   int targetRefreshCount = 0;
-  float labelGrowSize = 0.4f, sizeTargetButton = 22, widthTargetLabel = 360, targetLabelFontSize;
-  float sensibilityFactor = 0.95f, panSensibilityFactor = 2;
+  // Label sizes and drag sensitivities of the device class (the desktop counts as a tablet).
+  float labelGrowSize = 0.2f, sizeTargetButton = 44, widthTargetLabel = 648, targetLabelFontSize;
+  float sensibilityFactor = 1.2f, panSensibilityFactor = 1;
   float defaultEdgeColorReal = 0, defaultEdgeColorDesign = 0, edgeColorReal = 0, edgeColorDesign = 0;
   float star_alpha_design = 0;
   float designColorX = 1, designColorY = 1, designColorZ = 1;
@@ -149,10 +160,7 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   float northOffset = 0, manualYOffset = 0;
   float roll = 0, yaw = 0;
 
-  // Label records and the other arrays of the view.
-  std::vector<std::string> target_name;
-  std::vector<float> target_size, target_dist, target_angle, target_vert_angle, target_visibility, target_x, target_y;
-  std::vector<int> target_index;
+  // Arrays of the view (the label records are the place selection's, content()->places()).
   std::vector<float> satelliteParametersElevation, altitudeSatelliteElevation, rollSatelliteElevation;
   std::vector<float> cameraXAnimation, cameraYAnimation, cameraZAnimation, cameraRollAnimation, cameraZoomAnimation;
   std::vector<float> latLongClicked, daySunElevation, daySunAzimut;
@@ -195,6 +203,7 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   std::vector<platform::RunLoop::TimerId> timers_;
   bool ended_ = false;
   bool started_ = false;
+  float lighting_ = 0;
   std::chrono::steady_clock::time_point startTime_;
 };
 

@@ -1,15 +1,21 @@
 #include "engine/PanoramaContent.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "astro/Illumination.h"
 #include "astro/PanoramaSky.h"
 #include "astro/PlanetsPositions.h"
 #include "astro/SkyCoordinates.h"
+#include "info/PointInformation.h"
 #include "places/LoadingFacts.h"
 #include "places/NeighborSelection.h"
 #include "settings/Manager.h"
 #include "terrain/ColorMap.h"
 #include "terrain/DayLightSampler.h"
 #include "terrain/MeshBuilder.h"
+#include "view/labels/LabelOverlay.h"
 
 namespace engine {
 
@@ -21,6 +27,8 @@ places::TargetModeContext targetContext(const EngineViewController& c) {
   context.planeGameMode = c.planeGameMode;
   context.disableGesture = c.disableGesture;
   context.targetNumber = manager().targetNumber;
+  // The focus angle of terrain kinds: (8 + 0.1 × ⌊(nbreTarget − 2) / 3⌋)°.
+  context.saveFocusFOV = (8.0f + 0.1f * static_cast<float>((c.nbreTarget - 2) / 3)) * static_cast<float>(M_PI / 180);
   return context;
 }
 }  // namespace
@@ -31,6 +39,8 @@ PanoramaContent::~PanoramaContent() {
   // Everything here reads the height field: gone before it.
   mesh_.reset();
   colors_.reset();
+  overlay_.reset();
+  point_.reset();
   places_.reset();
   sky_.reset();
   illumination_.reset();
@@ -82,7 +92,23 @@ bool PanoramaContent::ensurePlaces() {
       return astro::PlanetsPositions::computeWithDay(day, month, year, hour, minute, second);
     };
     places_ = std::make_unique<places::NeighborSelection>(*map, hooks);
+    point_ = std::make_unique<info::PointInformation>(places_->queries(), controller_.distXPixel,
+                                                      controller_.distYPixel);
+    const auto& m = manager();
+    overlay_ = std::make_unique<view::LabelOverlay>(
+        *places_, *point_, view::LabelMetrics::forDevice(m.environment().phoneIdiom, controller_.useBigText));
+    overlay_->setScreenSize(static_cast<float>(m.environment().screenWidth),
+                            static_cast<float>(m.environment().screenHeight));
+    overlay_->setTorchLight([this](float elevation, float latitude, float longitude) -> std::array<float, 3> {
+      if (!ensureSky()) return {0, 0, 0};
+      sky_->computeTorchLight(elevation, latitude, longitude, controller_.my_altitude);
+      return {sky_->lightFocusX, sky_->lightFocusY, sky_->lightFocusZ};
+    });
   }
+  point_->distXPixel = controller_.distXPixel;
+  point_->distYPixel = controller_.distYPixel;
+  overlay_->visibilityDistance = controller_.visibilityDistance;
+  overlay_->my_altitude = controller_.my_altitude;
   syncPlacesView();
   return true;
 }
@@ -118,6 +144,37 @@ PanoramaStages PanoramaContent::stages() {
     creation.moonVertices = sky_->moonVertices;
     creation.moonImage = sky_->moonImage;
     creation.moonSizeFactor = sky_->moonRelativeSize;
+  };
+  s.skyForLighting = [this](float lighting, SkyUpdate& out) {
+    if (!ensureSky()) return false;
+    if (lighting >= 0) {
+      sky_->lighting = std::min(lighting, 1.0f);
+      sky_->getSunLight(sky_->lighting * 1440.0f);
+      if (places_) syncPlacesView();
+    }
+    const auto& sky = *sky_;
+    out.stars = sky.sky.starVertices;
+    out.starsSize = sky.sky.starSize;
+    out.linkedStars = sky.sky.starLinkedVertices;
+    out.linkedStarsSize = sky.sky.linkedStarSize;
+    out.constellationImage = sky.sky.constellationImage;
+    out.constellationImageSize = sky.sky.constellationImageSize;
+    out.moonVertices = sky.moonVertices;
+    out.lightX = sky.lightX;
+    out.lightY = sky.lightY;
+    out.lightZ = sky.lightZ;
+    out.luminosity = sky.luminosity;
+    out.skyLuminosity = sky.skyLuminosity;
+    out.lightSpecular = sky.lightSpecular;
+    out.sunsetIntensity = sky.sunsetIntensity;
+    out.star_alpha = sky.star_alpha;
+    out.sunSetColorX = sky.sunSetColorX;
+    out.sunSetColorY = sky.sunSetColorY;
+    out.sunSetColorZ = sky.sunSetColorZ;
+    out.lighting = sky.lighting;
+    out.hour = sky.hour;
+    out.minute = sky.minute;
+    return true;
   };
   s.nearestCity = [this] { return loadingFacts().nearestCity; };
   s.userPlacesNumber = [this]() -> std::optional<int> {
@@ -172,6 +229,11 @@ PanoramaStages PanoramaContent::stages() {
     bounds = map->meshFrustumArray[static_cast<size_t>(b)];
     if (b == map->neighboorsImagesNumber - 1) mesh_.reset();
     return true;
+  };
+  s.centreScreenDistance = [this](float yaw, float roll) {
+    if (!ensurePlaces()) return -1.0f;
+    point_->computeCenterScreenInformation(yaw, roll);
+    return point_->findDistanceClicked();
   };
   s.selectStartPlaces = [this](int kind) {
     if (!ensurePlaces()) return;

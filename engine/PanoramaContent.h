@@ -8,6 +8,12 @@ namespace astro {
 class Illumination;
 class PanoramaSky;
 }  // namespace astro
+namespace info {
+class PointInformation;
+}
+namespace view {
+class LabelOverlay;
+}
 namespace places {
 class NeighborSelection;
 struct LoadingFacts;
@@ -31,11 +37,16 @@ class PanoramaContent {
   PanoramaStages stages();
 
   astro::PanoramaSky* sky() { return sky_.get(); }
+  // The places of the current kind with the label records (the only copy of them), the point
+  // information of the centre ray and the label overlay; made with the places (null before).
   places::NeighborSelection* places() { return places_.get(); }
+  info::PointInformation* pointInformation() { return point_.get(); }
+  view::LabelOverlay* overlay() { return overlay_.get(); }
+  // Makes the places, the point information and the overlay when the height field exists.
+  bool ensurePlaces();
 
  private:
   bool ensureSky();
-  bool ensurePlaces();
   const places::LoadingFacts& loadingFacts();
   void syncPlacesView();
 
@@ -43,6 +54,8 @@ class PanoramaContent {
   std::unique_ptr<astro::Illumination> illumination_;
   std::unique_ptr<astro::PanoramaSky> sky_;
   std::unique_ptr<places::NeighborSelection> places_;
+  std::unique_ptr<info::PointInformation> point_;
+  std::unique_ptr<view::LabelOverlay> overlay_;
   std::unique_ptr<places::LoadingFacts> facts_;
   std::unique_ptr<terrain::ColorMap> colors_;
   std::unique_ptr<terrain::MeshBuilder> mesh_;

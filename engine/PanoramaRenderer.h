@@ -21,6 +21,23 @@ struct RendererCreation {
   float moonSizeFactor = 1;
 };
 
+// The sky of a new time of day: star, constellation and moon arrays and the light values.
+struct SkyUpdate {
+  std::vector<float> stars;
+  int starsSize = 0;
+  std::vector<float> linkedStars;
+  int linkedStarsSize = 0;
+  std::vector<float> constellationImage;
+  int constellationImageSize = 0;
+  std::vector<float> moonVertices;
+  // Sun light in scene coordinates and the values derived from the sun's elevation.
+  float lightX = 0, lightY = 0, lightZ = 0;
+  float luminosity = 0, skyLuminosity = 0, lightSpecular = 0, sunsetIntensity = 0, star_alpha = 0;
+  float sunSetColorX = 0, sunSetColorY = 0, sunSetColorZ = 0;
+  float lighting = 0;  // fraction of the day
+  int hour = 0, minute = 0;
+};
+
 // The panorama's view of its renderer. The GL renderer implements it; headless loading runs
 // without one. Arrays handed over belong to the renderer from then on.
 class PanoramaRenderer {
@@ -41,6 +58,12 @@ class PanoramaRenderer {
   virtual void setRoll(float roll) = 0;
   virtual void setZFar(float zFar) = 0;
   virtual void updateGL() = 0;
+  // View control (the camera's picture rotation, zoom factor and vignette) and the sky of a new
+  // time of day. Renderers without these ignore them.
+  virtual void setPitch(float pitch) {}
+  virtual void setZoom(float zoom) {}
+  virtual void setVignetteIntensity(float intensity) {}
+  virtual void updateSky(const SkyUpdate& sky) {}
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
-// The desktop location service through GeoClue2. Its GLib main context is iterated from a
-// repeating timer of the main run loop, so fixes arrive on the main thread.
+// The desktop location service through GeoClue2. The client is created asynchronously (GeoClue's
+// simple client waits for a first fix before it completes, which may never come), and its GLib
+// main context is iterated from a repeating timer of the main run loop, so the creation, the fixes
+// and the headings all arrive on the main thread without ever blocking it.
 #include <geoclue.h>
 
 #include <memory>
@@ -13,34 +15,74 @@ namespace {
 
 class GeoClueLocationService : public LocationService {
  public:
-  GeoClueLocationService(GClueSimple* simple, RunLoop& loop) : simple_(simple), loop_(loop) {}
+  explicit GeoClueLocationService(RunLoop& loop) : loop_(loop), cancel_(g_cancellable_new()) {
+    // The creation outlives this object when it is destroyed first: the callback then only frees
+    // the link.
+    link_ = new Link{this};
+    gclue_simple_new("panorama", GCLUE_ACCURACY_LEVEL_EXACT, cancel_, &GeoClueLocationService::created, link_);
+    pump_ = loop_.scheduleRepeating(0.1, [] {
+      while (g_main_context_iteration(nullptr, FALSE)) {
+      }
+    });
+  }
   ~GeoClueLocationService() override {
     stop();
-    g_object_unref(simple_);
+    if (pump_) loop_.cancel(pump_);
+    if (link_) link_->owner = nullptr;
+    g_cancellable_cancel(cancel_);
+    g_object_unref(cancel_);
+    if (simple_) g_object_unref(simple_);
   }
-  bool available() const override { return true; }
+  bool available() const override { return !failed_; }
   const char* name() const override { return "geoclue"; }
 
   void start(FixHandler onFix, HeadingHandler onHeading) override {
     stop();
     onFix_ = std::move(onFix);
     onHeading_ = std::move(onHeading);
-    handler_ = g_signal_connect(simple_, "notify::location", G_CALLBACK(&GeoClueLocationService::changed), this);
-    deliver();
-    pump_ = loop_.scheduleRepeating(0.1, [] {
-      while (g_main_context_iteration(nullptr, FALSE)) {
-      }
-    });
+    started_ = true;
+    connect();
   }
 
   void stop() override {
-    if (handler_) g_signal_handler_disconnect(simple_, handler_);
+    if (handler_ && simple_) g_signal_handler_disconnect(simple_, handler_);
     handler_ = 0;
-    if (pump_) loop_.cancel(pump_);
-    pump_ = 0;
+    started_ = false;
   }
 
  private:
+  struct Link {
+    GeoClueLocationService* owner;
+  };
+
+  static void created(GObject*, GAsyncResult* result, gpointer data) {
+    auto* link = static_cast<Link*>(data);
+    GError* error = nullptr;
+    GClueSimple* simple = gclue_simple_new_finish(result, &error);
+    GeoClueLocationService* self = link->owner;
+    delete link;
+    if (!self) {
+      if (simple) g_object_unref(simple);
+      if (error) g_error_free(error);
+      return;
+    }
+    self->link_ = nullptr;
+    if (!simple) {
+      self->failed_ = true;
+      log("location service unavailable: %s", error ? error->message : "no client");
+      if (error) g_error_free(error);
+      return;
+    }
+    self->simple_ = simple;
+    if (self->started_) self->connect();
+  }
+
+  void connect() {
+    if (!simple_ || !started_ || handler_) return;
+    handler_ = g_signal_connect(simple_, "notify::location", G_CALLBACK(&GeoClueLocationService::changed), this);
+    deliver();
+  }
+
   static void changed(GObject*, GParamSpec*, gpointer self) { static_cast<GeoClueLocationService*>(self)->deliver(); }
 
   void deliver() {
@@ -60,8 +102,11 @@ class GeoClueLocationService : public LocationService {
     if (onHeading_ && heading >= 0) onHeading_(Heading{heading, -1});
   }
 
-  GClueSimple* simple_;
   RunLoop& loop_;
+  GCancellable* cancel_;
+  Link* link_ = nullptr;
+  GClueSimple* simple_ = nullptr;
+  bool failed_ = false, started_ = false;
   FixHandler onFix_;
   HeadingHandler onHeading_;
   std::optional<LocationFix> previous_;
@@ -80,17 +125,7 @@ std::unique_ptr<LocationService> makeGeoClueLocationService(RunLoop& loop) {
     return nullptr;
   }
   g_object_unref(bus);
-  GCancellable* cancel = g_cancellable_new();
-  GClueSimple* simple = gclue_simple_new_sync("panorama", GCLUE_ACCURACY_LEVEL_EXACT, cancel, &error);
-  g_object_unref(cancel);
-  if (!simple) {
-    if (error) {
-      log("location service unavailable: %s", error->message);
-      g_error_free(error);
-    }
-    return nullptr;
-  }
-  return std::make_unique<GeoClueLocationService>(simple, loop);
+  return std::make_unique<GeoClueLocationService>(loop);
 }
 
 }  // namespace platform

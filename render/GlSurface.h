@@ -14,8 +14,12 @@ class GlSurface {
   virtual bool createContext() = 0;
   // Makes it current on this thread; false on failure.
   virtual bool makeCurrent() = 0;
-  // Shows the finished frame held by `framebuffer` (width × height pixels).
+  // Shows the finished frame held by `framebuffer` (width × height pixels); framebuffer 0 is the
+  // window's own, already drawn.
   virtual void present(GLuint framebuffer, int width, int height) = 0;
+  // True when a frame of width × height can be drawn straight into the window's framebuffer (0),
+  // sparing the copy from the renderer's final target.
+  virtual bool drawsStraightToWindow(int width, int height) { return false; }
 };
 
 // Headless: an EGL context on Mesa's surfaceless platform (no display, no window). Frames stay

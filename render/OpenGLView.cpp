@@ -58,6 +58,8 @@ OpenGLView::OpenGLView(std::shared_ptr<GlSurface> surface, int width, int height
   vertexBuffer_landscape_.assign(meshSize_, 0);
   indexBuffer_landscape_.assign(meshSize_, 0);
   meshsFrustum_.assign(meshSize_, terrain::MeshBounds{});
+  lodIndexBuffer_.assign(meshSize_, 0);
+  lodChunks_.assign(meshSize_, {});
 
   widthResolution_ = static_cast<int>(width * settings_.resolution);
   heightResolution_ = static_cast<int>(height * settings_.resolution);
@@ -98,12 +100,14 @@ void OpenGLView::createFrameTargets() {
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, viewRenderbuffer_);
   checkComplete("finalFBO");
+  lastFinalTarget_ = finalFBO_;
 
   glGenFramebuffers(1, &sceneFBO_);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFBO_);
   textures_scene_[0] = makeTargetTexture(GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, w, h);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures_scene_[0], 0);
-  textures_scene_[1] = makeTargetTexture(GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, w, h);
+  // 24 bits: with 16, depth steps reach hundreds of metres at 5–10 km and far ridges show through.
+  textures_scene_[1] = makeTargetTexture(GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, w, h);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, textures_scene_[1], 0);
   checkComplete("sceneFBO");
 
@@ -180,8 +184,8 @@ void OpenGLView::compileShaders() {
   programs_.push_back(buildProgram(
       "final", "final_v", "final_f", flags, {"Position", "TexCoord"},
       with({"textureSceneColor", "texturePostProcess", "textureShadow", "textureAR", "textureLinDepth", "ARMode",
-            "arPlaneDetection", "arWithPlaneMode", "sizePixel", "blurValue", "edgeColor", "vignetteIntensity",
-            "fogIntensity", "Luminosity", "SunsetIntensity", "SunsetColor", "Altitude", "FogAltitude"})));
+            "arPlaneDetection", "arWithPlaneMode", "sizePixel", "blurValue", "edgeColor", "edgeIntensity",
+            "vignetteIntensity", "fogIntensity", "Luminosity", "SunsetIntensity", "SunsetColor", "Altitude", "FogAltitude"})));
   if (settings_.planeGameMode)
     programs_.push_back(buildProgram(
         "plane", "plane_v", "plane_f", {}, {"Position", "TexCoord", "Normal"},
@@ -320,8 +324,28 @@ void OpenGLView::initVertexArray(int block, std::vector<float> vertices, int ver
       makeBuffer(GL_ARRAY_BUFFER, vertices.data(), 28 * static_cast<size_t>(vertexCount), GL_STATIC_DRAW);
   indexBuffer_landscape_[block] =
       makeBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.data(), 4 * static_cast<size_t>(indexCount), GL_STATIC_DRAW);
+  if (lodIndexBuffer_[block]) glDeleteBuffers(1, &lodIndexBuffer_[block]);
+  lodIndexBuffer_[block] = 0;
+  lodChunks_[block].clear();
+  if (settings_.lod) makeLevels(block, vertices, vertexCount, indices, indexCount);
   std::vector<float>().swap(vertices);
   std::vector<uint32_t>().swap(indices);
+}
+
+// Coarser index lists over the block's vertices, when they lie on a grid large enough for them.
+void OpenGLView::makeLevels(int block, const std::vector<float>& vertices, int vertexCount,
+                            const std::vector<uint32_t>& indices, int indexCount) {
+  const terrain::MeshGrid grid = terrain::findMeshGrid(vertices.data(), vertexCount);
+  if (!grid.valid()) return;
+  const bool clockwise = terrain::trianglesClockwise(vertices.data(), indices.data(), indexCount);
+  terrain::MeshLevels levels = terrain::buildMeshLevels(grid, vertices.data(), clockwise);
+  const bool coarser = std::any_of(levels.chunks.begin(), levels.chunks.end(), [](const terrain::MeshChunk& c) {
+    return c.first[terrain::kLevelCount - 1] != c.first[0];
+  });
+  if (!coarser) return;
+  lodIndexBuffer_[block] = makeBuffer(GL_ELEMENT_ARRAY_BUFFER, levels.indices.data(),
+                                      4 * levels.indices.size(), GL_STATIC_DRAW);
+  lodChunks_[block] = std::move(levels.chunks);
 }
 
 void OpenGLView::updateStars(const std::vector<float>& stars, int starSize, const std::vector<float>& linkedStars,
@@ -383,7 +407,7 @@ GlObjectNames OpenGLView::glObjects() const {
                       vertexBuffer_constellationImage_, vertexBuffer_moon_, vertexBuffer_quad_, indexBuffer_quad_,
                       vertexBuffer_quad2_});
   for (size_t i = 0; i < vertexBuffer_landscape_.size(); ++i)
-    add(names.buffers, {vertexBuffer_landscape_[i], indexBuffer_landscape_[i]});
+    add(names.buffers, {vertexBuffer_landscape_[i], indexBuffer_landscape_[i], lodIndexBuffer_[i]});
   add(names.textures, {textures_scene_[0], textures_scene_[1], texture_postProcess_, textures_shadow_[0],
                        textures_shadow_[1], texture_ar_, textures_frameAr_[0], textures_frameAr_[1],
                        landscapeNoiseImageTexture_, skyBoxTexture_, spriteTexture_, moonTexture_,
@@ -414,11 +438,29 @@ void OpenGLView::deleteEverything() {
   glFinish();
 }
 
-std::vector<uint8_t> OpenGLView::readFinalPixels() const {
+std::vector<uint8_t> OpenGLView::readFinalPixels() const { return readPixels(lastFinalTarget_); }
+
+std::vector<uint8_t> OpenGLView::readScenePixels() const { return readPixels(sceneFBO_); }
+
+std::vector<int> OpenGLView::skyline() const {
+  const std::vector<uint8_t> scene = readScenePixels();
+  const int w = widthResolution_, h = heightResolution_;
+  std::vector<int> rows(static_cast<size_t>(std::max(w, 0)), h);
+  if (scene.empty()) return rows;
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y)
+      if (scene[(static_cast<size_t>(y) * w + x) * 4 + 3] < 255) {
+        rows[x] = y;
+        break;
+      }
+  return rows;
+}
+
+std::vector<uint8_t> OpenGLView::readPixels(GLuint framebuffer) const {
   const int w = widthResolution_, h = heightResolution_;
   std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
   if (!surface_->makeCurrent() || w <= 0 || h <= 0) return {};
-  glBindFramebuffer(GL_FRAMEBUFFER, finalFBO_);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   // GL rows run from the bottom.

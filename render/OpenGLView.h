@@ -17,6 +17,7 @@
 #include "render/GlSurface.h"
 #include "render/RendererSettings.h"
 #include "terrain/Frustum.h"
+#include "terrain/MeshLevels.h"
 
 namespace render {
 
@@ -63,6 +64,19 @@ class OpenGLView : public engine::PanoramaRenderer {
   void setYaw(float yaw) override { state_.yaw = yaw; }
   void setRoll(float roll) override { state_.roll = roll; }
   void setZFar(float zFar) override { state_.zFar = zFar; }
+  void setPitch(float pitch) override { state_.pitch = pitch; }
+  void setZoom(float zoom) override { state_.zoom = zoom; }
+  void setVignetteIntensity(float intensity) override { state_.vignetteIntensity = intensity; }
+  // A new time of day: the sky arrays go to their buffers, the light values to the handler that
+  // writes the lighting (the render modes).
+  void updateSky(const engine::SkyUpdate& sky) override {
+    updateStars(sky.stars, sky.starsSize, sky.linkedStars, sky.linkedStarsSize, sky.constellationImage,
+                sky.constellationImageSize, sky.moonVertices.size() >= 4 ? sky.moonVertices.data() : nullptr);
+    if (skyLightHandler_) skyLightHandler_(sky);
+  }
+  void setSkyLightHandler(std::function<void(const engine::SkyUpdate&)> handler) {
+    skyLightHandler_ = std::move(handler);
+  }
   // The flight game's plane shadow; nothing to draw outside it.
   void computeShadowMap() override;
 
@@ -87,11 +101,30 @@ class OpenGLView : public engine::PanoramaRenderer {
   int frustumDetectionCount() const { return frustumDetectionCount_; }
   // Blocks drawn by the last frame, in order.
   const std::vector<int>& drawnBlocks() const { return drawnBlocks_; }
+  // Milliseconds of the last frame's background, terrain and final passes, measured when
+  // timePasses is on (each pass is then waited for, which costs a little overlap).
+  struct PassTimes {
+    double background = 0, terrain = 0, final = 0;
+  };
+  bool timePasses = false;
+  const PassTimes& passTimes() const { return passTimes_; }
+  // Terrain triangles drawn by the last frame.
+  long trianglesDrawn() const { return trianglesDrawn_; }
+  // Blocks in the order the last frame drew them (nearest first with levels of detail).
+  const std::vector<int>& blockDrawOrder() const { return blockDrawOrder_; }
   const GlProgram& program(const std::string& name) const;
   GlObjectNames glObjects() const;
   GLuint finalFramebuffer() const { return finalFBO_; }
+  // Where the last frame's final pass drew: the final target, or the window's framebuffer (0).
+  GLuint lastFinalTarget() const { return lastFinalTarget_; }
   // The finished frame, RGBA rows from the top.
   std::vector<uint8_t> readFinalPixels() const;
+  // The last frame's scene target before the screen-space pass, RGBA rows from the top; its alpha
+  // is 255 where the sky shows and the terrain's distance elsewhere.
+  std::vector<uint8_t> readScenePixels() const;
+  // Per column of the last frame, the first row from the top where terrain shows (the height
+  // when none does).
+  std::vector<int> skyline() const;
 
  private:
   void createFrameTargets();
@@ -99,6 +132,9 @@ class OpenGLView : public engine::PanoramaRenderer {
   void createBuffers(const engine::RendererCreation& creation);
   void setInitialValues();
   void deleteEverything();
+  std::vector<uint8_t> readPixels(GLuint framebuffer) const;
+  void makeLevels(int block, const std::vector<float>& vertices, int vertexCount,
+                  const std::vector<uint32_t>& indices, int indexCount);
 
   // Frame passes.
   void computeCameraMatrices();
@@ -107,6 +143,9 @@ class OpenGLView : public engine::PanoramaRenderer {
   void drawMoon();
   void drawLandscape();
   void selectBlocks();
+  void drawBlocksWhole();
+  void drawBlocksByLevel();
+  void bindBlock(int block);
   void doPostProcess();
   void renderFinal();
   void drawScreenQuad(const GlProgram& program);
@@ -128,6 +167,9 @@ class OpenGLView : public engine::PanoramaRenderer {
   std::vector<int> vertexSize_, indiceSize_;
   std::vector<GLuint> vertexBuffer_landscape_, indexBuffer_landscape_;
   std::vector<terrain::MeshBounds> meshsFrustum_;
+  // Levels of detail per block: one index buffer holding every level of every chunk.
+  std::vector<GLuint> lodIndexBuffer_;
+  std::vector<std::vector<terrain::MeshChunk>> lodChunks_;
 
   // Buffers.
   GLuint vertexBuffer_sky_ = 0, indexBuffer_sky_ = 0, vertexBuffer_stars_ = 0, vertexBuffer_linkStars_ = 0,
@@ -163,7 +205,12 @@ class OpenGLView : public engine::PanoramaRenderer {
   terrain::Frustum frustum_;
   int frustumDetectionCount_ = 0;
   std::vector<int> drawnBlocks_;
+  std::vector<int> blockDrawOrder_;
+  long trianglesDrawn_ = 0;
+  PassTimes passTimes_;
+  GLuint lastFinalTarget_ = 0;
 
+  std::function<void(const engine::SkyUpdate&)> skyLightHandler_;
   platform::RunLoop::TimerId frameTimer_ = 0;
   double previousTimestamp_ = 0;
   float fps_ = 0;

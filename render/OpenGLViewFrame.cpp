@@ -3,9 +3,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 
 #include "render/BlockSelection.h"
 #include "render/OpenGLView.h"
@@ -80,6 +83,16 @@ void OpenGLView::render() {
 
   computeCameraMatrices();
 
+  double mark = 0;
+  // With pass timing on, the time since the previous mark once the GL work so far is done.
+  auto lap = [&](double* into) {
+    if (!timePasses) return;
+    glFinish();
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (into) *into = (now - mark) * 1000;
+    mark = now;
+  };
+  lap(nullptr);
   glClearColor(0, 0, 0, 1);
   glViewport(0, 0, widthResolution_, heightResolution_);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFBO_);
@@ -94,6 +107,7 @@ void OpenGLView::render() {
   drawMoon();
   glDisable(GL_BLEND);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  lap(&passTimes_.background);
 
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
@@ -102,17 +116,19 @@ void OpenGLView::render() {
   glDisable(GL_CULL_FACE);
   if (scenePass_) scenePass_();
   glDisable(GL_DEPTH_TEST);
+  lap(&passTimes_.terrain);
 
   store(projectionQUAD_, glm::ortho(-1.0f, 1.0f, -1.0f, 1.0f, 1.0f, 150.0f));
   store(modelViewQUAD_, glm::mat4(1.0f));
-  doPostProcess();
+  // The edges are drawn by the final pass itself, straight from the scene.
   renderFinal();
   if (overlayPass_) {
-    glBindFramebuffer(GL_FRAMEBUFFER, finalFBO_);
+    glBindFramebuffer(GL_FRAMEBUFFER, lastFinalTarget_);
     overlayPass_();
   }
+  lap(&passTimes_.final);
 
-  surface_->present(finalFBO_, widthResolution_, heightResolution_);
+  surface_->present(lastFinalTarget_, widthResolution_, heightResolution_);
   const double now = platform::RunLoop::main().now();
   const double elapsed = now - previousTimestamp_;
   fps_ = elapsed > 0 ? static_cast<float>(1.0 / elapsed) : 0.0f;
@@ -168,7 +184,8 @@ void OpenGLView::drawSky() {
 void OpenGLView::drawStarsAndLinkedStars() {
   const FrameState& s = state_;
   // The last star entry is the orb marker, drawn only by the flight game.
-  if (starSize_ > 1) {
+  // Stars, lines and drawings that are fully transparent (by day) are not drawn at all.
+  if (starSize_ > 1 && s.star_color_alpha > 0) {
     glUseProgram(stars_->programHandle);
     Uniforms u{*stars_};
     u.m4("Projection", projection_);
@@ -184,7 +201,7 @@ void OpenGLView::drawStarsAndLinkedStars() {
     u.i1("Texture", 0);
     glDrawArrays(GL_POINTS, 0, starSize_ - 1);
   }
-  if (linkedStarSize_ > 0) {
+  if (linkedStarSize_ > 0 && s.constellation_alpha > 0) {
     glUseProgram(linkStars_->programHandle);
     Uniforms u{*linkStars_};
     u.m4("Projection", projection_);
@@ -198,7 +215,7 @@ void OpenGLView::drawStarsAndLinkedStars() {
     glLineWidth(std::max(1.0f, s.star_color_alpha * 2));
     glDrawArrays(GL_LINES, 0, linkedStarSize_);
   }
-  if (constellationImageSize_ > 0) {
+  if (constellationImageSize_ > 0 && s.constellation_alpha > 0) {
     glUseProgram(constellationImage_->programHandle);
     Uniforms u{*constellationImage_};
     u.m4("Projection", projection_);
@@ -299,27 +316,113 @@ void OpenGLView::drawLandscape() {
   const GLint texCoord = landscape_->attribute("TexCoord");
   const GLint normal = landscape_->attribute("Normal");
   useAttributes({position, texCoord, normal});
+  trianglesDrawn_ = 0;
+  if (settings_.lod) drawBlocksByLevel();
+  else drawBlocksWhole();
+  glActiveTexture(GL_TEXTURE0);
+}
+
+// Texture, grain and vertex layout of one block.
+void OpenGLView::bindBlock(int i) {
+  Uniforms u{*landscape_};
+  const int k = meshsFrustum_[i].textureIndex;
+  u.i1("TextureIndex", k);
+  const GLuint texture =
+      (k >= 0 && k < static_cast<int>(landscapeImageTextures_.size())) ? landscapeImageTextures_[k] : 0;
+  bindTexture(0, GL_TEXTURE_2D, texture);
+  u.i1("Texture", 0);
+  if (settings_.useGrain) {
+    u.f1("noiseTextureRatioSize", settings_.noiseTextureRatioSize);
+    bindTexture(5, GL_TEXTURE_2D, landscapeNoiseImageTexture_);
+    u.i1("NoiseTexture", 5);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_landscape_[i]);
+  pointer(landscape_->attribute("Position"), 3, 28, 0);
+  pointer(landscape_->attribute("TexCoord"), 2, 28, 12);
+  pointer(landscape_->attribute("Normal"), 2, 28, 20);
+}
+
+// Every selected block whole, at full detail, in block order.
+void OpenGLView::drawBlocksWhole() {
+  blockDrawOrder_.clear();
   for (int i : drawnBlocks_) {
     if (indiceSize_[i] <= 0 || !vertexBuffer_landscape_[i]) continue;
-    const int k = meshsFrustum_[i].textureIndex;
-    u.i1("TextureIndex", k);
-    const GLuint texture =
-        (k >= 0 && k < static_cast<int>(landscapeImageTextures_.size())) ? landscapeImageTextures_[k] : 0;
-    bindTexture(0, GL_TEXTURE_2D, texture);
-    u.i1("Texture", 0);
-    if (settings_.useGrain) {
-      u.f1("noiseTextureRatioSize", settings_.noiseTextureRatioSize);
-      bindTexture(5, GL_TEXTURE_2D, landscapeNoiseImageTexture_);
-      u.i1("NoiseTexture", 5);
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_landscape_[i]);
+    bindBlock(i);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_landscape_[i]);
-    pointer(position, 3, 28, 0);
-    pointer(texCoord, 2, 28, 12);
-    pointer(normal, 2, 28, 20);
     glDrawElements(GL_TRIANGLES, indiceSize_[i], GL_UNSIGNED_INT, nullptr);
+    trianglesDrawn_ += indiceSize_[i] / 3;
+    blockDrawOrder_.push_back(i);
   }
-  glActiveTexture(GL_TEXTURE0);
+}
+
+// The selected blocks nearest first (so that the depth test spares the shading of what is hidden);
+// within a block its chunks in the view, nearest first, each at the coarsest level whose height
+// error stays within the tolerance. Blocks without levels are drawn whole.
+void OpenGLView::drawBlocksByLevel() {
+  const FrameState& s = state_;
+  const float eye[3] = {s.x, s.y + s.altitude, s.z};
+  const float pixelsPerRadian = static_cast<float>(heightResolution_) / 2 / std::max(std::tan(s.fovy / 2), 1e-4f);
+  const bool cullChunks = !s.drawARGameLandscape && !s.drawFullLandscape;
+  struct ChunkDraw {
+    float distance;
+    uint32_t first, count;
+  };
+  struct BlockDraw {
+    float distance;
+    int block;
+    std::vector<ChunkDraw> chunks;
+  };
+  std::vector<BlockDraw> blocks;
+  blocks.reserve(drawnBlocks_.size());
+  for (int i : drawnBlocks_) {
+    if (indiceSize_[i] <= 0 || !vertexBuffer_landscape_[i]) continue;
+    BlockDraw draw{0, i, {}};
+    if (lodChunks_[i].empty()) {
+      const terrain::MeshBounds& b = meshsFrustum_[i];
+      const float dx = b.centre[0] - eye[0], dy = b.centre[1] - eye[1], dz = b.centre[2] - eye[2];
+      draw.distance = std::max(0.0f, std::sqrt(dx * dx + dy * dy + dz * dz) - b.radius);
+    } else {
+      draw.distance = std::numeric_limits<float>::max();
+      for (const terrain::MeshChunk& chunk : lodChunks_[i]) {
+        if (cullChunks) {
+          float centre[3], r2 = 0;
+          for (int k = 0; k < 3; ++k) {
+            centre[k] = (chunk.low[k] + chunk.high[k]) / 2;
+            r2 += (chunk.high[k] - centre[k]) * (chunk.high[k] - centre[k]);
+          }
+          if (!frustum_.isSphereInFrustum(centre[0], centre[1] - s.altitude, centre[2], std::sqrt(r2))) continue;
+        }
+        const int level = terrain::chooseLevel(chunk, eye, pixelsPerRadian, settings_.lodTolerance);
+        const float distance = terrain::distanceToChunk(chunk, eye);
+        draw.chunks.push_back({distance, chunk.first[level], chunk.count[level]});
+        draw.distance = std::min(draw.distance, distance);
+      }
+      if (draw.chunks.empty()) continue;
+      std::sort(draw.chunks.begin(), draw.chunks.end(),
+                [](const ChunkDraw& a, const ChunkDraw& b) { return a.distance < b.distance; });
+    }
+    blocks.push_back(std::move(draw));
+  }
+  std::stable_sort(blocks.begin(), blocks.end(),
+                   [](const BlockDraw& a, const BlockDraw& b) { return a.distance < b.distance; });
+  blockDrawOrder_.clear();
+  for (const BlockDraw& draw : blocks) {
+    const int i = draw.block;
+    bindBlock(i);
+    blockDrawOrder_.push_back(i);
+    if (draw.chunks.empty()) {
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_landscape_[i]);
+      glDrawElements(GL_TRIANGLES, indiceSize_[i], GL_UNSIGNED_INT, nullptr);
+      trianglesDrawn_ += indiceSize_[i] / 3;
+      continue;
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lodIndexBuffer_[i]);
+    for (const ChunkDraw& chunk : draw.chunks) {
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(chunk.count), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(static_cast<intptr_t>(chunk.first) * 4));
+      trianglesDrawn_ += chunk.count / 3;
+    }
+  }
 }
 
 void OpenGLView::doPostProcess() {
@@ -352,7 +455,10 @@ void OpenGLView::drawScreenQuad(const GlProgram& program) {
 
 void OpenGLView::renderFinal() {
   const FrameState& s = state_;
-  glBindFramebuffer(GL_FRAMEBUFFER, finalFBO_);
+  // Straight into the window when it has the frame's size; otherwise into the final target,
+  // which the surface then shows.
+  lastFinalTarget_ = surface_->drawsStraightToWindow(widthResolution_, heightResolution_) ? 0 : finalFBO_;
+  glBindFramebuffer(GL_FRAMEBUFFER, lastFinalTarget_);
   glUseProgram(final_->programHandle);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   Uniforms u{*final_};
@@ -361,6 +467,7 @@ void OpenGLView::renderFinal() {
   u.f2("sizePixel", s.pixelWidth, s.pixelHeight);
   u.f1("blurValue", s.blurValue * s.zoom * 2.5f + s.blurValueAdd);
   u.f1("edgeColor", s.edgeColor);
+  u.f1("edgeIntensity", s.edgeIntensity + ((s.ARMode && !s.arWithPlaneMode) ? s.displayMode + 0.5f : 0.0f));
   u.f1("vignetteIntensity", s.vignetteIntensity * std::sqrt(s.zoom) + s.vignetteIntensityAdd);
   u.f1("fogIntensity", s.fogIntensity);
   u.f1("Luminosity", s.light_lum);
@@ -368,8 +475,6 @@ void OpenGLView::renderFinal() {
   u.f3("SunsetColor", s.sunset_color_x, s.sunset_color_y, s.sunset_color_z);
   bindTexture(0, GL_TEXTURE_2D, textures_scene_[0]);
   u.i1("textureSceneColor", 0);
-  bindTexture(2, GL_TEXTURE_2D, texture_postProcess_);
-  u.i1("texturePostProcess", 2);
   u.f1("ARMode", s.ARMode ? 1.0f : 0.0f);
   u.f1("arPlaneDetection", s.arPlaneDetection ? 1.0f : 0.0f);
   u.f1("arWithPlaneMode", s.arWithPlaneMode ? 1.0f : 0.0f);

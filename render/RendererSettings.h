@@ -28,6 +28,10 @@ struct RendererSettings {
   bool showSlope = false;
   bool showDayLight = false;
   bool summerTexture = true;
+  // Levels of detail: each chunk of a terrain block drawn with the coarsest vertex spacing whose
+  // height error stays within `lodTolerance` pixels; off draws every block whole at full detail.
+  bool lod = true;
+  float lodTolerance = 4.0f;
 
   static RendererSettings fromManager();
 };

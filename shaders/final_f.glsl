@@ -1,9 +1,9 @@
 // Final picture: scene colour, aerial perspective by distance (the distance is the scene's
 // alpha, read through textureLinDepth), edges in the edge colour, optional depth blur, vignette.
+// The edges are found here from the scene's distance and brightness (no separate edge pass).
 precision highp float;
 in vec2 vTex;
 uniform sampler2D textureSceneColor;
-uniform sampler2D texturePostProcess;
 uniform sampler2D textureShadow;
 uniform sampler2D textureLinDepth;
 #ifdef CAN_USE_AR
@@ -15,6 +15,7 @@ uniform float arWithPlaneMode;
 uniform vec2 sizePixel;
 uniform float blurValue;
 uniform float edgeColor;
+uniform float edgeIntensity;
 uniform float vignetteIntensity;
 uniform float fogIntensity;
 uniform float Luminosity;
@@ -24,6 +25,29 @@ uniform float Altitude;
 uniform float FogAltitude;
 out vec4 fragColor;
 
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+float dist(vec4 s) { return s.a * s.a; }
+
+// Edges: breaks in the distance kept in the scene's alpha (ridges in front of farther slopes, the
+// skyline) found by its second difference, so that smooth slopes stay clean; a weaker term for
+// breaks in brightness.
+float edgeAt(vec4 c) {
+  vec4 l = texture(textureSceneColor, vTex - vec2(sizePixel.x, 0.0));
+  vec4 r = texture(textureSceneColor, vTex + vec2(sizePixel.x, 0.0));
+  vec4 d = texture(textureSceneColor, vTex - vec2(0.0, sizePixel.y));
+  vec4 u = texture(textureSceneColor, vTex + vec2(0.0, sizePixel.y));
+  float dc = dist(c);
+  float near = max(min(dc, min(min(dist(l), dist(r)), min(dist(d), dist(u)))), 0.0004);
+  float bend = max(abs(dist(l) + dist(r) - 2.0 * dc), abs(dist(u) + dist(d) - 2.0 * dc)) / near;
+  float light = max(abs(luma(l.rgb) + luma(r.rgb) - 2.0 * luma(c.rgb)),
+                    abs(luma(u.rgb) + luma(d.rgb) - 2.0 * luma(c.rgb)));
+  // The distance is stored in 8 bits of its square root: near the eye one step is a large
+  // relative change, so the threshold rises there.
+  float quantum = 6.0 / 255.0 / max(c.a, 0.02);
+  float edge = smoothstep(0.15 + quantum, 0.5 + quantum, bend) * 0.85 + smoothstep(0.15, 0.5, light) * 0.15;
+  return clamp(edge * edgeIntensity * 0.5, 0.0, 1.0);
+}
+
 void main() {
   vec4 scene = texture(textureSceneColor, vTex);
   float depth = texture(textureLinDepth, vTex).a;
@@ -31,13 +55,17 @@ void main() {
   vec3 c = scene.rgb;
 #if defined(FIELD_BLUR) || defined(ATMOSPHERE_AND_FIELD_BLUR)
   // Depth blur of the far terrain; the sky and nearer samples stay out so outlines keep sharp.
-  if (blurValue > 0.0 && depth < 0.995) {
-    float r = blurValue * depth * depth;
+  float r = blurValue * depth * depth;
+  // Below half a pixel the blur would only soften the near terrain: it is left sharp.
+  if (r >= 0.5 && depth < 0.995) {
     vec3 sum = c;
     float n = 1.0;
+    // The eight directions 45° apart.
+    const vec2 around[8] = vec2[8](vec2(1.0, 0.0), vec2(0.707107, 0.707107), vec2(0.0, 1.0),
+                                   vec2(-0.707107, 0.707107), vec2(-1.0, 0.0), vec2(-0.707107, -0.707107),
+                                   vec2(0.0, -1.0), vec2(0.707107, -0.707107));
     for (int i = 0; i < 8; ++i) {
-      float a = float(i) * 0.785398;
-      vec4 s = texture(textureSceneColor, vTex + vec2(cos(a), sin(a)) * sizePixel * r);
+      vec4 s = texture(textureSceneColor, vTex + around[i] * sizePixel * r);
       if (s.a * s.a < 0.995 && s.a * s.a > depth - 0.02) {
         sum += s.rgb;
         n += 1.0;
@@ -63,7 +91,7 @@ void main() {
     hazeColor = mix(hazeColor, vec3(1.0), designK);
     c = mix(c, hazeColor, clamp(haze, 0.0, 0.9));
   }
-  float edge = texture(texturePostProcess, vTex).r;
+  float edge = edgeIntensity > 0.0 ? edgeAt(scene) : 0.0;
   c = mix(c, vec3(edgeColor), edge);
 #ifdef CAN_USE_AR
   if (ARMode > 0.5 && arWithPlaneMode < 0.5 && sky) c = texture(textureAR, vTex).rgb;

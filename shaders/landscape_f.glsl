@@ -41,6 +41,8 @@ out vec4 fragColor;
 
 vec3 surfaceNormal() {
   vec3 facet = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+  // The screen derivatives' cross product may point into the ground: the terrain faces up.
+  if (facet.y < 0.0) facet = -facet;
   if (vNormal.x < -0.99 && vNormal.y < -0.99) return facet;
   vec3 n = vec3(vNormal.x, sqrt(max(1.0 - dot(vNormal, vNormal), 0.0)), vNormal.y);
   return normalize(n);
@@ -48,7 +50,10 @@ vec3 surfaceNormal() {
 
 void main() {
   vec3 n = surfaceNormal();
-  vec3 toLight = normalize(LightPosition - vWorld);
+  // Real mode: the sun is so far that its light comes from one direction everywhere. Design modes:
+  // a light standing a few kilometres away, which models the relief from point to point.
+  vec3 toSun = normalize(LightPosition);
+  vec3 toLight = normalize(mix(toSun, normalize(LightPosition - vWorld), clamp(DisplayMode, 0.0, 1.0)));
   float diffuse = max(dot(n, toLight), 0.0);
   vec3 tex = texture(Texture, vTex).rgb;
 #ifdef USE_GRAIN
@@ -59,7 +64,7 @@ void main() {
   float lum = clamp(Luminosity, 0.0, 1.0);
 #ifdef USE_LIGHT
   vec3 sunColour = mix(vec3(1.0, 0.97, 0.92), vec3(1.0, 0.97, 0.92) * SunsetColor, clamp(SunsetIntensity, 0.0, 1.0));
-  vec3 skyLight = vec3(0.50, 0.57, 0.74) * (0.2 + 0.45 * lum);
+  vec3 skyLight = vec3(0.50, 0.57, 0.74) * (0.06 + 0.62 * lum);
   // The sun below the horizon lights nothing directly.
   float sunUp = smoothstep(-0.02, 0.05, toLight.y);
   vec3 light = skyLight + sunColour * diffuse * sunUp * (0.25 + 1.1 * lum);
@@ -76,9 +81,13 @@ void main() {
 
   vec3 c = mix(real, design, clamp(DisplayMode, 0.0, 1.0));
 
-  // Torch light around its position.
-  vec3 d = vWorld - LightPositionTouch;
-  c += tex * LightColorTouch * min(LightIntensityTouch * 1.0e4 / (1.0 + dot(d, d) * 1.0e-6), 0.5);
+  // Torch: a light standing high above the focus point, weakening with the square of the distance
+  // (LightIntensityTouch is the quadratic attenuation), seen when the sun is gone.
+  vec3 d = vec3(vWorld.x, vHeight, vWorld.z) - LightPositionTouch;
+  float torch = 1.0 / (1.0 + LightIntensityTouch * dot(d, d));
+  float torchDiffuse = 0.35 + 0.65 * max(dot(n, normalize(-d)), 0.0);
+  float night = 1.0 - smoothstep(0.1, 0.3, lum);
+  c += tex * LightColorTouch * torch * torchDiffuse * night * 0.06 * (1.0 - clamp(DisplayMode, 0.0, 1.0));
 
   // Fog lying in the valleys up to the fog level.
   if (FogAltitude > MaxMinY.y + 1.0) {

@@ -25,7 +25,6 @@ namespace {
 bool g_list = false;
 bool g_visibleOnly = false;
 bool g_csv = false;
-std::string g_kind = "peak";
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
@@ -41,12 +40,13 @@ std::string csvField(const std::string& text) {
 
 int runList(const app::CommonOptions& options) {
   if (auto status = app::validatePosition(options)) return *status;
-  const int kind = places::placeKindFromName(g_kind.c_str());
+  const std::string kindName = options.kind.empty() ? "peak" : options.kind;
+  const int kind = places::placeKindFromName(kindName.c_str());
   if (kind < 0 || kind == places::kDynamic) {
     std::fprintf(stderr,
                  "error: unknown place kind '%s' (peak, city, city-all, pass, glacier, lake, building, user, star, "
                  "constellation)\n",
-                 g_kind.c_str());
+                 kindName.c_str());
     return app::kExitUsage;
   }
   app::TerrainAround terrain;
@@ -126,9 +126,6 @@ app::Registrar registrar{app::Command{
       auto* flag = cli.add_flag("--list", g_list,
                                 "Print the places of one kind around the position with distance, azimuth, elevation "
                                 "angle and visibility, nearest first");
-      cli.add_option("--kind", g_kind,
-                     "Place kind for --list: peak (default), city, city-all, pass, glacier, lake, building, user, "
-                     "star, constellation");
       cli.add_flag("--visible-only", g_visibleOnly, "With --list: only the places that can be seen");
       cli.add_flag("--csv", g_csv, "With --list: comma-separated output");
       return flag;

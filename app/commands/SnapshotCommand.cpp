@@ -1,14 +1,22 @@
 // `panorama --snapshot out.png`: loads the panorama headlessly, renders one frame on a surfaceless
 // EGL context and writes it as a PNG.
 #ifdef PANORAMA_WITH_GUI
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "app/Command.h"
 #include "app/PanoramaSetup.h"
 #include "app/window/PanoramaSession.h"
+#include "app/window/SnapshotLabels.h"
 #include "platform/Log.h"
+#include "platform/Paths.h"
 #include "platform/RunLoop.h"
 #include "render/Snapshot.h"
 #include "settings/Manager.h"
@@ -21,7 +29,46 @@ struct SnapshotOptions {
   std::optional<double> yaw, pitch;
   std::string mode;
   bool slope = false, daylight = false;
+  std::string lod = "on";
+  float lodPixels = 4.0f;
+  int benchmark = 0;
+  std::string skylinePath;
 } g_snapshot;
+app::SnapshotLabelOptions g_labels;
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Renders `frames` frames of the prepared view, each waited for, and prints their median time,
+// the terrain triangles of a frame and the median time of each pass as JSON.
+void runBenchmark(render::OpenGLView& view, int frames) {
+  std::vector<double> ms, background, terrain, final;
+  for (int i = 0; i < frames; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    view.render();
+    glFinish();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  // Pass times come from separate frames: waiting after every pass slows the frame a little.
+  view.timePasses = true;
+  for (int i = 0; i < frames; ++i) {
+    view.render();
+    background.push_back(view.passTimes().background);
+    terrain.push_back(view.passTimes().terrain);
+    final.push_back(view.passTimes().final);
+  }
+  view.timePasses = false;
+  nlohmann::ordered_json out{
+      {"frames", frames},
+      {"ms_per_frame", median(ms)},
+      {"triangles_per_frame", view.trianglesDrawn()},
+      {"passes_ms", {{"background", median(background)}, {"terrain", median(terrain)}, {"final", median(final)}}}};
+  std::printf("%s\n", out.dump().c_str());
+}
 
 int runSnapshot(const app::CommonOptions& options) {
   if (auto status = app::validatePosition(options)) return *status;
@@ -37,10 +84,27 @@ int runSnapshot(const app::CommonOptions& options) {
     std::fprintf(stderr, "error: --slope and --daylight cannot be combined\n");
     return app::kExitUsage;
   }
+  if (g_snapshot.lod != "on" && g_snapshot.lod != "off") {
+    std::fprintf(stderr, "error: --lod must be on or off\n");
+    return app::kExitUsage;
+  }
+  if (!(g_snapshot.lodPixels > 0 && g_snapshot.lodPixels <= 64)) {
+    std::fprintf(stderr, "error: --lod-pixels must lie above 0 and at most 64\n");
+    return app::kExitUsage;
+  }
+  if (g_snapshot.benchmark < 0 || g_snapshot.benchmark > 100000) {
+    std::fprintf(stderr, "error: --benchmark must be a number of frames between 0 and 100000\n");
+    return app::kExitUsage;
+  }
   if (g_snapshot.width < 16 || g_snapshot.height < 16 || g_snapshot.width > 8192 || g_snapshot.height > 8192) {
     std::fprintf(stderr, "error: --width and --height must lie between 16 and 8192\n");
     return app::kExitUsage;
   }
+  if (g_snapshot.pitch && std::fabs(*g_snapshot.pitch) > 90) {
+    std::fprintf(stderr, "error: --pitch must lie between -90 and 90 degrees\n");
+    return app::kExitUsage;
+  }
+  if (auto status = app::checkSnapshotLabelOptions(options, g_labels)) return *status;
   bool dateError = false;
   auto date = app::parseDateOption(options.date, dateError);
   if (dateError) {
@@ -62,6 +126,8 @@ int runSnapshot(const app::CommonOptions& options) {
   auto& loop = platform::RunLoop::main();
   loop.setManualClock(true);
   app::PanoramaSession session(surface, g_snapshot.width, g_snapshot.height, 1.0f);
+  session.levelsOfDetail = g_snapshot.lod == "on";
+  session.levelOfDetailTolerance = g_snapshot.lodPixels;
   session.open(static_cast<float>(*options.latitude), static_cast<float>(*options.longitude), date);
   while (!session.ready() && !session.ended() && loop.pendingCount() > 0) loop.runFor(0.5);
   if (!session.ready() || !session.view()) {
@@ -75,10 +141,19 @@ int runSnapshot(const app::CommonOptions& options) {
   const float yaw = g_snapshot.yaw ? static_cast<float>(*g_snapshot.yaw * M_PI / 180) : s.yaw;
   const float pitch = g_snapshot.pitch ? static_cast<float>(*g_snapshot.pitch * M_PI / 180) : s.roll;
   session.look(std::fmod(yaw + 2 * static_cast<float>(M_PI), 2 * static_cast<float>(M_PI)), pitch);
-  if (!render::writeSnapshot(*session.view(), g_snapshot.path)) {
-    std::fprintf(stderr, "error: cannot write %s\n", g_snapshot.path.c_str());
-    return app::kExitFailure;
+  if (g_snapshot.benchmark > 0) runBenchmark(*session.view(), g_snapshot.benchmark);
+  if (!g_snapshot.skylinePath.empty()) {
+    session.view()->render();
+    const nlohmann::json rows = session.view()->skyline();
+    if (!platform::writeFileAtomically(g_snapshot.skylinePath, rows.dump() + "\n")) {
+      std::fprintf(stderr, "error: cannot write %s\n", g_snapshot.skylinePath.c_str());
+      return app::kExitFailure;
+    }
   }
+  if (const int status = app::writeLabelledSnapshot(session, g_labels, g_snapshot.width, g_snapshot.height,
+                                                     g_snapshot.path);
+      status != app::kExitOk)
+    return status;
   platform::log("snapshot %s: %dx%d, yaw %.1f°, elevation %.1f°, %02d:%02d", g_snapshot.path.c_str(),
                 g_snapshot.width, g_snapshot.height, s.yaw * 180 / M_PI, s.roll * 180 / M_PI, m.myHour, m.myMinute);
   session.close();
@@ -98,6 +173,15 @@ app::Registrar registrar{app::Command{
       cli.add_option("--mode", g_snapshot.mode, "Snapshot render mode: real, design or night");
       cli.add_flag("--slope", g_snapshot.slope, "Colour the terrain by slope");
       cli.add_flag("--daylight", g_snapshot.daylight, "Colour the terrain by hours of direct sun");
+      cli.add_option("--lod", g_snapshot.lod,
+                     "Terrain levels of detail: on (default) or off (every block whole at full detail)");
+      cli.add_option("--lod-pixels", g_snapshot.lodPixels,
+                     "Height error in pixels that a coarser level of detail may make (default 4)");
+      cli.add_option("--skyline", g_snapshot.skylinePath,
+                     "Write, per picture column, the first row from the top where terrain shows (JSON)");
+      cli.add_option("--benchmark", g_snapshot.benchmark,
+                     "Render this many frames of the view first and print the median frame time as JSON");
+      app::addSnapshotLabelOptions(cli, g_labels);
       return flag;
     },
     runSnapshot, 20}};

@@ -1,5 +1,7 @@
-// The default command: opens a window with the panorama of --lat/--lon (and --date). Arrow keys
-// turn the view and +/- change the time of day until the full view control is there.
+// The default command: opens a window with the panorama of --lat/--lon (and --date). The mouse,
+// the keyboard and touch-screen fingers go through the view control (see view/DesktopInput.h);
+// `--script FILE` plays timed inputs on the run loop's manual clock and can capture the window and
+// print the panorama's state.
 #ifdef PANORAMA_WITH_GUI
 #include <SDL2/SDL.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,29 +22,30 @@
 #include "app/PanoramaSetup.h"
 #include "app/window/LoadingScreenUi.h"
 #include "app/window/PanoramaSession.h"
+#include "app/window/ScriptRunner.h"
+#include "app/window/SdlGyroMotion.h"
+#include "app/window/SdlInput.h"
 #include "app/window/SdlWindowSurface.h"
+#include "app/window/ViewControlUi.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
+#include "platform/Sensors.h"
 #include "render/RenderModes.h"
 #include "settings/Manager.h"
+#include "view/InputScript.h"
+#include "view/labels/LabelDrawing.h"
+#include "view/labels/LabelOverlay.h"
 
 namespace {
 
-constexpr float kTurnStep = static_cast<float>(M_PI / 36);       // 5°
-constexpr float kElevationStep = static_cast<float>(M_PI / 90);  // 2°
+struct WindowOptions {
+  std::string script;
+  std::string replay;
+} g_window;
 
-// PANORAMA_WINDOW_CAPTURE="file.png:seconds" writes what the window shows at that time once
-// (for looking at the window on machines without a screen, with SDL_VIDEODRIVER=offscreen).
-void captureWindow(SDL_Window* window, double seconds) {
-  static bool done = false;
-  const char* spec = std::getenv("PANORAMA_WINDOW_CAPTURE");
-  if (done || !spec) return;
-  std::string text = spec;
-  auto colon = text.rfind(':');
-  const double at = colon == std::string::npos ? 3.0 : std::atof(text.c_str() + colon + 1);
-  if (seconds < at) return;
-  done = true;
+// Reads the window's framebuffer (after a presented frame) and writes it as a PNG.
+bool writeWindowPng(SDL_Window* window, const std::string& path) {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window, &w, &h);
   std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4), rgb(static_cast<size_t>(w) * h * 3);
@@ -51,7 +55,21 @@ void captureWindow(SDL_Window* window, double seconds) {
     for (int x = 0; x < w; ++x)
       for (int c = 0; c < 3; ++c)
         rgb[(static_cast<size_t>(y) * w + x) * 3 + c] = rgba[(static_cast<size_t>(h - 1 - y) * w + x) * 4 + c];
-  platform::writePng(text.substr(0, colon), rgb.data(), w, h, 3);
+  return platform::writePng(path, rgb.data(), w, h, 3);
+}
+
+// PANORAMA_WINDOW_CAPTURE="file.png:seconds" writes what the window shows at that time once
+// (for looking at the window on machines without a screen, with SDL_VIDEODRIVER=offscreen).
+void captureWindowFromEnvironment(SDL_Window* window, double seconds) {
+  static bool done = false;
+  const char* spec = std::getenv("PANORAMA_WINDOW_CAPTURE");
+  if (done || !spec) return;
+  std::string text = spec;
+  auto colon = text.rfind(':');
+  const double at = colon == std::string::npos ? 3.0 : std::atof(text.c_str() + colon + 1);
+  if (seconds < at) return;
+  done = true;
+  writeWindowPng(window, text.substr(0, colon));
 }
 
 struct Window {
@@ -79,11 +97,36 @@ int runWindow(const app::CommonOptions& options) {
     std::fprintf(stderr, "error: --date must be YYYY-MM-DD or YYYY-MM-DDTHH:MM\n");
     return app::kExitUsage;
   }
+  // Inputs from files: checked before anything opens.
+  std::optional<view::InputScript> script;
+  if (!g_window.script.empty()) {
+    std::string error;
+    script = view::InputScript::load(g_window.script, error);
+    if (!script) {
+      std::fprintf(stderr, "error: script %s: %s\n", g_window.script.c_str(), error.c_str());
+      return app::kExitUsage;
+    }
+  }
+  std::shared_ptr<const platform::SensorRecording> recording;
+  if (!g_window.replay.empty()) {
+    int line = 0;
+    auto loaded = platform::SensorRecording::load(g_window.replay, &line);
+    if (!loaded) {
+      if (line == 0) std::fprintf(stderr, "error: cannot read sensor recording %s\n", g_window.replay.c_str());
+      else std::fprintf(stderr, "error: sensor recording %s: line %d is not a record\n", g_window.replay.c_str(), line);
+      return app::kExitUsage;
+    }
+    recording = std::make_shared<const platform::SensorRecording>(std::move(*loaded));
+  }
+  if (script && script->hasSensors())
+    recording = std::make_shared<const platform::SensorRecording>(script->sensors);
   if (!app::setUpManager(options)) return app::kExitUsage;
   auto& m = settings::Manager::sharedInstance();
+  if (script) platform::setLogEnabled(false);  // stdout carries the script's state lines
 
   SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
   SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers come as fingers, not as a mouse
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "error: cannot open a window: %s (use --snapshot without a display)\n", SDL_GetError());
     return app::kExitFailure;
@@ -113,16 +156,38 @@ int runWindow(const app::CommonOptions& options) {
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;
   ImGui::StyleColorsDark();
+  // The label font goes into the atlas before the backend makes its font texture, after the
+  // interface's own font (the first one is the default).
+  ImGui::GetIO().Fonts->AddFontDefault();
+  std::string fontError;
+  ImFont* labelFont =
+      view::loadLabelFont(view::LabelMetrics::forDevice(m.environment().phoneIdiom, m.useBigText).targetLabelFontSize,
+                          fontError);
+  if (!labelFont) std::fprintf(stderr, "warning: %s; the labels are not drawn\n", fontError.c_str());
   ImGui_ImplSDL2_InitForOpenGL(w.window, w.surface->context());
   ImGui_ImplOpenGL3_Init("#version 300 es");
   w.imgui = true;
 
   auto& loop = platform::RunLoop::main();
+  // A script runs on the manual clock: its waits take no real time and its results do not
+  // depend on the machine's speed.
+  if (script) loop.setManualClock(true);
   app::PanoramaSession session(w.surface, width, height);
   session.open(static_cast<float>(*options.latitude), static_cast<float>(*options.longitude), date);
   const double started = loop.now();
-  bool prepared = false, quit = false;
+  bool prepared = false, quit = false, statePending = false;
+  int exitStatus = app::kExitOk;
+  std::vector<std::string> pendingCaptures;
   std::string modeText;
+
+  std::unique_ptr<app::ScriptRunner> runner;
+  if (script) {
+    app::ScriptRunner::Actions actions;
+    actions.capture = [&](const std::string& file) { pendingCaptures.push_back(file); };
+    actions.printState = [&] { statePending = true; };
+    actions.quit = [&] { quit = true; };
+    runner = std::make_unique<app::ScriptRunner>(std::move(*script), width, height, std::move(actions));
+  }
 
   auto overlay = [&] {
     ImGui_ImplOpenGL3_NewFrame();
@@ -133,29 +198,47 @@ int runWindow(const app::CommonOptions& options) {
       controller.loadingHintButtonClicked();
     if (prepared && controller.loadingScreen.hidden && session.modes()) {
       const int minutes = session.minutesOfDay();
-      app::drawKeyHelp(render::RenderModes::timeText(minutes / 60, minutes % 60).c_str(), modeText.c_str());
+      const std::string time = render::RenderModes::timeText(minutes / 60, minutes % 60);
+      if (labelFont) {
+        if (auto* labels = session.overlay()) {
+          view::useFontForLayout(*labels, labelFont);
+          view::drawLabelOverlay(ImGui::GetBackgroundDrawList(), labelFont, *labels);
+        }
+      }
+      app::drawKeyHelp(time.c_str(), modeText.c_str());
+      app::ViewControlUiInput ui;
+      ui.control = &session.control();
+      ui.motionAvailable = session.motionAvailable();
+      ui.timeText = time;
+      ui.actionText = session.actionText();
+      ui.actionAge = session.actionTime() < 0 ? 1e9 : loop.now() - session.actionTime();
+      const auto pressed = app::drawViewControls(ui);
+      auto& c = session.control();
+      if (pressed.sensorPressed) c.vrModeButtonPressed();
+      if (pressed.touchPressed) c.vrManualModeButtonPressed();
+      if (pressed.calibrateOK) c.calibrateOKButtonPressed();
+      if (pressed.calibrateBack) c.calibrateBackButtonPressed();
     }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     // The OpenGL3 backend asks one desktop-only state (polygon mode) per frame on GLES.
     while (glGetError() != GL_NO_ERROR) {
     }
-    captureWindow(w.window, loop.now() - started);
+    captureWindowFromEnvironment(w.window, loop.now() - started);
+    for (const auto& file : pendingCaptures) {
+      if (!writeWindowPng(w.window, file)) {
+        std::fprintf(stderr, "error: cannot write %s\n", file.c_str());
+        exitStatus = app::kExitFailure;
+        quit = true;
+      }
+    }
+    pendingCaptures.clear();
   };
   w.surface->setOverlay(overlay);
 
   auto handleKey = [&](SDL_Keycode key) {
-    auto* view = session.view();
-    if (!view || !prepared) return;
-    auto& s = view->state();
     switch (key) {
       case SDLK_ESCAPE: quit = true; break;
-      case SDLK_LEFT: session.look(std::fmod(s.yaw - kTurnStep + 2 * float(M_PI), 2 * float(M_PI)), s.roll); break;
-      case SDLK_RIGHT: session.look(std::fmod(s.yaw + kTurnStep, 2 * float(M_PI)), s.roll); break;
-      case SDLK_UP: session.look(s.yaw, std::min(s.roll + kElevationStep, float(M_PI / 2))); break;
-      case SDLK_DOWN: session.look(s.yaw, std::max(s.roll - kElevationStep, -float(M_PI / 2))); break;
-      case SDLK_PLUS: case SDLK_KP_PLUS: case SDLK_EQUALS: session.setTimeOfDay(session.minutesOfDay() + 15); break;
-      case SDLK_MINUS: case SDLK_KP_MINUS: session.setTimeOfDay(session.minutesOfDay() - 15); break;
       case SDLK_m:
         if (session.modes()) {
           session.modes()->hooks.showAction = [&](const std::string& text) { modeText = text; };
@@ -168,45 +251,75 @@ int runWindow(const app::CommonOptions& options) {
 
   // Events and the loading screen, also during the loading stages' spins.
   auto uiTick = [&] {
+    if (runner && pendingCaptures.empty()) runner->advance(loop.now());
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       ImGui_ImplSDL2_ProcessEvent(&event);
       if (event.type == SDL_QUIT) quit = true;
       if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
       const bool overUi = ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureMouse;
+      const bool waitingForStart = prepared && session.controller().startElevationPause;
       if (event.type == SDL_KEYDOWN) {
-        if (prepared && session.controller().startElevationPause &&
-            (event.key.keysym.sym == SDLK_SPACE || event.key.keysym.sym == SDLK_RETURN))
-          session.controller().startAfterLoading();
-        else
-          handleKey(event.key.keysym.sym);
+        const auto key = event.key.keysym.sym;
+        if (waitingForStart && (key == SDLK_SPACE || key == SDLK_RETURN)) session.controller().startAfterLoading();
+        else handleKey(key);
       }
-      if (event.type == SDL_MOUSEBUTTONDOWN && !overUi && prepared && session.controller().startElevationPause)
+      if (event.type == SDL_MOUSEBUTTONDOWN && !overUi && waitingForStart) {
         session.controller().startAfterLoading();
+        continue;
+      }
+      const bool mouse = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ||
+                         event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEWHEEL;
+      // A press on a button of the interface is the button's; its release ends any drag.
+      if (mouse && overUi && event.type != SDL_MOUSEBUTTONUP) continue;
+      if (auto input = app::toInputEvent(event, width, height, loop.now())) session.handleInput(*input);
     }
     if (session.ready() && !prepared) {
       session.prepareView(m.fastMode ? 1 : m.startingDisplayMode);
+      platform::Sensors sensors;
+      if (recording) {
+        sensors.location = std::make_unique<platform::ReplayLocationService>(recording);
+        sensors.motion = std::make_unique<platform::ReplayMotionSensor>(recording);
+      } else if (runner) {
+        // A script's window has only the script's sensors.
+        sensors.location = std::make_unique<platform::NoLocationService>();
+        sensors.motion = std::make_unique<platform::NoMotionSensor>();
+      } else {
+        sensors = platform::Sensors::create();
+        if (!sensors.motion || !sensors.motion->available())
+          if (auto gyro = app::makeSdlGyroMotionSensor()) sensors.motion = std::move(gyro);
+      }
+      session.startViewControl(std::move(sensors));
       prepared = true;
+      if (runner) runner->start(loop.now());
+    }
+    session.tick(loop.now());
+    if (statePending) {
+      statePending = false;
+      std::printf("%s\n", session.stateJson().c_str());
+      std::fflush(stdout);
     }
     if (!session.view() || !session.view()->running()) w.surface->presentOverlayOnly();
-    if (quit || session.ended()) loop.stop();
+    if ((quit && pendingCaptures.empty()) || session.ended()) loop.stop();
   };
   loop.scheduleRepeating(1.0 / 60, uiTick);
   loop.run();
   session.close();  // removeAll: every GL object of the renderer deleted
-  return app::kExitOk;
+  return exitStatus;
 }
-
-bool g_windowUnused = false;
 
 app::Registrar registrar{app::Command{
     "window",
     [](CLI::App& cli) -> CLI::Option* {
       cli.footer(
           "Without a command flag the panorama of --lat/--lon opens in a window (SDL2, OpenGL ES 3). "
-          "Click or press space to start; arrow keys turn the view, +/- change the time of day by 15 "
-          "minutes, m switches real / design / night design, Esc quits. (Full view control comes later.)");
-      (void)g_windowUnused;
+          "Click or press space to start. Drag between the edge strips to look around, drag the left strip "
+          "to change the altitude and the right strip to change the time of day; wheel or Ctrl+drag zooms; "
+          "arrows turn, +/- zoom, PgUp/PgDn altitude, [ ] time of day, W walks forward, m switches real / "
+          "design / night design, Esc quits.");
+      cli.add_option("--script", g_window.script,
+                     "Play the timed inputs of this file in the window on a manual clock (see the README)");
+      cli.add_option("--replay", g_window.replay, "Sensor recording to play as the motion sensor and compass");
       return nullptr;
     },
     runWindow, 1000}};

@@ -1,14 +1,22 @@
 #include "app/window/PanoramaSession.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 
-#include "astro/Illumination.h"
-#include "astro/LightValues.h"
+#include "engine/PanoramaContent.h"
 #include "engine/PanoramaWiring.h"
+#include "places/NeighborSelection.h"
+#include "view/labels/LabelOverlay.h"
+#include "platform/Localization.h"
 #include "settings/DeviceProfile.h"
 #include "settings/Manager.h"
 
 namespace app {
+
+namespace {
+constexpr float kRadToDeg = 180 / view::kPi;
+}
 
 PanoramaSession::PanoramaSession(std::shared_ptr<render::GlSurface> surface, int width, int height,
                                  std::optional<float> resolution)
@@ -20,15 +28,16 @@ void PanoramaSession::open(float latitude, float longitude, std::optional<platfo
   // The context is current: what renders is now known for the next choice of a preset.
   if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
     settings::DeviceCapabilities::rememberRenderer(name);
-  latitude_ = latitude;
-  longitude_ = longitude;
   controller_ = std::make_unique<engine::EngineViewController>(latitude, longitude, date, false, false);
   engine::wirePanoramaStages(*controller_);
   controller_->setRendererFactory([this](const engine::RendererCreation& creation) {
     auto settings = render::RendererSettings::fromManager();
     if (resolution_) settings.resolution = *resolution_;
+    settings.lod = levelsOfDetail;
+    settings.lodTolerance = levelOfDetailTolerance;
     auto view = std::make_unique<render::OpenGLView>(surface_, width_, height_, creation, settings);
     view_ = view.get();
+    view_->setSkyLightHandler([this](const engine::SkyUpdate& sky) { applySky(sky); });
     return view;
   });
 }
@@ -48,58 +57,283 @@ void PanoramaSession::prepareView(int startingDisplayMode) {
   s.fovy = 2 * std::atan(std::tan(fovx / 2) * static_cast<float>(height_) / static_cast<float>(width_));
   s.altitude = controller_->my_altitude;
   s.x = s.y = s.z = 0;
-  minutes_ = m.myHour * 60 + m.myMinute;
-  applySunLight();
+  // The torch stands 7000 m above the observer until a focus point moves it.
+  s.lightTouch_x = 0;
+  s.lightTouch_y = controller_->my_altitude + 7000.0f;
+  s.lightTouch_z = 0;
+  control_.horizontalHalfFOV = fovx / 2;
+  control_.verticalHalfFOV = s.fovy / 2;
+  bindViewControl();
+  // The sky and light of the panorama's own time, through the same path as a time change.
+  controller_->changeLighting(-1);
+  control_.lighting = controller_->lighting();
   modes_->applyStartMode(startingDisplayMode);
-  look(controller_->yaw, controller_->roll - static_cast<float>(M_PI / 2));
+  look(controller_->yaw, controller_->roll - view::kHalfPi);
 }
 
-void PanoramaSession::applySunLight() {
-  if (!modes_ || !controller_ || !controller_->heightMap()) return;
-  auto& m = settings::Manager::sharedInstance();
-  astro::Illumination illumination(*controller_->heightMap());
-  const float hour = static_cast<float>(minutes_ / 60), minute = static_cast<float>(minutes_ % 60);
-  auto sun = illumination.getSunLight(hour, minute, latitude_, longitude_);
-  astro::LightValues light =
-      astro::computeLightValues(sun[0], sun[1], minutes_ / 60, controller_->visibilityDistance - 3000);
+void PanoramaSession::applySky(const engine::SkyUpdate& sky) {
+  if (!modes_) return;
   render::SunLightValues& v = modes_->light;
-  v.lightX = light.lightX;
-  v.lightY = light.lightY;
-  v.lightZ = light.lightZ;
-  v.luminosity = light.luminosity;
-  v.skyLuminosity = light.skyLuminosity;
-  v.lightSpecular = light.lightSpecular;
-  v.sunsetIntensity = light.sunsetIntensity;
-  v.star_alpha = light.star_alpha;
-  v.sunSetColorX = light.sunSetColorX;
-  v.sunSetColorY = light.sunSetColorY;
-  v.sunSetColorZ = light.sunSetColorZ;
-  modes_->lighting = static_cast<float>(minutes_) / 1440.0f;
-  (void)m;
+  v.lightX = sky.lightX;
+  v.lightY = sky.lightY;
+  v.lightZ = sky.lightZ;
+  v.luminosity = sky.luminosity;
+  v.skyLuminosity = sky.skyLuminosity;
+  v.lightSpecular = sky.lightSpecular;
+  v.sunsetIntensity = sky.sunsetIntensity;
+  v.star_alpha = sky.star_alpha;
+  v.sunSetColorX = sky.sunSetColorX;
+  v.sunSetColorY = sky.sunSetColorY;
+  v.sunSetColorZ = sky.sunSetColorZ;
+  modes_->lighting = sky.lighting;
+  if (!modes_->changeRunning()) modes_->setGlRenderValues();
 }
 
-void PanoramaSession::setTimeOfDay(int minutes) {
-  minutes_ = ((minutes % 1440) + 1440) % 1440;
-  auto& m = settings::Manager::sharedInstance();
-  m.myHour = minutes_ / 60;
-  m.myMinute = minutes_ % 60;
-  applySunLight();
-  if (modes_) modes_->setGlRenderValues();
+void PanoramaSession::bindViewControl() {
+  auto& c = *controller_;
+  auto& v = control_;
+  v.setRenderer(view_);
+  v.screenWidth = static_cast<float>(width_);
+  v.screenHeight = static_cast<float>(height_);
+  v.updateMotionInterval = c.updateMotionInterval;
+  // The device class's drag and handle sensitivities (the desktop counts as a tablet).
+  v.sensibilityFactor = c.sensibilityFactor;
+  v.panSensibilityFactor = c.panSensibilityFactor;
+  v.visibilityDistance = c.visibilityDistance;
+  v.my_latitude = v.my_init_latitude = c.my_latitude;
+  v.my_longitude = v.my_init_longitude = c.my_longitude;
+  v.my_altitude = v.my_init_altitude = v.newAltitude = c.my_altitude;
+  v.distXPixel = c.distXPixel;
+  v.distYPixel = c.distYPixel;
+  if (auto* map = c.heightMap()) v.addedAltitudeViewElevation = map->addedAltitudeViewElevation();
+  v.disableGesture = c.disableGesture;
+  v.startMode = settings::Manager::sharedInstance().startMode;
+
+  auto show = [this](const std::string& text) {
+    actionText_ = text;
+    actionTime_ = platform::RunLoop::main().now();
+  };
+  v.hooks.showAction = show;
+  v.hooks.lightingChanged = [this, show](float lighting) {
+    controller_->changeLighting(lighting);
+    show(render::RenderModes::timeText(controller_->hour, controller_->minute));
+  };
+  v.hooks.fogChanged = [this, show](float fog) {
+    if (!modes_) return;
+    modes_->fogAltitude = fog;
+    show(modes_->setFogLabel());
+  };
+  v.hooks.terrainAltitude = [this](float latitude, float longitude) -> std::optional<float> {
+    auto* map = controller_->heightMap();
+    if (!map) return std::nullopt;
+    return map->returnElevation(latitude, longitude);
+  };
+  v.hooks.altitudeChanged = [this](float altitude) {
+    controller_->my_altitude = altitude;
+    if (auto* map = controller_->heightMap()) map->setMyAltitude(altitude);
+    if (view_) view_->setAltitude(altitude);
+    if (modes_) modes_->observerAltitude = altitude;
+  };
+  v.hooks.moveOneStep = [this](float dx, float dy) -> std::optional<std::pair<float, float>> {
+    auto* map = controller_->heightMap();
+    if (!map) return std::nullopt;
+    const float* p = map->moveMyPositionOneStepLatLong(dx, dy);
+    if (p[0] == -1 || p[1] == -1) return std::nullopt;
+    return std::pair{p[0], p[1]};
+  };
+  v.hooks.moved = [this](float dx, float dy, float originX, float originY, float latitude, float longitude) {
+    if (auto* map = controller_->heightMap()) map->updateMovedPosition(dx, dy);
+    controller_->my_latitude = latitude;
+    controller_->my_longitude = longitude;
+    if (view_) {
+      view_->state().x = originX;
+      view_->state().z = originY;
+    }
+    if (modes_) {
+      modes_->glOriginX = originX;
+      modes_->glOriginY = originY;
+    }
+  };
+  v.hooks.centreDoubleTap = [show] { show(platform::tr("move impossible")); };
+  v.hooks.layoutLabels = [this] { layoutLabels(); };
+  v.hooks.hideLabels = [this] {
+    if (auto* o = overlay()) o->setNullAlphaTargets(true);
+  };
+  v.hooks.reselectLabels = [this] { reselectLabels(); };
+  v.hooks.tapLabels = [this](view::Point p) { tapLabels(p); };
 }
+
+view::LabelOverlay* PanoramaSession::overlay() {
+  auto* content = controller_ ? controller_->content() : nullptr;
+  return content ? content->overlay() : nullptr;
+}
+
+view::ViewState PanoramaSession::labelViewState() const {
+  view::ViewState st;
+  st.yaw = control_.yaw;
+  st.roll = control_.roll;
+  st.zoomScale = control_.zoomScale;
+  st.targetRefreshCount = control_.targetRefreshCount;
+  st.displayTarget = control_.displayTarget;
+  st.ready = controller_ && controller_->ready;
+  st.disableGesture = control_.disableGesture;
+  st.zooming = control_.zoomMode;
+  st.calibrating = control_.calibrateMode;
+  st.useLight = controller_ && controller_->useLight;
+  return st;
+}
+
+// Auto focus and the layout of the labels after the camera angles reached the renderer.
+void PanoramaSession::layoutLabels() {
+  auto* o = overlay();
+  if (!o || !view_) return;
+  o->setScreenSize(static_cast<float>(width_), static_cast<float>(height_));
+  o->setCamera(view_->state());
+  const auto st = labelViewState();
+  o->autoFocus(st);
+  if (st.displayTarget) o->draw(st);
+  else o->setNullAlphaTargets(true);
+}
+
+// The places of the kind selected again for the new position, altitude or time.
+void PanoramaSession::reselectLabels() {
+  auto* content = controller_ ? controller_->content() : nullptr;
+  if (!content) return;
+  controller_->yaw = control_.yaw;
+  controller_->roll = control_.roll;
+  if (!content->ensurePlaces()) return;
+  content->places()->findNeighborsArrays(true, true, true);
+}
+
+void PanoramaSession::tapLabels(view::Point p) {
+  auto* o = overlay();
+  if (!o) return;
+  const int slot = o->detectWhichLabelHasBeenTouched(p.x, p.y);
+  if (slot < 0) return;
+  const auto result = o->targetButtonPressed(slot, labelViewState());
+  for (const auto& widget : o->widgets())
+    if (widget.slot == slot) lastTapped_ = widget.name;
+  if (result.outcome != view::TapOutcome::kIgnored) {
+    actionText_ = lastTapped_;
+    actionTime_ = platform::RunLoop::main().now();
+  }
+}
+
+void PanoramaSession::startViewControl(platform::Sensors sensors) {
+  if (!controller_ || !view_) return;
+  sensors_ = std::move(sensors);
+  input_ = std::make_unique<view::DesktopInput>(target_, static_cast<float>(width_), static_cast<float>(height_),
+                                                control_.stripWidth);
+  input_->setPanSensibilityFactor(control_.panSensibilityFactor);
+  // The compass runs from the end of loading until touch navigation begins or a calibration ends.
+  control_.headingUpdates = true;
+  if (sensors_.location && sensors_.location->available())
+    sensors_.location->start(nullptr, [this](const platform::Heading& h) { control_.locationManagerDidUpdateHeading(h); });
+  auto step = [this](const platform::Attitude* attitude) {
+    control_.disableGesture = controller_->disableGesture;
+    control_.motionUpdate(attitude);
+    if (modes_) {
+      modes_->yaw = control_.yaw;
+      if (!modes_->changeRunning()) modes_->setGlRenderValues();
+    }
+  };
+  // Updates run from the end of loading until the panorama ends, in both modes; without a
+  // motion source the touch targets drive them at the same rate.
+  if (motionAvailable()) {
+    sensors_.motion->setUpdateInterval(controller_->updateMotionInterval);
+    sensors_.motion->start([step](const platform::Attitude& a) { step(&a); });
+  } else {
+    motionTimer_ =
+        platform::RunLoop::main().scheduleRepeating(controller_->updateMotionInterval, [step] { step(nullptr); });
+  }
+}
+
+void PanoramaSession::tick(double now) {
+  if (!controller_) return;
+  control_.disableGesture = controller_->disableGesture;
+  if (!started_ && input_ && controller_->ready && controller_->loadingScreen.hidden && !controller_->disableGesture) {
+    started_ = true;
+    control_.startWithMode(settings::Manager::sharedInstance().startMode, motionAvailable());
+  }
+  if (input_) input_->tick(now);
+}
+
+void PanoramaSession::handleInput(const view::InputEvent& event) {
+  if (input_ && started_) input_->handle(event);
+}
+
+int PanoramaSession::minutesOfDay() const { return controller_ ? controller_->hour * 60 + controller_->minute : 0; }
 
 void PanoramaSession::look(float yaw, float elevation, float pictureRotation) {
   if (!view_) return;
-  auto& s = view_->state();
-  s.yaw = yaw;
-  s.roll = elevation;
-  s.pitch = pictureRotation;
+  auto& c = control_;
+  c.yaw = c.oldYaw = c.moveYaw = yaw;
+  c.roll = c.oldRoll = c.moveRoll = elevation + view::kHalfPi;
+  c.pitch = c.oldPitch = -pictureRotation;
+  view_->setYaw(yaw);
+  view_->setRoll(elevation);
+  view_->setPitch(pictureRotation);
   if (modes_) {
     modes_->yaw = yaw;
     if (!modes_->changeRunning()) modes_->setGlRenderValues();
   }
 }
 
+std::string PanoramaSession::stateJson() const {
+  nlohmann::ordered_json j;
+  const auto& c = control_;
+  j["ready"] = ready();
+  j["started"] = started_;
+  j["yaw_deg"] = c.yaw * kRadToDeg;
+  j["pitch_deg"] = (c.roll - view::kHalfPi) * kRadToDeg;  // elevation above the horizontal
+  j["roll_deg"] = c.pitch * kRadToDeg;                    // picture rotation
+  j["zoom"] = c.zoomScale;
+  if (view_) {
+    const auto& s = view_->state();
+    j["renderer"] = {{"yaw_deg", s.yaw * kRadToDeg},
+                     {"pitch_deg", s.roll * kRadToDeg},
+                     {"fovx_deg", s.fovx * kRadToDeg},
+                     {"fovy_deg", s.fovy * kRadToDeg},
+                     {"zoom", s.zoom},
+                     {"x", s.x},
+                     {"z", s.z},
+                     {"altitude_m", s.altitude}};
+  }
+  j["altitude_m"] = c.my_altitude;
+  j["latitude"] = c.my_latitude;
+  j["longitude"] = c.my_longitude;
+  j["time"] = render::RenderModes::timeText(controller_ ? controller_->hour : 0, controller_ ? controller_->minute : 0);
+  j["lighting"] = c.lighting;
+  j["mode"] = c.calibrateMode ? (c.manualCalibrateMode ? "manual calibration" : "calibration")
+                              : (c.pauseMode ? "touch" : "sensor");
+  j["motion_sensor"] = motionAvailable();
+  j["north_offset_deg"] = c.northOffset * kRadToDeg;
+  int kind = -1;
+  if (controller_ && controller_->content() && controller_->content()->places())
+    kind = controller_->content()->places()->mode.targetMode;
+  j["kind"] = kind;
+  j["display_mode"] = modes_ ? modes_->displayMode : 0;
+  j["labels_shown"] = c.displayTarget;
+  auto labels = nlohmann::json::array();
+  if (controller_ && controller_->content() && controller_->content()->overlay()) {
+    for (const auto& w : controller_->content()->overlay()->widgets()) {
+      if (w.alpha <= 0 || w.x == view::kOffScreen || w.name.empty()) continue;
+      labels.push_back({{"name", w.name}, {"x", w.x}, {"y", w.y}, {"alpha", w.alpha}});
+    }
+  }
+  j["labels"] = labels;
+  j["last_tap"] = lastTapped_;
+  j["action"] = actionText_;
+  return j.dump();
+}
+
 void PanoramaSession::close() {
+  if (motionTimer_) platform::RunLoop::main().cancel(motionTimer_);
+  motionTimer_ = 0;
+  if (sensors_.motion) sensors_.motion->stop();
+  if (sensors_.location) sensors_.location->stop();
+  input_.reset();
+  control_.setRenderer(nullptr);
   modes_.reset();
   if (controller_ && !controller_->ended()) controller_->removeAll();
   view_ = nullptr;

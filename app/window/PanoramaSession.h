@@ -1,15 +1,22 @@
 #pragma once
 // One panorama with the GL renderer, as the window and the snapshot command run it: the
-// controller's loading pipeline with the renderer on the given surface, the sun light for the
-// chosen time and the render mode.
+// controller's loading pipeline with the renderer on the given surface, the render mode, and the
+// view control that every input goes through (desktop events → gestures → view control →
+// renderer; the time of day → the panorama's sky → renderer).
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "engine/EngineViewController.h"
 #include "platform/CivilTime.h"
+#include "platform/RunLoop.h"
+#include "platform/Sensors.h"
 #include "render/GlSurface.h"
 #include "render/OpenGLView.h"
 #include "render/RenderModes.h"
+#include "view/DesktopInput.h"
+#include "view/labels/LabelOverlay.h"
+#include "view/ViewControl.h"
 
 namespace app {
 
@@ -23,25 +30,56 @@ class PanoramaSession {
   // Creates the controller (its start runs 0.2 s later on the main run loop).
   void open(float latitude, float longitude, std::optional<platform::Instant> date);
   engine::EngineViewController& controller() { return *controller_; }
+  const engine::EngineViewController& controller() const { return *controller_; }
   bool ready() const { return controller_ && controller_->ready; }
   bool ended() const { return !controller_ || controller_->ended(); }
   // The renderer once the pipeline made it.
   render::OpenGLView* view() { return view_; }
   render::RenderModes* modes() { return modes_.get(); }
+  view::ViewControl& control() { return control_; }
+  const view::ViewControl& control() const { return control_; }
 
-  // After "Ready": render mode (0 real, 1 design, 2 night design), light for the Manager's time,
-  // the view direction the controller chose, a field of view that fits the picture's shape.
+  // After "Ready": render mode (0 real, 1 design, 2 night design), the sky and light of the
+  // panorama's time, the view direction the controller chose, a field of view that fits the
+  // picture's shape, and the view control bound to the renderer.
   void prepareView(int startingDisplayMode);
-  // Sun light for a time of day (minutes), then the renderer's values.
-  void setTimeOfDay(int minutes);
-  int minutesOfDay() const { return minutes_; }
-  // Camera: azimuth clockwise from north and elevation above the horizontal, radians.
+  // Starts the sensors and the motion updates (the window; a snapshot draws one fixed frame).
+  void startViewControl(platform::Sensors sensors);
+  bool motionAvailable() const { return sensors_.motion && sensors_.motion->available(); }
+  // Time of day of the view (minutes since midnight).
+  int minutesOfDay() const;
+  // Camera at once, without filtering: azimuth clockwise from north and elevation above the
+  // horizontal, radians.
   void look(float yaw, float elevation, float pictureRotation = 0);
+  // Desktop input (mouse, keys, fingers) as gestures.
+  void handleInput(const view::InputEvent& event);
+  // Per window tick: follows the controller's gesture lock, applies the start mode once the
+  // view starts, ends a resting wheel zoom.
+  void tick(double now);
+  // The last action label text and when it was shown (run-loop seconds).
+  const std::string& actionText() const { return actionText_; }
+  double actionTime() const { return actionTime_; }
+  // The label overlay of the panorama (null before the places exist) and the values one of its
+  // updates reads.
+  view::LabelOverlay* overlay();
+  view::ViewState labelViewState() const;
+  // The name of the place of the last label tapped (empty when none).
+  const std::string& lastTappedLabel() const { return lastTapped_; }
+  // The panorama's state as one JSON object (camera, zoom, altitude, time, mode, place kind).
+  std::string stateJson() const;
   // Ends the panorama (every GL object of the renderer deleted).
   void close();
 
+  // Terrain levels of detail of the renderer made by open(): on unless set off before it loads.
+  bool levelsOfDetail = true;
+  float levelOfDetailTolerance = 4.0f;  // pixels of height error a coarser level may make
+
  private:
-  void applySunLight();
+  void bindViewControl();
+  void applySky(const engine::SkyUpdate& sky);
+  void layoutLabels();
+  void reselectLabels();
+  void tapLabels(view::Point p);
 
   std::shared_ptr<render::GlSurface> surface_;
   int width_, height_;
@@ -49,8 +87,14 @@ class PanoramaSession {
   std::unique_ptr<engine::EngineViewController> controller_;
   render::OpenGLView* view_ = nullptr;
   std::unique_ptr<render::RenderModes> modes_;
-  float latitude_ = 0, longitude_ = 0;
-  int minutes_ = 720;
+  view::ViewControl control_;
+  view::ViewControlTarget target_{control_};
+  std::unique_ptr<view::DesktopInput> input_;
+  platform::Sensors sensors_;
+  platform::RunLoop::TimerId motionTimer_ = 0;
+  bool started_ = false;
+  std::string actionText_, lastTapped_;
+  double actionTime_ = -1;
 };
 
 }  // namespace app

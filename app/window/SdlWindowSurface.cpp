@@ -26,13 +26,21 @@ bool SdlWindowSurface::makeCurrent() {
 void SdlWindowSurface::present(GLuint framebuffer, int width, int height) {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, width, height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  if (framebuffer != 0) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, w, h);
   if (overlay_) overlay_();
   SDL_GL_SwapWindow(window_);
+}
+
+bool SdlWindowSurface::drawsStraightToWindow(int width, int height) {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return w == width && h == height;
 }
 
 void SdlWindowSurface::presentOverlayOnly() {

@@ -18,6 +18,7 @@ class SdlWindowSurface : public render::GlSurface {
   bool createContext() override;  // once; later calls keep the context
   bool makeCurrent() override;
   void present(GLuint framebuffer, int width, int height) override;
+  bool drawsStraightToWindow(int width, int height) override;
 
   SDL_GLContext context() const { return context_; }
   SDL_Window* window() const { return window_; }

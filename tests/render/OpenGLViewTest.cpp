@@ -75,7 +75,7 @@ TEST_F(GlFixture, EveryProgramOfEveryModeLinksAndItsUniformsResolve) {
       {"moon", {"Projection", "Modelview", "OriginCoord", "Texture", "SizeFactor", "GravityAngle"}},
       {"postProcess", {"Projection", "Modelview", "textureSceneColor", "sizePixel", "edgeIntensity"}},
       {"final",
-       {"Projection", "Modelview", "textureSceneColor", "texturePostProcess", "textureLinDepth", "textureAR",
+       {"Projection", "Modelview", "textureSceneColor", "edgeIntensity", "textureLinDepth", "textureAR",
         "blurValue", "edgeColor", "vignetteIntensity", "fogIntensity", "Luminosity", "Altitude"}},
   };
   for (const auto& row : rows)

@@ -8,46 +8,48 @@ using namespace pd;
 
 namespace {
 std::string row(const std::string& name, double lat, double lon, const std::string& fc, const std::string& code,
-                const std::string& cc, long pop, const std::string& elev, const std::string& dem, const std::string& alt = "") {
-    return "1\t" + name + "\t" + name + "\t" + alt + "\t" + std::to_string(lat) + "\t" + std::to_string(lon) + "\t" + fc + "\t" +
-           code + "\t" + cc + "\t\t\t\t\t\t" + std::to_string(pop) + "\t" + elev + "\t" + dem + "\tEurope/Zurich\t2024-01-01\n";
+                const std::string& cc, long pop, const std::string& elev, const std::string& dem,
+                const std::string& alt = "") {
+  return "1\t" + name + "\t" + name + "\t" + alt + "\t" + std::to_string(lat) + "\t" + std::to_string(lon) + "\t" + fc +
+         "\t" + code + "\t" + cc + "\t\t\t\t\t\t" + std::to_string(pop) + "\t" + elev + "\t" + dem +
+         "\tEurope/Zurich\t2024-01-01\n";
 }
 }  // namespace
 
 TEST(Places, KindsClassesAndAreaFollowTheRows) {
-    std::string ch = row("Matterhorn", 45.9764, 7.6586, "T", "PK", "CH", 0, "4478", "4300", "a,b,c,d,e,f,g,h,i,j,k") +
-                     row("Uetliberg", 47.3497, 8.4918, "T", "HLL", "CH", 0, "870", "865") +
-                     row("Zürich", 47.3667, 8.55, "P", "PPLA", "CH", 341730, "", "415") +
-                     row("Hamlet", 46.5, 7.5, "P", "PPLL", "CH", 0, "", "900") +
-                     row("Gotthardpass", 46.5594, 8.5614, "T", "PASS", "CH", 0, "2106", "2091") +
-                     row("Zugersee", 47.1313, 8.48335, "H", "LK", "CH", 0, "", "413") +
-                     row("Far away", 44.0, 7.0, "T", "PK", "CH", 0, "3000", "");
-    std::string world = row("Annecy", 45.8992, 6.1294, "P", "PPLA3", "FR", 125000, "", "448") +
-                        row("Zürich dup", 47.3667, 8.55, "P", "PPLA", "CH", 341730, "", "415") +
-                        row("Milano", 45.46, 9.19, "P", "PPLA", "IT", 1300000, "", "120");
-    auto swiss = parseGeoNames(ch), towns = parseGeoNames(world);
-    ASSERT_EQ(swiss.size(), 7u);
-    auto sets = classifyPlaces(swiss, towns, [](double lat, double) { return lat > 47.1 && lat < 47.2 ? 38.0 : 0.0; });
+  std::string ch = row("Matterhorn", 45.9764, 7.6586, "T", "PK", "CH", 0, "4478", "4300", "a,b,c,d,e,f,g,h,i,j,k") +
+                   row("Uetliberg", 47.3497, 8.4918, "T", "HLL", "CH", 0, "870", "865") +
+                   row("Zürich", 47.3667, 8.55, "P", "PPLA", "CH", 341730, "", "415") +
+                   row("Hamlet", 46.5, 7.5, "P", "PPLL", "CH", 0, "", "900") +
+                   row("Gotthardpass", 46.5594, 8.5614, "T", "PASS", "CH", 0, "2106", "2091") +
+                   row("Zugersee", 47.1313, 8.48335, "H", "LK", "CH", 0, "", "413") +
+                   row("Far away", 44.0, 7.0, "T", "PK", "CH", 0, "3000", "");
+  std::string world = row("Annecy", 45.8992, 6.1294, "P", "PPLA3", "FR", 125000, "", "448") +
+                      row("Zürich dup", 47.3667, 8.55, "P", "PPLA", "CH", 341730, "", "415") +
+                      row("Milano", 45.46, 9.19, "P", "PPLA", "IT", 1300000, "", "120");
+  auto swiss = parseGeoNames(ch), towns = parseGeoNames(world);
+  ASSERT_EQ(swiss.size(), 7u);
+  auto sets = classifyPlaces(swiss, towns, [](double lat, double) { return lat > 47.1 && lat < 47.2 ? 38.0 : 0.0; });
 
-    const auto& peaks = sets.byKind[PlaceKind::Peak];
-    ASSERT_EQ(peaks.size(), 2u);  // the peak outside the grid is left out
-    EXPECT_EQ(peaks[0].name, "Matterhorn");
-    EXPECT_EQ(peaks[0].sizeClass, 1);
-    EXPECT_EQ(peaks[1].sizeClass, elevationClass(870) + 1);  // hills rank below peaks
+  const auto& peaks = sets.byKind[PlaceKind::Peak];
+  ASSERT_EQ(peaks.size(), 2u);  // the peak outside the grid is left out
+  EXPECT_EQ(peaks[0].name, "Matterhorn");
+  EXPECT_EQ(peaks[0].sizeClass, 1);
+  EXPECT_EQ(peaks[1].sizeClass, elevationClass(870) + 1);  // hills rank below peaks
 
-    const auto& cities = sets.byKind[PlaceKind::City];
-    ASSERT_EQ(cities.size(), 2u);  // Zurich and Annecy; the unpopulated hamlet and Milano (outside) are not towns here
-    EXPECT_EQ(cities[0].name, "Zürich");
-    EXPECT_EQ(cities[0].sizeClass, 1);
-    EXPECT_EQ(sets.byKind[PlaceKind::CityAll].size(), 3u);  // plus the hamlet
+  const auto& cities = sets.byKind[PlaceKind::City];
+  ASSERT_EQ(cities.size(), 2u);  // Zurich and Annecy; the unpopulated hamlet and Milano (outside) are not towns here
+  EXPECT_EQ(cities[0].name, "Zürich");
+  EXPECT_EQ(cities[0].sizeClass, 1);
+  EXPECT_EQ(sets.byKind[PlaceKind::CityAll].size(), 3u);  // plus the hamlet
 
-    const auto& lakes = sets.byKind[PlaceKind::Lake];
-    ASSERT_EQ(lakes.size(), 1u);
-    EXPECT_EQ(lakes[0].sizeClass, 2);         // 38 km2
-    EXPECT_DOUBLE_EQ(lakes[0].elevation, 413);  // the SRTM surface when no surveyed level
+  const auto& lakes = sets.byKind[PlaceKind::Lake];
+  ASSERT_EQ(lakes.size(), 1u);
+  EXPECT_EQ(lakes[0].sizeClass, 2);           // 38 km2
+  EXPECT_DOUBLE_EQ(lakes[0].elevation, 413);  // the SRTM surface when no surveyed level
 
-    std::string text = catalogueText(cities);
-    std::string first = text.substr(0, text.find('\n') + 1);
-    EXPECT_EQ(readFieldI(first, 5, 4), tileNumber(47.3667, 8.55));
-    EXPECT_EQ(static_cast<unsigned char>(first[1]), 0x9F);
+  std::string text = catalogueText(cities);
+  std::string first = text.substr(0, text.find('\n') + 1);
+  EXPECT_EQ(readFieldI(first, 5, 4), tileNumber(47.3667, 8.55));
+  EXPECT_EQ(static_cast<unsigned char>(first[1]), 0x9F);
 }

@@ -6,12 +6,12 @@
 namespace fa {
 
 struct Vec3 {
-    float x = 0, y = 0, z = 0;
+  float x = 0, y = 0, z = 0;
 };
 
 struct Triangle {
-    Vec3 p[3];
-    float uv[3][2];
+  Vec3 p[3];
+  float uv[3][2];
 };
 
 // Fuselage, canopy, wings, tailplanes, twin fins and engine nozzles.

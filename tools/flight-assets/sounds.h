@@ -6,9 +6,9 @@
 namespace fa {
 
 struct Sound {
-    std::string key;  // file name without ".wav"
-    bool loop;        // played as a seamless loop
-    std::vector<float> samples;
+  std::string key;  // file name without ".wav"
+  bool loop;        // played as a seamless loop
+  std::vector<float> samples;
 };
 
 // "far", "near", "gaz", "gazPostComb", "boost" (loops), "start", "sonicBang", "crash", "orb", "stall".

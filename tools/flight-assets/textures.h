@@ -7,8 +7,8 @@
 namespace fa {
 
 struct Rgba {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;  // width × height × 4
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;  // width × height × 4
 };
 
 // Grey navy paint with panel lines over the skin region, tinted glass and dark nozzles in their

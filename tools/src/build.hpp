@@ -9,13 +9,15 @@ namespace pd {
 constexpr const char* kBuilderVersion = "panorama-data 1.0.0";
 
 struct BuildOptions {
-    std::string out;
-    std::string sources;            // folder with dem/ and places/ (or the files themselves)
-    std::vector<std::string> dems;  // folders or files of extra elevation data
-    std::string npm;                // node_modules folder of the data packages
-    std::string marble;             // unpacked marble-qt-data root
-    int threads = 2;
-    bool force = false;
+  std::string out;
+  std::string sources;            // the user's folder with dem/ and places/ (or the files themselves); wins
+  std::string shared;             // the team's copy (../shared/data); empty: none
+  std::string cache;              // the folder panorama-data fetch fills
+  std::vector<std::string> dems;  // folders or files of extra elevation data
+  std::string npm;                // node_modules folder of the data packages
+  std::string marble;             // unpacked marble-qt-data root
+  int threads = 2;
+  bool force = false;
 };
 
 // Returns the process exit status.

@@ -7,13 +7,13 @@
 namespace pd {
 
 struct Image {
-    int width = 0, height = 0, channels = 0;  // channels 1 (grey), 3 (RGB) or 4 (RGBA)
-    std::vector<std::uint8_t> pixels;         // rows from the top, channels interleaved
-    Image() = default;
-    Image(int w, int h, int c, std::uint8_t fill = 0)
-        : width(w), height(h), channels(c), pixels(static_cast<size_t>(w) * h * c, fill) {}
-    std::uint8_t* at(int x, int y) { return &pixels[(static_cast<size_t>(y) * width + x) * channels]; }
-    const std::uint8_t* at(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * channels]; }
+  int width = 0, height = 0, channels = 0;  // channels 1 (grey), 3 (RGB) or 4 (RGBA)
+  std::vector<std::uint8_t> pixels;         // rows from the top, channels interleaved
+  Image() = default;
+  Image(int w, int h, int c, std::uint8_t fill = 0)
+      : width(w), height(h), channels(c), pixels(static_cast<size_t>(w) * h * c, fill) {}
+  std::uint8_t* at(int x, int y) { return &pixels[(static_cast<size_t>(y) * width + x) * channels]; }
+  const std::uint8_t* at(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * channels]; }
 };
 
 // All writers write to a temporary name and rename, so a half-written file never survives.

@@ -10,33 +10,34 @@ namespace pd {
 
 namespace {
 double smoothstep(double a, double b, double x) {
-    double t = std::clamp((x - a) / (b - a), 0.0, 1.0);
-    return t * t * (3 - 2 * t);
+  double t = std::clamp((x - a) / (b - a), 0.0, 1.0);
+  return t * t * (3 - 2 * t);
 }
 struct Rgb {
-    double r, g, b;
+  double r, g, b;
 };
 Rgb mix(const Rgb& a, const Rgb& b, double t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 Rgb scale(const Rgb& a, double k) { return {a.r * k, a.g * k, a.b * k}; }
 // Noise in about -1..1 at a grid position, one independent pattern per seed.
 double fbm(double x, double y, double wavelength, std::uint32_t seed, int octaves = 3) {
-    double sum = 0, amp = 1, norm = 0;
-    for (int o = 0; o < octaves; ++o) {
-        sum += amp * gradientNoise(x / wavelength, y / wavelength, seed + 17u * static_cast<std::uint32_t>(o));
-        norm += amp;
-        amp *= 0.5;
-        wavelength *= 0.5;
-    }
-    return sum / norm;
+  double sum = 0, amp = 1, norm = 0;
+  for (int o = 0; o < octaves; ++o) {
+    sum += amp * gradientNoise(x / wavelength, y / wavelength, seed + 17u * static_cast<std::uint32_t>(o));
+    norm += amp;
+    amp *= 0.5;
+    wavelength *= 0.5;
+  }
+  return sum / norm;
 }
 std::uint32_t cellHash(std::int64_t x, std::int64_t y, std::uint32_t seed) {
-    std::uint32_t h = static_cast<std::uint32_t>(x * 73856093) ^ static_cast<std::uint32_t>(y * 19349663) ^ (seed * 83492791u);
-    h ^= h >> 13;
-    h *= 0x5bd1e995u;
-    h ^= h >> 15;
-    return h;
+  std::uint32_t h =
+      static_cast<std::uint32_t>(x * 73856093) ^ static_cast<std::uint32_t>(y * 19349663) ^ (seed * 83492791u);
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return h;
 }
 
 // Palette.
@@ -51,202 +52,221 @@ const Rgb kWinterMeadow{150, 146, 124}, kWinterForest{58, 76, 66}, kWinterRock{9
 CoverFields makeCoverFields(const Field& h, const std::vector<std::uint8_t>& water,
                             const std::vector<GlacierPoint>& glaciers, const std::vector<TownPoint>& towns,
                             int threads) {
-    CoverFields f;
-    const int W = h.w, H = h.h;
-    f.slope = Field(W, H);
-    f.northness = Field(W, H);
-    f.shade = Field(W, H);
-    f.glacier = Field(W, H, 0);
-    f.urban = Field(W, H, 0);
-    f.water = Field(W, H, 0);
-    // light from the north-west, 40 degrees high
-    const double lx = -0.5417, ly = 0.6428, lz = -0.5417;
+  CoverFields f;
+  const int W = h.w, H = h.h;
+  f.slope = Field(W, H);
+  f.northness = Field(W, H);
+  f.shade = Field(W, H);
+  f.glacier = Field(W, H, 0);
+  f.urban = Field(W, H, 0);
+  f.water = Field(W, H, 0);
+  // light from the north-west, 40 degrees high
+  const double lx = -0.5417, ly = 0.6428, lz = -0.5417;
+  parallelRows(H, threads, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < W; ++x) {
+        double gx = (h.clampAt(x + 1, y) - h.clampAt(x - 1, y)) / (2 * kMetresPerPixel);
+        double gy = (h.clampAt(x, y + 1) - h.clampAt(x, y - 1)) / (2 * kMetresPerPixel);
+        double s = std::hypot(gx, gy);
+        f.slope.at(x, y) = static_cast<float>(s);
+        // facing north: the ground rises towards the south (y grows southwards)
+        f.northness.at(x, y) = static_cast<float>(s > 1e-6 ? (gy / s) * std::min(1.0, s * 3) : 0);
+        double nx, ny, nz;
+        surfaceNormal(h, x, y, nx, ny, nz);
+        f.shade.at(x, y) = static_cast<float>(std::max(0.0, nx * lx + ny * ly + nz * lz));
+        f.water.at(x, y) = water[static_cast<size_t>(y) * W + x] ? 1.0f : 0.0f;
+      }
+  });
+  // Noise patterns and the regional mean height, sampled on the grid.
+  f.n1 = Field(W, H);
+  f.n2 = Field(W, H);
+  f.n3 = Field(W, H);
+  parallelRows(H, threads, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < W; ++x) {
+        f.n1.at(x, y) = static_cast<float>(fbm(x, y, 24, 11));
+        f.n2.at(x, y) = static_cast<float>(fbm(x, y, 7, 23, 2));
+        f.n3.at(x, y) = static_cast<float>(fbm(x, y, 60, 31, 2));
+      }
+  });
+  {
+    const int R = 110;
+    Field tmp(W, H);
     parallelRows(H, threads, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < W; ++x) {
-                double gx = (h.clampAt(x + 1, y) - h.clampAt(x - 1, y)) / (2 * kMetresPerPixel);
-                double gy = (h.clampAt(x, y + 1) - h.clampAt(x, y - 1)) / (2 * kMetresPerPixel);
-                double s = std::hypot(gx, gy);
-                f.slope.at(x, y) = static_cast<float>(s);
-                // facing north: the ground rises towards the south (y grows southwards)
-                f.northness.at(x, y) = static_cast<float>(s > 1e-6 ? (gy / s) * std::min(1.0, s * 3) : 0);
-                double nx, ny, nz;
-                surfaceNormal(h, x, y, nx, ny, nz);
-                f.shade.at(x, y) = static_cast<float>(std::max(0.0, nx * lx + ny * ly + nz * lz));
-                f.water.at(x, y) = water[static_cast<size_t>(y) * W + x] ? 1.0f : 0.0f;
-            }
+      for (int y = y0; y < y1; ++y) {
+        double sum = 0;
+        int n = 0;
+        for (int x = -R; x < W + R; ++x) {
+          if (x + R < W) {
+            sum += h.at(std::min(W - 1, x + R), y);
+            ++n;
+          }
+          if (x - R - 1 >= 0) {
+            sum -= h.at(x - R - 1, y);
+            --n;
+          }
+          if (x >= 0 && x < W) tmp.at(x, y) = static_cast<float>(sum / std::max(1, n));
+        }
+      }
     });
-    // Noise patterns and the regional mean height, sampled on the grid.
-    f.n1 = Field(W, H);
-    f.n2 = Field(W, H);
-    f.n3 = Field(W, H);
-    parallelRows(H, threads, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < W; ++x) {
-                f.n1.at(x, y) = static_cast<float>(fbm(x, y, 24, 11));
-                f.n2.at(x, y) = static_cast<float>(fbm(x, y, 7, 23, 2));
-                f.n3.at(x, y) = static_cast<float>(fbm(x, y, 60, 31, 2));
-            }
+    f.regional = Field(W, H);
+    parallelFor((W + 63) / 64, threads, [&](int b) {
+      for (int x = b * 64; x < std::min(W, b * 64 + 64); ++x) {
+        double sum = 0;
+        int n = 0;
+        for (int y = -R; y < H + R; ++y) {
+          if (y + R < H) {
+            sum += tmp.at(x, y + R);
+            ++n;
+          }
+          if (y - R - 1 >= 0) {
+            sum -= tmp.at(x, y - R - 1);
+            --n;
+          }
+          if (y >= 0 && y < H) f.regional.at(x, y) = static_cast<float>(sum / std::max(1, n));
+        }
+      }
     });
-    {
-        const int R = 110;
-        Field tmp(W, H);
-        parallelRows(H, threads, [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y) {
-                double sum = 0;
-                int n = 0;
-                for (int x = -R; x < W + R; ++x) {
-                    if (x + R < W) { sum += h.at(std::min(W - 1, x + R), y); ++n; }
-                    if (x - R - 1 >= 0) { sum -= h.at(x - R - 1, y); --n; }
-                    if (x >= 0 && x < W) tmp.at(x, y) = static_cast<float>(sum / std::max(1, n));
-                }
-            }
-        });
-        f.regional = Field(W, H);
-        parallelFor((W + 63) / 64, threads, [&](int b) {
-            for (int x = b * 64; x < std::min(W, b * 64 + 64); ++x) {
-                double sum = 0;
-                int n = 0;
-                for (int y = -R; y < H + R; ++y) {
-                    if (y + R < H) { sum += tmp.at(x, y + R); ++n; }
-                    if (y - R - 1 >= 0) { sum -= tmp.at(x, y - R - 1); --n; }
-                    if (y >= 0 && y < H) f.regional.at(x, y) = static_cast<float>(sum / std::max(1, n));
-                }
-            }
-        });
-    }
-    for (const auto& g : glaciers) {
-        double cx = gridX(g.lon), cy = gridY(g.lat);
-        double R = 25 + 45 * g.weight;  // pixels
-        for (int y = std::max(0, static_cast<int>(cy - R)); y <= std::min(H - 1, static_cast<int>(cy + R)); ++y)
-            for (int x = std::max(0, static_cast<int>(cx - R)); x <= std::min(W - 1, static_cast<int>(cx + R)); ++x) {
-                double d = std::hypot(x - cx, y - cy) / R;
-                if (d < 1) f.glacier.at(x, y) = std::max(f.glacier.at(x, y), static_cast<float>(1 - d * d));
-            }
-    }
-    for (const auto& t : towns) {
-        if (t.population < 200) continue;
-        double cx = gridX(t.lon), cy = gridY(t.lat);
-        double R = std::clamp(4.0 * std::sqrt(t.population / 1000.0), 3.0, 90.0);  // pixels
-        for (int y = std::max(0, static_cast<int>(cy - R * 1.3)); y <= std::min(H - 1, static_cast<int>(cy + R * 1.3)); ++y)
-            for (int x = std::max(0, static_cast<int>(cx - R * 1.3)); x <= std::min(W - 1, static_cast<int>(cx + R * 1.3)); ++x) {
-                double d = std::hypot(x - cx, y - cy) / R;
-                double n = 0.25 * gradientNoise(x / 9.0, y / 9.0, 77);
-                double v = 1.0 - smoothstep(0.6, 1.15, d + n);
-                if (v > 0) f.urban.at(x, y) = std::max(f.urban.at(x, y), static_cast<float>(v));
-            }
-    }
-    return f;
+  }
+  for (const auto& g : glaciers) {
+    double cx = gridX(g.lon), cy = gridY(g.lat);
+    double R = 25 + 45 * g.weight;  // pixels
+    for (int y = std::max(0, static_cast<int>(cy - R)); y <= std::min(H - 1, static_cast<int>(cy + R)); ++y)
+      for (int x = std::max(0, static_cast<int>(cx - R)); x <= std::min(W - 1, static_cast<int>(cx + R)); ++x) {
+        double d = std::hypot(x - cx, y - cy) / R;
+        if (d < 1) f.glacier.at(x, y) = std::max(f.glacier.at(x, y), static_cast<float>(1 - d * d));
+      }
+  }
+  for (const auto& t : towns) {
+    if (t.population < 200) continue;
+    double cx = gridX(t.lon), cy = gridY(t.lat);
+    double R = std::clamp(4.0 * std::sqrt(t.population / 1000.0), 3.0, 90.0);  // pixels
+    for (int y = std::max(0, static_cast<int>(cy - R * 1.3)); y <= std::min(H - 1, static_cast<int>(cy + R * 1.3)); ++y)
+      for (int x = std::max(0, static_cast<int>(cx - R * 1.3)); x <= std::min(W - 1, static_cast<int>(cx + R * 1.3));
+           ++x) {
+        double d = std::hypot(x - cx, y - cy) / R;
+        double n = 0.25 * gradientNoise(x / 9.0, y / 9.0, 77);
+        double v = 1.0 - smoothstep(0.6, 1.15, d + n);
+        if (v > 0) f.urban.at(x, y) = std::max(f.urban.at(x, y), static_cast<float>(v));
+      }
+  }
+  return f;
 }
 
 void groundColours(const Field& h, const CoverFields& f, double gx, double gy, std::uint8_t summerRgb[3],
                    std::uint8_t winterRgb[3]) {
-    double e = h.bilinear(gx, gy);
-    double s = f.slope.bilinear(gx, gy);
-    double north = f.northness.bilinear(gx, gy);
-    double shade = f.shade.bilinear(gx, gy);
-    double water = f.water.bilinear(gx, gy);
-    double glacier = f.glacier.bilinear(gx, gy);
-    double urban = f.urban.bilinear(gx, gy);
-    double n1 = f.n1.bilinear(gx, gy), n2 = f.n2.bilinear(gx, gy), n3 = f.n3.bilinear(gx, gy);
-    double regional = f.regional.bilinear(gx, gy);
-    double grain = gradientNoise(gx * 1.7, gy * 1.7, 41);
+  double e = h.bilinear(gx, gy);
+  double s = f.slope.bilinear(gx, gy);
+  double north = f.northness.bilinear(gx, gy);
+  double shade = f.shade.bilinear(gx, gy);
+  double water = f.water.bilinear(gx, gy);
+  double glacier = f.glacier.bilinear(gx, gy);
+  double urban = f.urban.bilinear(gx, gy);
+  double n1 = f.n1.bilinear(gx, gy), n2 = f.n2.bilinear(gx, gy), n3 = f.n3.bilinear(gx, gy);
+  double regional = f.regional.bilinear(gx, gy);
+  double grain = gradientNoise(gx * 1.7, gy * 1.7, 41);
 
-    Rgb c;
-    bool isForest = false, isIce = false;
-    // Alpine zones, with noisy limits.
-    double treeLine = std::clamp(1500 + 0.32 * regional, 1700.0, 2300.0) + 120 * n3 - 120 * north;
-    double screeLine = treeLine + 360 + 150 * n1 - 100 * north;
-    double iceLine = 3000 - 260 * north - 750 * glacier + 120 * n1;
-    double steep = smoothstep(0.75, 1.2, s + 0.15 * n2);  // bare cliffs
-    if (e > iceLine && s < 0.9 + 0.2 * n2) {
-        isIce = true;
-        c = mix(kIce, kSnow, 0.5 + 0.5 * n2);
-    } else if (steep > 0.5 || (e > screeLine + 250 && s > 0.45)) {
-        c = mix(kRock, kCliff, std::clamp(0.5 * steep + 0.3 * n2, 0.0, 1.0));
-    } else if (e > screeLine) {
-        c = mix(kScree, kRock, std::clamp(0.5 + n2, 0.0, 1.0));
-        if (e < screeLine + 200 && n1 > 0.1) c = mix(c, kAlpine, 0.6);
-    } else if (e > treeLine) {
-        c = mix(kAlpine, kMeadowDry, std::clamp(0.5 + n2 * 0.8, 0.0, 1.0));
-        if (s > 0.7) c = mix(c, kScree, 0.5);
+  Rgb c;
+  bool isForest = false, isIce = false;
+  // Alpine zones, with noisy limits.
+  double treeLine = std::clamp(1500 + 0.32 * regional, 1700.0, 2300.0) + 120 * n3 - 120 * north;
+  double screeLine = treeLine + 360 + 150 * n1 - 100 * north;
+  double iceLine = 3000 - 260 * north - 750 * glacier + 120 * n1;
+  double steep = smoothstep(0.75, 1.2, s + 0.15 * n2);  // bare cliffs
+  if (e > iceLine && s < 0.9 + 0.2 * n2) {
+    isIce = true;
+    c = mix(kIce, kSnow, 0.5 + 0.5 * n2);
+  } else if (steep > 0.5 || (e > screeLine + 250 && s > 0.45)) {
+    c = mix(kRock, kCliff, std::clamp(0.5 * steep + 0.3 * n2, 0.0, 1.0));
+  } else if (e > screeLine) {
+    c = mix(kScree, kRock, std::clamp(0.5 + n2, 0.0, 1.0));
+    if (e < screeLine + 200 && n1 > 0.1) c = mix(c, kAlpine, 0.6);
+  } else if (e > treeLine) {
+    c = mix(kAlpine, kMeadowDry, std::clamp(0.5 + n2 * 0.8, 0.0, 1.0));
+    if (s > 0.7) c = mix(c, kScree, 0.5);
+  } else {
+    // Forest likes steep ground and the belt below the tree line; farmland likes flat low ground.
+    double forestP =
+        0.35 + 0.8 * smoothstep(0.10, 0.40, s) + 0.2 * smoothstep(800, 1500, e) - 0.4 * smoothstep(0.0, 0.06, 0.06 - s);
+    forestP += 0.45 * n1;
+    forestP -= 0.8 * smoothstep(treeLine - 150, treeLine, e) * (0.5 + 0.5 * n2);
+    bool forest = forestP > 0.55;
+    if (forest) {
+      isForest = true;
+      double broad = smoothstep(1100, 700, e);
+      c = mix(kConifer, kBroadleaf, std::clamp(broad + 0.3 * n2, 0.0, 1.0));
+      c = scale(c, 0.9 + 0.15 * grain);
+    } else if (e < 1000 && s < 0.14) {
+      // Field parcels: rotated cells of about 200 x 120 m.
+      // one orientation per farm area of about 2 km
+      double a = 0.2 + 1.2 *
+                           (cellHash(static_cast<std::int64_t>(std::floor(gx / 55)),
+                                     static_cast<std::int64_t>(std::floor(gy / 55)), 9) %
+                            1000) /
+                           1000.0;
+      double u = (gx * std::cos(a) + gy * std::sin(a)) / 5.5, v = (-gx * std::sin(a) + gy * std::cos(a)) / 3.2;
+      std::uint32_t hc =
+          cellHash(static_cast<std::int64_t>(std::floor(u)), static_cast<std::int64_t>(std::floor(v)), 5);
+      c = kFields[hc % 5];
+      if (hc % 7 == 0) c = kMeadow;
+      // hedges between parcels
+      double fu = u - std::floor(u), fv = v - std::floor(v);
+      if (fu < 0.05 || fv < 0.07) c = mix(c, kBroadleaf, 0.5);
     } else {
-        // Forest likes steep ground and the belt below the tree line; farmland likes flat low ground.
-        double forestP = 0.35 + 0.8 * smoothstep(0.10, 0.40, s) + 0.2 * smoothstep(800, 1500, e) - 0.4 * smoothstep(0.0, 0.06, 0.06 - s);
-        forestP += 0.45 * n1;
-        forestP -= 0.8 * smoothstep(treeLine - 150, treeLine, e) * (0.5 + 0.5 * n2);
-        bool forest = forestP > 0.55;
-        if (forest) {
-            isForest = true;
-            double broad = smoothstep(1100, 700, e);
-            c = mix(kConifer, kBroadleaf, std::clamp(broad + 0.3 * n2, 0.0, 1.0));
-            c = scale(c, 0.9 + 0.15 * grain);
-        } else if (e < 1000 && s < 0.14) {
-            // Field parcels: rotated cells of about 200 x 120 m.
-            // one orientation per farm area of about 2 km
-            double a = 0.2 + 1.2 * (cellHash(static_cast<std::int64_t>(std::floor(gx / 55)), static_cast<std::int64_t>(std::floor(gy / 55)), 9) % 1000) / 1000.0;
-            double u = (gx * std::cos(a) + gy * std::sin(a)) / 5.5, v = (-gx * std::sin(a) + gy * std::cos(a)) / 3.2;
-            std::uint32_t hc = cellHash(static_cast<std::int64_t>(std::floor(u)), static_cast<std::int64_t>(std::floor(v)), 5);
-            c = kFields[hc % 5];
-            if (hc % 7 == 0) c = kMeadow;
-            // hedges between parcels
-            double fu = u - std::floor(u), fv = v - std::floor(v);
-            if (fu < 0.05 || fv < 0.07) c = mix(c, kBroadleaf, 0.5);
-        } else {
-            c = mix(kMeadow, kMeadowDry, std::clamp(0.35 + 0.6 * n2 + 0.3 * smoothstep(1200, 1900, e), 0.0, 1.0));
-        }
-        if (urban > 0.05) {
-            double roofs = gradientNoise(gx * 2.3, gy * 2.3, 91);
-            Rgb town = mix(kUrban, kUrbanRoof, std::clamp(0.5 + roofs, 0.0, 1.0));
-            c = mix(c, town, std::clamp(urban * (0.8 + 0.4 * n2), 0.0, 1.0));
-        }
+      c = mix(kMeadow, kMeadowDry, std::clamp(0.35 + 0.6 * n2 + 0.3 * smoothstep(1200, 1900, e), 0.0, 1.0));
     }
-    Rgb summer = c;
-    {
-        // Snow down to the valleys; thinner on the warm low ground, none on cliffs.
-        double snowCover = smoothstep(250, 650, e + 150 * n3 + 60 * north);
-        snowCover *= 1.0 - smoothstep(0.9, 1.35, s + 0.2 * n2);
-        Rgb snowy = kSnow;
-        if (isIce) {
-            c = kSnow;
-        } else if (isForest) {
-            // dark crowns with snow caught between them
-            c = mix(kWinterForest, kSnow, std::clamp(0.08 + 0.3 * std::max(0.0, grain) + 0.12 * snowCover, 0.0, 0.5));
-        } else if (s > 0.9) {
-            c = mix(kWinterRock, kSnow, std::clamp(0.35 * (1.3 - s) + 0.3 * n2, 0.0, 0.8));
-        } else {
-            Rgb bare = mix(kWinterMeadow, c, 0.3);
-            c = mix(bare, snowy, std::clamp(snowCover * (0.85 + 0.3 * n2), 0.0, 1.0));
-            if (urban > 0.05) c = mix(c, mix(kUrban, kSnow, 0.5), urban * 0.7);
-        }
+    if (urban > 0.05) {
+      double roofs = gradientNoise(gx * 2.3, gy * 2.3, 91);
+      Rgb town = mix(kUrban, kUrbanRoof, std::clamp(0.5 + roofs, 0.0, 1.0));
+      c = mix(c, town, std::clamp(urban * (0.8 + 0.4 * n2), 0.0, 1.0));
     }
-    Rgb winter = c;
-    if (water > 0.5) {
-        summer = scale(kWater, 0.97 + 0.03 * n2);
-        winter = scale(e > 1500 ? mix(kIce, kWaterWinter, 0.25) : kWaterWinter, 0.97 + 0.03 * n2);
-        shade = 0.7;
+  }
+  Rgb summer = c;
+  {
+    // Snow down to the valleys; thinner on the warm low ground, none on cliffs.
+    double snowCover = smoothstep(250, 650, e + 150 * n3 + 60 * north);
+    snowCover *= 1.0 - smoothstep(0.9, 1.35, s + 0.2 * n2);
+    Rgb snowy = kSnow;
+    if (isIce) {
+      c = kSnow;
+    } else if (isForest) {
+      // dark crowns with snow caught between them
+      c = mix(kWinterForest, kSnow, std::clamp(0.08 + 0.3 * std::max(0.0, grain) + 0.12 * snowCover, 0.0, 0.5));
+    } else if (s > 0.9) {
+      c = mix(kWinterRock, kSnow, std::clamp(0.35 * (1.3 - s) + 0.3 * n2, 0.0, 0.8));
+    } else {
+      Rgb bare = mix(kWinterMeadow, c, 0.3);
+      c = mix(bare, snowy, std::clamp(snowCover * (0.85 + 0.3 * n2), 0.0, 1.0));
+      if (urban > 0.05) c = mix(c, mix(kUrban, kSnow, 0.5), urban * 0.7);
     }
-    // Baked relief shading, gentle enough to sit under the viewer's own lighting.
-    double k = 0.72 + 0.4 * shade;
-    summer = scale(summer, k);
-    winter = {winter.r * k, winter.g * k, winter.b * (k * 0.9 + 0.1)};
-    double gr = 1.0 + 0.04 * grain;
-    auto put = [&](const Rgb& v, std::uint8_t* rgb) {
-        rgb[0] = static_cast<std::uint8_t>(std::clamp(v.r * gr, 0.0, 255.0));
-        rgb[1] = static_cast<std::uint8_t>(std::clamp(v.g * gr, 0.0, 255.0));
-        rgb[2] = static_cast<std::uint8_t>(std::clamp(v.b * gr, 0.0, 255.0));
-    };
-    put(summer, summerRgb);
-    put(winter, winterRgb);
+  }
+  Rgb winter = c;
+  if (water > 0.5) {
+    summer = scale(kWater, 0.97 + 0.03 * n2);
+    winter = scale(e > 1500 ? mix(kIce, kWaterWinter, 0.25) : kWaterWinter, 0.97 + 0.03 * n2);
+    shade = 0.7;
+  }
+  // Baked relief shading, gentle enough to sit under the viewer's own lighting.
+  double k = 0.72 + 0.4 * shade;
+  summer = scale(summer, k);
+  winter = {winter.r * k, winter.g * k, winter.b * (k * 0.9 + 0.1)};
+  double gr = 1.0 + 0.04 * grain;
+  auto put = [&](const Rgb& v, std::uint8_t* rgb) {
+    rgb[0] = static_cast<std::uint8_t>(std::clamp(v.r * gr, 0.0, 255.0));
+    rgb[1] = static_cast<std::uint8_t>(std::clamp(v.g * gr, 0.0, 255.0));
+    rgb[2] = static_cast<std::uint8_t>(std::clamp(v.b * gr, 0.0, 255.0));
+  };
+  put(summer, summerRgb);
+  put(winter, winterRgb);
 }
 
 void colourTiles(const Field& h, const CoverFields& f, int tx, int ty, Image& summer, Image& winter) {
-    summer = Image(kColourW, kColourH, 3);
-    winter = Image(kColourW, kColourH, 3);
-    double left = tileLeft(tx), top = tileTop(ty);
-    for (int y = 0; y < kColourH; ++y)
-        for (int x = 0; x < kColourW; ++x)
-            groundColours(h, f, left + x / 3.0, top + y / 3.0, summer.at(x, y), winter.at(x, y));
+  summer = Image(kColourW, kColourH, 3);
+  winter = Image(kColourW, kColourH, 3);
+  double left = tileLeft(tx), top = tileTop(ty);
+  for (int y = 0; y < kColourH; ++y)
+    for (int x = 0; x < kColourW; ++x)
+      groundColours(h, f, left + x / 3.0, top + y / 3.0, summer.at(x, y), winter.at(x, y));
 }
 
 }  // namespace pd

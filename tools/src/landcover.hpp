@@ -10,23 +10,23 @@
 namespace pd {
 
 struct GlacierPoint {
-    double lat, lon, weight;  // weight ~ how large the glacier is (0..1)
+  double lat, lon, weight;  // weight ~ how large the glacier is (0..1)
 };
 struct TownPoint {
-    double lat, lon;
-    long population;
+  double lat, lon;
+  long population;
 };
 
 // Per-sample quantities of the height grid that the colouring reads.
 struct CoverFields {
-    Field slope;      // gradient magnitude (rise over run)
-    Field northness;  // -1 facing south .. 1 facing north, scaled by steepness
-    Field shade;      // 0..1 hill shading, light from the north-west
-    Field glacier;    // 0..1 nearness to a catalogued glacier
-    Field urban;      // 0..1 built-up share
-    Field water;      // 1 on lakes
-    Field regional;   // mean height over about 8 km: the mass of the range sets the tree line
-    Field n1, n2, n3; // noise patterns of about 900 m, 260 m and 2.3 km
+  Field slope;       // gradient magnitude (rise over run)
+  Field northness;   // -1 facing south .. 1 facing north, scaled by steepness
+  Field shade;       // 0..1 hill shading, light from the north-west
+  Field glacier;     // 0..1 nearness to a catalogued glacier
+  Field urban;       // 0..1 built-up share
+  Field water;       // 1 on lakes
+  Field regional;    // mean height over about 8 km: the mass of the range sets the tree line
+  Field n1, n2, n3;  // noise patterns of about 900 m, 260 m and 2.3 km
 };
 CoverFields makeCoverFields(const Field& height, const std::vector<std::uint8_t>& water,
                             const std::vector<GlacierPoint>& glaciers, const std::vector<TownPoint>& towns,

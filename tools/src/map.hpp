@@ -11,9 +11,9 @@
 namespace pd {
 
 struct MapTown {
-    std::string name;  // UTF-8
-    double lat, lon;
-    long population;
+  std::string name;  // UTF-8
+  double lat, lon;
+  long population;
 };
 
 constexpr int kMapW = kGridW / 2, kMapH = kGridH / 2;

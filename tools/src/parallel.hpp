@@ -10,24 +10,24 @@
 namespace pd {
 
 inline void parallelFor(int n, int threads, const std::function<void(int)>& fn) {
-    threads = std::max(1, std::min(threads, n));
-    if (threads == 1) {
-        for (int i = 0; i < n; ++i) fn(i);
-        return;
-    }
-    std::atomic<int> next{0};
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back([&] {
-            for (int i = next++; i < n; i = next++) fn(i);
-        });
-    for (auto& th : pool) th.join();
+  threads = std::max(1, std::min(threads, n));
+  if (threads == 1) {
+    for (int i = 0; i < n; ++i) fn(i);
+    return;
+  }
+  std::atomic<int> next{0};
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t)
+    pool.emplace_back([&] {
+      for (int i = next++; i < n; i = next++) fn(i);
+    });
+  for (auto& th : pool) th.join();
 }
 
 // Rows in blocks of `block` rows.
 inline void parallelRows(int rows, int threads, const std::function<void(int, int)>& fn, int block = 16) {
-    int blocks = (rows + block - 1) / block;
-    parallelFor(blocks, threads, [&](int b) { fn(b * block, std::min(rows, (b + 1) * block)); });
+  int blocks = (rows + block - 1) / block;
+  parallelFor(blocks, threads, [&](int b) { fn(b * block, std::min(rows, (b + 1) * block)); });
 }
 
 }  // namespace pd

@@ -8,12 +8,12 @@
 namespace pd {
 
 struct GeoRow {
-    std::string name, altNames, fclass, fcode, country;
-    double lat = 0, lon = 0;
-    long population = 0;
-    double elevation = -1e9;  // surveyed, -1e9 when unknown
-    double dem = -1e9;        // SRTM value in the dump, -1e9 when unknown
-    int altCount = 0;         // number of alternate names: a measure of how well known it is
+  std::string name, altNames, fclass, fcode, country;
+  double lat = 0, lon = 0;
+  long population = 0;
+  double elevation = -1e9;  // surveyed, -1e9 when unknown
+  double dem = -1e9;        // SRTM value in the dump, -1e9 when unknown
+  int altCount = 0;         // number of alternate names: a measure of how well known it is
 };
 
 // Parses the 19-column GeoNames text. Rows with fewer columns are skipped.
@@ -22,18 +22,18 @@ std::vector<GeoRow> parseGeoNames(const std::string& text);
 enum class PlaceKind { City = 0, CityAll = 1, Peak = 2, Pass = 6, Glacier = 7, Lake = 8, Building = 10 };
 
 struct Place {
-    std::string name;  // UTF-8
-    double lat = 0, lon = 0;
-    int sizeClass = 5;
-    double elevation = -1e9;  // surveyed elevation when known (peaks, passes, lakes)
-    double rank = 0;          // secondary ordering key, larger first
-    std::string fcode;
+  std::string name;  // UTF-8
+  double lat = 0, lon = 0;
+  int sizeClass = 5;
+  double elevation = -1e9;  // surveyed elevation when known (peaks, passes, lakes)
+  double rank = 0;          // secondary ordering key, larger first
+  std::string fcode;
 };
 
 using LakeAreaFn = std::function<double(double lat, double lon)>;  // km2 of the outline holding the point, 0 if none
 
 struct PlaceSets {
-    std::map<PlaceKind, std::vector<Place>> byKind;
+  std::map<PlaceKind, std::vector<Place>> byKind;
 };
 
 // Classifies Swiss rows and border-area town rows (rows of other countries from the

@@ -21,78 +21,78 @@ namespace pd {
 namespace {
 std::once_flag gdalInit;
 void initGdal() {
-    std::call_once(gdalInit, [] {
-        GDALAllRegister();
-        CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");  // never write .aux.xml beside read-only sources
-        CPLSetConfigOption("CPL_LOG", "/dev/null");
-    });
+  std::call_once(gdalInit, [] {
+    GDALAllRegister();
+    CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");  // never write .aux.xml beside read-only sources
+    CPLSetConfigOption("CPL_LOG", "/dev/null");
+  });
 }
 
 std::string wgs84Wkt() {
-    OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
-    OSRImportFromEPSG(srs, 4326);
-    char* wkt = nullptr;
-    OSRExportToWkt(srs, &wkt);
-    std::string s = wkt ? wkt : "";
-    CPLFree(wkt);
-    OSRDestroySpatialReference(srs);
-    return s;
+  OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+  OSRImportFromEPSG(srs, 4326);
+  char* wkt = nullptr;
+  OSRExportToWkt(srs, &wkt);
+  std::string s = wkt ? wkt : "";
+  CPLFree(wkt);
+  OSRDestroySpatialReference(srs);
+  return s;
 }
 
 bool warpToGrid(GDALDatasetH src, Field& out, std::string& error, int threads) {
-    GDALDriverH mem = GDALGetDriverByName("MEM");
-    GDALDatasetH dst = GDALCreate(mem, "", kGridW, kGridH, 1, GDT_Float32, nullptr);
-    // Pixel centres of the destination fall on the grid's samples.
-    double gt[6] = {kLonMin - 0.5 / kPxPerDegLon, 1.0 / kPxPerDegLon, 0, kLatMax + 0.5 / kPxPerDegLat, 0,
-                    -1.0 / kPxPerDegLat};
-    GDALSetGeoTransform(dst, gt);
-    std::string wkt = wgs84Wkt();
-    GDALSetProjection(dst, wkt.c_str());
-    GDALRasterBandH band = GDALGetRasterBand(dst, 1);
-    double nan = std::numeric_limits<double>::quiet_NaN();
-    GDALSetRasterNoDataValue(band, nan);
-    GDALFillRaster(band, nan, 0);
+  GDALDriverH mem = GDALGetDriverByName("MEM");
+  GDALDatasetH dst = GDALCreate(mem, "", kGridW, kGridH, 1, GDT_Float32, nullptr);
+  // Pixel centres of the destination fall on the grid's samples.
+  double gt[6] = {kLonMin - 0.5 / kPxPerDegLon, 1.0 / kPxPerDegLon, 0, kLatMax + 0.5 / kPxPerDegLat, 0,
+                  -1.0 / kPxPerDegLat};
+  GDALSetGeoTransform(dst, gt);
+  std::string wkt = wgs84Wkt();
+  GDALSetProjection(dst, wkt.c_str());
+  GDALRasterBandH band = GDALGetRasterBand(dst, 1);
+  double nan = std::numeric_limits<double>::quiet_NaN();
+  GDALSetRasterNoDataValue(band, nan);
+  GDALFillRaster(band, nan, 0);
 
-    std::vector<std::string> args = {"-r", "cubic", "-dstnodata", "nan", "-wo",
-                                     "NUM_THREADS=" + std::to_string(std::max(1, threads)), "-q"};
-    const char* proj = GDALGetProjectionRef(src);
-    if (!proj || !*proj) {
-        args.push_back("-s_srs");
-        args.push_back("EPSG:4326");
-    }
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    GDALWarpAppOptions* opt = GDALWarpAppOptionsNew(argv.data(), nullptr);
-    int usageError = 0;
-    GDALDatasetH res = GDALWarp(nullptr, dst, 1, &src, opt, &usageError);
-    GDALWarpAppOptionsFree(opt);
-    if (!res) {
-        error = CPLGetLastErrorMsg();
-        GDALClose(dst);
-        return false;
-    }
-    out = Field(kGridW, kGridH);
-    CPLErr e = GDALRasterIO(band, GF_Read, 0, 0, kGridW, kGridH, out.v.data(), kGridW, kGridH, GDT_Float32, 0, 0);
+  std::vector<std::string> args = {
+      "-r", "cubic", "-dstnodata", "nan", "-wo", "NUM_THREADS=" + std::to_string(std::max(1, threads)), "-q"};
+  const char* proj = GDALGetProjectionRef(src);
+  if (!proj || !*proj) {
+    args.push_back("-s_srs");
+    args.push_back("EPSG:4326");
+  }
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  GDALWarpAppOptions* opt = GDALWarpAppOptionsNew(argv.data(), nullptr);
+  int usageError = 0;
+  GDALDatasetH res = GDALWarp(nullptr, dst, 1, &src, opt, &usageError);
+  GDALWarpAppOptionsFree(opt);
+  if (!res) {
+    error = CPLGetLastErrorMsg();
     GDALClose(dst);
-    if (e != CE_None) {
-        error = "cannot read the resampled raster";
-        return false;
-    }
-    return true;
+    return false;
+  }
+  out = Field(kGridW, kGridH);
+  CPLErr e = GDALRasterIO(band, GF_Read, 0, 0, kGridW, kGridH, out.v.data(), kGridW, kGridH, GDT_Float32, 0, 0);
+  GDALClose(dst);
+  if (e != CE_None) {
+    error = "cannot read the resampled raster";
+    return false;
+  }
+  return true;
 }
 
 double cellMetres(GDALDatasetH ds) {
-    double gt[6];
-    if (GDALGetGeoTransform(ds, gt) != CE_None) return 0;
-    const char* proj = GDALGetProjectionRef(ds);
-    bool geographic = true;
-    if (proj && *proj) {
-        OGRSpatialReferenceH srs = OSRNewSpatialReference(proj);
-        geographic = OSRIsGeographic(srs);
-        OSRDestroySpatialReference(srs);
-    }
-    return geographic ? std::fabs(gt[5]) * 111320.0 : std::fabs(gt[1]);
+  double gt[6];
+  if (GDALGetGeoTransform(ds, gt) != CE_None) return 0;
+  const char* proj = GDALGetProjectionRef(ds);
+  bool geographic = true;
+  if (proj && *proj) {
+    OGRSpatialReferenceH srs = OSRNewSpatialReference(proj);
+    geographic = OSRIsGeographic(srs);
+    OSRDestroySpatialReference(srs);
+  }
+  return geographic ? std::fabs(gt[5]) * 111320.0 : std::fabs(gt[1]);
 }
 }  // namespace
 
@@ -100,211 +100,241 @@ namespace {
 // The R raster package's header (.grd) and cells (.gri), read here because some GDAL
 // versions reject its data type names.
 GDALDatasetH openRRaster(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    std::map<std::string, std::string> kv;
-    std::string line;
-    while (std::getline(in, line)) {
-        auto eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        auto trim = [](std::string s) {
-            s.erase(0, s.find_first_not_of(" \t\r"));
-            s.erase(s.find_last_not_of(" \t\r") + 1);
-            return s;
-        };
-        kv[trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
+  std::ifstream in(path);
+  std::map<std::string, std::string> kv;
+  std::string line;
+  while (std::getline(in, line)) {
+    auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    auto trim = [](std::string s) {
+      s.erase(0, s.find_first_not_of(" \t\r"));
+      s.erase(s.find_last_not_of(" \t\r") + 1);
+      return s;
+    };
+    kv[trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
+  }
+  int rows = std::atoi(kv["nrows"].c_str()), cols = std::atoi(kv["ncols"].c_str());
+  if (rows <= 0 || cols <= 0) {
+    error = "bad raster header";
+    return nullptr;
+  }
+  std::string type = kv["datatype"];
+  int bytes = type == "INT1U" || type == "INT1S"                      ? 1
+              : type == "INT2S" || type == "INT2U"                    ? 2
+              : type == "INT4S" || type == "INT4U" || type == "FLT4S" ? 4
+              : type == "FLT8S"                                       ? 8
+                                                                      : 0;
+  if (!bytes) {
+    error = "unsupported data type " + type;
+    return nullptr;
+  }
+  bool big = kv["byteorder"] == "big";
+  std::vector<std::uint8_t> raw;
+  if (!readFile(path.substr(0, path.size() - 4) + ".gri", raw) ||
+      raw.size() < static_cast<size_t>(rows) * cols * bytes) {
+    error = "cannot read the .gri cells";
+    return nullptr;
+  }
+  double nodata = kv.count("nodatavalue") ? std::atof(kv["nodatavalue"].c_str()) : -9999;
+  std::vector<float> v(static_cast<size_t>(rows) * cols);
+  for (size_t i = 0; i < v.size(); ++i) {
+    std::uint8_t b[8];
+    for (int k = 0; k < bytes; ++k) b[k] = raw[i * bytes + (big ? bytes - 1 - k : k)];
+    double x;
+    if (type == "INT1U")
+      x = b[0];
+    else if (type == "INT1S")
+      x = static_cast<std::int8_t>(b[0]);
+    else if (type == "INT2S") {
+      std::int16_t t;
+      std::memcpy(&t, b, 2);
+      x = t;
+    } else if (type == "INT2U") {
+      std::uint16_t t;
+      std::memcpy(&t, b, 2);
+      x = t;
+    } else if (type == "INT4S") {
+      std::int32_t t;
+      std::memcpy(&t, b, 4);
+      x = t;
+    } else if (type == "INT4U") {
+      std::uint32_t t;
+      std::memcpy(&t, b, 4);
+      x = t;
+    } else if (type == "FLT4S") {
+      float t;
+      std::memcpy(&t, b, 4);
+      x = t;
+    } else {
+      double t;
+      std::memcpy(&t, b, 8);
+      x = t;
     }
-    int rows = std::atoi(kv["nrows"].c_str()), cols = std::atoi(kv["ncols"].c_str());
-    if (rows <= 0 || cols <= 0) {
-        error = "bad raster header";
-        return nullptr;
-    }
-    std::string type = kv["datatype"];
-    int bytes = type == "INT1U" || type == "INT1S" ? 1 : type == "INT2S" || type == "INT2U" ? 2
-              : type == "INT4S" || type == "INT4U" || type == "FLT4S" ? 4 : type == "FLT8S" ? 8 : 0;
-    if (!bytes) {
-        error = "unsupported data type " + type;
-        return nullptr;
-    }
-    bool big = kv["byteorder"] == "big";
-    std::vector<std::uint8_t> raw;
-    if (!readFile(path.substr(0, path.size() - 4) + ".gri", raw) || raw.size() < static_cast<size_t>(rows) * cols * bytes) {
-        error = "cannot read the .gri cells";
-        return nullptr;
-    }
-    double nodata = kv.count("nodatavalue") ? std::atof(kv["nodatavalue"].c_str()) : -9999;
-    std::vector<float> v(static_cast<size_t>(rows) * cols);
-    for (size_t i = 0; i < v.size(); ++i) {
-        std::uint8_t b[8];
-        for (int k = 0; k < bytes; ++k) b[k] = raw[i * bytes + (big ? bytes - 1 - k : k)];
-        double x;
-        if (type == "INT1U") x = b[0];
-        else if (type == "INT1S") x = static_cast<std::int8_t>(b[0]);
-        else if (type == "INT2S") { std::int16_t t; std::memcpy(&t, b, 2); x = t; }
-        else if (type == "INT2U") { std::uint16_t t; std::memcpy(&t, b, 2); x = t; }
-        else if (type == "INT4S") { std::int32_t t; std::memcpy(&t, b, 4); x = t; }
-        else if (type == "INT4U") { std::uint32_t t; std::memcpy(&t, b, 4); x = t; }
-        else if (type == "FLT4S") { float t; std::memcpy(&t, b, 4); x = t; }
-        else { double t; std::memcpy(&t, b, 8); x = t; }
-        v[i] = x == nodata ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(x);
-    }
-    double xmin = std::atof(kv["xmin"].c_str()), xmax = std::atof(kv["xmax"].c_str());
-    double ymin = std::atof(kv["ymin"].c_str()), ymax = std::atof(kv["ymax"].c_str());
-    GDALDatasetH ds = GDALCreate(GDALGetDriverByName("MEM"), "", cols, rows, 1, GDT_Float32, nullptr);
-    double gt[6] = {xmin, (xmax - xmin) / cols, 0, ymax, 0, -(ymax - ymin) / rows};
-    GDALSetGeoTransform(ds, gt);
-    std::string wkt = wgs84Wkt();
-    GDALSetProjection(ds, wkt.c_str());
-    GDALRasterBandH band = GDALGetRasterBand(ds, 1);
-    GDALSetRasterNoDataValue(band, std::numeric_limits<double>::quiet_NaN());
-    if (GDALRasterIO(band, GF_Write, 0, 0, cols, rows, v.data(), cols, rows, GDT_Float32, 0, 0) != CE_None) {
-        GDALClose(ds);
-        error = "cannot fill the raster";
-        return nullptr;
-    }
-    return ds;
+    v[i] = x == nodata ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(x);
+  }
+  double xmin = std::atof(kv["xmin"].c_str()), xmax = std::atof(kv["xmax"].c_str());
+  double ymin = std::atof(kv["ymin"].c_str()), ymax = std::atof(kv["ymax"].c_str());
+  GDALDatasetH ds = GDALCreate(GDALGetDriverByName("MEM"), "", cols, rows, 1, GDT_Float32, nullptr);
+  double gt[6] = {xmin, (xmax - xmin) / cols, 0, ymax, 0, -(ymax - ymin) / rows};
+  GDALSetGeoTransform(ds, gt);
+  std::string wkt = wgs84Wkt();
+  GDALSetProjection(ds, wkt.c_str());
+  GDALRasterBandH band = GDALGetRasterBand(ds, 1);
+  GDALSetRasterNoDataValue(band, std::numeric_limits<double>::quiet_NaN());
+  if (GDALRasterIO(band, GF_Write, 0, 0, cols, rows, v.data(), cols, rows, GDT_Float32, 0, 0) != CE_None) {
+    GDALClose(ds);
+    error = "cannot fill the raster";
+    return nullptr;
+  }
+  return ds;
 }
 }  // namespace
 
-bool loadRasterLayer(const std::string& path, Layer& out, std::string& error, int threads, double scale,
-                     double offset, double minValid) {
-    initGdal();
-    CPLErrorReset();
-    GDALDatasetH src = GDALOpen(path.c_str(), GA_ReadOnly);
-    if (!src && path.size() > 4 && path.substr(path.size() - 4) == ".grd") src = openRRaster(path, error);
-    if (!src) {
-        if (error.empty()) error = "GDAL cannot open it";
-        return false;
+bool loadRasterLayer(const std::string& path, Layer& out, std::string& error, int threads, double scale, double offset,
+                     double minValid) {
+  initGdal();
+  CPLErrorReset();
+  GDALDatasetH src = GDALOpen(path.c_str(), GA_ReadOnly);
+  if (!src && path.size() > 4 && path.substr(path.size() - 4) == ".grd") src = openRRaster(path, error);
+  if (!src) {
+    if (error.empty()) error = "GDAL cannot open it";
+    return false;
+  }
+  out.path = path;
+  out.resolution = cellMetres(src);
+  bool ok = warpToGrid(src, out.height, error, threads);
+  GDALClose(src);
+  if (!ok) return false;
+  size_t valid = 0;
+  for (float& v : out.height.v) {
+    if (std::isnan(v)) continue;
+    double m = v * scale + offset;
+    if (m < minValid || m > 9000)
+      v = std::numeric_limits<float>::quiet_NaN();
+    else {
+      v = static_cast<float>(m);
+      ++valid;
     }
-    out.path = path;
-    out.resolution = cellMetres(src);
-    bool ok = warpToGrid(src, out.height, error, threads);
-    GDALClose(src);
-    if (!ok) return false;
-    size_t valid = 0;
-    for (float& v : out.height.v) {
-        if (std::isnan(v)) continue;
-        double m = v * scale + offset;
-        if (m < minValid || m > 9000) v = std::numeric_limits<float>::quiet_NaN();
-        else {
-            v = static_cast<float>(m);
-            ++valid;
-        }
-    }
-    if (valid == 0) {
-        error = "no data inside the covered area";
-        return false;
-    }
-    return true;
+  }
+  if (valid == 0) {
+    error = "no data inside the covered area";
+    return false;
+  }
+  return true;
 }
 
 bool loadReliefTiles(const std::string& levelDir, Layer& out, std::string& error, int threads) {
-    initGdal();
-    // Level 3: 16 columns x 8 rows of 22.5 degrees; tile (row, col) in folder row/row_col.jpg
-    const int tile = 675;
-    const double deg = 22.5;
-    int c0 = static_cast<int>(std::floor((kLonMin - 1 + 180) / deg)), c1 = static_cast<int>(std::floor((kLonMax + 1 + 180) / deg));
-    int r0 = static_cast<int>(std::floor((90 - (kLatMax + 1)) / deg)), r1 = static_cast<int>(std::floor((90 - (kLatMin - 1)) / deg));
-    int cols = c1 - c0 + 1, rows = r1 - r0 + 1;
-    int W = cols * tile, H = rows * tile;
-    std::vector<float> data(static_cast<size_t>(W) * H, std::numeric_limits<float>::quiet_NaN());
-    int found = 0;
-    for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c) {
-            char name[64];
-            std::snprintf(name, sizeof name, "/%06d/%06d_%06d.jpg", r, r, c);
-            Image img;
-            if (!readJpeg(levelDir + name, img, 1) || img.width != tile || img.height != tile) continue;
-            ++found;
-            for (int y = 0; y < tile; ++y)
-                for (int x = 0; x < tile; ++x)
-                    data[static_cast<size_t>((r - r0) * tile + y) * W + (c - c0) * tile + x] = img.at(x, y)[0];
+  initGdal();
+  // Level 3: 16 columns x 8 rows of 22.5 degrees; tile (row, col) in folder row/row_col.jpg
+  const int tile = 675;
+  const double deg = 22.5;
+  int c0 = static_cast<int>(std::floor((kLonMin - 1 + 180) / deg)),
+      c1 = static_cast<int>(std::floor((kLonMax + 1 + 180) / deg));
+  int r0 = static_cast<int>(std::floor((90 - (kLatMax + 1)) / deg)),
+      r1 = static_cast<int>(std::floor((90 - (kLatMin - 1)) / deg));
+  int cols = c1 - c0 + 1, rows = r1 - r0 + 1;
+  int W = cols * tile, H = rows * tile;
+  std::vector<float> data(static_cast<size_t>(W) * H, std::numeric_limits<float>::quiet_NaN());
+  int found = 0;
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) {
+      char name[64];
+      std::snprintf(name, sizeof name, "/%06d/%06d_%06d.jpg", r, r, c);
+      Image img;
+      if (!readJpeg(levelDir + name, img, 1) || img.width != tile || img.height != tile) continue;
+      ++found;
+      for (int y = 0; y < tile; ++y)
+        for (int x = 0; x < tile; ++x)
+          data[static_cast<size_t>((r - r0) * tile + y) * W + (c - c0) * tile + x] = img.at(x, y)[0];
+    }
+  if (!found) {
+    error = "no relief tile found in " + levelDir;
+    return false;
+  }
+  // The tiles hold 8-bit levels of lossy JPEG: a blur over about two cells turns the
+  // steps between levels into slopes before the cubic resampling would make terraces of them.
+  {
+    // Gaussian of sigma 2 cells
+    const int R = 5;
+    double k[2 * R + 1], ks = 0;
+    for (int d = -R; d <= R; ++d) ks += (k[d + R] = std::exp(-d * d / 8.0));
+    for (double& v : k) v /= ks;
+    std::vector<float> tmp(data.size(), std::numeric_limits<float>::quiet_NaN());
+    for (int pass = 0; pass < 2; ++pass) {
+      const std::vector<float>& in = pass == 0 ? data : tmp;
+      std::vector<float> out(data.size(), std::numeric_limits<float>::quiet_NaN());
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+          double sum = 0, wsum = 0;
+          for (int d = -R; d <= R; ++d) {
+            int xx = pass == 0 ? x + d : x, yy = pass == 0 ? y : y + d;
+            if (xx < 0 || yy < 0 || xx >= W || yy >= H) continue;
+            float v = in[static_cast<size_t>(yy) * W + xx];
+            if (std::isnan(v)) continue;
+            sum += k[d + R] * v;
+            wsum += k[d + R];
+          }
+          if (wsum > 0 && !std::isnan(in[static_cast<size_t>(y) * W + x]))
+            out[static_cast<size_t>(y) * W + x] = static_cast<float>(sum / wsum);
         }
-    if (!found) {
-        error = "no relief tile found in " + levelDir;
-        return false;
+      if (pass == 0)
+        tmp = std::move(out);
+      else
+        data = std::move(out);
     }
-    // The tiles hold 8-bit levels of lossy JPEG: a blur over about two cells turns the
-    // steps between levels into slopes before the cubic resampling would make terraces of them.
-    {
-        // Gaussian of sigma 2 cells
-        const int R = 5;
-        double k[2 * R + 1], ks = 0;
-        for (int d = -R; d <= R; ++d) ks += (k[d + R] = std::exp(-d * d / 8.0));
-        for (double& v : k) v /= ks;
-        std::vector<float> tmp(data.size(), std::numeric_limits<float>::quiet_NaN());
-        for (int pass = 0; pass < 2; ++pass) {
-            const std::vector<float>& in = pass == 0 ? data : tmp;
-            std::vector<float> out(data.size(), std::numeric_limits<float>::quiet_NaN());
-            for (int y = 0; y < H; ++y)
-                for (int x = 0; x < W; ++x) {
-                    double sum = 0, wsum = 0;
-                    for (int d = -R; d <= R; ++d) {
-                        int xx = pass == 0 ? x + d : x, yy = pass == 0 ? y : y + d;
-                        if (xx < 0 || yy < 0 || xx >= W || yy >= H) continue;
-                        float v = in[static_cast<size_t>(yy) * W + xx];
-                        if (std::isnan(v)) continue;
-                        sum += k[d + R] * v;
-                        wsum += k[d + R];
-                    }
-                    if (wsum > 0 && !std::isnan(in[static_cast<size_t>(y) * W + x]))
-                        out[static_cast<size_t>(y) * W + x] = static_cast<float>(sum / wsum);
-                }
-            if (pass == 0) tmp = std::move(out);
-            else data = std::move(out);
-        }
-    }
-    GDALDriverH mem = GDALGetDriverByName("MEM");
-    GDALDatasetH src = GDALCreate(mem, "", W, H, 1, GDT_Float32, nullptr);
-    double px = deg / tile;
-    double gt[6] = {-180 + c0 * deg, px, 0, 90 - r0 * deg, 0, -px};
-    GDALSetGeoTransform(src, gt);
-    std::string wkt = wgs84Wkt();
-    GDALSetProjection(src, wkt.c_str());
-    GDALRasterBandH band = GDALGetRasterBand(src, 1);
-    GDALSetRasterNoDataValue(band, std::numeric_limits<double>::quiet_NaN());
-    if (GDALRasterIO(band, GF_Write, 0, 0, W, H, data.data(), W, H, GDT_Float32, 0, 0) != CE_None) {
-        GDALClose(src);
-        error = "cannot fill the relief raster";
-        return false;
-    }
-    out.path = levelDir;
-    out.resolution = px * 111320.0;
-    bool ok = warpToGrid(src, out.height, error, threads);
+  }
+  GDALDriverH mem = GDALGetDriverByName("MEM");
+  GDALDatasetH src = GDALCreate(mem, "", W, H, 1, GDT_Float32, nullptr);
+  double px = deg / tile;
+  double gt[6] = {-180 + c0 * deg, px, 0, 90 - r0 * deg, 0, -px};
+  GDALSetGeoTransform(src, gt);
+  std::string wkt = wgs84Wkt();
+  GDALSetProjection(src, wkt.c_str());
+  GDALRasterBandH band = GDALGetRasterBand(src, 1);
+  GDALSetRasterNoDataValue(band, std::numeric_limits<double>::quiet_NaN());
+  if (GDALRasterIO(band, GF_Write, 0, 0, W, H, data.data(), W, H, GDT_Float32, 0, 0) != CE_None) {
     GDALClose(src);
-    return ok;
+    error = "cannot fill the relief raster";
+    return false;
+  }
+  out.path = levelDir;
+  out.resolution = px * 111320.0;
+  bool ok = warpToGrid(src, out.height, error, threads);
+  GDALClose(src);
+  return ok;
 }
 
 Field distanceToNoData(const Field& f, float cap) {
-    // Two-pass chamfer distance (3-4 weights, in pixels).
-    Field d(f.w, f.h, cap);
-    for (size_t i = 0; i < f.v.size(); ++i)
-        if (std::isnan(f.v[i])) d.v[i] = 0;
-    const float a = 1.0f, b = 1.4142f;
-    for (int y = 0; y < f.h; ++y)
-        for (int x = 0; x < f.w; ++x) {
-            float v = d.at(x, y);
-            if (v == 0) continue;
-            if (x > 0) v = std::min(v, d.at(x - 1, y) + a);
-            if (y > 0) {
-                v = std::min(v, d.at(x, y - 1) + a);
-                if (x > 0) v = std::min(v, d.at(x - 1, y - 1) + b);
-                if (x + 1 < f.w) v = std::min(v, d.at(x + 1, y - 1) + b);
-            }
-            d.at(x, y) = v;
-        }
-    for (int y = f.h - 1; y >= 0; --y)
-        for (int x = f.w - 1; x >= 0; --x) {
-            float v = d.at(x, y);
-            if (v == 0) continue;
-            if (x + 1 < f.w) v = std::min(v, d.at(x + 1, y) + a);
-            if (y + 1 < f.h) {
-                v = std::min(v, d.at(x, y + 1) + a);
-                if (x + 1 < f.w) v = std::min(v, d.at(x + 1, y + 1) + b);
-                if (x > 0) v = std::min(v, d.at(x - 1, y + 1) + b);
-            }
-            d.at(x, y) = v;
-        }
-    return d;
+  // Two-pass chamfer distance (3-4 weights, in pixels).
+  Field d(f.w, f.h, cap);
+  for (size_t i = 0; i < f.v.size(); ++i)
+    if (std::isnan(f.v[i])) d.v[i] = 0;
+  const float a = 1.0f, b = 1.4142f;
+  for (int y = 0; y < f.h; ++y)
+    for (int x = 0; x < f.w; ++x) {
+      float v = d.at(x, y);
+      if (v == 0) continue;
+      if (x > 0) v = std::min(v, d.at(x - 1, y) + a);
+      if (y > 0) {
+        v = std::min(v, d.at(x, y - 1) + a);
+        if (x > 0) v = std::min(v, d.at(x - 1, y - 1) + b);
+        if (x + 1 < f.w) v = std::min(v, d.at(x + 1, y - 1) + b);
+      }
+      d.at(x, y) = v;
+    }
+  for (int y = f.h - 1; y >= 0; --y)
+    for (int x = f.w - 1; x >= 0; --x) {
+      float v = d.at(x, y);
+      if (v == 0) continue;
+      if (x + 1 < f.w) v = std::min(v, d.at(x + 1, y) + a);
+      if (y + 1 < f.h) {
+        v = std::min(v, d.at(x, y + 1) + a);
+        if (x + 1 < f.w) v = std::min(v, d.at(x + 1, y + 1) + b);
+        if (x > 0) v = std::min(v, d.at(x - 1, y + 1) + b);
+      }
+      d.at(x, y) = v;
+    }
+  return d;
 }
 
 }  // namespace pd

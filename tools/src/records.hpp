@@ -27,7 +27,7 @@ std::string placeLine(const std::string& macName, double lat, double lon, int si
 // represent. The minutes of a declination take the sign of the degrees; a declination
 // between -1 and 0 degrees is written as degrees 0 and negative minutes.
 struct SkyFields {
-    std::string raH, raM, decD, decM;
+  std::string raH, raM, decD, decM;
 };
 SkyFields encodeSky(double raHours, double decDeg);
 // What the viewer reads back from the four fields (hours, degrees).

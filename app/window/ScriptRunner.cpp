@@ -1,0 +1,127 @@
+#include "app/window/ScriptRunner.h"
+
+namespace app {
+
+namespace {
+using Kind = view::ScriptStep::Kind;
+constexpr SDL_TouchID kScriptTouch = 1;
+}  // namespace
+
+ScriptRunner::ScriptRunner(view::InputScript script, int width, int height, Actions actions)
+    : script_(std::move(script)), width_(width), height_(height), actions_(std::move(actions)) {}
+
+SDL_Keycode ScriptRunner::keycode(const std::string& name) {
+  if (name == "left") return SDLK_LEFT;
+  if (name == "right") return SDLK_RIGHT;
+  if (name == "up") return SDLK_UP;
+  if (name == "down") return SDLK_DOWN;
+  if (name == "plus") return SDLK_PLUS;
+  if (name == "minus") return SDLK_MINUS;
+  if (name == "pageup") return SDLK_PAGEUP;
+  if (name == "pagedown") return SDLK_PAGEDOWN;
+  if (name == "[") return SDLK_LEFTBRACKET;
+  if (name == "]") return SDLK_RIGHTBRACKET;
+  if (name == "w") return SDLK_w;
+  if (name == "space") return SDLK_SPACE;
+  if (name == "return") return SDLK_RETURN;
+  if (name == "escape") return SDLK_ESCAPE;
+  if (name == "m") return SDLK_m;
+  return SDLK_UNKNOWN;
+}
+
+void ScriptRunner::start(double now) {
+  start_ = now;
+  started_ = true;
+}
+
+void ScriptRunner::advance(double now) {
+  if (!started_) return;
+  while (next_ < script_.steps.size() && script_.steps[next_].time <= now - start_ + 1e-9) {
+    const auto& step = script_.steps[next_++];
+    play(step);
+    // A capture shows the window as the steps before it left it: the next steps wait for it.
+    if (step.kind == Kind::Capture) return;
+  }
+  if (next_ >= script_.steps.size() && !quitSent_ && now - start_ >= script_.duration) {
+    quitSent_ = true;
+    if (actions_.quit) actions_.quit();
+  }
+}
+
+void ScriptRunner::play(const view::ScriptStep& s) {
+  SDL_Event e{};
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  const Uint32 windowId = window ? SDL_GetWindowID(window) : 0;
+  const Sint32 x = static_cast<Sint32>(s.x), y = static_cast<Sint32>(s.y);
+  switch (s.kind) {
+    case Kind::MouseDown:
+    case Kind::MouseUp:
+      if (s.kind == Kind::MouseDown) SDL_SetModState(s.ctrl ? KMOD_LCTRL : KMOD_NONE);
+      e.type = s.kind == Kind::MouseDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      e.button.windowID = windowId;
+      e.button.which = 0;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = s.kind == Kind::MouseDown ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = static_cast<Uint8>(s.clicks);
+      e.button.x = x;
+      e.button.y = y;
+      SDL_PushEvent(&e);
+      if (s.kind == Kind::MouseUp) SDL_SetModState(KMOD_NONE);
+      break;
+    case Kind::MouseMove:
+      e.type = SDL_MOUSEMOTION;
+      e.motion.windowID = windowId;
+      e.motion.which = 0;
+      e.motion.x = x;
+      e.motion.y = y;
+      SDL_PushEvent(&e);
+      break;
+    case Kind::Wheel:
+      e.type = SDL_MOUSEWHEEL;
+      e.wheel.windowID = windowId;
+      e.wheel.which = 0;
+      e.wheel.y = static_cast<Sint32>(s.value);
+      e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+      SDL_PushEvent(&e);
+      break;
+    case Kind::KeyDown:
+    case Kind::KeyUp:
+      e.type = s.kind == Kind::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
+      e.key.windowID = windowId;
+      e.key.state = s.kind == Kind::KeyDown ? SDL_PRESSED : SDL_RELEASED;
+      e.key.keysym.sym = keycode(s.name);
+      e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+      SDL_PushEvent(&e);
+      break;
+    case Kind::TouchDown:
+    case Kind::TouchMove:
+    case Kind::TouchUp:
+      e.type = s.kind == Kind::TouchDown ? SDL_FINGERDOWN : s.kind == Kind::TouchUp ? SDL_FINGERUP : SDL_FINGERMOTION;
+      e.tfinger.touchId = kScriptTouch;
+      e.tfinger.fingerId = s.finger;
+      e.tfinger.x = s.x / static_cast<float>(width_);
+      e.tfinger.y = s.y / static_cast<float>(height_);
+      e.tfinger.pressure = 1;
+      SDL_PushEvent(&e);
+      break;
+    case Kind::Spread:
+      e.type = SDL_MULTIGESTURE;
+      e.mgesture.touchId = kScriptTouch;
+      e.mgesture.dDist = s.value;
+      e.mgesture.numFingers = 2;
+      SDL_PushEvent(&e);
+      break;
+    case Kind::Capture:
+      if (actions_.capture) actions_.capture(s.name);
+      break;
+    case Kind::State:
+      if (actions_.printState) actions_.printState();
+      break;
+    case Kind::Quit:
+      quitSent_ = true;
+      if (actions_.quit) actions_.quit();
+      break;
+  }
+}
+
+}  // namespace app

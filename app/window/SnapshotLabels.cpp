@@ -1,0 +1,196 @@
+#include "app/window/SnapshotLabels.h"
+
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "app/window/PanoramaSession.h"
+#include "engine/PanoramaContent.h"
+#include "places/NeighborSelection.h"
+#include "places/PlaceKinds.h"
+#include "platform/Image.h"
+#include "view/labels/LabelDrawing.h"
+#include "view/labels/LabelOverlay.h"
+
+namespace app {
+
+namespace {
+
+constexpr double kDegrees = 180.0 / M_PI;
+
+const char* const kKindNames[] = {"city", "city-all", "peak",  "star",    "constellation", "user",
+                                  "pass", "glacier",  "lake",  "dynamic", "building"};
+
+// An ImGui context with the OpenGL3 backend on the current GL context, for one frame.
+class HeadlessImGui {
+ public:
+  HeadlessImGui(float width, float height, float scale) {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(width, height);
+    io.DisplayFramebufferScale = ImVec2(scale, scale);
+  }
+  ~HeadlessImGui() {
+    if (backend_) ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext();
+  }
+  // Creates the backend's objects and the font texture.
+  void start() {
+    backend_ = ImGui_ImplOpenGL3_Init("#version 300 es");
+    ImGui_ImplOpenGL3_NewFrame();
+  }
+
+ private:
+  bool backend_ = false;
+};
+
+nlohmann::json labelsJson(const engine::EngineViewController& controller, const places::NeighborSelection& places,
+                          const view::LabelOverlay& overlay, const render::FrameState& s, int width, int height,
+                          float scale) {
+  nlohmann::json out;
+  out["camera"] = {{"yaw_deg", s.yaw * kDegrees},   {"pitch_deg", s.roll * kDegrees},
+                   {"fovx_deg", s.fovx * kDegrees}, {"fovy_deg", s.fovy * kDegrees},
+                   {"width", static_cast<int>(std::lround(width * scale))},
+                   {"height", static_cast<int>(std::lround(height * scale))}};
+  nlohmann::json labels = nlohmann::json::array();
+  const bool sky = places.mode.starMode;
+  for (const auto& w : overlay.widgets()) {
+    if (w.alpha <= 0 || w.x == view::kOffScreen || w.name.empty()) continue;
+    const auto i = static_cast<size_t>(w.slot);
+    const float a = places.target_angle[i], e = places.target_vert_angle[i] - static_cast<float>(M_PI / 2);
+    const float d = sky ? controller.visibilityDistance - 20 : places.target_dist[i];
+    float x = 0, y = 0;
+    if (!overlay.projectPoint(d * std::cos(e) * std::sin(a), d * std::sin(e), -d * std::cos(e) * std::cos(a), x, y))
+      continue;
+    nlohmann::json label = {{"name", places.target_name[i]},
+                            {"kind", placeKindName(places.mode.targetMode)},
+                            {"x", x * scale},
+                            {"y", y * scale},
+                            {"azimuth_deg", a * kDegrees},
+                            {"elevation_deg", e * kDegrees}};
+    if (sky) label["distance_m"] = nullptr;
+    else label["distance_m"] = places.target_dist[i];
+    labels.push_back(std::move(label));
+  }
+  out["labels"] = std::move(labels);
+  return out;
+}
+
+}  // namespace
+
+std::string placeKindName(int kind) {
+  if (kind < 0 || kind >= static_cast<int>(std::size(kKindNames))) return "";
+  return kKindNames[kind];
+}
+
+void addSnapshotLabelOptions(CLI::App& cli, SnapshotLabelOptions& options) {
+  cli.add_flag("--no-labels", options.noLabels, "With --snapshot: the bare landscape, without labels");
+  cli.add_option("--labels-json", options.jsonPath,
+                 "With --snapshot: write the camera and the labels (name, kind, projected point in pixels from the "
+                 "top-left, distance, azimuth, elevation) to this JSON file");
+}
+
+std::optional<int> checkSnapshotLabelOptions(const CommonOptions& common, SnapshotLabelOptions& options) {
+  options.kind = -1;
+  if (!common.kind.empty()) {
+    options.kind = places::placeKindFromName(common.kind.c_str());
+    if (options.kind < 0 || options.kind == places::kDynamic) {
+      std::fprintf(stderr,
+                   "error: unknown place kind '%s' (peak, city, city-all, pass, glacier, lake, building, user, star, "
+                   "constellation)\n",
+                   common.kind.c_str());
+      return kExitUsage;
+    }
+  }
+  if (options.noLabels && !options.jsonPath.empty()) {
+    std::fprintf(stderr, "error: --labels-json needs the labels: leave out --no-labels\n");
+    return kExitUsage;
+  }
+  return std::nullopt;
+}
+
+int writeLabelledSnapshot(PanoramaSession& session, const SnapshotLabelOptions& options, int width, int height,
+                          const std::string& path) {
+  render::OpenGLView& glView = *session.view();
+  auto& controller = session.controller();
+  auto* content = controller.content();
+  const float scale = static_cast<float>(glView.widthResolution()) / static_cast<float>(width);
+
+  std::optional<HeadlessImGui> imgui;
+  ImFont* font = nullptr;
+  if (!options.noLabels) {
+    if (!content || !content->ensurePlaces()) {
+      std::fprintf(stderr, "error: the panorama has no places to label\n");
+      return kExitFailure;
+    }
+    auto& places = *content->places();
+    auto& overlay = *content->overlay();
+    if (options.kind >= 0 && options.kind != places.mode.targetMode && controller.stages().selectStartPlaces)
+      controller.stages().selectStartPlaces(options.kind);
+
+    imgui.emplace(static_cast<float>(width), static_cast<float>(height), scale);
+    std::string error;
+    font = view::loadLabelFont(overlay.metrics().targetLabelFontSize, error);
+    if (!font) {
+      std::fprintf(stderr, "error: %s\n", error.c_str());
+      return kExitFailure;
+    }
+    imgui->start();
+    view::useFontForLayout(overlay, font);
+
+    // One motion update: the candidates around the centre distance, projected and laid out.
+    const auto& s = glView.state();
+    overlay.setScreenSize(static_cast<float>(width), static_cast<float>(height));
+    overlay.setCamera(s);
+    view::ViewState state;
+    state.yaw = s.yaw;
+    state.roll = s.roll + static_cast<float>(M_PI / 2);
+    state.targetRefreshCount = 0;
+    overlay.autoFocus(state);
+    overlay.draw(state);
+  }
+
+  glView.render();
+  if (font) {
+    ImGui::NewFrame();
+    view::drawLabelOverlay(ImGui::GetForegroundDrawList(), font, *content->overlay());
+    ImGui::Render();
+    glBindFramebuffer(GL_FRAMEBUFFER, glView.lastFinalTarget());
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    // The OpenGL3 backend asks one desktop-only state (polygon mode) on GLES.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+  }
+  std::vector<uint8_t> rgba = glView.readFinalPixels();
+  if (rgba.empty()) {
+    std::fprintf(stderr, "error: the frame could not be read\n");
+    return kExitFailure;
+  }
+  std::vector<uint8_t> rgb(rgba.size() / 4 * 3);
+  for (size_t i = 0, j = 0; i < rgba.size(); i += 4, j += 3) {
+    rgb[j] = rgba[i];
+    rgb[j + 1] = rgba[i + 1];
+    rgb[j + 2] = rgba[i + 2];
+  }
+  if (!platform::writePng(path, rgb.data(), glView.widthResolution(), glView.heightResolution(), 3)) {
+    std::fprintf(stderr, "error: cannot write %s\n", path.c_str());
+    return kExitFailure;
+  }
+  if (!options.jsonPath.empty()) {
+    std::ofstream out(options.jsonPath);
+    out << labelsJson(controller, *content->places(), *content->overlay(), glView.state(), width, height, scale).dump(2)
+        << "\n";
+    if (!out) {
+      std::fprintf(stderr, "error: cannot write %s\n", options.jsonPath.c_str());
+      return kExitFailure;
+    }
+  }
+  return kExitOk;
+}
+
+}  // namespace app

@@ -1,0 +1,78 @@
+// Frame time of the GL renderer on the real data set: the panorama at 46.62° N, 8.0° E (the
+// Bernese Oberland) loaded as the program loads it, 49 tiles, 1280 × 720, the real mode with
+// light at 15:00 on 21 June, with and without levels of detail. Skipped, with a message, when the data set
+// has not been built (scripts/build-data) or PANORAMA_RESOURCES does not point at one.
+#include <benchmark/benchmark.h>
+
+#ifdef PANORAMA_WITH_GUI
+#include <cmath>
+
+#include "app/Command.h"
+#include "app/window/PanoramaSession.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/RunLoop.h"
+#include "settings/Manager.h"
+#include "terrain/TileGrid.h"
+#include "tests/support/TileFixture.h"
+
+namespace {
+
+void BM_RealFrame(benchmark::State& state, bool lod) {
+  // The synthetic frames point the resources at their own folder: back to the program's own.
+  platform::Resources::resetSearchPath();
+  const auto centre = terrain::lookForIndex(46.62f, 8.0f);
+  if (!platform::Resources::exists(terrain::tileImageBaseName({centre.x, centre.y}, "h") + ".png")) {
+    state.SkipWithError("no real data set: build it with `bash scripts/build-data build` or set PANORAMA_RESOURCES");
+    return;
+  }
+  platform::setLogEnabled(false);
+  testsupport::TempDir home;
+  auto env = settings::ManagerEnvironment::standard();
+  env.documents = home.path() / "documents";
+  env.caches = home.path() / "caches";
+  env.defaults = nullptr;
+  env.presetOverride = settings::GraphicsPreset::Medium;  // light, grain, blur, atmosphere
+  settings::Manager::setSharedInstance(std::make_unique<settings::Manager>(env));
+  auto& m = settings::Manager::sharedInstance();
+  m.setDefaultSettings();
+  m.neighboorsImagesNumber = m.originalNeighboorsImagesNumber = 49;
+  m.setVisibilityDistance();
+  m.setFOVAndUpdateMotion();
+
+  auto surface = render::makeSurfacelessSurface();
+  if (!surface) {
+    state.SkipWithError("no OpenGL ES 3 context");
+    return;
+  }
+  auto& loop = platform::RunLoop::main();
+  loop.setManualClock(true);
+  app::PanoramaSession session(surface, 1280, 720, 1.0f);
+  session.levelsOfDetail = lod;
+  bool dateError = false;
+  session.open(46.62f, 8.0f, app::parseDateOption("2026-06-21T15:00", dateError));
+  while (!session.ready() && !session.ended() && loop.pendingCount() > 0) loop.runFor(0.5);
+  if (!session.ready() || !session.view()) {
+    state.SkipWithError("the panorama did not load from the data set");
+    return;
+  }
+  session.view()->stopRunLoop();
+  session.prepareView(0);
+  session.look(static_cast<float>(200 * M_PI / 180), 0.02f);
+  for (auto _ : state) {
+    session.view()->render();
+    glFinish();
+  }
+  state.counters["triangles"] = static_cast<double>(session.view()->trianglesDrawn());
+  session.close();
+  platform::setLogEnabled(true);
+}
+
+void BM_RealFrame1280x720_49Tiles_RealLight_Lod(benchmark::State& state) { BM_RealFrame(state, true); }
+void BM_RealFrame1280x720_49Tiles_RealLight_LodOff(benchmark::State& state) { BM_RealFrame(state, false); }
+
+BENCHMARK(BM_RealFrame1280x720_49Tiles_RealLight_Lod)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_RealFrame1280x720_49Tiles_RealLight_LodOff)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+}  // namespace
+#endif

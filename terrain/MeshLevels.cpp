@@ -1,0 +1,238 @@
+#include "terrain/MeshLevels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace terrain {
+
+namespace {
+
+// Sorted distinct values of one coordinate; values closer than `tolerance` count as one.
+std::vector<float> distinctValues(const float* vertices, int count, int stride, int offset) {
+  std::vector<float> values(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) values[i] = vertices[static_cast<size_t>(i) * stride + offset];
+  std::sort(values.begin(), values.end());
+  std::vector<float> distinct;
+  for (float v : values)
+    if (distinct.empty() || v - distinct.back() > 1e-3f * std::max(1.0f, std::fabs(v))) distinct.push_back(v);
+  return distinct;
+}
+
+// Grid lines of a level inside [from, to]: from, from + step, …, and `to` itself.
+std::vector<int> levelLines(int from, int to, int step) {
+  std::vector<int> lines;
+  for (int v = from; v < to; v += step) lines.push_back(v);
+  lines.push_back(to);
+  return lines;
+}
+
+// Chunk borders over `cells` grid cells: as many chunks as make sides near `chunkCells`, evenly.
+std::vector<int> chunkLines(int cells, int chunkCells) {
+  const int n = std::max(1, (cells + chunkCells / 2) / chunkCells);
+  std::vector<int> lines;
+  for (int i = 0; i <= n; ++i) lines.push_back(static_cast<int>(static_cast<long>(i) * cells / n));
+  return lines;
+}
+
+struct Builder {
+  const MeshGrid& grid;
+  const float* vertices;
+  int stride;
+  bool clockwise;
+  std::vector<uint32_t>& out;
+
+  float height(int r, int c) const { return vertices[static_cast<size_t>(grid.at(r, c)) * stride + 1]; }
+
+  // One triangle of grid points (row, column), turned to the block's sense.
+  void triangle(int r0, int c0, int r1, int c1, int r2, int c2) {
+    // Signed area in (x, z) = (column, row).
+    const long area = static_cast<long>(c1 - c0) * (r2 - r0) - static_cast<long>(r1 - r0) * (c2 - c0);
+    if (area == 0) return;
+    // In (x, z) with z to the south, a negative area is clockwise seen from above.
+    const bool isClockwise = area < 0;
+    if (isClockwise == clockwise)
+      out.insert(out.end(), {grid.at(r0, c0), grid.at(r1, c1), grid.at(r2, c2)});
+    else
+      out.insert(out.end(), {grid.at(r0, c0), grid.at(r2, c2), grid.at(r1, c1)});
+  }
+
+  // The two triangles of a cell, split along the diagonal from its north-west corner as the
+  // block's own mesh is.
+  void cell(int r0, int c0, int r1, int c1) {
+    triangle(r0, c0, r1, c0, r1, c1);
+    triangle(r0, c0, r1, c1, r0, c1);
+  }
+
+  // Triangles between an outer edge that keeps every grid point and an inner line of coarse
+  // points, both running along `alongRows` (a row line: columns vary) or a column line.
+  // Points are (line, position); the two lines are parallel, so advancing by position gives a
+  // strip without overlaps.
+  void zipper(int outerLine, int outerFrom, int outerTo, int innerLine, const std::vector<int>& inner, bool alongRow) {
+    auto point = [&](int line, int pos, int& r, int& c) {
+      if (alongRow) {
+        r = line;
+        c = pos;
+      } else {
+        r = pos;
+        c = line;
+      }
+    };
+    int i = outerFrom;
+    size_t j = 0;
+    while (i < outerTo || j + 1 < inner.size()) {
+      int ra, ca, rb, cb, rc, cc;
+      if (j + 1 >= inner.size() || (i < outerTo && i + 1 <= inner[j + 1])) {
+        point(outerLine, i, ra, ca);
+        point(outerLine, i + 1, rb, cb);
+        point(innerLine, inner[j], rc, cc);
+        ++i;
+      } else {
+        point(outerLine, i, ra, ca);
+        point(innerLine, inner[j], rb, cb);
+        point(innerLine, inner[j + 1], rc, cc);
+        ++j;
+      }
+      triangle(ra, ca, rb, cb, rc, cc);
+    }
+  }
+
+  // Largest distance in height between the grid points of [r0, r1] × [c0, c1] and the surface of
+  // the level's cells (lines `rows` × `columns`).
+  float error(const std::vector<int>& rows, const std::vector<int>& columns) const {
+    float worst = 0;
+    for (size_t a = 0; a + 1 < rows.size(); ++a)
+      for (size_t b = 0; b + 1 < columns.size(); ++b) {
+        const int r0 = rows[a], r1 = rows[a + 1], c0 = columns[b], c1 = columns[b + 1];
+        const float y00 = height(r0, c0), y01 = height(r0, c1), y10 = height(r1, c0), y11 = height(r1, c1);
+        for (int r = r0; r <= r1; ++r)
+          for (int c = c0; c <= c1; ++c) {
+            const float v = static_cast<float>(r - r0) / static_cast<float>(r1 - r0);
+            const float u = static_cast<float>(c - c0) / static_cast<float>(c1 - c0);
+            const float y = v >= u ? y00 + v * (y10 - y00) + u * (y11 - y10) : y00 + u * (y01 - y00) + v * (y11 - y01);
+            worst = std::max(worst, std::fabs(height(r, c) - y));
+          }
+      }
+    return worst;
+  }
+};
+
+}  // namespace
+
+MeshGrid findMeshGrid(const float* vertices, int vertexCount, int stride) {
+  MeshGrid grid;
+  if (!vertices || vertexCount < 4) return grid;
+  const std::vector<float> xs = distinctValues(vertices, vertexCount, stride, 0);
+  const std::vector<float> zs = distinctValues(vertices, vertexCount, stride, 2);
+  if (xs.size() < 2 || zs.size() < 2) return grid;
+  const int columns = static_cast<int>(xs.size()), rows = static_cast<int>(zs.size());
+  if (static_cast<long>(rows) * columns > vertexCount) return grid;
+  const float dx = (xs.back() - xs.front()) / static_cast<float>(columns - 1);
+  const float dz = (zs.back() - zs.front()) / static_cast<float>(rows - 1);
+  constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+  std::vector<uint32_t> cells(static_cast<size_t>(rows) * columns, kNone);
+  for (int i = 0; i < vertexCount; ++i) {
+    const float* v = vertices + static_cast<size_t>(i) * stride;
+    const float fc = (v[0] - xs.front()) / dx, fr = (v[2] - zs.front()) / dz;
+    const long c = std::lround(fc), r = std::lround(fr);
+    // Every vertex must sit on a grid point: uneven spacing is no grid.
+    if (std::fabs(fc - static_cast<float>(c)) > 0.01f || std::fabs(fr - static_cast<float>(r)) > 0.01f) return grid;
+    uint32_t& cell = cells[static_cast<size_t>(r) * columns + c];
+    if (cell == kNone) cell = static_cast<uint32_t>(i);
+  }
+  if (std::find(cells.begin(), cells.end(), kNone) != cells.end()) return grid;
+  grid.rows = rows;
+  grid.columns = columns;
+  grid.vertex = std::move(cells);
+  return grid;
+}
+
+bool trianglesClockwise(const float* vertices, const uint32_t* indices, int indexCount, int stride) {
+  for (int t = 0; t + 2 < indexCount; t += 3) {
+    const float* a = vertices + static_cast<size_t>(indices[t]) * stride;
+    const float* b = vertices + static_cast<size_t>(indices[t + 1]) * stride;
+    const float* c = vertices + static_cast<size_t>(indices[t + 2]) * stride;
+    const float area = (b[0] - a[0]) * (c[2] - a[2]) - (b[2] - a[2]) * (c[0] - a[0]);
+    if (area != 0) return area < 0;
+  }
+  return false;
+}
+
+MeshLevels buildMeshLevels(const MeshGrid& grid, const float* vertices, bool clockwise, int stride, int chunkCells) {
+  MeshLevels levels;
+  if (!grid.valid() || !vertices || chunkCells < 1) return levels;
+  Builder builder{grid, vertices, stride, clockwise, levels.indices};
+  const std::vector<int> rowChunks = chunkLines(grid.rows - 1, chunkCells);
+  const std::vector<int> columnChunks = chunkLines(grid.columns - 1, chunkCells);
+  for (size_t a = 0; a + 1 < rowChunks.size(); ++a)
+    for (size_t b = 0; b + 1 < columnChunks.size(); ++b) {
+      const int r0 = rowChunks[a], r1 = rowChunks[a + 1], c0 = columnChunks[b], c1 = columnChunks[b + 1];
+      MeshChunk chunk;
+      for (int k = 0; k < 3; ++k) {
+        chunk.low[k] = std::numeric_limits<float>::max();
+        chunk.high[k] = std::numeric_limits<float>::lowest();
+      }
+      for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+          const float* v = vertices + static_cast<size_t>(grid.at(r, c)) * stride;
+          for (int k = 0; k < 3; ++k) {
+            chunk.low[k] = std::min(chunk.low[k], v[k]);
+            chunk.high[k] = std::max(chunk.high[k], v[k]);
+          }
+        }
+      for (int level = 0; level < kLevelCount; ++level) {
+        const int step = kLevelSteps[level];
+        const std::vector<int> rows = levelLines(r0, r1, step), columns = levelLines(c0, c1, step);
+        const uint32_t first = static_cast<uint32_t>(levels.indices.size());
+        if (level == 0) {
+          for (int r = r0; r < r1; ++r)
+            for (int c = c0; c < c1; ++c) builder.cell(r, c, r + 1, c + 1);
+        } else if (rows.size() < 4 || columns.size() < 4) {
+          // Too small for this step: the finer level stands in.
+          chunk.first[level] = chunk.first[level - 1];
+          chunk.count[level] = chunk.count[level - 1];
+          chunk.error[level] = chunk.error[level - 1];
+          continue;
+        } else {
+          const size_t n = rows.size(), m = columns.size();
+          for (size_t i = 1; i + 2 < n; ++i)
+            for (size_t j = 1; j + 2 < m; ++j) builder.cell(rows[i], columns[j], rows[i + 1], columns[j + 1]);
+          const std::vector<int> innerColumns(columns.begin() + 1, columns.end() - 1);
+          const std::vector<int> innerRows(rows.begin() + 1, rows.end() - 1);
+          builder.zipper(r0, c0, c1, rows[1], innerColumns, true);
+          builder.zipper(r1, c0, c1, rows[n - 2], innerColumns, true);
+          builder.zipper(c0, r0, r1, columns[1], innerRows, false);
+          builder.zipper(c1, r0, r1, columns[m - 2], innerRows, false);
+        }
+        chunk.first[level] = first;
+        chunk.count[level] = static_cast<uint32_t>(levels.indices.size()) - first;
+        chunk.error[level] = level == 0 ? 0.0f : builder.error(rows, columns);
+      }
+      levels.chunks.push_back(chunk);
+    }
+  return levels;
+}
+
+float distanceToChunk(const MeshChunk& chunk, const float eye[3]) {
+  float d2 = 0;
+  for (int k = 0; k < 3; ++k) {
+    const float d = std::max({chunk.low[k] - eye[k], 0.0f, eye[k] - chunk.high[k]});
+    d2 += d * d;
+  }
+  return std::sqrt(d2);
+}
+
+int chooseLevel(const MeshChunk& chunk, const float eye[3], float pixelsPerRadian, float tolerancePixels) {
+  const float distance = distanceToChunk(chunk, eye);
+  int chosen = 0;
+  for (int level = 1; level < kLevelCount; ++level) {
+    if (distance <= 0) break;
+    // Seen from that distance, the height error spans this many pixels (small angles).
+    const float pixels = chunk.error[level] / distance * pixelsPerRadian;
+    if (pixels > tolerancePixels) break;
+    chosen = level;
+  }
+  return chosen;
+}
+
+}  // namespace terrain

@@ -1,0 +1,327 @@
+// Pictures of small synthetic terrains on the surfaceless context: the light of the hour, the
+// night sky, the moon's place, hidden ridges, slopes at sunset, the torch, and the levels of
+// detail against the full mesh.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <glm/glm.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "astro/LightValues.h"
+#include "render/OpenGLView.h"
+#include "render/RenderModes.h"
+#include "tests/render/RenderFixture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+using render::OpenGLView;
+using rendertest::makeBlock;
+
+constexpr int kW = 200, kH = 120;
+
+struct Picture {
+  std::vector<uint8_t> px;
+  const uint8_t* at(int x, int y) const { return &px[(static_cast<size_t>(y) * kW + x) * 4]; }
+  float luma(int x, int y) const {
+    const uint8_t* p = at(x, y);
+    return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
+  }
+  // Mean brightness of the rectangle [x0, x1) × [y0, y1).
+  float mean(int x0, int y0, int x1, int y1) const {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) sum += luma(x, y);
+    return static_cast<float>(sum / ((x1 - x0) * (y1 - y0)));
+  }
+};
+
+// A red colour image, for a second landscape texture.
+std::vector<uint8_t> redImage(int w, int h) {
+  auto rgba = rendertest::greenImage(w, h);
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    rgba[i] = 170;
+    rgba[i + 1] = 40;
+    rgba[i + 2] = 30;
+  }
+  return rgba;
+}
+
+struct PictureFixture : ::testing::Test {
+  PictureFixture() { rendertest::writeRenderResources(dir.path()); }
+  ~PictureFixture() override { platform::Resources::resetSearchPath(); }
+
+  // A renderer with `blocks` block slots, a green texture 0 and a red texture 1, and the given sky.
+  OpenGLView* make(int blocks, engine::RendererCreation creation = rendertest::smallSky(), bool lod = true,
+                   int width = kW, int height = kH, float lodTolerance = 4) {
+    modes.reset();
+    view.reset();
+    surface = render::makeSurfacelessSurface();
+    if (!surface) return nullptr;
+    auto s = rendertest::plainSettings();
+    s.texCount = 2;
+    s.lod = lod;
+    s.lodTolerance = lodTolerance;
+    creation.meshSize = blocks;
+    view = std::make_unique<OpenGLView>(surface, width, height, creation, s);
+    view->createLandscapeTexture(0, rendertest::greenImage(64, 64), 64, 64, blocks);
+    view->createLandscapeTexture(1, redImage(64, 64), 64, 64, blocks);
+    modes = std::make_unique<render::RenderModes>(view->state());
+    auto& st = view->state();
+    st.fovx = 1.2f;
+    st.fovy = 2 * std::atan(std::tan(0.6f) * height / width);
+    return view.get();
+  }
+  void add(int index, rendertest::Block block, int texture = 0) {
+    block.bounds.textureIndex = texture;
+    const int n = static_cast<int>(block.vertices.size() / 7);
+    view->initVertexArray(index, block.vertices, n, block.indices, static_cast<int>(block.indices.size()),
+                          block.bounds);
+  }
+  // The sun at `elevation` and `azimuth` degrees (hour for the sunset tint), real mode.
+  void sun(float elevation, float azimuth, int hour) {
+    astro::LightValues l = astro::computeLightValues(elevation, azimuth, hour, 27000);
+    auto& v = modes->light;
+    v.lightX = l.lightX;
+    v.lightY = l.lightY;
+    v.lightZ = l.lightZ;
+    v.luminosity = l.luminosity;
+    v.skyLuminosity = l.skyLuminosity;
+    v.lightSpecular = l.lightSpecular;
+    v.sunsetIntensity = l.sunsetIntensity;
+    v.star_alpha = l.star_alpha;
+    v.sunSetColorX = l.sunSetColorX;
+    v.sunSetColorY = l.sunSetColorY;
+    v.sunSetColorZ = l.sunSetColorZ;
+    modes->setGlRenderValues();
+  }
+  Picture frame() {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+    view->render();
+    __lsan_enable();
+#else
+    view->render();
+#endif
+    Picture pic{view->readFinalPixels()};
+    return pic;
+  }
+  // Pixel column and row (from the top) of a sky object drawn at `p` around the camera.
+  glm::vec2 skyPixel(const glm::vec3& p) const {
+    const auto& s = view->state();
+    glm::vec4 clip = glm::make_mat4(view->projection()) * glm::make_mat4(view->modelView()) *
+                     glm::vec4(p + glm::vec3(s.x, s.y, s.z), 1.0f);
+    glm::vec2 ndc(clip.x / clip.w, clip.y / clip.w);
+    return {(ndc.x * 0.5f + 0.5f) * kW, (0.5f - ndc.y * 0.5f) * kH};
+  }
+
+  testsupport::TempDir dir;
+  std::shared_ptr<render::SurfacelessSurface> surface;
+  std::unique_ptr<OpenGLView> view;
+  std::unique_ptr<render::RenderModes> modes;
+};
+
+float valley(float x, float z) { return 300 + 0.06f * std::sqrt(x * x + z * z) + 120 * std::sin(x / 700); }
+
+TEST_F(PictureFixture, DayIsBrighterThanDuskAndDuskThanNight) {
+  ASSERT_TRUE(make(1));
+  add(0, makeBlock(0, -6000, 12000, 61, valley));
+  auto& s = view->state();
+  s.altitude = 305;
+  s.lightTouch_y = 305 + 7000;  // the torch above the observer, as the panorama places it
+  struct Hour {
+    const char* name;
+    float elevation, azimuth;
+    int hour;
+  };
+  const Hour hours[] = {{"day", 40, 180, 12}, {"dusk", -2, 280, 19}, {"night", -30, 330, 23}};
+  float sky[3], terrain[3];
+  for (int i = 0; i < 3; ++i) {
+    sun(hours[i].elevation, hours[i].azimuth, hours[i].hour);
+    Picture p = frame();
+    sky[i] = p.mean(0, 0, kW, 15);
+    terrain[i] = p.mean(0, kH - 30, kW, kH);
+  }
+  EXPECT_GT(sky[0], sky[1] + 10);
+  EXPECT_GT(sky[1], sky[2] + 5);
+  EXPECT_GT(terrain[0], terrain[1] + 10);
+  EXPECT_GT(terrain[1], terrain[2] + 3);
+}
+
+TEST_F(PictureFixture, StarsShineAtNightAndNotByDay) {
+  auto sky = rendertest::smallSky();
+  // A bright star 8° above the horizon straight ahead (north), then the orb marker.
+  sky.stars = {0, 3000, -21000, 7, 0, 0, 0, 1};
+  sky.starsSize = 2;
+  sky.moonVertices = {0, -20000, 0, 1};  // the moon under the ground, out of the picture
+  ASSERT_TRUE(make(0, sky));
+  struct Case {
+    float elevation;
+    bool starSeen;
+  };
+  for (const Case& c : {Case{-30, true}, Case{35, false}}) {
+    sun(c.elevation, 200, c.elevation > 0 ? 12 : 23);
+    Picture p = frame();
+    const glm::vec2 star = skyPixel({0, 3000, -21000});
+    const int x = static_cast<int>(star.x), y = static_cast<int>(star.y);
+    ASSERT_TRUE(x > 5 && x < kW - 5 && y > 5 && y < kH - 5);
+    // The star against the sky a few pixels to its side.
+    const float contrast = p.luma(x, y) - p.luma(x + 12, y);
+    if (c.starSeen)
+      EXPECT_GT(contrast, 60) << "night";
+    else
+      EXPECT_LT(std::fabs(contrast), 4) << "day";
+  }
+}
+
+TEST_F(PictureFixture, MoonIsDrawnWhereTheSkyPutsIt) {
+  const glm::vec3 places[] = {{0, 2000, -24000}, {9000, 6000, -20000}, {-9000, 1500, -19000}};
+  for (const glm::vec3& moon : places) {
+    auto sky = rendertest::smallSky();
+    sky.stars = {0, 0, 0, 1};  // only the orb marker
+    sky.starsSize = 1;
+    sky.moonVertices = {moon.x, moon.y, moon.z, 9};
+    ASSERT_TRUE(make(0, sky));
+    sun(-30, 330, 23);
+    Picture p = frame();
+    // Centre of the bright pixels of the night sky.
+    double sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        if (p.luma(x, y) > 90) {
+          sx += x + 0.5;
+          sy += y + 0.5;
+          n += 1;
+        }
+    ASSERT_GT(n, 4) << moon.x;
+    const glm::vec2 expected = skyPixel(moon);
+    EXPECT_NEAR(sx / n, expected.x, 1.5) << moon.x;
+    EXPECT_NEAR(sy / n, expected.y, 1.5) << moon.x;
+  }
+}
+
+// A ridge across the view whose crest runs east-west at `crestZ` with height `height`, steep in
+// front (rising over 100 m) and behind.
+float ridge(float z, float crestZ, float height) {
+  return height * std::max(0.0f, 1.0f - std::fabs(z - crestZ) / 100.0f);
+}
+
+TEST_F(PictureFixture, NearRidgeHidesTheFarOneJustBehindIt) {
+  // Seen from 6 km, the far ridge stands 150 m behind the near one: less than one step of a
+  // 16-bit depth buffer there. It is drawn first (block 0) when the blocks keep their order.
+  for (bool lod : {false, true}) {
+    ASSERT_TRUE(make(2, rendertest::smallSky(), lod));
+    add(0, makeBlock(0, -6150, 2000, 201, [](float, float z) { return ridge(z, -6150, 1300); }), 1);
+    add(1, makeBlock(0, -6000, 2000, 201, [](float, float z) { return ridge(z, -6000, 800); }), 0);
+    view->state().altitude = 0;
+    view->state().drawFullLandscape = true;
+    sun(40, 180, 12);
+    Picture p = frame();
+    // Rows below the near crest (7.6° up) and above the horizon: the near ridge only; rows between
+    // the two crests (12°): the far ridge shows.
+    const float pixelsPerRadian = kH / 2 / std::tan(view->state().fovy / 2);
+    const int nearCrest = kH / 2 - static_cast<int>(std::atan(800.0f / 6000.0f) * pixelsPerRadian);
+    const int farCrest = kH / 2 - static_cast<int>(std::atan(1300.0f / 6150.0f) * pixelsPerRadian);
+    int red = 0, green = 0, redAbove = 0;
+    for (int x = 70; x < 130; ++x) {
+      for (int y = nearCrest + 2; y < kH / 2 - 1; ++y) {
+        const uint8_t* c = p.at(x, y);
+        if (c[0] > c[1] + 10) ++red;
+        if (c[1] > c[0] + 10) ++green;
+      }
+      for (int y = farCrest + 2; y < nearCrest - 1; ++y) {
+        const uint8_t* c = p.at(x, y);
+        if (c[0] > c[1] + 10) ++redAbove;
+      }
+    }
+    EXPECT_EQ(red, 0) << (lod ? "lod" : "whole blocks");
+    EXPECT_GT(green, 60 * 3) << (lod ? "lod" : "whole blocks");
+    EXPECT_GT(redAbove, 60) << (lod ? "lod" : "whole blocks");
+  }
+}
+
+TEST_F(PictureFixture, AtSunsetTheWestSlopeIsBrighterThanTheEastSlope) {
+  // A ridge running north-south far to the west of the scene's origin, beyond where a point light
+  // standing for the sun would be: only light from the sun's direction lights its west side.
+  ASSERT_TRUE(make(1));
+  const float x0 = -29000;
+  add(0, makeBlock(x0, -5000, 4000, 121,
+                   [x0](float x, float) { return 500 + 900 * std::max(0.0f, 1.0f - std::fabs(x - x0) / 1500); }));
+  auto& s = view->state();
+  s.x = x0;
+  s.z = 1000;
+  s.altitude = 2500;  // looking down the ridge from above its crest: its west side left, east side right
+  s.roll = -0.25f;
+  sun(4, 270, 19);
+  Picture p = frame();
+  const float west = p.mean(60, kH / 2, 90, kH / 2 + 20), east = p.mean(110, kH / 2, 140, kH / 2 + 20);
+  EXPECT_GT(west, east * 1.3f) << west << " " << east;
+}
+
+TEST_F(PictureFixture, TorchLightsTheTerrainAtNight) {
+  ASSERT_TRUE(make(1));
+  add(0, makeBlock(0, -6000, 12000, 61, valley));
+  auto& s = view->state();
+  s.altitude = 305;
+  sun(-30, 330, 23);
+  // The torch 7000 m above the observer, as the panorama places it.
+  s.lightTouch_x = s.lightTouch_z = 0;
+  s.lightTouch_y = 305 + 7000;
+  // The ground nearest to the observer, under the torch.
+  const float lit = frame().mean(0, kH - 15, kW, kH);
+  s.lightTouch_y = 1e6f;  // the torch far away
+  const float dark = frame().mean(0, kH - 15, kW, kH);
+  EXPECT_GT(lit, dark * 1.25f) << lit << " " << dark;
+}
+
+TEST_F(PictureFixture, LevelsOfDetailMoveTheSkylineNoMoreThanTheirToleranceWithFarFewerTriangles) {
+  // 3 × 3 tile-sized blocks of rough terrain (216 × 216 vertices 37.7 m apart, bumps of 60 m every
+  // 90 m on top of the hills), looking over the far blocks from the middle one, in four directions,
+  // on a picture of 640 × 360 (the levels' tolerance is in pixels of the picture).
+  const float block = 215 * 37.73f;
+  auto rough = [](float x, float z) {
+    return 1500 + 900 * std::sin(x / 2300) * std::cos(z / 1900) + 400 * std::sin((x + z) / 700) +
+           60 * std::sin(x / 97) * std::cos(z / 83);
+  };
+  struct Run {
+    bool lod;
+    float tolerance;
+    std::vector<int> skyline;
+    long triangles = 0;
+  };
+  Run runs[] = {{false, 0, {}}, {true, 1, {}}, {true, 4, {}}};
+  for (Run& run : runs) {
+    ASSERT_TRUE(make(9, rendertest::smallSky(), run.lod, 640, 360, run.tolerance));
+    for (int b = 0; b < 9; ++b) add(b, makeBlock((b % 3 - 1) * block, (b / 3 - 1) * block, block, 216, rough));
+    auto& s = view->state();
+    s.altitude = rough(0, 0) + 5;
+    sun(30, 200, 14);
+    for (float yaw : {0.3f, 1.9f, 3.5f, 5.1f}) {
+      s.yaw = yaw;
+      frame();
+      std::vector<int> rows = view->skyline();
+      run.skyline.insert(run.skyline.end(), rows.begin(), rows.end());
+      run.triangles += view->trianglesDrawn();
+    }
+  }
+  const Run& full = runs[0];
+  int terrainColumns = 0;
+  for (int row : full.skyline)
+    if (row < 360) ++terrainColumns;
+  EXPECT_GT(terrainColumns, static_cast<int>(full.skyline.size()) * 9 / 10);  // the skyline is in the picture
+  for (const Run& run : {runs[1], runs[2]}) {
+    ASSERT_EQ(run.skyline.size(), full.skyline.size());
+    int worst = 0;
+    for (size_t i = 0; i < full.skyline.size(); ++i)
+      worst = std::max(worst, std::abs(full.skyline[i] - run.skyline[i]));
+    EXPECT_LE(worst, static_cast<int>(run.tolerance)) << run.tolerance << " px";
+    EXPECT_LT(run.triangles * 3, full.triangles * 2)
+        << run.tolerance << " px: " << run.triangles << " of " << full.triangles;
+  }
+  EXPECT_LT(runs[2].triangles * 3, full.triangles) << runs[2].triangles << " of " << full.triangles;
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include "view/InputScript.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/support/TileFixture.h"
+
+using view::InputScript;
+using Kind = view::ScriptStep::Kind;
+
+TEST(InputScript, StepsGetTheScriptClockAndCompositeInputsTakeTheirTime) {
+  std::string error;
+  auto script = InputScript::parse(
+      "# turn, zoom, look\n"
+      "wait 1.5\n"
+      "click 600 300\n"
+      "key plus   # zoom in\n"
+      "drag 600 300 700 300 0.1 ctrl\n"
+      "wheel -2\n"
+      "touch down 3 100.5 200\n"
+      "spread 0.25\n"
+      "attitude 1.5 0 -0.5\n"
+      "heading 120 5\n"
+      "capture out.png\n"
+      "wait 1\n"
+      "state\n",
+      error);
+  ASSERT_TRUE(script) << error;
+  struct Expected {
+    Kind kind;
+    double time;
+  };
+  const Expected expected[] = {
+      {Kind::MouseMove, 1.5}, {Kind::MouseDown, 1.5}, {Kind::MouseUp, 1.55},  // click
+      {Kind::KeyDown, 1.6},   {Kind::KeyUp, 1.65},                            // key
+      {Kind::MouseMove, 1.7}, {Kind::MouseDown, 1.7},                         // drag: 6 steps of 1/60 s
+      {Kind::MouseMove, 1.7 + 0.1 / 6}, {Kind::MouseMove, 1.7 + 0.2 / 6}, {Kind::MouseMove, 1.7 + 0.3 / 6},
+      {Kind::MouseMove, 1.7 + 0.4 / 6}, {Kind::MouseMove, 1.7 + 0.5 / 6}, {Kind::MouseMove, 1.8},
+      {Kind::MouseUp, 1.85},
+      {Kind::Wheel, 1.9},     {Kind::TouchDown, 1.9}, {Kind::Spread, 1.9}, {Kind::Capture, 1.9},
+      {Kind::State, 2.9},
+  };
+  ASSERT_EQ(script->steps.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(script->steps[i].kind, expected[i].kind) << i;
+    EXPECT_NEAR(script->steps[i].time, expected[i].time, 1e-9) << i;
+  }
+  const auto& drag = script->steps[6];
+  EXPECT_TRUE(drag.ctrl);
+  EXPECT_FLOAT_EQ(script->steps[12].x, 700);
+  EXPECT_EQ(script->steps[3].name, "plus");
+  EXPECT_FLOAT_EQ(script->steps[14].value, -2);
+  EXPECT_EQ(script->steps[15].finger, 3);
+  EXPECT_FLOAT_EQ(script->steps[15].x, 100.5f);
+  EXPECT_EQ(script->steps[17].name, "out.png");
+  EXPECT_NEAR(script->duration, 2.9, 1e-9);
+  // Sensor lines become records at the script's time.
+  ASSERT_EQ(script->sensors.records.size(), 2u);
+  EXPECT_NEAR(script->sensors.records[0].time, 1.9, 1e-9);
+  EXPECT_DOUBLE_EQ(script->sensors.records[0].attitude.yaw, -0.5);
+  EXPECT_DOUBLE_EQ(script->sensors.records[1].heading.trueHeading, 120);
+  EXPECT_TRUE(script->hasSensors());
+}
+
+TEST(InputScript, DoubleClickSendsTheSecondPressAsADoubleClick) {
+  std::string error;
+  auto script = InputScript::parse("doubleclick 10 20\n", error);
+  ASSERT_TRUE(script) << error;
+  ASSERT_EQ(script->steps.size(), 5u);
+  EXPECT_EQ(script->steps[1].clicks, 1);
+  EXPECT_EQ(script->steps[3].kind, Kind::MouseDown);
+  EXPECT_EQ(script->steps[3].clicks, 2);
+}
+
+TEST(InputScript, SensorRecordingsArePlayedFromTheirPointInTheScript) {
+  testsupport::TempDir dir;
+  std::ofstream(dir.path() / "walk.rec") << "attitude 0 1.5 0 0\nattitude 0.5 1.6 0 0.2\n";
+  std::ofstream(dir.path() / "bad.rec") << "attitude 0 1.5\n";
+  std::ofstream(dir.path() / "script.txt") << "wait 2\nsensor walk.rec\n";
+  std::string error;
+  auto script = InputScript::load((dir.path() / "script.txt").string(), error);
+  ASSERT_TRUE(script) << error;
+  ASSERT_EQ(script->sensors.records.size(), 2u);
+  EXPECT_DOUBLE_EQ(script->sensors.records[0].time, 2);
+  EXPECT_DOUBLE_EQ(script->sensors.records[1].time, 2.5);
+  EXPECT_DOUBLE_EQ(script->sensors.records[1].attitude.yaw, 0.2);
+}
+
+TEST(InputScript, BadLinesAndUnreadableFilesAreNamed) {
+  testsupport::TempDir dir;
+  std::ofstream(dir.path() / "bad.rec") << "attitude 0 1.5\n";
+  const std::string folder = dir.path().string();
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"wait\n", "line 1: wait needs a number of seconds (0 or more)"},
+      {"wait -1\n", "line 1: wait needs a number of seconds (0 or more)"},
+      {"\n# fine\nmouse press 1 2\n", "line 3: mouse needs down, move or up, then X Y [ctrl]"},
+      {"mouse down 1 2 shift\n", "line 1: mouse needs down, move or up, then X Y [ctrl]"},
+      {"click 5\n", "line 1: click needs X Y"},
+      {"drag 1 2 3 4 0\n", "line 1: drag needs X1 Y1 X2 Y2 [SECONDS] [ctrl]"},
+      {"drag 1 2 3 4 fast\n", "line 1: drag needs X1 Y1 X2 Y2 [SECONDS] [ctrl]"},
+      {"wheel 0\n", "line 1: wheel needs a number of notches (not 0)"},
+      {"key f1\n", "line 1: key needs one of: left right up down plus minus pageup pagedown [ ] w space return escape m"},
+      {"touch down x 1 2\n", "line 1: touch needs down, move or up, then FINGER X Y"},
+      {"attitude 1 2\n", "line 1: attitude needs ROLL PITCH YAW [QX QY QZ QW]"},
+      {"heading 90 5 7\n", "line 1: heading needs DEGREES ACCURACY"},
+      {"sensor missing.rec\n", "line 1: cannot read sensor recording ./missing.rec"},
+      {"state now\n", "line 1: state takes nothing"},
+      {"jump 3\n", "line 1: unknown step \"jump\""},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(InputScript::parse(c.text, error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+  std::string error;
+  EXPECT_FALSE(InputScript::parse("sensor bad.rec\n", error, folder));
+  EXPECT_EQ(error, "line 1: sensor recording " + folder + "/bad.rec line 1 is not a record");
+  EXPECT_FALSE(InputScript::load(folder + "/none.txt", error));
+  EXPECT_EQ(error, "cannot read " + folder + "/none.txt");
+}

@@ -1,0 +1,48 @@
+// The input files of a build: which file of each source is used and where it was found, and the
+// notices the resource set owes them.
+#pragma once
+#include <set>
+#include <string>
+#include <vector>
+
+#include "build.hpp"
+
+namespace pd {
+
+struct UsedFile {
+  std::string what;   // e.g. "GeoNames Switzerland", "SRTM N46E009"
+  std::string path;   // the file read
+  std::string where;  // "--sources", "../shared/data", "cache", "--dem", "--npm", "--marble"
+};
+
+struct Sources {
+  std::string geonames;          // CH.zip or CH.txt
+  std::string geonamesText;      // path readable by GDAL's file layer (a zip member for CH.zip)
+  std::vector<std::string> hgt;  // SRTM tiles, one per tile name, sorted by name
+  std::string swissGrid;         // CHE_msk_alt.grd (its .gri beside it)
+  std::string cities;            // cities1000.txt
+  std::string celestial;         // d3-celestial/data
+  std::string countries;         // countries-10m.json
+  std::string swissMaps;         // <year>/ch-combined.json
+  std::string reliefDir;         // marble srtm level 3
+  std::string moonMap;           // clementine.jpg
+  std::vector<std::string> userDems;
+  std::vector<UsedFile> used;  // every file found, with its origin
+};
+
+// Finds every source: for the files of the source list, the first of the user's folder
+// (--sources), the team's copy and the cache that holds it; SRTM tiles tile by tile in the same
+// order.
+Sources discoverSources(const BuildOptions& opt);
+
+// Regular files under `dir` (or `dir` itself when it is a file) whose extension, in lower case,
+// is one of `exts`; sorted.
+std::vector<std::string> listFiles(const std::string& dir, const std::set<std::string>& exts);
+
+// "source: <what> <- <path> (<where>)" lines for the build log.
+std::string usedSourcesText(const Sources& src);
+
+// The ATTRIBUTION file: the notices of the sources this build used.
+std::string attributionText(const Sources& src);
+
+}  // namespace pd

@@ -1,0 +1,86 @@
+// The terrain stage of a build, as steps: elevation sources to layers, the calibration of the
+// coarse relief, the survey constraints from the catalogues, the height field, the tiles, the
+// map picture and the fidelity report.
+#pragma once
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "build.hpp"
+#include "landcover.hpp"
+#include "map.hpp"
+#include "places.hpp"
+#include "raster.hpp"
+#include "sources.hpp"
+#include "terrain.hpp"
+#include "vectors.hpp"
+
+namespace pd {
+
+struct TerrainContext {
+  std::vector<GeoRow> swiss, towns;  // GeoNames Switzerland, cities1000 around the grid
+  std::vector<Feature> lakes, countries;
+};
+
+// Catalogue position (micro-degrees) of a summit moved onto measured ground -> its new position.
+using Moves = std::map<std::pair<long long, long long>, std::pair<double, double>>;
+std::pair<long long, long long> posKey(double lat, double lon);
+
+struct ElevationLayers {
+  Layer relief;  // grey levels of the coarse relief tiles
+  bool haveRelief = false;
+  std::vector<Layer> finer;  // Swiss grid, SRTM tiles, imported files, in that order
+};
+// Reads every elevation source onto the grid; sources that cannot be read are warned about and
+// left out.
+ElevationLayers loadElevationLayers(const Sources& src, int threads);
+
+// Height per grey level (256 entries) of the coarse relief, learned from the finer sources where
+// they overlap it: median height per level with at least 30 samples, gaps and both ends filled
+// linearly, made non-decreasing. `levels` is how many levels had enough samples; with fewer than
+// two the grey level spans 0..8850 m.
+struct ReliefCalibration {
+  std::vector<double> metres;
+  int levels = 0;
+};
+ReliefCalibration calibrateRelief(const Field& grey, const std::vector<Layer>& finer);
+// Grey levels to metres, interpolating between levels.
+void applyReliefCalibration(Field& grey, const std::vector<double>& metres);
+
+// The fusion order: the coarse fill (calibrated relief, or a flat 500 m without it), then the
+// finer sources, coarse before measured and coarser before finer.
+std::vector<Layer> stackLayers(ElevationLayers layers);
+
+// Summit and pass heights, glaciers, towns and lakes of the catalogues inside the grid.
+struct SurveyData {
+  std::vector<HeightPoint> points;
+  std::vector<GlacierPoint> glaciers;
+  std::vector<TownPoint> towns;
+  std::vector<LakeArea> lakes;        // outlines with the level of their best-known GeoNames lake
+  std::vector<LakePoint> lakePoints;  // GeoNames lakes without an outline
+};
+SurveyData surveyConstraints(const TerrainContext& ctx);
+
+// Height, normal and colour tiles of the grid.
+void writeGridTiles(const std::string& out, const Field& h, const CoverFields& cover, int threads);
+// The flat tiles used outside the grid, at the median height of the grid's rim; returns that height.
+double writeOutsideTiles(const std::string& out, const Field& h);
+// Towns of 15 000 and more for the map picture.
+std::vector<MapTown> mapTowns(const TerrainContext& ctx);
+
+// Terrain against the posts of an SRTM .hgt file (1" or 3"), 0.03 degree inside its edges and
+// inside the grid. False when the file cannot be read or is not named like an SRTM tile.
+bool compareWithMeasuredTile(const std::string& hgtFile, const Field& h, std::vector<double>& differences);
+// Share of the grid whose height is measured data kept as it is (weight above one half).
+double measuredShare(const Field& realWeight);
+
+// Peaks and passes against their surveyed heights, terrain against every measured tile, and
+// the counts of the height field's adjustments.
+std::string fidelityReport(const TerrainContext& ctx, const TerrainResult& tr, const Moves& moves,
+                           const std::vector<std::string>& measuredTiles);
+
+// The whole stage: writes the tiles and the map, fills `moves`, returns the report.
+std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const TerrainContext& ctx, Moves& moves);
+
+}  // namespace pd

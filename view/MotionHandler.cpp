@@ -1,0 +1,205 @@
+// The motion handler: device attitude or touch targets → filtered camera angles → renderer, then
+// the label layout; the compass north offset; the mode buttons and the calibration states.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/PanoramaRenderer.h"
+#include "platform/Localization.h"
+#include "view/ViewControl.h"
+
+namespace view {
+
+namespace {
+float wrapTwoPi(float a) {
+  a = std::fmod(a, kTwoPi);
+  if (a < 0) a += kTwoPi;
+  return a;
+}
+}  // namespace
+
+ViewControl::ViewControl(DeviceSizes sizes)
+    : sensibilityFactor(sizes.sensibilityFactor), panSensibilityFactor(sizes.panSensibilityFactor) {}
+
+void ViewControl::action(const std::string& text) const {
+  if (hooks.showAction) hooks.showAction(text);
+}
+
+float ViewControl::lowPassFactor(float L, float K, float Z, float T) { return ((1 - K) * L + K * L / Z) * T * 50; }
+
+void ViewControl::motionUpdate(const platform::Attitude* attitude) {
+  if (attitude) rawAngles(*attitude);
+  computeTargets();
+  normaliseAngles();
+  applyFilter();
+  outputAndChain();
+}
+
+void ViewControl::rawAngles(const platform::Attitude& a) {
+  if (landscapeInterface) {
+    initRoll = static_cast<float>(a.roll);
+    initPitch = static_cast<float>(a.pitch);
+    initYaw = static_cast<float>(a.yaw);
+    return;
+  }
+  const double x = a.quaternion[0], y = a.quaternion[1], z = a.quaternion[2], w = a.quaternion[3];
+  initRoll = static_cast<float>(std::atan2(2 * (w * x + y * z), w * w - x * x - y * y + z * z));
+  initPitch = static_cast<float>(std::asin(std::clamp(2 * (w * y - x * z), -1.0, 1.0)));
+  initYaw = static_cast<float>(std::atan2(2 * (w * z + x * y), w * w + x * x - y * y - z * z));
+}
+
+void ViewControl::computeTargets() {
+  if (!pauseMode) {
+    pitch = std::clamp(initPitch, -1.0f, 1.0f);
+    if (initYaw > 0) yaw0To2Pi = kTwoPi - initYaw;
+    else if (initYaw < 0) yaw0To2Pi = -initYaw;
+    else yaw0To2Pi = 0;
+    yaw = yaw0To2Pi + northOffset;
+    roll = initRoll - manualYOffset;
+    return;
+  }
+  pitch = 0;
+  if (elevationMode || disableGesture) return;
+  yaw = moveYaw;
+  roll = std::clamp(moveRoll, 0.0001f, 3.1414926f);
+  if (manualCalibrateMode) roll = initRoll;
+}
+
+void ViewControl::normaliseAngles() {
+  yaw = wrapTwoPi(yaw);
+  oldYaw = wrapTwoPi(oldYaw);
+  roll = std::fabs(roll);
+}
+
+void ViewControl::applyFilter() {
+  if (elevationMode || disableGesture) return;
+  const float f = lowPassFactor(defaultStabilizatorLowPassFactor, stabilizatorZoomInfluence, zoomScale,
+                                updateMotionInterval);
+  stabilizatorLowPassFactor = f;
+  float d = yaw - oldYaw;
+  if (d < -kPi) d += kTwoPi;
+  else if (d > kPi) d -= kTwoPi;
+  yaw = oldYaw + f * d;
+  roll = oldRoll + f * (roll - oldRoll);
+  pitch = oldPitch + f * (pitch - oldPitch);
+}
+
+void ViewControl::outputAndChain() {
+  if (renderer_) {
+    renderer_->setYaw(yaw);
+    renderer_->setRoll(roll - kHalfPi);
+    renderer_->setPitch(-pitch);
+  }
+  // Auto focus runs on every update; the labels draw themselves only while `displayTarget` is set.
+  call(hooks.layoutLabels);
+  updateMoveForward();
+  oldYaw = yaw;
+  oldRoll = roll;
+  oldPitch = pitch;
+  targetRefreshCount = (targetRefreshCount + 1) % 10;
+}
+
+void ViewControl::locationManagerDidUpdateHeading(const platform::Heading& heading) {
+  if (!heading.valid() || !headingUpdates) return;
+  float h = static_cast<float>(heading.trueHeading) * kDegToRad;
+  if (landscapeInterface) h += kHalfPi;
+  northHeading = wrapTwoPi(h);
+  northOffset = northHeading - yaw0To2Pi;
+}
+
+void ViewControl::setZoom(float zoom) {
+  zoomScale = zoom;
+  if (!renderer_) return;
+  renderer_->setZoom(zoomScale);
+  renderer_->setFovx(2 * horizontalHalfFOV / zoomScale);
+  renderer_->setFovy(2 * verticalHalfFOV / zoomScale);
+}
+
+// ---- mode buttons and calibration -------------------------------------------------------------
+
+void ViewControl::vrModeButtonPressed() {
+  defaultStabilizatorLowPassFactor = 0.08f;
+  stabilizatorZoomInfluence = 1;
+  setZoom(1);
+  setMoveDirection();
+  pauseMode = false;
+  startMode = 0;
+  const bool firstPress = !vrModePressed && !vrManualModePressed;
+  vrModePressed = true;
+  vrManualModePressed = false;
+  if (calibrationDone && firstPress) {
+    calibrationOK();
+    return;
+  }
+  showCalibrateMode();
+  calibrateMode = true;
+  manualCalibrateMode = false;
+  headingUpdates = true;
+  displayTarget = false;
+  call(hooks.hideLabels);
+  action(platform::tr("calibration"));
+}
+
+void ViewControl::vrManualModeButtonPressed() {
+  if (calibrateMode) {
+    // Leaving the sensor mode while calibrating ends the calibration without confirming it.
+    hideCalibrateMode();
+    calibrateMode = manualCalibrateMode = false;
+    displayTarget = true;
+    call(hooks.reselectLabels);
+  }
+  headingUpdates = false;
+  defaultStabilizatorLowPassFactor = 0.15f;
+  stabilizatorZoomInfluence = 0.5f;
+  setZoom(zoomScale);
+  setMoveDirection();
+  pauseMode = true;
+  action(platform::tr("pause mode"));
+  vrManualModePressed = true;
+  vrModePressed = false;
+  startMode = 1;
+}
+
+void ViewControl::showCalibrateMode() {
+  if (renderer_) renderer_->setVignetteIntensity(0.3f);
+}
+
+void ViewControl::hideCalibrateMode() {
+  if (renderer_) renderer_->setVignetteIntensity(0.1f);
+}
+
+void ViewControl::calibrationOK() {
+  calibrateMode = manualCalibrateMode = false;
+  hideCalibrateMode();
+  headingUpdates = false;
+  displayTarget = true;
+  call(hooks.reselectLabels);
+  calibrationDone = true;
+  action(platform::tr("vr mode"));
+}
+
+void ViewControl::calibrateBackButtonPressed() {
+  calibrateMode = manualCalibrateMode = false;
+  hideCalibrateMode();
+  headingUpdates = false;
+  displayTarget = true;
+  disableGesture = false;
+  call(hooks.reselectLabels);
+  vrManualModeButtonPressed();
+}
+
+void ViewControl::startWithMode(int mode, bool motionAvailable) {
+  if (mode == 0 && motionAvailable) vrModeButtonPressed();
+  else vrManualModeButtonPressed();
+}
+
+void ViewControl::calibrationDrag() {
+  action(platform::tr("manual calibration"));
+  const float factor = 0.15f;
+  const float dx = -factor * moveX;
+  moveNorthOffset -= dx;
+  northOffset = moveNorthOffset;
+  // The elevation offset is only dragged in the AR calibration.
+  manualYOffset = moveManualYOffset;
+}
+
+}  // namespace view
