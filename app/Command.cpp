@@ -29,13 +29,8 @@ std::optional<int> validatePosition(const CommonOptions& options) {
                  *options.latitude, *options.longitude);
     return kExitUsage;
   }
-  bool error = false;
-  parseDateOption(options.date, error);
-  if (error) {
-    std::fprintf(stderr, "error: date '%s' is not a date of the form YYYY-MM-DD or YYYY-MM-DDTHH:MM\n",
-                 options.date.c_str());
-    return kExitUsage;
-  }
+  std::optional<long long> date;
+  if (auto status = readDateOption(options, date)) return status;
   if (options.tiles) {
     int t = *options.tiles;
     int side = 1;
@@ -46,6 +41,15 @@ std::optional<int> validatePosition(const CommonOptions& options) {
     }
   }
   return std::nullopt;
+}
+
+std::optional<int> readDateOption(const CommonOptions& options, std::optional<long long>& date) {
+  bool error = false;
+  date = parseDateOption(options.date, error);
+  if (!error) return std::nullopt;
+  std::fprintf(stderr, "error: date '%s' is not a date of the form YYYY-MM-DD or YYYY-MM-DDTHH:MM\n",
+               options.date.c_str());
+  return kExitUsage;
 }
 
 std::optional<long long> parseDateOption(const std::string& text, bool& error) {

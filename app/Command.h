@@ -64,5 +64,7 @@ std::optional<int> validatePosition(const CommonOptions& options);
 // The instant given by --date (civil time of the country), or none for the present moment.
 // Sets `error` when the text does not parse.
 std::optional<long long> parseDateOption(const std::string& text, bool& error);
+// Reads --date into `date`; prints a clear error and returns kExitUsage when it does not parse.
+std::optional<int> readDateOption(const CommonOptions& options, std::optional<long long>& date);
 
 }  // namespace app

@@ -43,13 +43,8 @@ int runSearch(const app::CommonOptions& options) {
     std::fprintf(stderr, "error: the search text is empty; give a place name or a position such as 46.5-7.9\n");
     return app::kExitUsage;
   }
-  bool dateError = false;
-  auto date = app::parseDateOption(options.date, dateError);
-  if (dateError) {
-    std::fprintf(stderr, "error: date '%s' is not a date of the form YYYY-MM-DD or YYYY-MM-DDTHH:MM\n",
-                 options.date.c_str());
-    return app::kExitUsage;
-  }
+  std::optional<long long> date;
+  if (auto status = app::readDateOption(options, date)) return *status;
   platform::setLogEnabled(false);
   if (!app::setUpManager(options)) return app::kExitUsage;
   auto& manager = settings::Manager::sharedInstance();

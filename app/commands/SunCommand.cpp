@@ -77,13 +77,8 @@ int runPlanets(const app::CommonOptions& options) {
   if (options.latitude || options.longitude) {
     if (auto status = app::validatePosition(options)) return *status;
   }
-  bool dateError = false;
-  auto date = app::parseDateOption(options.date, dateError);
-  if (dateError) {
-    std::fprintf(stderr, "error: date '%s' is not a date of the form YYYY-MM-DD or YYYY-MM-DDTHH:MM\n",
-                 options.date.c_str());
-    return app::kExitUsage;
-  }
+  std::optional<long long> date;
+  if (auto status = app::readDateOption(options, date)) return *status;
   platform::setLogEnabled(false);
   if (!app::setUpManager(options)) return app::kExitUsage;
   auto& manager = settings::Manager::sharedInstance();
