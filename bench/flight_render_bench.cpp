@@ -44,14 +44,7 @@ struct FlightScene {
     creation.meshSize = 49;
     view = std::make_unique<render::OpenGLView>(surface, 1280, 720, creation, s);
     for (int k = 0; k < 9; ++k) view->createLandscapeTexture(k, rendertest::greenImage(1024, 1024), 1024, 1024, 49);
-    const float block = 215 * 37.73f;
-    for (int b = 0; b < 49; ++b) {
-      const float cx = (b % 7 - 3) * block, cz = (b / 7 - 3) * block;
-      auto mesh = rendertest::makeBlock(cx, cz, block, 216, terrainHeight);
-      mesh.bounds.textureIndex = b % 9;
-      view->initVertexArray(b, std::move(mesh.vertices), 216 * 216, std::move(mesh.indices),
-                            static_cast<int>(mesh.indices.size()), mesh.bounds);
-    }
+    rendertest::uploadBlockGrid(*view, terrainHeight);
     modes = std::make_unique<render::RenderModes>(view->state());
     modes->light.lightX = -12000;
     modes->light.lightY = 15000;

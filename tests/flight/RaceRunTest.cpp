@@ -13,24 +13,32 @@ constexpr int kTiles = 25;
 // Rolling hills round the lake track: 300 m up and down every few kilometres over 900 m ground.
 double hills(double gx, double gy) { return 900 + 300 * std::sin(gx / 45.0) * std::cos(gy / 55.0); }
 
-TEST(RaceRun, TheAutopilotFliesAWholeTrackOverHillsWithoutACrash) {
-  testsupport::TempDir dir;
-  const auto track = *flight::trackWithID(3);
-  const auto lat = static_cast<float>(track.centerCoordinate.latitude);
-  const auto lon = static_cast<float>(track.centerCoordinate.longitude);
-  testsupport::writeTerrainAround(dir.path(), lat, lon, kTiles, hills);
-  testsupport::installTestManager(dir.path(), kTiles);
-  terrain::HeightMapSettings settings = terrain::HeightMapSettings::fromManager();
-  settings.progressSpin = 0;
-  terrain::HeightMap map(kTiles, settings);
-  map.computeHeightMap(lat, lon, terrain::neighbourTiles(terrain::lookForIndex(lat, lon), kTiles));
+// The lake track (3) over those hills: its height field loaded and a race session on a manual clock.
+struct RaceRun : ::testing::Test {
+  RaceRun() {
+    const auto lat = static_cast<float>(track.centerCoordinate.latitude);
+    const auto lon = static_cast<float>(track.centerCoordinate.longitude);
+    testsupport::writeTerrainAround(dir.path(), lat, lon, kTiles, hills);
+    testsupport::installTestManager(dir.path(), kTiles);
+    terrain::HeightMapSettings settings = terrain::HeightMapSettings::fromManager();
+    settings.progressSpin = 0;
+    map = std::make_unique<terrain::HeightMap>(kTiles, settings);
+    map->computeHeightMap(lat, lon, terrain::neighbourTiles(terrain::lookForIndex(lat, lon), kTiles));
+    loop.setManualClock(true);
+    session = std::make_unique<flight::FlightSession>(*map, loop, flight::kGameTrack, track);
+  }
 
+  testsupport::TempDir dir;
+  const flight::PlaneTrack track = *flight::trackWithID(3);
+  std::unique_ptr<terrain::HeightMap> map;
   platform::RunLoop loop;
-  loop.setManualClock(true);
-  flight::FlightSession session(map, loop, flight::kGameTrack, track);
+  std::unique_ptr<flight::FlightSession> session;
+};
+
+TEST_F(RaceRun, TheAutopilotFliesAWholeTrackOverHillsWithoutACrash) {
   flight::RaceRunOptions options;
   options.maxSeconds = 1200;
-  const auto result = flight::runRace(session, loop, options);
+  const auto result = flight::runRace(*session, loop, options);
   EXPECT_TRUE(result.finished);
   EXPECT_EQ(result.orbsTotal, 13);
   EXPECT_EQ(result.orbsCollected, 13);
@@ -40,25 +48,11 @@ TEST(RaceRun, TheAutopilotFliesAWholeTrackOverHillsWithoutACrash) {
   EXPECT_NEAR(result.raceTime, result.flownSeconds, 0.2);
 }
 
-TEST(RaceRun, WithoutThePilotOrbsAreMissedAndEachCrashHoldsTheClockOnlyForItsSequence) {
-  testsupport::TempDir dir;
-  const auto track = *flight::trackWithID(3);
-  const auto lat = static_cast<float>(track.centerCoordinate.latitude);
-  const auto lon = static_cast<float>(track.centerCoordinate.longitude);
-  testsupport::writeTerrainAround(dir.path(), lat, lon, kTiles, hills);
-  testsupport::installTestManager(dir.path(), kTiles);
-  terrain::HeightMapSettings settings = terrain::HeightMapSettings::fromManager();
-  settings.progressSpin = 0;
-  terrain::HeightMap map(kTiles, settings);
-  map.computeHeightMap(lat, lon, terrain::neighbourTiles(terrain::lookForIndex(lat, lon), kTiles));
-
-  platform::RunLoop loop;
-  loop.setManualClock(true);
-  flight::FlightSession session(map, loop, flight::kGameTrack, track);
+TEST_F(RaceRun, WithoutThePilotOrbsAreMissedAndEachCrashHoldsTheClockOnlyForItsSequence) {
   flight::RaceRunOptions options;
   options.autopilot = false;
   options.maxSeconds = 400;  // long enough to hit a hill or leave the height field
-  const auto result = flight::runRace(session, loop, options);
+  const auto result = flight::runRace(*session, loop, options);
   EXPECT_FALSE(result.finished);
   EXPECT_LT(result.orbsCollected, 13);
   ASSERT_GT(result.crashes, 0);  // flying straight at the hills

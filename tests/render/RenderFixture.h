@@ -107,6 +107,19 @@ inline Block makeBlock(float cx, float cz, float size, int n, const std::functio
   return b;
 }
 
+// A 7 × 7 grid of blocks of 216 × 216 vertices, one tile (215 × 37.73 m) apart, centred on the
+// observer, handed to the renderer with the nine colour textures taken in turn.
+inline void uploadBlockGrid(engine::PanoramaRenderer& view, const std::function<float(float, float)>& height) {
+  const float block = 215 * 37.73f;
+  for (int b = 0; b < 49; ++b) {
+    const float cx = (b % 7 - 3) * block, cz = (b / 7 - 3) * block;
+    auto mesh = makeBlock(cx, cz, block, 216, height);
+    mesh.bounds.textureIndex = b % 9;
+    view.initVertexArray(b, std::move(mesh.vertices), 216 * 216, std::move(mesh.indices),
+                         static_cast<int>(mesh.indices.size()), mesh.bounds);
+  }
+}
+
 // A green colour image of w × h.
 inline std::vector<uint8_t> greenImage(int w, int h) {
   std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
