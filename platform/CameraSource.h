@@ -9,15 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+#include "platform/CameraFrame.h"
 
-struct CameraFrame {
-  int width = 0, height = 0;              // luma plane (w0 × h0)
-  int chromaWidth = 0, chromaHeight = 0;  // chroma plane (w1 × h1), two bytes per sample
-  std::vector<uint8_t> luma;
-  std::vector<uint8_t> chroma;  // Cb, Cr, Cb, Cr, …
-  double timestamp = 0;         // seconds on the main run loop's clock
-};
+namespace platform {
 
 // Full-range BT.601 (the inverse of the camera pass's conversion).
 struct YCbCr {
