@@ -18,6 +18,7 @@ struct ArState {
   glm::mat4 arCorrection{1.0f}, arPauseCorrection{1.0f};
   ArViewport arViewport;
   float arScale = 1, arScaleFactor = 1;
+  bool portrait = false;  // the interface's orientation (the desktop is landscape)
   // Frozen picture: the angles at the pause (their sums with the current angles are the change
   // since then), the yaw correction of the scene and whether the frozen quad was computed.
   bool arPauseMode = false, arPauseModeApplied = false;
