@@ -48,8 +48,9 @@ CameraFrame cameraFrameFromRgb(const uint8_t* pixels, int width, int height, int
     const uint8_t* row = pixels + y * stride;
     uint8_t* out = f.luma.data() + static_cast<size_t>(y) * width;
     for (int x = 0; x < width; ++x) {
+      // 0.299, 0.587, 0.114 in 16-bit fixed point (summing to 65536), rounded.
       const uint8_t* p = row + x * channels;
-      out[x] = toByte(0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]);
+      out[x] = static_cast<uint8_t>((19595 * p[0] + 38470 * p[1] + 7471 * p[2] + 32768) >> 16);
     }
   }
   for (int cy = 0; cy < f.chromaHeight; ++cy) {
