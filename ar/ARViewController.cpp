@@ -1,8 +1,7 @@
 #include "ar/ARViewController.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <numbers>
 
 #include "ar/ArGeometry.h"
@@ -33,6 +32,7 @@ ARViewController::ARViewController(ArRendererTarget glView, ArProvider& arSessio
   glView_.ar.arModel = glm::mat4(0.0f);
   glView_.ar.arScale = 1;
   glView_.ar.arScaleFactor = 1;
+  glView_.ar.portrait = !landscape;
 }
 
 ARViewController::~ARViewController() {
@@ -83,7 +83,8 @@ void ARViewController::sessionDidUpdateFrame(const ArFrame& frame) {
   glView_.ar.picture = picture;
   ++glView_.ar.pictureSerial;
   setupViewport({static_cast<float>(picture->width), static_cast<float>(picture->height)});
-  if (!cameraProjectionDone_) setCameraProjection({static_cast<float>(viewport_.width), static_cast<float>(viewport_.height)});
+  if (!cameraProjectionDone_)
+    setCameraProjection({static_cast<float>(viewport_.width), static_cast<float>(viewport_.height)});
   const glm::vec2 viewportSize(static_cast<float>(viewport_.width), static_cast<float>(viewport_.height));
   const DisplayTransform t = arSession_.displayTransform(orientation(), viewportSize);
   glView_.ar.arCorrection = correctionMatrix(t);
@@ -96,8 +97,10 @@ void ARViewController::sessionDidUpdateFrame(const ArFrame& frame) {
   glView_.ar.arCamera = cameraMatrix_;
 
   for (const ArAnchor& anchor : frame.anchors) {
-    if (anchor.isPlane) updatePlaneWithAnchor(anchor);
-    else updateObjectWithAnchor(anchor);
+    if (anchor.isPlane)
+      updatePlaneWithAnchor(anchor);
+    else
+      updateObjectWithAnchor(anchor);
   }
   if (!arWithPlaneMode_ && planeDetection_ && !featurePointLabelHidden_)
     featurePointText_ = std::to_string(frame.rawFeaturePoints);
@@ -105,15 +108,19 @@ void ARViewController::sessionDidUpdateFrame(const ArFrame& frame) {
 
 void ARViewController::sessionDidAddAnchors(const std::vector<ArAnchor>& anchors) {
   for (const ArAnchor& anchor : anchors) {
-    if (anchor.isPlane) createPlaneWithAnchor(anchor);
-    else createObjectWithAnchor(anchor);
+    if (anchor.isPlane)
+      createPlaneWithAnchor(anchor);
+    else
+      createObjectWithAnchor(anchor);
   }
 }
 
 void ARViewController::sessionDidUpdateAnchors(const std::vector<ArAnchor>& anchors) {
   for (const ArAnchor& anchor : anchors) {
-    if (anchor.isPlane) updatePlaneWithAnchor(anchor);
-    else updateObjectWithAnchor(anchor);
+    if (anchor.isPlane)
+      updatePlaneWithAnchor(anchor);
+    else
+      updateObjectWithAnchor(anchor);
   }
 }
 
@@ -166,7 +173,9 @@ void ARViewController::zoomScaleBy(float factor) {
   glView_.ar.arScale = scale_;
 }
 
-void ARViewController::zoomBy(float factor) { glView_.ar.arProjection = zoomedProjection(worldProjectionMatrix_, factor); }
+void ARViewController::zoomBy(float factor) {
+  glView_.ar.arProjection = zoomedProjection(worldProjectionMatrix_, factor);
+}
 
 bool ARViewController::placeObject() {
   if (objectPlaced_) return false;
@@ -227,8 +236,8 @@ std::optional<glm::vec2> ARViewController::projectToScreen(const glm::vec3& mesh
   const float altitude = arWithPlaneMode_ ? 0.0f : glView_.state.altitude;
   // Overlay mode draws the landscape where it is (no model matrix).
   const glm::mat4 model = arWithPlaneMode_ ? a.arModel : glm::mat4(1.0f);
-  const glm::vec4 clip = a.arProjection * a.arCamera * model *
-                         glm::vec4(meshPoint.x, meshPoint.y - altitude, meshPoint.z, 1.0f);
+  const glm::vec4 clip =
+      a.arProjection * a.arCamera * model * glm::vec4(meshPoint.x, meshPoint.y - altitude, meshPoint.z, 1.0f);
   if (clip.w <= 0) return std::nullopt;
   const float nx = clip.x / clip.w, ny = clip.y / clip.w;
   return glm::vec2(static_cast<float>(viewport_.x + (nx + 1) / 2 * viewport_.width),

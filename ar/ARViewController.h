@@ -5,7 +5,6 @@
 // camera and model matrices), places and scales the miniature, zooms, freezes the picture, and
 // restores the renderer's clipping planes when it hides or closes.
 #include <glm/glm.hpp>
-
 #include <optional>
 #include <string>
 

@@ -1,9 +1,8 @@
 #include "ar/ArGeometry.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace ar {
 

@@ -3,9 +3,8 @@
 // frame the camera picture, the camera's pose and the anchors, gives the camera's projection and
 // the display transform, hit-tests the screen against detected surfaces and takes new anchors.
 // Callbacks arrive on the main run loop.
-#include <glm/glm.hpp>
-
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,7 +32,7 @@ struct ArAnchor {
 
 struct ArFrame {
   std::shared_ptr<const platform::CameraFrame> capturedImage;  // null: no picture (fewer than two planes)
-  glm::mat4 cameraTransform{1.0f};                              // camera to world
+  glm::mat4 cameraTransform{1.0f};                             // camera to world
   std::vector<ArAnchor> anchors;
   int rawFeaturePoints = 0;
   double timestamp = 0;

@@ -1,9 +1,8 @@
 #include "ar/DesktopArProvider.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include <cmath>
 #include <cstdlib>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "ar/ArGeometry.h"
 #include "platform/Log.h"
@@ -59,8 +58,7 @@ glm::vec2 DesktopArProvider::pictureSize() const {
   return {16, 9};
 }
 
-glm::mat4 DesktopArProvider::projectionMatrix(int orientation, glm::vec2 viewportSize, float zNear,
-                                              float zFar) const {
+glm::mat4 DesktopArProvider::projectionMatrix(int orientation, glm::vec2 viewportSize, float zNear, float zFar) const {
   return cameraProjection(settings_.horizontalFieldOfView, pictureSize(), viewportSize, zNear, zFar);
 }
 

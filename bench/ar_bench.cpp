@@ -1,9 +1,8 @@
 // AR mode's camera picture at 1280 × 720: a new picture's two planes uploaded and drawn into the
 // AR target (each iteration waited for), and the RGB to luma/chroma conversion a webcam picture
 // goes through first.
-#include <benchmark/benchmark.h>
-
 #include <GLES3/gl3.h>
+#include <benchmark/benchmark.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 

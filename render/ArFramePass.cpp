@@ -1,10 +1,9 @@
 // AR mode's camera picture pass: the picture's luma and chroma planes uploaded to two textures and
 // drawn, live on the full-screen quad or frozen in space, into the AR target that the final pass
 // shows behind the terrain.
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
-
-#include <cmath>
 
 #include "render/OpenGLView.h"
 
@@ -138,8 +137,10 @@ void OpenGLView::buildARFrame() {
   if (v.width > 0 && v.height > 0)
     glViewport(static_cast<GLint>(std::lround(v.x)), static_cast<GLint>(std::lround(v.y)),
                static_cast<GLsizei>(std::lround(v.width)), static_cast<GLsizei>(std::lround(v.height)));
-  if (arState_.arPauseMode) glDrawArrays(GL_TRIANGLES, 0, 6);
-  else glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, nullptr);
+  if (arState_.arPauseMode)
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+  else
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, nullptr);
   glActiveTexture(GL_TEXTURE0);
   glViewport(0, 0, widthResolution_, heightResolution_);
 }

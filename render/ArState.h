@@ -2,7 +2,6 @@
 // The renderer's AR values that the AR controller sets between frames (matrices column-major,
 // the viewport in target pixels) and the camera picture it hands over. Plain values: no GL here.
 #include <glm/glm.hpp>
-
 #include <memory>
 
 #include "platform/CameraFrame.h"

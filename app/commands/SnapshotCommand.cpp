@@ -14,6 +14,7 @@
 #include "app/Command.h"
 #include "app/PanoramaSetup.h"
 #include "app/window/ArSnapshot.h"
+#include "app/window/WindowAr.h"
 #include "app/window/PanoramaSession.h"
 #include "app/window/SnapshotLabels.h"
 #include "platform/Log.h"
@@ -36,7 +37,7 @@ struct SnapshotOptions {
   std::string skylinePath;
 } g_snapshot;
 app::SnapshotLabelOptions g_labels;
-app::ArSnapshotOptions g_ar;
+app::ArSnapshotOptions& g_ar = app::arOptions();
 
 double median(std::vector<double> values) {
   if (values.empty()) return 0;

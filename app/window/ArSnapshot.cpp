@@ -19,14 +19,16 @@ void addArSnapshotOptions(CLI::App& cli, ArSnapshotOptions& options) {
   cli.add_option("--ar", options.mode,
                  "With --snapshot: draw AR mode over the camera picture: overlay (the panorama over the picture) or "
                  "table (the miniature landscape on a surface)");
-  cli.add_option("--camera-image", options.cameraImage, "With --ar: the camera picture is this JPEG, PNG or TIFF file");
+  cli.add_option(
+      "--camera-image", options.cameraImage,
+      "AR mode's camera picture is this JPEG, PNG or TIFF file (--snapshot --ar, or the window's a and t keys)");
   cli.add_option("--camera", options.cameraDevice,
-                 "With --ar: the V4L2 camera device (default: the first /dev/video* that can capture)");
+                 "AR mode's V4L2 camera device (default: the first /dev/video* that can capture)");
   cli.add_option("--camera-fov", options.cameraFov,
-                 "With --ar: the camera's horizontal field of view in degrees (default: the panorama's, so that a "
+                 "AR mode: the camera's horizontal field of view in degrees (default: the panorama's, so that a "
                  "picture of the view's shape lines up)");
   cli.add_option("--table-distance", options.tableDistance,
-                 "With --ar table: metres from the camera to the surface it finds, horizontally (default 0.8; the "
+                 "AR table mode: metres from the camera to the surface it finds, horizontally (default 0.8; the "
                  "camera is 0.4 m above it)");
 }
 
@@ -92,16 +94,18 @@ bool ArSnapshot::enter(PanoramaSession& session) {
   // Overlay: the camera turns with the panorama. Table: the camera looks down at the surface's centre.
   const float tableElevation = -std::atan(settings.tableDrop / settings.tableDistance);
   std::function<glm::mat4()> pose;
-  if (tableMode_) pose = [tableElevation] { return ar::cameraTransformFromAngles(tableElevation, 0, 0); };
-  else pose = [&s] { return ar::cameraTransformFromAngles(s.roll, s.yaw, s.pitch); };
+  if (tableMode_)
+    pose = [tableElevation] { return ar::cameraTransformFromAngles(tableElevation, 0, 0); };
+  else
+    pose = [&s] { return ar::cameraTransformFromAngles(s.roll, s.yaw, s.pitch); };
   tracker_ = std::make_unique<ar::DesktopArProvider>(std::move(camera_), pose, settings);
 
   zNearBefore_ = s.zNear;
   zFarBefore_ = s.zFar;
   const float distance = tableMode_ ? ar::kPlaneModeVisibilityDistance : session.controller().visibilityDistance;
-  controller_ = std::make_unique<ar::ARViewController>(
-      ar::ArRendererTarget{s, view.arState()}, *tracker_, tableMode_, distance,
-      glm::vec2(view.widthResolution(), view.heightResolution()));
+  controller_ =
+      std::make_unique<ar::ARViewController>(ar::ArRendererTarget{s, view.arState()}, *tracker_, tableMode_, distance,
+                                             glm::vec2(view.widthResolution(), view.heightResolution()));
   controller_->setDelegate(this);
   controller_->viewDidLoad();
   if (!controller_->viewDidAppear()) {
@@ -142,8 +146,8 @@ nlohmann::ordered_json ArSnapshot::summary() const {
   if (tableMode_) {
     out["scale"] = controller_->scale();
     const auto& t = tracker_->settings();
-    out["surface"] = {{"distance_m", t.tableDistance}, {"drop_m", t.tableDrop}, {"width_m", t.tableWidth},
-                      {"depth_m", t.tableDepth}};
+    out["surface"] = {
+        {"distance_m", t.tableDistance}, {"drop_m", t.tableDrop}, {"width_m", t.tableWidth}, {"depth_m", t.tableDepth}};
     if (auto centre = controller_->projectToScreen({0, 0, 0})) out["miniature_centre_px"] = {centre->x, centre->y};
   }
   return out;

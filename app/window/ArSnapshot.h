@@ -3,9 +3,8 @@
 // renderer exists, then the AR controller on the desktop tracker, run on the manual clock until
 // the picture is there and the overlay or the miniature is placed.
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 

@@ -26,6 +26,8 @@ SDL_Keycode ScriptRunner::keycode(const std::string& name) {
   if (name == "return") return SDLK_RETURN;
   if (name == "escape") return SDLK_ESCAPE;
   if (name == "m") return SDLK_m;
+  if (name == "a") return SDLK_a;
+  if (name == "t") return SDLK_t;
   return SDLK_UNKNOWN;
 }
 

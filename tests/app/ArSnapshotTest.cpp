@@ -3,12 +3,12 @@
 // the terrain leaves the sky, and the miniature stands in the middle of the picture.
 #ifdef PANORAMA_PROGRAM
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
@@ -38,18 +38,19 @@ class ArSnapshot : public ::testing::Test {
     const double hx = (7.5 - terrain::kMinLongitude) / terrain::kMapWidth * terrain::kColumns * terrain::kTileWidth;
     const double hy = (terrain::kMaxLatitude - 46.535) / terrain::kMapHeight * terrain::kRows * terrain::kTileHeight;
     // The observer stands on a 30 m knoll, so that the flat ground does not hide the hill.
-    const double ox = hx, oy = (terrain::kMaxLatitude - 46.5) / terrain::kMapHeight * terrain::kRows * terrain::kTileHeight;
+    const double ox = hx,
+                 oy = (terrain::kMaxLatitude - 46.5) / terrain::kMapHeight * terrain::kRows * terrain::kTileHeight;
     testsupport::writeTerrainAround(folder, 46.5f, 7.5f, 9, [=](double x, double y) {
       // A cone (slopes of 1 in 1, about 37 m a grid step): steeper than the line of sight, so its
       // summit shows.
       const double d = std::hypot(x - hx, y - hy), o2 = (x - ox) * (x - ox) + (y - oy) * (y - oy);
       return 700 + std::max(0.0, 1500 - 37 * d) + 30 * std::exp(-o2 / (2 * 10.0 * 10.0));
     });
-    std::ofstream(folder / "peakCoord.txt") << "Testhorn\t46.5350000\t7.5000000\t5\t" << terrain::tileNumberAt(46.535f, 7.5f)
-                                            << "\n";
-    for (const char* name : {"cityCoord.txt", "cityCoord_all.txt", "userCoord.txt", "passCoord.txt",
-                             "glacierCoord.txt", "seeCoord.txt", "buildingCoord.txt", "starCoord.txt",
-                             "constellationCoord.txt", "linkedStarMesh.txt", "constellationImage.txt"})
+    std::ofstream(folder / "peakCoord.txt")
+        << "Testhorn\t46.5350000\t7.5000000\t5\t" << terrain::tileNumberAt(46.535f, 7.5f) << "\n";
+    for (const char* name : {"cityCoord.txt", "cityCoord_all.txt", "userCoord.txt", "passCoord.txt", "glacierCoord.txt",
+                             "seeCoord.txt", "buildingCoord.txt", "starCoord.txt", "constellationCoord.txt",
+                             "linkedStarMesh.txt", "constellationImage.txt"})
       std::ofstream(folder / name).flush();
     rendertest::writeRenderResources(folder);
     for (int age = 0; age < 100; ++age)
@@ -67,13 +68,13 @@ class ArSnapshot : public ::testing::Test {
 
   static ProgramRun run(const std::string& arguments) {
     const auto& d = dir_->path();
-    const std::string command =
-        "LANGUAGE=en PANORAMA_RESOURCES='" + (d / "resources").string() + ":" +
-        testsupport::repositoryResources().string() + ":" + rendertest::repositoryShaders().string() +
-        "' XDG_DATA_HOME='" + (d / "data").string() + "' XDG_CACHE_HOME='" + (d / "cache").string() +
-        "' XDG_CONFIG_HOME='" + (d / "config").string() + "' '" PANORAMA_PROGRAM "' --lat 46.5 --lon 7.5 --tiles 9 " +
-        "--date 2026-07-01T12:00 --width " + std::to_string(kW) + " --height " + std::to_string(kH) + " " + arguments +
-        " 2>&1";
+    const std::string command = "LANGUAGE=en PANORAMA_RESOURCES='" + (d / "resources").string() + ":" +
+                                testsupport::repositoryResources().string() + ":" +
+                                rendertest::repositoryShaders().string() + "' XDG_DATA_HOME='" + (d / "data").string() +
+                                "' XDG_CACHE_HOME='" + (d / "cache").string() + "' XDG_CONFIG_HOME='" +
+                                (d / "config").string() + "' '" PANORAMA_PROGRAM "' --lat 46.5 --lon 7.5 --tiles 9 " +
+                                "--date 2026-07-01T12:00 --width " + std::to_string(kW) + " --height " +
+                                std::to_string(kH) + " " + arguments + " 2>&1";
     ProgramRun r;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
       char buffer[4096];
@@ -86,6 +87,27 @@ class ArSnapshot : public ::testing::Test {
     std::string line;
     while (std::getline(lines, line))
       if (!line.empty() && line[0] == '{') r.summary = nlohmann::json::parse(line, nullptr, false);
+    return r;
+  }
+
+  // The window (SDL's offscreen driver) playing `script` on the manual clock.
+  static ProgramRun runWindow(const std::string& script, const std::string& arguments) {
+    std::ofstream(path("script.txt")) << script;
+    const auto& d = dir_->path();
+    const std::string command = "SDL_VIDEODRIVER=offscreen LANGUAGE=en PANORAMA_RESOURCES='" +
+                                (d / "resources").string() + ":" + testsupport::repositoryResources().string() + ":" +
+                                rendertest::repositoryShaders().string() + "' XDG_DATA_HOME='" + (d / "data").string() +
+                                "' XDG_CACHE_HOME='" + (d / "cache").string() + "' XDG_CONFIG_HOME='" +
+                                (d / "config").string() + "' '" PANORAMA_PROGRAM "' --lat 46.5 --lon 7.5 --tiles 9 " +
+                                "--date 2026-07-01T12:00 --script " + path("script.txt") + " " + arguments + " 2>&1";
+    ProgramRun r;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char buffer[4096];
+      size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+      const int status = ::pclose(pipe);
+      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     return r;
   }
 
@@ -106,8 +128,8 @@ class ArSnapshot : public ::testing::Test {
   // A still picture of the view looking north at the hill, its sky painted magenta.
   static void takePicture() {
     if (std::filesystem::exists(path("camera.png"))) return;
-    const ProgramRun plain = run("--snapshot " + path("plain.png") + " --yaw 0 --pitch 12 --skyline " + path("plain.json") +
-                          " --labels-json " + path("plain-labels.json"));
+    const ProgramRun plain = run("--snapshot " + path("plain.png") + " --yaw 0 --pitch 12 --skyline " +
+                                 path("plain.json") + " --labels-json " + path("plain-labels.json"));
     ASSERT_EQ(plain.status, 0) << plain.out;
     auto image = platform::decodeImageFile(path("plain.png"));
     ASSERT_TRUE(image);
@@ -132,9 +154,9 @@ testsupport::TempDir* ArSnapshot::dir_ = nullptr;
 
 TEST_F(ArSnapshot, OverlayLinesUpWithAPictureOfTheSameViewAndShowsItWhereTheSkyWas) {
   takePicture();
-  const ProgramRun ar = run("--snapshot " + path("overlay.png") + " --yaw 0 --pitch 12 --ar overlay --camera-image " +
-                     path("camera.png") + " --skyline " + path("overlay.json") + " --labels-json " +
-                     path("overlay-labels.json"));
+  const ProgramRun ar =
+      run("--snapshot " + path("overlay.png") + " --yaw 0 --pitch 12 --ar overlay --camera-image " +
+          path("camera.png") + " --skyline " + path("overlay.json") + " --labels-json " + path("overlay-labels.json"));
   ASSERT_EQ(ar.status, 0) << ar.out;
   ASSERT_TRUE(ar.summary.is_object()) << ar.out;
   EXPECT_EQ(ar.summary["ar"], "overlay");
@@ -180,8 +202,8 @@ TEST_F(ArSnapshot, OverlayLinesUpWithAPictureOfTheSameViewAndShowsItWhereTheSkyW
 
 TEST_F(ArSnapshot, TableModeStandsTheMiniatureInTheMiddleOfThePicture) {
   takePicture();
-  const ProgramRun ar = run("--snapshot " + path("table.png") + " --ar table --table-distance 2 --camera-image " +
-                     path("camera.png"));
+  const ProgramRun ar =
+      run("--snapshot " + path("table.png") + " --ar table --table-distance 2 --camera-image " + path("camera.png"));
   ASSERT_EQ(ar.status, 0) << ar.out;
   ASSERT_TRUE(ar.summary.is_object()) << ar.out;
   EXPECT_EQ(ar.summary["ar"], "table");
@@ -199,6 +221,33 @@ TEST_F(ArSnapshot, TableModeStandsTheMiniatureInTheMiddleOfThePicture) {
   int top = 0;
   for (int x = 0; x < kW; x += 8) top += isPicture(*image, x, 4);
   EXPECT_EQ(top, kW / 8);
+}
+
+TEST_F(ArSnapshot, WindowEntersAndLeavesArWithItsKey) {
+  takePicture();
+  const ProgramRun r = runWindow("key space\nwait 1\nkey a\nwait 0.5\ncapture " + path("window-ar.png") +
+                                     "\nkey a\nwait 0.5\ncapture " + path("window-off.png") + "\n",
+                                 "--camera-image " + path("camera.png"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto countPicture = [&](const std::string& file) {
+    auto image = platform::decodeImageFile(file);
+    EXPECT_TRUE(image) << file;
+    int n = 0;
+    if (image)
+      for (int y = 0; y < image->height; y += 4)
+        for (int x = 0; x < image->width; x += 4) n += isPicture(*image, x, y);
+    return n;
+  };
+  // In AR the camera picture's sky shows above the terrain; after leaving, the panorama's own sky.
+  EXPECT_GT(countPicture(path("window-ar.png")), 1000);
+  EXPECT_EQ(countPicture(path("window-off.png")), 0);
+}
+
+TEST_F(ArSnapshot, WindowWithoutItsCameraSaysSoAndKeepsWorking) {
+  const ProgramRun r = runWindow("key space\nwait 1\nkey a\nwait 0.3\nstate\n", "--camera /dev/video57");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("warning: AR unavailable: cannot open camera /dev/video57"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"yaw_deg\""), std::string::npos) << r.out;
 }
 
 TEST_F(ArSnapshot, BadCameraOrModeIsRefusedCleanly) {

@@ -17,11 +17,11 @@ TEST(ArGeometry, AspectFillViewportTable) {
   };
   // d = max(view / picture) per axis, worked out by hand.
   const Case cases[] = {
-      {1600, 900, 1280, 720, 0, 0, 1600, 900, 1, 1},                              // same shape: d = 1.25
-      {1000, 1000, 1280, 720, -388.8889, 0, 1777.7778, 1000, 1.7777778, 1},      // d = 1000/720
-      {1280, 720, 640, 480, 0, -120, 1280, 960, 1, 1.3333333},                   // d = 2
-      {750, 1334, 1920, 1080, -810.7778, 0, 2371.5556, 1334, 3.1620741, 1},      // portrait phone, d = 1334/1080
-      {640, 360, 1920, 1080, 0, 0, 640, 360, 1, 1},                              // smaller view: d = 1/3
+      {1600, 900, 1280, 720, 0, 0, 1600, 900, 1, 1},                         // same shape: d = 1.25
+      {1000, 1000, 1280, 720, -388.8889, 0, 1777.7778, 1000, 1.7777778, 1},  // d = 1000/720
+      {1280, 720, 640, 480, 0, -120, 1280, 960, 1, 1.3333333},               // d = 2
+      {750, 1334, 1920, 1080, -810.7778, 0, 2371.5556, 1334, 3.1620741, 1},  // portrait phone, d = 1334/1080
+      {640, 360, 1920, 1080, 0, 0, 640, 360, 1, 1},                          // smaller view: d = 1/3
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.viewW << "x" << c.viewH << " / " << c.w << "x" << c.h);
@@ -86,13 +86,12 @@ TEST(ArGeometry, PinchZoomShrinksTwiceAsFastAndStaysInRange) {
     float zoom, gesture, max, expected;
   };
   const Case cases[] = {
-      {2, 0.9f, 3, 1.976f},     // shrinking: −0.024
-      {2, 1.1f, 3, 2.012f},     // growing: +0.012
-      {1, 0.9f, 3, 1},          // never below 1
-      {2.995f, 1.1f, 3, 3},     // overlay stops at 3
-      {19.99f, 1.5f, 20, 20},   // table mode stops at 20
-      {5, 1.5f, 20, 5.06f},
-      {1.5f, 0.5f, 20, 1.38f},
+      {2, 0.9f, 3, 1.976f},    // shrinking: −0.024
+      {2, 1.1f, 3, 2.012f},    // growing: +0.012
+      {1, 0.9f, 3, 1},         // never below 1
+      {2.995f, 1.1f, 3, 3},    // overlay stops at 3
+      {19.99f, 1.5f, 20, 20},  // table mode stops at 20
+      {5, 1.5f, 20, 5.06f},   {1.5f, 0.5f, 20, 1.38f},
   };
   for (const Case& c : cases)
     EXPECT_NEAR(pinchZoom(c.zoom, c.gesture, c.max), c.expected, 1e-5) << c.zoom << " × " << c.gesture;

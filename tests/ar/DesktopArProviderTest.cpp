@@ -46,8 +46,8 @@ TEST(DesktopArProvider, FramesAndTheSurfaceComeOnTheRunLoopsClock) {
   platform::RunLoop loop;
   loop.setManualClock(true);
   float azimuth = 90 * kDeg;  // looking east when the search ends
-  DesktopArProvider tracker(stillCamera(dir, 64, 36), [&] { return cameraTransformFromAngles(0, azimuth, 0); }, {},
-                            loop);
+  DesktopArProvider tracker(
+      stillCamera(dir, 64, 36), [&] { return cameraTransformFromAngles(0, azimuth, 0); }, {}, loop);
   Recorder recorder;
   tracker.setDelegate(&recorder);
   ASSERT_TRUE(tracker.run(ArConfiguration::WorldTracking));
@@ -87,8 +87,8 @@ TEST(DesktopArProvider, HitTestMeetsTheSurfaceOnlyWithinItsExtent) {
   platform::RunLoop loop;
   loop.setManualClock(true);
   float elevation = 0;
-  DesktopArProvider tracker(stillCamera(dir, 64, 36), [&] { return cameraTransformFromAngles(elevation, 0, 0); },
-                            {}, loop);
+  DesktopArProvider tracker(
+      stillCamera(dir, 64, 36), [&] { return cameraTransformFromAngles(elevation, 0, 0); }, {}, loop);
   ASSERT_TRUE(tracker.run(ArConfiguration::WorldTracking));
   loop.runFor(2.0);
   ASSERT_EQ(tracker.anchors().size(), 1u);
@@ -98,8 +98,8 @@ TEST(DesktopArProvider, HitTestMeetsTheSurfaceOnlyWithinItsExtent) {
     bool hits;
     float distance;  // metres ahead where it hits
   };
-  const Case cases[] = {{-26.565f, true, 0.8f}, {-40, true, 0.4767f}, {-20, true, 1.099f},
-                        {-15, false, 0}, {-50, false, 0}, {0, false, 0}, {30, false, 0}};
+  const Case cases[] = {{-26.565f, true, 0.8f}, {-40, true, 0.4767f}, {-20, true, 1.099f}, {-15, false, 0},
+                        {-50, false, 0},        {0, false, 0},        {30, false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.elevationDegrees);
     elevation = c.elevationDegrees * kDeg;
@@ -132,8 +132,8 @@ TEST(DesktopArProvider, TableModeEndToEndPutsTheLandscapeCentreWhereTheCameraLoo
   platform::RunLoop loop;
   loop.setManualClock(true);
   float elevation = 0;
-  DesktopArProvider tracker(stillCamera(dir, 1280, 720), [&] { return cameraTransformFromAngles(elevation, 0, 0); },
-                            {}, loop);
+  DesktopArProvider tracker(
+      stillCamera(dir, 1280, 720), [&] { return cameraTransformFromAngles(elevation, 0, 0); }, {}, loop);
   render::FrameState state;
   state.zNear = 1;
   state.zFar = 40000;

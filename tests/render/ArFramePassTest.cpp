@@ -2,10 +2,9 @@
 // picture's orientation, the frozen picture, and the picture behind the terrain in the final frame.
 #include <gtest/gtest.h>
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include <cmath>
 #include <cstdlib>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/CameraSource.h"
 #include "render/OpenGLView.h"
