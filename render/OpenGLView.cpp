@@ -183,7 +183,7 @@ void OpenGLView::compileShaders() {
   flags = finalFlags(settings_.useFieldBlur, settings_.useAtmosphere, settings_.canUseAR);
   programs_.push_back(buildProgram(
       "final", "final_v", "final_f", flags, {"Position", "TexCoord"},
-      with({"textureSceneColor", "texturePostProcess", "textureShadow", "textureAR", "ARMode",
+      with({"textureSceneColor", "texturePostProcess", "textureShadow", "textureAR", "textureLinDepth", "ARMode",
             "arPlaneDetection", "arWithPlaneMode", "sizePixel", "blurValue", "edgeColor", "edgeIntensity",
             "vignetteIntensity", "fogIntensity", "Luminosity", "SunsetIntensity", "SunsetColor", "Altitude", "FogAltitude"})));
   if (settings_.planeGameMode)

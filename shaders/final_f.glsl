@@ -1,10 +1,11 @@
 // Final picture: scene colour, aerial perspective by distance (the distance is the scene's
-// alpha), edges in the edge colour, optional depth blur, vignette.
+// alpha, read through textureLinDepth), edges in the edge colour, optional depth blur, vignette.
 // The edges are found here from the scene's distance and brightness (no separate edge pass).
 precision highp float;
 in vec2 vTex;
 uniform sampler2D textureSceneColor;
 uniform sampler2D textureShadow;
+uniform sampler2D textureLinDepth;  // left on unit 0: the scene, whose alpha is the distance
 #ifdef CAN_USE_AR
 uniform sampler2D textureAR;
 #endif
@@ -50,10 +51,11 @@ float edgeAt(vec4 c, ivec2 at) {
 }
 
 void main() {
-  // The scene has the frame's size: this fragment's texel, unfiltered. Its alpha is the distance.
+  // The scene has the frame's size: this fragment's texel, unfiltered.
   ivec2 at = ivec2(vTex * vec2(textureSize(textureSceneColor, 0)));
   vec4 scene = texelFetch(textureSceneColor, at, 0);
-  float depth = scene.a * scene.a;
+  float depth = texelFetch(textureLinDepth, at, 0).a;
+  depth *= depth;
   vec3 c = scene.rgb;
 #if defined(FIELD_BLUR) || defined(ATMOSPHERE_AND_FIELD_BLUR)
   // Depth blur of the far terrain; the sky and nearer samples stay out so outlines keep sharp.
