@@ -15,8 +15,8 @@
 #include "render/OpenGLView.h"
 #include "render/RenderModes.h"
 #include "view/DesktopInput.h"
-#include "view/labels/LabelOverlay.h"
 #include "view/ViewControl.h"
+#include "view/labels/LabelOverlay.h"
 
 namespace app {
 
