@@ -63,7 +63,14 @@ DescribedPoint DetailView::displayCentre(float yaw, float roll, const std::strin
     d.detail_latitude = latLong[0];
     d.detail_longitude = latLong[1];
     d.detail_altitude = map_.returnElevation(latLong[0], latLong[1]);
-    d.title = titleWithIcon(kVisitIcon, focusTitle);
+    const std::string text =
+        !focusTitle.empty()
+            ? focusTitle
+            : platform::format("%.3f\xC2\xB0-%.3f\xC2\xB0 (%0.0f m - %0.1f km \xE2\x86\x92%.1f\xC2\xB0)",
+                               static_cast<double>(d.detail_latitude), static_cast<double>(d.detail_longitude),
+                               static_cast<double>(d.detail_altitude), static_cast<double>(d.distanceToTarget / 1000),
+                               static_cast<double>(d.detail_azimut));
+    d.title = titleWithIcon(kVisitIcon, text);
   } else {
     d.title = focusTitle;
   }

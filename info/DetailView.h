@@ -39,8 +39,9 @@ class DetailView {
   // the one almost straight down (0.005 rad) that the 360° view of the own position uses.
   DescribedPoint displayOwnPosition(float latitude, float longitude);
   // The screen centre for the view direction (`yaw` clockwise from north, `roll` from straight
-  // down): the terrain hit of the ray. `focusTitle` is the focus logic's text for the centre; it
-  // gets the visit icon when the ray meets terrain.
+  // down): the terrain hit of the ray. `focusTitle` is the focus logic's text for the centre (when
+  // empty: position, altitude, distance and azimuth of the hit); it gets the visit icon when the
+  // ray meets terrain.
   DescribedPoint displayCentre(float yaw, float roll, const std::string& focusTitle);
   // A label at `index`: the ray along the label's direction, lowered by 0.1° steps until it meets
   // terrain no farther than the place, gives the distance shown.

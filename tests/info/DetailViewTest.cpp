@@ -147,6 +147,13 @@ TEST_F(DetailViewTerrain, ScreenCentreGetsTheVisitIconOnlyWhenTheRayMeetsTerrain
   EXPECT_TRUE(d.canVisit);
   EXPECT_LT(d.detail_latitude, kLatitude);
   EXPECT_NEAR(d.detail_altitude, 500, 1);
+  // Without a focus text: the hit's position, altitude, distance and azimuth.
+  d = detail.displayCentre(kPi, angleTo(panorama.map->myAltitude() - 5, 1000), "");
+  char expected[160];
+  std::snprintf(expected, sizeof expected, "G   %.3f\xC2\xB0-7.500\xC2\xB0 (500 m - %.1f km \xE2\x86\x92" "180.0\xC2\xB0)",
+                d.detail_latitude, d.distanceToTarget / 1000);
+  EXPECT_EQ(d.title, expected);
+  EXPECT_TRUE(d.title.find("46.491") != std::string::npos) << d.title;  // 1 km south of 46.5°
   d = detail.displayCentre(kPi, kPi / 2, "FOCUS");
   EXPECT_EQ(d.distanceToTarget, -1);
   EXPECT_EQ(d.title, "FOCUS");
