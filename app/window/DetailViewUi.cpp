@@ -472,9 +472,13 @@ std::unique_ptr<DetailViewUi> attachDetailView(PanoramaSession& session, ImFont*
   auto ui = std::make_unique<DetailViewUi>(std::move(p), std::move(services));
   ui->setFont(font);
   DetailViewUi* detail = ui.get();
-  ui->centreDirection = [&session]() -> std::optional<std::tuple<float, float, std::string>> {
+  places::NeighborSelection* places = content->places();
+  ui->centreDirection = [&session, places]() -> std::optional<std::tuple<float, float, std::string>> {
+    // The focus logic titles the centre in the dynamic kind; elsewhere the bar composes its own.
     auto* overlay = session.overlay();
-    return std::tuple{session.control().yaw, session.control().roll, overlay ? overlay->dynamicTitle() : std::string()};
+    const bool dynamic = places && places->mode.targetMode == places::kDynamic;
+    return std::tuple{session.control().yaw, session.control().roll,
+                      overlay && dynamic ? overlay->dynamicTitle() : std::string()};
   };
   ui->observerPosition = [&session] {
     return std::pair{session.control().my_latitude, session.control().my_longitude};
