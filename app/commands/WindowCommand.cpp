@@ -20,6 +20,7 @@
 
 #include "app/Command.h"
 #include "app/PanoramaSetup.h"
+#include "app/window/DetailViewUi.h"
 #include "app/window/LoadingScreenUi.h"
 #include "app/window/PanoramaSession.h"
 #include "app/window/ScriptRunner.h"
@@ -184,6 +185,8 @@ int runWindow(const app::CommonOptions& options) {
   std::vector<std::string> pendingCaptures;
   std::string modeText;
 
+  std::unique_ptr<app::DetailViewUi> detailView;  // once the panorama is prepared
+
   std::unique_ptr<app::ScriptRunner> runner;
   if (script) {
     app::ScriptRunner::Actions actions;
@@ -222,6 +225,7 @@ int runWindow(const app::CommonOptions& options) {
       if (pressed.touchPressed) c.vrManualModeButtonPressed();
       if (pressed.calibrateOK) c.calibrateOKButtonPressed();
       if (pressed.calibrateBack) c.calibrateBackButtonPressed();
+      if (detailView) detailView->draw(static_cast<float>(width), static_cast<float>(height));
     }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -243,7 +247,7 @@ int runWindow(const app::CommonOptions& options) {
   auto handleKey = [&](SDL_Keycode key) {
     switch (key) {
       case SDLK_ESCAPE: quit = true; break;
-      case SDLK_a:
+      case SDLK_r:
       case SDLK_t:
         if (prepared) modeText = windowAr.toggle(session, key == SDLK_t);
         break;
@@ -298,6 +302,7 @@ int runWindow(const app::CommonOptions& options) {
           if (auto gyro = app::makeSdlGyroMotionSensor()) sensors.motion = std::move(gyro);
       }
       session.startViewControl(std::move(sensors));
+      detailView = app::attachDetailView(session, labelFont);
       prepared = true;
       if (runner) runner->start(loop.now());
     }
@@ -326,7 +331,7 @@ app::Registrar registrar{app::Command{
           "Click or press space to start. Drag between the edge strips to look around, drag the left strip "
           "to change the altitude and the right strip to change the time of day; wheel or Ctrl+drag zooms; "
           "arrows turn, +/- zoom, PgUp/PgDn altitude, [ ] time of day, W walks forward, m switches real / "
-          "design / night design, a enters or leaves AR over the camera picture, t AR on a table, Esc quits.");
+          "design / night design, r enters or leaves AR over the camera picture, t AR on a table, Esc quits.");
       cli.add_option("--script", g_window.script,
                      "Play the timed inputs of this file in the window on a manual clock (see the README)");
       cli.add_option("--replay", g_window.replay, "Sensor recording to play as the motion sensor and compass");

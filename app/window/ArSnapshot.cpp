@@ -21,7 +21,7 @@ void addArSnapshotOptions(CLI::App& cli, ArSnapshotOptions& options) {
                  "table (the miniature landscape on a surface)");
   cli.add_option(
       "--camera-image", options.cameraImage,
-      "AR mode's camera picture is this JPEG, PNG or TIFF file (--snapshot --ar, or the window's a and t keys)");
+      "AR mode's camera picture is this JPEG, PNG or TIFF file (--snapshot --ar, or the window's r and t keys)");
   cli.add_option("--camera", options.cameraDevice,
                  "AR mode's V4L2 camera device (default: the first /dev/video* that can capture)");
   cli.add_option("--camera-fov", options.cameraFov,

@@ -26,8 +26,7 @@ SDL_Keycode ScriptRunner::keycode(const std::string& name) {
   if (name == "return") return SDLK_RETURN;
   if (name == "escape") return SDLK_ESCAPE;
   if (name == "m") return SDLK_m;
-  if (name == "a") return SDLK_a;
-  if (name == "t") return SDLK_t;
+  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return SDLK_a + (name[0] - 'a');
   return SDLK_UNKNOWN;
 }
 

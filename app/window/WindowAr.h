@@ -1,6 +1,6 @@
 #pragma once
 // AR mode in the window: the camera opened at start (a still picture, or a V4L2 webcam), then the
-// "a" key enters and leaves overlay mode and the "t" key table mode. The camera's pose follows the
+// "r" key enters and leaves overlay mode and the "t" key table mode. The camera's pose follows the
 // panorama's own view (mouse, keys, gyroscope or a recording); in table mode the miniature is
 // placed once the view's centre meets the surface found. Without a camera AR stays unavailable.
 #include <memory>

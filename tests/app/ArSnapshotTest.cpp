@@ -225,8 +225,8 @@ TEST_F(ArSnapshot, TableModeStandsTheMiniatureInTheMiddleOfThePicture) {
 
 TEST_F(ArSnapshot, WindowEntersAndLeavesArWithItsKey) {
   takePicture();
-  const ProgramRun r = runWindow("key space\nwait 1\nkey a\nwait 0.5\ncapture " + path("window-ar.png") +
-                                     "\nkey a\nwait 0.5\ncapture " + path("window-off.png") + "\n",
+  const ProgramRun r = runWindow("key space\nwait 1\nkey r\nwait 0.5\ncapture " + path("window-ar.png") +
+                                     "\nkey r\nwait 0.5\ncapture " + path("window-off.png") + "\n",
                                  "--camera-image " + path("camera.png"));
   ASSERT_EQ(r.status, 0) << r.out;
   auto countPicture = [&](const std::string& file) {
@@ -244,7 +244,7 @@ TEST_F(ArSnapshot, WindowEntersAndLeavesArWithItsKey) {
 }
 
 TEST_F(ArSnapshot, WindowWithoutItsCameraSaysSoAndKeepsWorking) {
-  const ProgramRun r = runWindow("key space\nwait 1\nkey a\nwait 0.3\nstate\n", "--camera /dev/video57");
+  const ProgramRun r = runWindow("key space\nwait 1\nkey r\nwait 0.3\nstate\n", "--camera /dev/video57");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("warning: AR unavailable: cannot open camera /dev/video57"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"yaw_deg\""), std::string::npos) << r.out;
