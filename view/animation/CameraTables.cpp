@@ -18,18 +18,22 @@ DescentTables computeDescentTables(AnimationTerrain& terrain, float yaw, float r
     r -= kDescentRayLowering;
     D = terrain.rayDistance(yaw, r);
   }
+  // The look-at point is where the ray meets the terrain: its height is the ray's there. (The
+  // ground height of the cell it falls in may differ on a steep face; aiming at that would leave
+  // the descent in another direction than the view it started from.)
   float h = newAltitude;
   if (D == -1) {
     D = 0;
+    t.lookHeight = newAltitude;
   } else {
     const auto latLong = terrain.rayLatLong(yaw, r);
     t.lookLatitude = latLong[0];
     t.lookLongitude = latLong[1];
-    h = terrain.elevation(latLong[0], latLong[1]);
+    t.lookHeight = terrain.elevation(latLong[0], latLong[1]);
+    h = newAltitude + D * std::tan(r - kHalfPi);
   }
   t.distance = D;
   t.lookRoll = r;
-  t.lookHeight = h;
 
   n = std::max(n, 1);
   t.altitude.resize(static_cast<size_t>(n));

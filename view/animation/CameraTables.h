@@ -19,7 +19,7 @@ struct DescentTables {
   std::vector<float> roll;      // view angle from straight down per step
   float distance = 0;           // horizontal metres to the look-at point
   float lookRoll = 0;           // the ray's angle once it met the terrain
-  float lookLatitude = 0, lookLongitude = 0, lookHeight = 0;
+  float lookLatitude = 0, lookLongitude = 0, lookHeight = 0;  // lookHeight: the ground there
 };
 
 // Descent tables for `stepCount` steps from `newAltitude` up to `startSatelliteAltitude` above it,
