@@ -181,6 +181,7 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   terrain::HeightMap* heightMap() { return heightMap_.get(); }
   // The camera animations (descent, flights, 360° view) over this panorama's renderer and terrain.
   view::CameraAnimations& animations() { return *animations_; }
+  const view::CameraAnimations& animations() const { return *animations_; }
   // The view's state handed to the animations before one of them starts.
   void syncAnimationState();
   PanoramaRenderer* renderer() { return renderer_.get(); }

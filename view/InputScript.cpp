@@ -15,7 +15,7 @@ using Kind = ScriptStep::Kind;
 
 bool InputScript::knownKey(const std::string& name) {
   static const char* keys[] = {"left", "right", "up", "down", "plus", "minus", "pageup", "pagedown",
-                               "[",    "]",     "w",  "space", "return", "escape", "m"};
+                               "[",    "]",     "w",  "space", "return", "escape", "m", "v", "backspace"};
   return std::any_of(std::begin(keys), std::end(keys), [&](const char* k) { return name == k; });
 }
 

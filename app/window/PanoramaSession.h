@@ -4,10 +4,13 @@
 // view control that every input goes through (desktop events → gestures → view control →
 // renderer; the time of day → the panorama's sky → renderer).
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "app/window/Basic360Screen.h"
 #include "engine/EngineViewController.h"
+#include "info/DescribedPoint.h"
 #include "platform/CivilTime.h"
 #include "platform/RunLoop.h"
 #include "platform/Sensors.h"
@@ -70,6 +73,20 @@ class PanoramaSession {
   // Ends the panorama (every GL object of the renderer deleted).
   void close();
 
+  // ---- camera flights (PanoramaSessionFlights.cpp) ----------------------------------------------
+  // The bottom bar's visit: flies to the point and opens the 360° view around it.
+  void visitPoint(const info::DescribedPoint& point);
+  // Flies to the point and leaves the observer standing there, facing back.
+  void moveToPoint(const info::DescribedPoint& point);
+  // The 360° view's back button.
+  void back360();
+  // The terrain point at the screen centre as a described point; nothing when the centre ray
+  // meets no terrain.
+  std::optional<info::DescribedPoint> centrePoint();
+  // The screen furniture the flights switch (the detail view's once it is there).
+  void setTarget360Screen(view::Target360Screen* screen);
+  const Basic360Screen& basic360Screen() const { return basic360_; }
+
   // Terrain levels of detail of the renderer made by open(): on unless set off before it loads.
   bool levelsOfDetail = true;
   float levelOfDetailTolerance = 4.0f;  // pixels of height error a coarser level may make
@@ -80,6 +97,9 @@ class PanoramaSession {
   void layoutLabels();
   void reselectLabels();
   void tapLabels(view::Point p);
+  void bindAnimations();
+  void prepareAnimation();
+  void animationState(nlohmann::ordered_json& j) const;
 
   std::shared_ptr<render::GlSurface> surface_;
   int width_, height_;
@@ -95,6 +115,9 @@ class PanoramaSession {
   bool started_ = false;
   std::string actionText_, lastTapped_;
   double actionTime_ = -1;
+  // Camera flights: the control mode the descent's end asked for, and the plain 360° screen.
+  std::optional<int> descentStartMode_;
+  Basic360Screen basic360_;
 };
 
 }  // namespace app

@@ -26,6 +26,8 @@ SDL_Keycode ScriptRunner::keycode(const std::string& name) {
   if (name == "return") return SDLK_RETURN;
   if (name == "escape") return SDLK_ESCAPE;
   if (name == "m") return SDLK_m;
+  if (name == "v") return SDLK_v;
+  if (name == "backspace") return SDLK_BACKSPACE;
   return SDLK_UNKNOWN;
 }
 
