@@ -83,6 +83,9 @@ class PanoramaSession {
   // The terrain point at the screen centre as a described point; nothing when the centre ray
   // meets no terrain.
   std::optional<info::DescribedPoint> centrePoint();
+  // Headless runs: starts the view as the click does and runs the descent on the run loop until
+  // it stands on the observer (or, with `untilStep`, until that step of it is shown).
+  void landDescent(int untilStep = 0);
   // The screen furniture the flights switch (the detail view's once it is there).
   void setTarget360Screen(view::Target360Screen* screen);
   const Basic360Screen& basic360Screen() const { return basic360_; }

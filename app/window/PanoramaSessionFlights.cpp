@@ -78,6 +78,17 @@ void PanoramaSession::bindAnimations() {
   });
 }
 
+void PanoramaSession::landDescent(int untilStep) {
+  if (!controller_ || !controller_->ready) return;
+  auto& a = controller_->animations();
+  // The step shown while the view waits for the click is the top one.
+  if (a.descending() && untilStep > a.satelliteElevationIndex) return;
+  controller_->startAfterLoading();
+  auto& loop = platform::RunLoop::main();
+  // The step shown last is the one after the index counting down.
+  while (a.descending() && a.satelliteElevationIndex + 1 > untilStep) loop.runFor(view::kAnimationStepSeconds);
+}
+
 void PanoramaSession::setTarget360Screen(view::Target360Screen* screen) {
   if (controller_) controller_->animations().setScreen(screen ? screen : &basic360_);
 }

@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -270,6 +272,36 @@ TEST_F(ScriptCommand, FlightsToThe360ViewAndToANewStandpoint) {
   EXPECT_GT(std::hypot(moved["latitude"].get<double>() - 46.5, moved["longitude"].get<double>() - 7.5), 0.005);
   EXPECT_NEAR(std::fabs(yawChange(before["yaw_deg"], moved["yaw_deg"])), 180, 0.5);
   EXPECT_NE(moved["animation"]["camera"]["x"].get<double>(), 0);
+}
+
+// The skyline (first terrain row per column) of a snapshot at a step of the descent.
+TEST_F(ScriptCommand, SnapshotShowsAStepOfTheDescent) {
+  const auto& d = dir_->path();
+  auto skyline = [&](const std::string& step) {
+    const auto json = d / ("skyline" + step + ".json");
+    std::string command = "LANGUAGE=en PANORAMA_RESOURCES='" + (d / "resources").string() + ":" +
+                          testsupport::repositoryResources().string() + ":" + rendertest::repositoryShaders().string() +
+                          "' XDG_DATA_HOME='" + (d / "data").string() + "' XDG_CACHE_HOME='" + (d / "cache").string() +
+                          "' XDG_CONFIG_HOME='" + (d / "config").string() + "' '" PANORAMA_PROGRAM "' --snapshot '" +
+                          (d / "descent.png").string() + "' --skyline '" + json.string() +
+                          "' --width 160 --height 90 --lat 46.5 --lon 7.5 --tiles 9 --descent-step " + step +
+                          " > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    std::vector<int> rows;
+    if (status == 0) rows = nlohmann::json::parse(std::ifstream(json), nullptr, false).get<std::vector<int>>();
+    return rows;
+  };
+  const auto top = skyline("1000"), landed = skyline("0");
+  ASSERT_EQ(top.size(), 160u);
+  ASSERT_EQ(landed.size(), 160u);
+  // From the top, looking straight down, the terrain fills the picture; on the observer the sky
+  // shows above the horizon.
+  EXPECT_EQ(*std::max_element(top.begin(), top.end()), 0);
+  EXPECT_GT(*std::min_element(landed.begin(), landed.end()), 0);
+  const int refused = std::system(("'" PANORAMA_PROGRAM "' --snapshot " + (d / "x.png").string() +
+                                   " --descent-step -1 --lat 46.5 --lon 7.5 > /dev/null 2>&1")
+                                      .c_str());
+  EXPECT_TRUE(WIFEXITED(refused) && WEXITSTATUS(refused) == 2);
 }
 
 TEST_F(ScriptCommand, UnreadableScriptOrReplayIsAUsageError) {
