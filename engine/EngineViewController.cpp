@@ -450,7 +450,8 @@ void EngineViewController::startAfterLoading() {
   displayTarget = false;
   loadingScreen.hidden = true;
   loadingScreen.clickToStartBlinking = false;
-  // The descent onto the observer goes on and clears disableGesture when it ends.
+  // Labels off during the descent; it goes on and clears disableGesture when it ends.
+  if (animations_->hooks.hideLabels) animations_->hooks.hideLabels();
   animations_->startElevationPause = false;
   if (animations_->descending()) animations_->elevateToSatelliteView();
   else disableGesture = false;

@@ -70,7 +70,11 @@ void PanoramaSession::bindAnimations() {
   });
   chain(h.hideAction, [this] { actionText_.clear(); });
   chain(h.startManualMode, [this] { descentStartMode_ = 1; });
-  chain(h.startSensorMode, [this] { descentStartMode_ = 0; });
+  chain(h.startSensorMode, [this] {
+    descentStartMode_ = 0;
+    // Without a motion source the touch mode stands in, with its labels.
+    if (!motionAvailable()) control_.displayTarget = true;
+  });
   chain(h.orbitOpened, [this](const view::Orbit360& orbit) { control_.orbit = orbit; });
   chain(h.orbitClosed, [this] { control_.orbit.active = false; });
   chain(h.refreshRenderValues, [this] {

@@ -204,10 +204,12 @@ TEST_F(ScriptCommand, TheClickRunsTheDescentOntoTheObserver) {
   EXPECT_LT(midway["descent_steps_left"].get<int>(), top["descent_steps_left"].get<int>());
   EXPECT_LT(midway["camera"]["altitude_m"].get<double>(), top["camera"]["altitude_m"].get<double>());
   EXPECT_FALSE(r.states[1]["started"].get<bool>());
+  EXPECT_FALSE(r.states[1]["labels_shown"].get<bool>());
   // Landed on the observer, whose altitude the view reports, in the start mode (touch).
   EXPECT_FALSE(landed["descending"].get<bool>());
   EXPECT_TRUE(r.states[2]["started"].get<bool>());
   EXPECT_EQ(r.states[2]["mode"], "touch");
+  EXPECT_TRUE(r.states[2]["labels_shown"].get<bool>());
   EXPECT_NEAR(ground, r.states[2]["altitude_m"].get<double>(), 1e-3);
   EXPECT_GT(r.states[2]["renderer"]["pitch_deg"].get<double>(), -10);  // looking at the landscape again
 }
