@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/EngineViewController.h"
+#include "platform/Localization.h"
 #include "platform/RunLoop.h"
 #include "tests/view/animation/AnimationDoubles.h"
 #include "view/ViewControl.h"
@@ -24,6 +25,10 @@ struct Descent : ::testing::Test {
     a.hooks.startManualMode = [this] { started.push_back("manual"); };
     a.hooks.startSensorMode = [this] { started.push_back("sensor"); };
     a.hooks.startPlane = [this] { started.push_back("plane"); };
+    a.hooks.startARMode = [this] {
+      started.push_back("ar");
+      return true;
+    };
     a.hooks.showLabels = [this] { ++labelsShown; };
     a.hooks.showAction = [this](const std::string& text) { actions.push_back(text); };
     a.hooks.alert = [this](const std::string& t, const std::string& m, const std::string& b) {
@@ -155,13 +160,15 @@ TEST_F(Descent, StartModeDecidesTheControlAfterTheLastStep) {
   struct Case {
     int startMode;
     bool trueLocalization, planeGame;
-    std::string started, alert;
+    std::string started;
+    bool alert;
     int labelsAfterATenth;
   } cases[] = {
-      {1, false, false, "manual", "", 1},
-      {0, false, false, "sensor", "", 0},
-      {2, false, false, "sensor", "ar position|ar position detail|OK", 0},
-      {0, false, true, "plane", "", 0},
+      {1, false, false, "manual", false, 1},
+      {0, false, false, "sensor", false, 0},
+      {2, false, false, "sensor", true, 0},  // not the device's position: the alert says why
+      {2, true, false, "ar", false, 0},
+      {0, false, true, "plane", false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.startMode);
@@ -177,9 +184,12 @@ TEST_F(Descent, StartModeDecidesTheControlAfterTheLastStep) {
     loop.runFor(0.5);
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0], c.started);
-    EXPECT_EQ(alerts.empty() ? "" : alerts[0], c.alert);
+    const std::string alert = c.alert ? platform::tr("ar position") + "|" + platform::tr("ar position detail") + "|" +
+                                            platform::tr("OK")
+                                      : "";
+    EXPECT_EQ(alerts.empty() ? "" : alerts[0], alert);
     EXPECT_EQ(labelsShown, c.labelsAfterATenth);
-    if (c.started == "manual") EXPECT_EQ(actions, std::vector<std::string>{"pause mode"});
+    if (c.started == "manual") EXPECT_EQ(actions, std::vector<std::string>{platform::tr("pause mode")});
   }
 }
 
