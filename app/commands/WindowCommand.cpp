@@ -21,6 +21,7 @@
 #include "app/Command.h"
 #include "app/PanoramaSetup.h"
 #include "app/window/Basic360Screen.h"
+#include "app/window/DetailViewUi.h"
 #include "app/window/LoadingScreenUi.h"
 #include "app/window/PanoramaSession.h"
 #include "app/window/ScriptRunner.h"
@@ -181,6 +182,8 @@ int runWindow(const app::CommonOptions& options) {
   std::vector<std::string> pendingCaptures;
   std::string modeText;
 
+  std::unique_ptr<app::DetailViewUi> detailView;  // once the panorama is prepared
+
   std::unique_ptr<app::ScriptRunner> runner;
   if (script) {
     app::ScriptRunner::Actions actions;
@@ -219,8 +222,9 @@ int runWindow(const app::CommonOptions& options) {
       if (pressed.touchPressed) c.vrManualModeButtonPressed();
       if (pressed.calibrateOK) c.calibrateOKButtonPressed();
       if (pressed.calibrateBack) c.calibrateBackButtonPressed();
-      // The 360° view around a visited point.
-      if (app::drawBasic360Screen(session.basic360Screen(), static_cast<float>(width))) session.back360();
+      if (detailView) detailView->draw(static_cast<float>(width), static_cast<float>(height));
+      // The 360° view around a visited point, while no detail view shows it.
+      else if (app::drawBasic360Screen(session.basic360Screen(), static_cast<float>(width))) session.back360();
     }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -298,6 +302,14 @@ int runWindow(const app::CommonOptions& options) {
           if (auto gyro = app::makeSdlGyroMotionSensor()) sensors.motion = std::move(gyro);
       }
       session.startViewControl(std::move(sensors));
+      detailView = app::attachDetailView(session, labelFont);
+      // The detail view's visit, back and move run the camera flights; it shows their 360° view.
+      if (detailView) {
+        detailView->handlers.visit = [&session](const info::DescribedPoint& p) { session.visitPoint(p); };
+        detailView->handlers.back = [&session] { session.back360(); };
+        detailView->handlers.move = [&session](float lat, float lon) { session.moveObserverTo(lat, lon); };
+        session.setTarget360Screen(detailView.get());
+      }
       prepared = true;
       if (runner) runner->start(loop.now());
     }

@@ -3,6 +3,7 @@
 // controller's loading pipeline with the renderer on the given surface, the render mode, and the
 // view control that every input goes through (desktop events → gestures → view control →
 // renderer; the time of day → the panorama's sky → renderer).
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -18,8 +19,8 @@
 #include "render/OpenGLView.h"
 #include "render/RenderModes.h"
 #include "view/DesktopInput.h"
-#include "view/labels/LabelOverlay.h"
 #include "view/ViewControl.h"
+#include "view/labels/LabelOverlay.h"
 
 namespace app {
 
@@ -80,6 +81,8 @@ class PanoramaSession {
   void moveToPoint(const info::DescribedPoint& point);
   // The 360° view's back button.
   void back360();
+  // The 360° menu's move: the observer stands at the position (nothing for −1).
+  void moveObserverTo(float latitude, float longitude);
   // The terrain point at the screen centre as a described point; nothing when the centre ray
   // meets no terrain.
   std::optional<info::DescribedPoint> centrePoint();
@@ -89,6 +92,11 @@ class PanoramaSession {
   // The screen furniture the flights switch (the detail view's once it is there).
   void setTarget360Screen(view::Target360Screen* screen);
   const Basic360Screen& basic360Screen() const { return basic360_; }
+  // Detail view wiring (empty: ignored): a tap that opens a label's detail (its slot), a tap on
+  // the centre cursor, and the bottom bar's text for the state JSON.
+  std::function<void(int slot)> labelDetailRequested;
+  std::function<void()> centreDetailRequested;
+  std::function<std::string()> bottomBarText;
 
   // Terrain levels of detail of the renderer made by open(): on unless set off before it loads.
   bool levelsOfDetail = true;

@@ -135,6 +135,15 @@ void PanoramaSession::back360() {
   a.bottom360BackButtonPressed();
 }
 
+void PanoramaSession::moveObserverTo(float latitude, float longitude) {
+  if (!ready() || latitude == -1 || longitude == -1) return;
+  prepareAnimation();
+  auto& a = controller_->animations();
+  a.point.detail_latitude = latitude;
+  a.point.detail_longitude = longitude;
+  a.defineTargetPosition();
+}
+
 std::optional<info::DescribedPoint> PanoramaSession::centrePoint() {
   auto* map = controller_ ? controller_->heightMap() : nullptr;
   if (!map) return std::nullopt;
