@@ -176,7 +176,7 @@ void PanoramaSession::animationState(nlohmann::ordered_json& j) const {
   s["flight_step"] = a.cameraAnimationIndex;
   s["stop_step"] = a.flight.stopIndex;
   s["view360"] = a.target360ViewMode;
-  s["name360"] = basic360_.name;
+  s["name360"] = a.nameLabel360;
   if (view_) {
     const auto& st = view_->state();
     s["camera"] = {{"x", st.x}, {"y", st.y}, {"z", st.z}, {"altitude_m", st.altitude}};

@@ -228,6 +228,7 @@ void CameraAnimations::open360View() {
     name = format("%s (%0.0f m)", format("%.3f° - %.3f°", latitude, longitude).c_str(), point.detail_altitude);
   }
   target360ViewMode = true;
+  nameLabel360 = name;
   if (screen_) {
     screen_->showTargetCamera360View(name);
     screen_->showMenu360View();
@@ -263,6 +264,7 @@ void CameraAnimations::reEnableAfterAnimationToTarget(bool showLabelsAgain) {
     screen_->hideMenu360View();
   }
   myPositionMode = target360ViewMode = false;
+  nameLabel360.clear();
   disableGesture = false;
   call(hooks.gesturesEnabled, true);
   orbit.active = false;

@@ -120,6 +120,7 @@ class CameraAnimations {
   int cameraAnimationIndex = 0;
   float cameraDistance = 0;
   info::DescribedPoint point;
+  std::string nameLabel360;  // the 360° view's name label, while it is open
   Orbit360 orbit;
 
  private:

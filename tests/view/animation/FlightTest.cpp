@@ -140,6 +140,7 @@ TEST_F(Flight, FlyingToAFarPointStepsOnTheClockAndOpensThe360View) {
   EXPECT_TRUE(screen.called("showMenu"));
   EXPECT_FALSE(screen.called("informationList"));
   EXPECT_EQ(screen.nameLabel, "Piz Test");
+  EXPECT_EQ(a.nameLabel360, "Piz Test");
   EXPECT_FLOAT_EQ(camera.vignette, 0.3f);
   EXPECT_TRUE(orbit.active);
   EXPECT_NEAR(orbit.distance, 3450, 0.5f);
@@ -245,6 +246,7 @@ TEST_F(Flight, BackFromThe360ViewPutsTheCameraOnTheObserver) {
   EXPECT_FALSE(a.orbit.active);
   EXPECT_TRUE(screen.called("hide360"));
   EXPECT_TRUE(screen.called("hideMenu"));
+  EXPECT_TRUE(a.nameLabel360.empty());
   EXPECT_TRUE(screen.called("hideBottomBar"));
   EXPECT_FLOAT_EQ(camera.x, 500);
   EXPECT_FLOAT_EQ(camera.y, 0);
