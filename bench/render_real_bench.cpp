@@ -57,6 +57,7 @@ void BM_RealFrame(benchmark::State& state, bool lod) {
     return;
   }
   session.view()->stopRunLoop();
+  session.landDescent();  // the view on the observer, as after the click
   session.prepareView(0);
   session.look(static_cast<float>(200 * M_PI / 180), 0.02f);
   for (auto _ : state) {

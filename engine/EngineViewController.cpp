@@ -84,7 +84,66 @@ EngineViewController::EngineViewController(float latitude, float longitude, std:
   memoryMonitor_ = std::make_unique<platform::MemoryPressureMonitor>();
   memoryMonitor_->setHandler([this] { didReceiveMemoryWarning(); });
   memoryMonitor_->start();
+  createAnimations();
   timers_.push_back(platform::RunLoop::main().schedule(0.2, [this] { start(); }));
+}
+
+void EngineViewController::createAnimations() {
+  animationCamera_ = std::make_unique<RendererAnimationCamera>([this] { return renderer_.get(); });
+  animationTerrain_ =
+      std::make_unique<HeightFieldAnimationTerrain>([this] { return heightMap_.get(); }, distXPixel, distYPixel);
+  animations_ = std::make_unique<view::CameraAnimations>(*animationCamera_, *animationTerrain_);
+  auto& h = animations_->hooks;
+  h.observerAltitude = [this](float altitude) {
+    my_altitude = altitude;
+    if (heightMap_) heightMap_->setMyAltitude(altitude);
+  };
+  h.gesturesEnabled = [this](bool enabled) { disableGesture = !enabled; };
+  h.viewDirection = [this](float y, float r) {
+    yaw = y;
+    roll = r;
+  };
+  h.observerMoved = [this](float latitude, float longitude, float, float, float) {
+    my_latitude = latitude;
+    my_longitude = longitude;
+    if (heightMap_) heightMap_->updatePositionWithLatitude(latitude, longitude);
+  };
+  h.observerReset = [this] {
+    my_latitude = my_init_latitude;
+    my_longitude = my_init_longitude;
+    if (heightMap_) heightMap_->resetToInitPosition();
+  };
+  h.alert = [this](const std::string& title, const std::string& message, const std::string& button) {
+    showAlert(Alert{title, message, {{button, false, nullptr}}});
+  };
+}
+
+void EngineViewController::syncAnimationState() {
+  auto& a = *animations_;
+  a.yaw = yaw;
+  a.roll = roll;
+  a.newAltitude = newAltitude;
+  a.my_altitude = my_altitude;
+  a.my_init_altitude = my_init_altitude;
+  a.my_latitude = my_latitude;
+  a.my_longitude = my_longitude;
+  a.my_init_latitude = my_init_latitude;
+  a.my_init_longitude = my_init_longitude;
+  a.visibilityDistance = visibilityDistance;
+  a.startSatelliteAltitude = startSatelliteAltitude;
+  a.altitudeElevationStepNumber = altitudeElevationStepNumber;
+  a.horizontalHalfFOV = horizontalHalfFOV;
+  a.verticalHalfFOV = verticalHalfFOV;
+  a.distXPixel = distXPixel;
+  a.distYPixel = distYPixel;
+  a.startMode = startMode;
+  a.planeGameMode = planeGameMode;
+  a.isTrueLocalization = isTrueLocalization;
+  a.zoomScale = zoomScale;
+  a.pauseMode = pauseMode;
+  a.dynamicMode = dynamicMode;
+  a.disableGesture = disableGesture;
+  a.startElevationPause = startElevationPause;
 }
 
 void EngineViewController::setContent(std::unique_ptr<PanoramaContent> content) { content_ = std::move(content); }
@@ -147,11 +206,6 @@ void EngineViewController::start() {
 
   startSatelliteAltitude = fastMode ? 0 : visibilityDistance;
   altitudeElevationStepNumber = descentStepCount(startSatelliteAltitude);
-  satelliteParametersElevation.assign(4, 0);
-  altitudeSatelliteElevation.assign(altitudeElevationStepNumber, 0);
-  rollSatelliteElevation.assign(altitudeElevationStepNumber, 0);
-  for (auto* array : {&cameraXAnimation, &cameraYAnimation, &cameraZAnimation, &cameraRollAnimation, &cameraZoomAnimation})
-    array->assign(200, 0);
   latLongClicked.assign(2, 0);
   daySunElevation.assign(144, 0);
   daySunAzimut.assign(144, 0);
@@ -369,6 +423,9 @@ void EngineViewController::endingStarting() {
   if (renderer_) renderer_->updateGL();
   ready = true;
   if (!fastMode) startElevationPause = true;
+  // The view put at the top of the descent; it waits there while the loading screen shows.
+  syncAnimationState();
+  animations_->startDescent();
   loadingScreen.wheelVisible = false;
   loadingScreen.statusVisible = false;
   if (fastMode) {
@@ -393,8 +450,11 @@ void EngineViewController::startAfterLoading() {
   displayTarget = false;
   loadingScreen.hidden = true;
   loadingScreen.clickToStartBlinking = false;
-  // The descent onto the observer clears disableGesture when it ends; without it, at once.
-  disableGesture = false;
+  // Labels off during the descent; it goes on and clears disableGesture when it ends.
+  if (animations_->hooks.hideLabels) animations_->hooks.hideLabels();
+  animations_->startElevationPause = false;
+  if (animations_->descending()) animations_->elevateToSatelliteView();
+  else disableGesture = false;
 }
 
 void EngineViewController::loadingHintButtonClicked() {

@@ -7,12 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/AnimationAdapters.h"
 #include "engine/LoadingScreen.h"
 #include "engine/PanoramaRenderer.h"
 #include "platform/CivilTime.h"
 #include "platform/Memory.h"
 #include "platform/RunLoop.h"
 #include "terrain/HeightMap.h"
+#include "view/animation/CameraAnimations.h"
 
 namespace engine {
 
@@ -160,9 +162,8 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   float northOffset = 0, manualYOffset = 0;
   float roll = 0, yaw = 0;
 
-  // Arrays of the view (the label records are the place selection's, content()->places()).
-  std::vector<float> satelliteParametersElevation, altitudeSatelliteElevation, rollSatelliteElevation;
-  std::vector<float> cameraXAnimation, cameraYAnimation, cameraZAnimation, cameraRollAnimation, cameraZoomAnimation;
+  // Arrays of the view (the label records are the place selection's, content()->places(); the
+  // descent and flight tables the animations').
   std::vector<float> latLongClicked, daySunElevation, daySunAzimut;
   std::vector<std::pair<int, int>> neighboors;
   int index_x = 0, index_y = 0;
@@ -178,6 +179,11 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   std::vector<double> progressSeconds;
 
   terrain::HeightMap* heightMap() { return heightMap_.get(); }
+  // The camera animations (descent, flights, 360° view) over this panorama's renderer and terrain.
+  view::CameraAnimations& animations() { return *animations_; }
+  const view::CameraAnimations& animations() const { return *animations_; }
+  // The view's state handed to the animations before one of them starts.
+  void syncAnimationState();
   PanoramaRenderer* renderer() { return renderer_.get(); }
   bool ended() const { return ended_; }
 
@@ -190,6 +196,7 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   void computeLoadingScreenValues();
   void chooseInitialViewDirection();
   void restartWith(const std::function<void()>& change);
+  void createAnimations();
 
   EngineViewControllerDelegate* delegate_ = nullptr;
   RendererFactory rendererFactory_;
@@ -205,6 +212,10 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   bool started_ = false;
   float lighting_ = 0;
   std::chrono::steady_clock::time_point startTime_;
+  // Last: their timers end before the renderer and the height field go.
+  std::unique_ptr<RendererAnimationCamera> animationCamera_;
+  std::unique_ptr<HeightFieldAnimationTerrain> animationTerrain_;
+  std::unique_ptr<view::CameraAnimations> animations_;
 };
 
 }  // namespace engine

@@ -63,6 +63,12 @@ class PanoramaRenderer {
   virtual void setPitch(float pitch) {}
   virtual void setZoom(float zoom) {}
   virtual void setVignetteIntensity(float intensity) {}
+  // Camera position in scene metres (x east, y up, z south) and drawing every block without
+  // culling: the camera animations' share.
+  virtual void setX(float x) {}
+  virtual void setY(float y) {}
+  virtual void setZ(float z) {}
+  virtual void setDrawFullLandscape(bool full) {}
   virtual void updateSky(const SkyUpdate& sky) {}
 };
 

@@ -70,6 +70,10 @@ class OpenGLView : public engine::PanoramaRenderer {
   void setPitch(float pitch) override { state_.pitch = pitch; }
   void setZoom(float zoom) override { state_.zoom = zoom; }
   void setVignetteIntensity(float intensity) override { state_.vignetteIntensity = intensity; }
+  void setX(float x) override { state_.x = x; }
+  void setY(float y) override { state_.y = y; }
+  void setZ(float z) override { state_.z = z; }
+  void setDrawFullLandscape(bool full) override { state_.drawFullLandscape = full; }
   // A new time of day: the sky arrays go to their buffers, the light values to the handler that
   // writes the lighting (the render modes).
   void updateSky(const engine::SkyUpdate& sky) override {

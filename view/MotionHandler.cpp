@@ -59,6 +59,11 @@ void ViewControl::computeTargets() {
   }
   pitch = 0;
   if (elevationMode || disableGesture) return;
+  if (orbit.active) {
+    orbit.alpha = wrapTwoPi(orbit.moveAlpha);
+    orbit.beta = std::clamp(orbit.moveBeta, 0.0001f, 3.1414926f);
+    return;
+  }
   yaw = moveYaw;
   roll = std::clamp(moveRoll, 0.0001f, 3.1414926f);
   if (manualCalibrateMode) roll = initRoll;
@@ -75,6 +80,10 @@ void ViewControl::applyFilter() {
   const float f = lowPassFactor(defaultStabilizatorLowPassFactor, stabilizatorZoomInfluence, zoomScale,
                                 updateMotionInterval);
   stabilizatorLowPassFactor = f;
+  if (orbit.active && pauseMode) {
+    filterOrbit(f);
+    return;
+  }
   float d = yaw - oldYaw;
   if (d < -kPi) d += kTwoPi;
   else if (d > kPi) d -= kTwoPi;
@@ -83,8 +92,30 @@ void ViewControl::applyFilter() {
   pitch = oldPitch + f * (pitch - oldPitch);
 }
 
-void ViewControl::outputAndChain() {
+// The orbit angles filtered the shorter way; the camera on the orbit, looking at its centre
+// (azimuth 3π/2 − α, angle from straight down β).
+void ViewControl::filterOrbit(float f) {
+  float d = orbit.alpha - orbit.oldAlpha;
+  if (d < -kPi) d += kTwoPi;
+  else if (d > kPi) d -= kTwoPi;
+  orbit.alpha = wrapTwoPi(orbit.oldAlpha + f * d);
+  orbit.beta = orbit.oldBeta + f * (orbit.beta - orbit.oldBeta);
+  yaw = wrapTwoPi(kPi + kHalfPi - orbit.alpha);
+  roll = orbit.beta;
+  pitch = oldPitch + f * (pitch - oldPitch);
   if (renderer_) {
+    const auto p = orbit.cameraPosition(orbit.alpha, orbit.beta);
+    renderer_->setX(p[0]);
+    renderer_->setY(p[1]);
+    renderer_->setZ(p[2]);
+  }
+  orbit.oldAlpha = orbit.alpha;
+  orbit.oldBeta = orbit.beta;
+}
+
+void ViewControl::outputAndChain() {
+  // While gestures are off (loading, the camera animations) the camera is not the handler's.
+  if (renderer_ && !disableGesture) {
     renderer_->setYaw(yaw);
     renderer_->setRoll(roll - kHalfPi);
     renderer_->setPitch(-pitch);

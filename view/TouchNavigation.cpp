@@ -48,7 +48,7 @@ void ViewControl::touchesMoved(Point location, Point previous) {
 }
 
 bool ViewControl::touchesEnded(Point location) {
-  if (disableGesture) return false;
+  if (disableGesture || orbit.active) return false;
   if (std::fabs(location.x - touchBeganPoint.x) <= 0.1f && std::fabs(location.y - touchBeganPoint.y) <= 0.1f) {
     if (hooks.tapLabels) hooks.tapLabels(location);
     return true;
@@ -59,12 +59,22 @@ bool ViewControl::touchesEnded(Point location) {
 void ViewControl::moveViewWithXY(int kind) {
   moveX *= 0.6f * sensibilityFactor / zoomScale * kDegToRad;
   moveY *= 0.5f * sensibilityFactor / zoomScale * kDegToRad;
+  if (orbit.active) {
+    moveX *= 1.5f * zoomScale;
+    moveY *= 1.5f * zoomScale;
+  }
   if (disableGesture || kind != 1) return;
   if (calibrateMode) {
     if (manualCalibrateMode) calibrationDrag();
     return;
   }
   if (!pauseMode) return;
+  if (orbit.active) {
+    // The landscape follows the finger: the camera goes round the point the other way.
+    orbit.moveAlpha = orbit.alpha + moveX;
+    orbit.moveBeta = orbit.beta - moveY;
+    return;
+  }
   moveYaw = yaw - moveX;
   moveRoll = roll - moveY;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/Sensors.h"
+#include "view/animation/Orbit360.h"
 
 namespace engine {
 class PanoramaRenderer;
@@ -164,6 +165,9 @@ class ViewControl {
   float moveForwardSpeed = 0;
   Point moveForwardOriginTouchLocation;
   float glOriginX = 0, glOriginY = 0;
+  // The 360° view's orbit around a point (active while it is open): in touch mode a drag moves
+  // its angles, the filter smooths them and the camera stands on the orbit looking at the point.
+  Orbit360 orbit;
   // Metres per height-field pixel, for the scene offset of a walking step.
   float distXPixel = 37.7323f, distYPixel = 37.7323f;
 
@@ -173,6 +177,7 @@ class ViewControl {
   }
   void action(const std::string& text) const;
   void calibrationDrag();
+  void filterOrbit(float f);
 
   engine::PanoramaRenderer* renderer_ = nullptr;
 };

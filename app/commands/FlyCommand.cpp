@@ -81,6 +81,7 @@ int runFlySnapshot(const flight::PlaneTrack& track, const app::CommonOptions& op
   }
   render::OpenGLView& gl = *session.view();
   gl.stopRunLoop();
+  session.landDescent();  // the view on the observer, as after the click
   session.prepareView(0);
 
   flight::FlightSession flying(*session.controller().heightMap(), loop, flight::kGameTrack, track);

@@ -35,6 +35,7 @@ struct SnapshotOptions {
   float lodPixels = 4.0f;
   int benchmark = 0;
   std::string skylinePath;
+  std::optional<int> descentStep;  // the view at this step of the descent (0: on the observer)
 } g_snapshot;
 app::SnapshotLabelOptions g_labels;
 app::ArSnapshotOptions& g_ar = app::arOptions();
@@ -103,6 +104,10 @@ int runSnapshot(const app::CommonOptions& options) {
     std::fprintf(stderr, "error: --width and --height must lie between 16 and 8192\n");
     return app::kExitUsage;
   }
+  if (g_snapshot.descentStep && *g_snapshot.descentStep < 0) {
+    std::fprintf(stderr, "error: --descent-step must be 0 (on the observer) or more\n");
+    return app::kExitUsage;
+  }
   if (g_snapshot.pitch && std::fabs(*g_snapshot.pitch) > 90) {
     std::fprintf(stderr, "error: --pitch must lie between -90 and 90 degrees\n");
     return app::kExitUsage;
@@ -148,6 +153,7 @@ int runSnapshot(const app::CommonOptions& options) {
   }
   // The controller's frame clock is not needed: one frame is drawn here.
   session.view()->stopRunLoop();
+  session.landDescent(g_snapshot.descentStep.value_or(0));
   session.prepareView(displayMode);
   auto& s = session.view()->state();
   const float yaw = g_snapshot.yaw ? static_cast<float>(*g_snapshot.yaw * M_PI / 180) : s.yaw;
@@ -202,6 +208,9 @@ app::Registrar registrar{app::Command{
                      "Write, per picture column, the first row from the top where terrain shows (JSON)");
       cli.add_option("--benchmark", g_snapshot.benchmark,
                      "Render this many frames of the view first and print the median frame time as JSON");
+      cli.add_option("--descent-step", g_snapshot.descentStep,
+                     "Show the view at this step of the descent after loading (0, the default: on the observer; "
+                     "larger: higher, the top beyond the last step)");
       app::addSnapshotLabelOptions(cli, g_labels);
       app::addArSnapshotOptions(cli, g_ar);
       return flag;

@@ -20,6 +20,7 @@
 
 #include "app/Command.h"
 #include "app/PanoramaSetup.h"
+#include "app/window/Basic360Screen.h"
 #include "app/window/DetailViewUi.h"
 #include "app/window/LoadingScreenUi.h"
 #include "app/window/PanoramaSession.h"
@@ -226,6 +227,8 @@ int runWindow(const app::CommonOptions& options) {
       if (pressed.calibrateOK) c.calibrateOKButtonPressed();
       if (pressed.calibrateBack) c.calibrateBackButtonPressed();
       if (detailView) detailView->draw(static_cast<float>(width), static_cast<float>(height));
+      // The 360° view around a visited point, while no detail view shows it.
+      else if (app::drawBasic360Screen(session.basic360Screen(), static_cast<float>(width))) session.back360();
     }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -257,6 +260,11 @@ int runWindow(const app::CommonOptions& options) {
           session.modes()->renderingButtonPressed();
         }
         break;
+      // Camera flights: to the centre point's 360° view, and back from it.
+      case SDLK_v:
+        if (auto point = session.centrePoint()) session.visitPoint(*point);
+        break;
+      case SDLK_BACKSPACE: session.back360(); break;
       default: break;
     }
   };
@@ -303,6 +311,13 @@ int runWindow(const app::CommonOptions& options) {
       }
       session.startViewControl(std::move(sensors));
       detailView = app::attachDetailView(session, labelFont);
+      // The detail view's visit, back and move run the camera flights; it shows their 360° view.
+      if (detailView) {
+        detailView->handlers.visit = [&session](const info::DescribedPoint& p) { session.visitPoint(p); };
+        detailView->handlers.back = [&session] { session.back360(); };
+        detailView->handlers.move = [&session](float lat, float lon) { session.moveObserverTo(lat, lon); };
+        session.setTarget360Screen(detailView.get());
+      }
       prepared = true;
       if (runner) runner->start(loop.now());
     }
@@ -331,7 +346,8 @@ app::Registrar registrar{app::Command{
           "Click or press space to start. Drag between the edge strips to look around, drag the left strip "
           "to change the altitude and the right strip to change the time of day; wheel or Ctrl+drag zooms; "
           "arrows turn, +/- zoom, PgUp/PgDn altitude, [ ] time of day, W walks forward, m switches real / "
-          "design / night design, r enters or leaves AR over the camera picture, t AR on a table, Esc quits.");
+          "design / night design, r enters or leaves AR over the camera picture, t AR on a table, V flies to the "
+          "centre point's 360° view (Backspace leaves it), a double click moves there, Esc quits.");
       cli.add_option("--script", g_window.script,
                      "Play the timed inputs of this file in the window on a manual clock (see the README)");
       cli.add_option("--replay", g_window.replay, "Sensor recording to play as the motion sensor and compass");

@@ -308,8 +308,9 @@ int runFlightWindow(const FlightWindowSetup& setup) {
     // A script does not wait for a click: its clock starts with the flight.
     if (runner && !game && session.ready() && session.controller().startElevationPause)
       session.controller().startAfterLoading();
-    if (!game && session.ready() && !session.controller().startElevationPause && session.view() &&
-        session.controller().heightMap())
+    // The flight starts once the descent after the click has landed.
+    if (!game && session.ready() && !session.controller().startElevationPause &&
+        !session.controller().animations().descending() && session.view() && session.controller().heightMap())
       startGame();
     const double now = loop.now();
     if (game) flyFrame(static_cast<float>(std::min(now - last, 0.1)));

@@ -40,6 +40,7 @@ void PanoramaSession::open(float latitude, float longitude, std::optional<platfo
     view_->setSkyLightHandler([this](const engine::SkyUpdate& sky) { applySky(sky); });
     return view;
   });
+  bindAnimations();
 }
 
 void PanoramaSession::prepareView(int startingDisplayMode) {
@@ -68,7 +69,9 @@ void PanoramaSession::prepareView(int startingDisplayMode) {
   controller_->changeLighting(-1);
   control_.lighting = controller_->lighting();
   modes_->applyStartMode(startingDisplayMode);
-  look(controller_->yaw, controller_->roll - view::kHalfPi);
+  // Waiting at the top of the descent: the view looks as the descent's step does.
+  auto& descent = controller_->animations();
+  look(controller_->yaw, (descent.descending() ? descent.roll : controller_->roll) - view::kHalfPi);
 }
 
 void PanoramaSession::applySky(const engine::SkyUpdate& sky) {
@@ -102,7 +105,8 @@ void PanoramaSession::bindViewControl() {
   v.visibilityDistance = c.visibilityDistance;
   v.my_latitude = v.my_init_latitude = c.my_latitude;
   v.my_longitude = v.my_init_longitude = c.my_longitude;
-  v.my_altitude = v.my_init_altitude = v.newAltitude = c.my_altitude;
+  v.my_altitude = v.newAltitude = c.my_altitude;  // the top of the descent until it lands
+  v.my_init_altitude = c.my_init_altitude;
   v.distXPixel = c.distXPixel;
   v.distYPixel = c.distYPixel;
   if (auto* map = c.heightMap()) v.addedAltitudeViewElevation = map->addedAltitudeViewElevation();
@@ -154,7 +158,10 @@ void PanoramaSession::bindViewControl() {
       modes_->glOriginY = originY;
     }
   };
-  v.hooks.centreDoubleTap = [show] { show(platform::tr("move impossible")); };
+  v.hooks.centreDoubleTap = [this, show] {
+    if (auto point = centrePoint()) moveToPoint(*point);
+    else show(platform::tr("move impossible"));
+  };
   v.hooks.layoutLabels = [this] { layoutLabels(); };
   v.hooks.hideLabels = [this] {
     if (auto* o = overlay()) o->setNullAlphaTargets(true);
@@ -262,7 +269,7 @@ void PanoramaSession::tick(double now) {
   control_.disableGesture = controller_->disableGesture;
   if (!started_ && input_ && controller_->ready && controller_->loadingScreen.hidden && !controller_->disableGesture) {
     started_ = true;
-    control_.startWithMode(settings::Manager::sharedInstance().startMode, motionAvailable());
+    control_.startWithMode(descentStartMode_.value_or(settings::Manager::sharedInstance().startMode), motionAvailable());
   }
   if (input_) input_->tick(now);
 }
@@ -333,6 +340,7 @@ std::string PanoramaSession::stateJson() const {
   j["labels"] = labels;
   j["last_tap"] = lastTapped_;
   j["action"] = actionText_;
+  animationState(j);
   if (bottomBarText) j["bottom_bar"] = bottomBarText();
   return j.dump();
 }

@@ -5,10 +5,13 @@
 // renderer; the time of day → the panorama's sky → renderer).
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "app/window/Basic360Screen.h"
 #include "engine/EngineViewController.h"
+#include "info/DescribedPoint.h"
 #include "platform/CivilTime.h"
 #include "platform/RunLoop.h"
 #include "platform/Sensors.h"
@@ -71,6 +74,24 @@ class PanoramaSession {
   // Ends the panorama (every GL object of the renderer deleted).
   void close();
 
+  // ---- camera flights (PanoramaSessionFlights.cpp) ----------------------------------------------
+  // The bottom bar's visit: flies to the point and opens the 360° view around it.
+  void visitPoint(const info::DescribedPoint& point);
+  // Flies to the point and leaves the observer standing there, facing back.
+  void moveToPoint(const info::DescribedPoint& point);
+  // The 360° view's back button.
+  void back360();
+  // The 360° menu's move: the observer stands at the position (nothing for −1).
+  void moveObserverTo(float latitude, float longitude);
+  // The terrain point at the screen centre as a described point; nothing when the centre ray
+  // meets no terrain.
+  std::optional<info::DescribedPoint> centrePoint();
+  // Headless runs: starts the view as the click does and runs the descent on the run loop until
+  // it stands on the observer (or, with `untilStep`, until that step of it is shown).
+  void landDescent(int untilStep = 0);
+  // The screen furniture the flights switch (the detail view's once it is there).
+  void setTarget360Screen(view::Target360Screen* screen);
+  const Basic360Screen& basic360Screen() const { return basic360_; }
   // Detail view wiring (empty: ignored): a tap that opens a label's detail (its slot), a tap on
   // the centre cursor, and the bottom bar's text for the state JSON.
   std::function<void(int slot)> labelDetailRequested;
@@ -87,6 +108,9 @@ class PanoramaSession {
   void layoutLabels();
   void reselectLabels();
   void tapLabels(view::Point p);
+  void bindAnimations();
+  void prepareAnimation();
+  void animationState(nlohmann::ordered_json& j) const;
 
   std::shared_ptr<render::GlSurface> surface_;
   int width_, height_;
@@ -102,6 +126,9 @@ class PanoramaSession {
   bool started_ = false;
   std::string actionText_, lastTapped_;
   double actionTime_ = -1;
+  // Camera flights: the control mode the descent's end asked for, and the plain 360° screen.
+  std::optional<int> descentStartMode_;
+  Basic360Screen basic360_;
 };
 
 }  // namespace app

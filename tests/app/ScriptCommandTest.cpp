@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -200,6 +202,132 @@ TEST_F(ScriptCommand, SensorRecordsTurnTheViewAfterTheCompassSetsTheNorth) {
   EXPECT_NEAR(std::fmod(s["yaw_deg"].get<double>() + 360, 360), 180, 0.5);
   EXPECT_NEAR(s["pitch_deg"].get<double>(), 0, 0.5);
   EXPECT_DOUBLE_EQ(r.states[1]["north_offset_deg"].get<double>(), s["north_offset_deg"].get<double>());
+}
+
+TEST_F(ScriptCommand, TheClickRunsTheDescentOntoTheObserver) {
+  auto r = run("state\n"
+               "wait 0.1\n"
+               "key space\n"
+               "state        # printed once the key is through, a few steps down\n"
+               "wait 1\n"
+               "state\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.states.size(), 3u) << r.out;
+  const auto& top = r.states[0]["animation"];
+  const auto& midway = r.states[1]["animation"];
+  const auto& landed = r.states[2]["animation"];
+  // Held at the top while "click to start" shows: about the view distance (13 km for 9 tiles)
+  // above the observer, looking straight down.
+  EXPECT_FALSE(r.states[0]["started"].get<bool>());
+  EXPECT_TRUE(top["descending"].get<bool>());
+  const double ground = landed["camera"]["altitude_m"].get<double>();
+  EXPECT_GT(top["camera"]["altitude_m"].get<double>() - ground, 10000);
+  EXPECT_NEAR(r.states[0]["renderer"]["pitch_deg"].get<double>(), -90, 0.01);
+  // Just after the click: some steps further down, the view not yet started.
+  EXPECT_TRUE(midway["descending"].get<bool>()) << r.out;
+  EXPECT_LT(midway["descent_steps_left"].get<int>(), top["descent_steps_left"].get<int>());
+  EXPECT_LT(midway["camera"]["altitude_m"].get<double>(), top["camera"]["altitude_m"].get<double>());
+  EXPECT_FALSE(r.states[1]["started"].get<bool>());
+  EXPECT_FALSE(r.states[1]["labels_shown"].get<bool>());
+  // Landed on the observer, whose altitude the view reports, in the start mode (touch).
+  EXPECT_FALSE(landed["descending"].get<bool>());
+  EXPECT_TRUE(r.states[2]["started"].get<bool>());
+  EXPECT_EQ(r.states[2]["mode"], "touch");
+  EXPECT_TRUE(r.states[2]["labels_shown"].get<bool>());
+  EXPECT_NEAR(ground, r.states[2]["altitude_m"].get<double>(), 1e-3);
+  EXPECT_GT(r.states[2]["renderer"]["pitch_deg"].get<double>(), -10);  // looking at the landscape again
+}
+
+TEST_F(ScriptCommand, FlightsToThe360ViewAndToANewStandpoint) {
+  auto r = run("key space\n"
+               "wait 1.5\n"
+               "state\n"
+               "wait 0.1\n"
+               "key v        # fly to the centre point\n"
+               "wait 0.05\n"
+               "state\n"
+               "wait 2\n"
+               "state\n"
+               "wait 0.1\n"
+               "drag 640 360 700 360\n"
+               "wait 2\n"
+               "state\n"
+               "wait 0.1\n"
+               "key backspace\n"
+               "wait 0.5\n"
+               "state\n"
+               "wait 0.1\n"
+               "doubleclick 640 360\n"
+               "wait 2\n"
+               "state\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.states.size(), 6u) << r.out;
+  const auto& before = r.states[0];
+  const auto& flying = r.states[1]["animation"];
+  const auto& arrived = r.states[2]["animation"];
+  const auto& orbiting = r.states[3]["animation"];
+  const auto& back = r.states[4]["animation"];
+  const auto& moved = r.states[5];
+  EXPECT_TRUE(flying["flying"].get<bool>()) << r.out;
+  EXPECT_GT(flying["flight_step"].get<int>(), 0);
+  // The 360° view: the centre point's position and altitude as its name, the camera on the orbit.
+  EXPECT_TRUE(orbiting["view360"].get<bool>()) << r.out;
+  EXPECT_FALSE(orbiting["flying"].get<bool>());
+  EXPECT_NE(orbiting["name360"].get<std::string>().find("° - "), std::string::npos);
+  EXPECT_NE(orbiting["name360"].get<std::string>().find(" m)"), std::string::npos);
+  ASSERT_TRUE(orbiting.contains("orbit"));
+  EXPECT_LE(orbiting["orbit"]["distance_m"].get<double>(), 3500);
+  // Arrived looking the way it flew; the drag to the right then takes the camera round the
+  // point (the view turns left, at most 60 × 0.6° × 1.2 × 1.5), at the same distance.
+  EXPECT_NEAR(yawChange(before["yaw_deg"], r.states[2]["yaw_deg"]), 0, 0.01);
+  const double turned = yawChange(r.states[2]["yaw_deg"], r.states[3]["yaw_deg"]);
+  EXPECT_LT(turned, -5);
+  EXPECT_GT(turned, -64.9);
+  EXPECT_NEAR(orbiting["orbit"]["alpha_deg"].get<double>() - arrived["orbit"]["alpha_deg"].get<double>(), -turned,
+              0.01);
+  EXPECT_DOUBLE_EQ(orbiting["orbit"]["distance_m"].get<double>(), arrived["orbit"]["distance_m"].get<double>());
+  EXPECT_NE(orbiting["camera"]["x"].get<double>(), arrived["camera"]["x"].get<double>());
+  // Back: on the observer again, facing where the flight started.
+  EXPECT_FALSE(back["view360"].get<bool>());
+  EXPECT_DOUBLE_EQ(back["camera"]["x"].get<double>(), 0);
+  EXPECT_DOUBLE_EQ(back["camera"]["y"].get<double>(), 0);
+  EXPECT_DOUBLE_EQ(back["camera"]["z"].get<double>(), 0);
+  EXPECT_NEAR(yawChange(before["yaw_deg"], r.states[4]["yaw_deg"]), 0, 0.01);
+  // The double click on the centre moves the observer there, facing back the way it came.
+  EXPECT_FALSE(moved["animation"]["view360"].get<bool>());
+  EXPECT_GT(std::hypot(moved["latitude"].get<double>() - 46.5, moved["longitude"].get<double>() - 7.5), 0.005);
+  EXPECT_NEAR(std::fabs(yawChange(before["yaw_deg"], moved["yaw_deg"])), 180, 0.5);
+  EXPECT_NE(moved["animation"]["camera"]["x"].get<double>(), 0);
+}
+
+// The skyline (first terrain row per column) of a snapshot at a step of the descent.
+TEST_F(ScriptCommand, SnapshotShowsAStepOfTheDescent) {
+  const auto& d = dir_->path();
+  auto skyline = [&](const std::string& step) {
+    const auto json = d / ("skyline" + step + ".json");
+    std::string command = "LANGUAGE=en PANORAMA_RESOURCES='" + (d / "resources").string() + ":" +
+                          testsupport::repositoryResources().string() + ":" + rendertest::repositoryShaders().string() +
+                          "' XDG_DATA_HOME='" + (d / "data").string() + "' XDG_CACHE_HOME='" + (d / "cache").string() +
+                          "' XDG_CONFIG_HOME='" + (d / "config").string() + "' '" PANORAMA_PROGRAM "' --snapshot '" +
+                          (d / "descent.png").string() + "' --skyline '" + json.string() +
+                          "' --width 160 --height 90 --lat 46.5 --lon 7.5 --tiles 9 --descent-step " + step +
+                          " > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    std::vector<int> rows;
+    if (status == 0) rows = nlohmann::json::parse(std::ifstream(json), nullptr, false).get<std::vector<int>>();
+    return rows;
+  };
+  const auto top = skyline("1000"), landed = skyline("0");
+  ASSERT_EQ(top.size(), 160u);
+  ASSERT_EQ(landed.size(), 160u);
+  // From the top, looking straight down, the terrain fills the picture; on the observer the sky
+  // shows above the horizon.
+  EXPECT_EQ(*std::max_element(top.begin(), top.end()), 0);
+  EXPECT_GT(*std::min_element(landed.begin(), landed.end()), 0);
+  const int refused = std::system(("'" PANORAMA_PROGRAM "' --snapshot " + (d / "x.png").string() +
+                                   " --descent-step -1 --lat 46.5 --lon 7.5 > /dev/null 2>&1")
+                                      .c_str());
+  EXPECT_TRUE(WIFEXITED(refused) && WEXITSTATUS(refused) == 2);
 }
 
 TEST_F(ScriptCommand, UnreadableScriptOrReplayIsAUsageError) {

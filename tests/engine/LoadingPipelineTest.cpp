@@ -115,7 +115,8 @@ TEST_F(Pipeline, StagesReportTheirProgressInOrderAndWaitForTheClick) {
   EXPECT_EQ(c.loadingScreen.memoryLabel.rfind("> ", 0), 0u);  // final memory figure after 1 s
   EXPECT_EQ(c.index_x, 16);
   EXPECT_EQ(c.index_y, 10);
-  EXPECT_FLOAT_EQ(c.my_init_altitude, c.heightMap()->myAltitude());
+  // Waiting for the click at the top of the descent.
+  EXPECT_GT(c.heightMap()->myAltitude(), c.my_init_altitude + c.visibilityDistance - 1000);
   EXPECT_EQ(c.altitudeElevationStepNumber, EngineViewController::descentStepCount(c.visibilityDistance));
   EXPECT_EQ(rendererLog.started, 1);
   // Loading-screen facts: position line, then the six computed pairs.
@@ -130,6 +131,28 @@ TEST_F(Pipeline, StagesReportTheirProgressInOrderAndWaitForTheClick) {
   c.loadingHintButtonClicked();
   EXPECT_FALSE(c.startElevationPause);
   EXPECT_TRUE(c.loadingScreen.hidden);
+  // The descent lands on the observer.
+  loop.runFor(2.0);
+  EXPECT_FLOAT_EQ(c.my_init_altitude, c.heightMap()->myAltitude());
+}
+
+TEST_F(Pipeline, ClickRunsTheDescentOntoTheObserver) {
+  auto& c = open(9);
+  runUntilSettled();
+  ASSERT_TRUE(c.startElevationPause);
+  const int steps = c.altitudeElevationStepNumber;
+  EXPECT_TRUE(c.disableGesture);
+  EXPECT_GT(rendererLog.altitude, c.my_init_altitude + c.visibilityDistance - 1000);
+  c.startAfterLoading();
+  // The click shows the next step; the others follow 0.005 s apart.
+  loop.runFor((steps - 3) * 0.005 + 0.001);
+  EXPECT_TRUE(c.disableGesture);
+  EXPECT_GT(rendererLog.altitude, c.my_init_altitude);
+  loop.runFor(0.005);
+  EXPECT_FALSE(c.disableGesture);
+  EXPECT_FLOAT_EQ(rendererLog.altitude, c.my_init_altitude);
+  EXPECT_FLOAT_EQ(c.my_altitude, c.my_init_altitude);
+  EXPECT_FLOAT_EQ(rendererLog.zFar, c.visibilityDistance);
 }
 
 TEST_F(Pipeline, MeshProgressFollowsTheBlockCount) {

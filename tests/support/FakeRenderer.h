@@ -8,6 +8,8 @@ namespace testsupport {
 
 struct FakeRenderer : engine::PanoramaRenderer {
   float fovx = 0, fovy = 0, yaw = 0, roll = 0, pitch = 0, zoom = 1, zFar = 0, altitude = 0, vignette = 0;
+  float x = 0, y = 0, z = 0;
+  bool drawFullLandscape = false;
   std::vector<engine::SkyUpdate> skies;
   void createLandscapeTexture(int, std::vector<uint8_t>, int, int, int) override {}
   void initVertexArray(int, std::vector<float>, int, std::vector<uint32_t>, int, const terrain::MeshBounds&) override {}
@@ -25,6 +27,10 @@ struct FakeRenderer : engine::PanoramaRenderer {
   void setZoom(float v) override { zoom = v; }
   void setVignetteIntensity(float v) override { vignette = v; }
   void updateSky(const engine::SkyUpdate& sky) override { skies.push_back(sky); }
+  void setX(float v) override { x = v; }
+  void setY(float v) override { y = v; }
+  void setZ(float v) override { z = v; }
+  void setDrawFullLandscape(bool v) override { drawFullLandscape = v; }
 };
 
 }  // namespace testsupport

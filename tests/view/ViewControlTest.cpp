@@ -337,3 +337,45 @@ TEST_F(Control, WalkingStepsAlongTheViewUnlessTheTerrainIsHigher) {
   c.stopMoveForward();
   EXPECT_FALSE(c.moveForward);
 }
+
+TEST_F(Control, In360ViewADragOrbitsTheCameraAroundThePoint) {
+  struct Case {
+    float zoom, dx, dy;
+    float alphaChange, betaChange;  // 0.6° and 0.5° a point × 1.2 (tablet) × 1.5
+  } cases[] = {
+      {1, 100, 0, 1.88496f, 0},     // the landscape follows the finger: the view turns left
+      {2, 100, 0, 1.88496f, 0},     // zoom does not slow the orbit
+      {1, 0, -40, 0, -0.62832f},    // dragging up takes the camera higher over the point
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.dy);
+    testsupport::FakeRenderer r;
+    ViewControl v;
+    v.setRenderer(&r);
+    v.zoomScale = k.zoom;
+    v.updateMotionInterval = 1.0f / 50;
+    v.orbit = {};
+    v.orbit.active = true;
+    v.orbit.distance = 3000;
+    v.orbit.cx = 100;
+    v.orbit.cy = 200;
+    v.orbit.cz = -300;
+    const float alpha = 3 * kHalfPi - 0.5f, beta = 1.4f;  // looking at azimuth 0.5 rad, slightly down
+    v.orbit.alpha = v.orbit.oldAlpha = v.orbit.moveAlpha = alpha;
+    v.orbit.beta = v.orbit.oldBeta = v.orbit.moveBeta = beta;
+    v.touchesBegan({640, 360});
+    v.touchesMoved({640 + k.dx, 360 + k.dy}, {640, 360});
+    for (int i = 0; i < 400; ++i) v.motionUpdate(nullptr);
+    EXPECT_NEAR(v.orbit.alpha - alpha, k.alphaChange, 1e-3f);
+    EXPECT_NEAR(v.orbit.beta - beta, k.betaChange, 1e-3f);
+    // On the orbit, looking at its centre.
+    const float ex = r.x - 100, ey = r.y + 300, ez = -r.z - 200;  // east, up, north from the point
+    EXPECT_NEAR(std::sqrt(ex * ex + ey * ey + ez * ez), 3000, 0.5f);
+    const float lookYaw = std::atan2(-ex, -ez), lookElevation = std::atan2(-ey, std::hypot(ex, ez));
+    EXPECT_NEAR(std::remainder(r.yaw - lookYaw, kTwoPi), 0, 1e-3f);
+    EXPECT_NEAR(r.roll, lookElevation, 1e-3f);
+    // A tap in the 360° view is not a tap on the labels.
+    v.touchesBegan({500, 400});
+    EXPECT_FALSE(v.touchesEnded({500, 400}));
+  }
+}
