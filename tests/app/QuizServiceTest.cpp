@@ -2,8 +2,12 @@
 // started by the test (plain HTTP on loopback), and the ranking or error shown.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "app/QuizLink.h"
 #include "net/Downloader.h"
@@ -131,6 +135,116 @@ TEST_F(QuizServiceTest, WithoutNetworkTheScoreStaysOnTheDevice) {
   EXPECT_EQ(played.sent, 0);
   EXPECT_TRUE(played.alerts.empty());
   EXPECT_EQ(played.label, tr("game score total") + ": 1050 (offline)");
+}
+
+// The program run end to end: the fixture terrain with six towns near the position and two of
+// one name farther away, two peaks near and one beyond the quiz radius; the score is sent to the
+// service started by the test.
+class QuizCommandTest : public QuizServiceTest {
+ protected:
+  void SetUp() override {
+    QuizServiceTest::SetUp();
+    resources_ = home_.path() / "resources";
+    testsupport::writeTerrainAround(resources_, 46.5f, 7.5f, 9, [](double, double) { return 800.0; });
+    std::ofstream towns(resources_ / "cityCoord_all.txt");
+    const char* const rows[] = {"Alpha\t46.5100000\t7.5000000", "Bravo\t46.5000000\t7.5200000",
+                                "Charlie\t46.4800000\t7.5000000", "Delta\t46.5000000\t7.4600000",
+                                "Echo\t46.5400000\t7.5000000", "Foxtrot\t46.5000000\t7.5700000",
+                                "Twin\t46.6000000\t7.5000000", "Twin\t46.5000000\t7.6500000"};
+    for (const char* row : rows) towns << row << "\t3\t412\n";
+    towns.close();
+    std::ofstream(resources_ / "cityCoord.txt") << "Thun\t46.7580000\t7.6280000\t3\t412\n";
+    std::ofstream(resources_ / "peakCoord.txt") << "Niesen\t46.6460000\t7.6520000\t5\t412\n"
+                                                << "Hill\t46.5200000\t7.5000000\t5\t412\n"
+                                                << "Knoll\t46.5000000\t7.5300000\t5\t412\n";
+    for (const char* name : {"userCoord.txt", "passCoord.txt", "glacierCoord.txt", "seeCoord.txt", "buildingCoord.txt",
+                             "starCoord.txt", "constellationCoord.txt", "linkedStarMesh.txt", "constellationImage.txt"})
+      std::ofstream(resources_ / name).flush();
+  }
+
+  struct Run {
+    int status = -1;
+    std::string out, err;
+  };
+  Run runProgram(const std::string& arguments) {
+    const auto errFile = home_.path() / "program.err";
+    const std::string command = "LANGUAGE=en PANORAMA_RESOURCES='" + resources_.string() + ":" +
+                                testsupport::repositoryResources().string() + "' XDG_DATA_HOME='" +
+                                (home_.path() / "data").string() + "' XDG_CACHE_HOME='" +
+                                (home_.path() / "cache").string() + "' XDG_CONFIG_HOME='" +
+                                (home_.path() / "config").string() + "' " + PANORAMA_PROGRAM + " " + arguments +
+                                " 2>'" + errFile.string() + "'";
+    Run run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(errFile);
+    run.err.assign(std::istreambuf_iterator<char>(err), {});
+    return run;
+  }
+
+  std::filesystem::path resources_;
+};
+
+TEST_F(QuizCommandTest, PlaysTheGivenAnswersAndPrintsTheScoreAndTheServiceReply) {
+  const std::string service = startService(10);
+  Run run = runProgram("--quiz --lat 46.5 --lon 7.5 --tiles 9 --kind city-all --answers '1, 2@5, -, 5, 3' --json "
+                       "--service " + service);
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto out = nlohmann::json::parse(run.out, nullptr, false);
+  ASSERT_FALSE(out.is_discarded()) << run.out;
+  EXPECT_EQ(out["candidates"], 6);
+  EXPECT_EQ(out["location"].get<std::string>().find("Thun") != std::string::npos, true) << out["location"];
+  // Six candidates: the five nearest towns, in order of distance.
+  const char* const places[] = {"Alpha", "Bravo", "Charlie", "Delta", "Echo"};
+  const char* const results[] = {"right", "right", "timeout", "wrong", "wrong"};
+  const int points[] = {150 + 30, 100 + 30, -30, -30, -30};
+  ASSERT_EQ(out["questions"].size(), 5u);
+  for (size_t q = 0; q < 5; ++q) {
+    SCOPED_TRACE(q);
+    EXPECT_EQ(out["questions"][q]["place"], places[q]);
+    EXPECT_EQ(out["questions"][q]["result"], results[q]);
+    EXPECT_EQ(out["questions"][q]["points"], points[q]);
+  }
+  EXPECT_EQ(out["score"], 220);
+  EXPECT_EQ(out["service"]["answer"], "OK1");
+  EXPECT_EQ(out["service"]["text"], tr("game score total") + ": 220,  " + tr("game ranking position") + ": 1");
+
+  // A second, better game takes the first place; the text form names every question.
+  run = runProgram("--quiz --lat 46.5 --lon 7.5 --tiles 9 --kind city-all --answers 1,2,3,4,5 --service " + service);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("3. Charlie (marker 3): marker 3 with 15 s left, right, +180"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("score: 900\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(tr("game ranking position") + ": 1"), std::string::npos) << run.out;
+}
+
+TEST_F(QuizCommandTest, TooFewPlacesIsAClearFailure) {
+  Run run = runProgram("--quiz --lat 46.5 --lon 7.5 --tiles 9 --kind peak --answers 1,2,3,4,5");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(tr("game not possible") + " (2 places of kind peak"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
+TEST_F(QuizCommandTest, BadInputIsRefusedWithStatusTwo) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"--answers 1,2,3", "needs 5 answers"},
+      {"--answers 1,2,3,4,6", "'6' is not a marker number"},
+      {"--answers 1,2,x,4,5", "'x' is not a marker number"},
+      {"--answers 1@15,2,3,4,5", "seconds after '@'"},
+      {"--answers 1@-1,2,3,4,5", "seconds after '@'"},
+      {"", "--quiz needs --answers"},
+      {"--answers 1,2,3,4,5 --kind star", "cannot ask for places of kind 'star'"},
+      {"--answers 1,2,3,4,5 --service ftp://host/", "--service must be an http"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    SCOPED_TRACE(arguments);
+    Run run = runProgram(std::string("--quiz --lat 46.5 --lon 7.5 --tiles 9 ") + arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+  }
 }
 
 }  // namespace
