@@ -22,6 +22,9 @@
 #include "app/PanoramaSetup.h"
 #include "app/window/LoadingScreenUi.h"
 #include "app/window/PanoramaSession.h"
+#ifdef PANORAMA_WITH_QUIZ
+#include "app/window/QuizUi.h"
+#endif
 #include "app/window/ScriptRunner.h"
 #include "app/window/SdlGyroMotion.h"
 #include "app/window/SdlInput.h"
@@ -174,6 +177,9 @@ int runWindow(const app::CommonOptions& options) {
   if (script) loop.setManualClock(true);
   app::PanoramaSession session(w.surface, width, height);
   session.open(static_cast<float>(*options.latitude), static_cast<float>(*options.longitude), date);
+#ifdef PANORAMA_WITH_QUIZ
+  app::QuizWindow quiz(session);
+#endif
   const double started = loop.now();
   bool prepared = false, quit = false, statePending = false;
   int exitStatus = app::kExitOk;
@@ -189,6 +195,13 @@ int runWindow(const app::CommonOptions& options) {
     runner = std::make_unique<app::ScriptRunner>(std::move(*script), width, height, std::move(actions));
   }
 
+  auto quizActive = [&] {
+#ifdef PANORAMA_WITH_QUIZ
+    return quiz.active();
+#else
+    return false;
+#endif
+  };
   auto overlay = [&] {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -199,7 +212,7 @@ int runWindow(const app::CommonOptions& options) {
     if (prepared && controller.loadingScreen.hidden && session.modes()) {
       const int minutes = session.minutesOfDay();
       const std::string time = render::RenderModes::timeText(minutes / 60, minutes % 60);
-      if (labelFont) {
+      if (labelFont && !quizActive()) {
         if (auto* labels = session.overlay()) {
           view::useFontForLayout(*labels, labelFont);
           view::drawLabelOverlay(ImGui::GetBackgroundDrawList(), labelFont, *labels);
@@ -218,6 +231,9 @@ int runWindow(const app::CommonOptions& options) {
       if (pressed.touchPressed) c.vrManualModeButtonPressed();
       if (pressed.calibrateOK) c.calibrateOKButtonPressed();
       if (pressed.calibrateBack) c.calibrateBackButtonPressed();
+#ifdef PANORAMA_WITH_QUIZ
+      quiz.draw(labelFont);
+#endif
     }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -239,6 +255,11 @@ int runWindow(const app::CommonOptions& options) {
   auto handleKey = [&](SDL_Keycode key) {
     switch (key) {
       case SDLK_ESCAPE: quit = true; break;
+      case SDLK_g:
+#ifdef PANORAMA_WITH_QUIZ
+        if (prepared) quiz.start();
+#endif
+        break;
       case SDLK_m:
         if (session.modes()) {
           session.modes()->hooks.showAction = [&](const std::string& text) { modeText = text; };
@@ -316,7 +337,8 @@ app::Registrar registrar{app::Command{
           "Click or press space to start. Drag between the edge strips to look around, drag the left strip "
           "to change the altitude and the right strip to change the time of day; wheel or Ctrl+drag zooms; "
           "arrows turn, +/- zoom, PgUp/PgDn altitude, [ ] time of day, W walks forward, m switches real / "
-          "design / night design, Esc quits.");
+          "design / night design, g starts the \"where is\" quiz on the places of the current kind (click the "
+          "marker of the place asked), Esc quits.");
       cli.add_option("--script", g_window.script,
                      "Play the timed inputs of this file in the window on a manual clock (see the README)");
       cli.add_option("--replay", g_window.replay, "Sensor recording to play as the motion sensor and compass");

@@ -26,6 +26,7 @@ SDL_Keycode ScriptRunner::keycode(const std::string& name) {
   if (name == "return") return SDLK_RETURN;
   if (name == "escape") return SDLK_ESCAPE;
   if (name == "m") return SDLK_m;
+  if (name == "g") return SDLK_g;
   return SDLK_UNKNOWN;
 }
 
