@@ -195,13 +195,6 @@ int runWindow(const app::CommonOptions& options) {
     runner = std::make_unique<app::ScriptRunner>(std::move(*script), width, height, std::move(actions));
   }
 
-  auto quizActive = [&] {
-#ifdef PANORAMA_WITH_QUIZ
-    return quiz.active();
-#else
-    return false;
-#endif
-  };
   auto overlay = [&] {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -212,7 +205,7 @@ int runWindow(const app::CommonOptions& options) {
     if (prepared && controller.loadingScreen.hidden && session.modes()) {
       const int minutes = session.minutesOfDay();
       const std::string time = render::RenderModes::timeText(minutes / 60, minutes % 60);
-      if (labelFont && !quizActive()) {
+      if (labelFont) {
         if (auto* labels = session.overlay()) {
           view::useFontForLayout(*labels, labelFont);
           view::drawLabelOverlay(ImGui::GetBackgroundDrawList(), labelFont, *labels);
@@ -260,6 +253,11 @@ int runWindow(const app::CommonOptions& options) {
         if (prepared) quiz.start();
 #endif
         break;
+      case SDLK_RETURN:
+#ifdef PANORAMA_WITH_QUIZ
+        quiz.confirmAlert();
+#endif
+        break;
       case SDLK_m:
         if (session.modes()) {
           session.modes()->hooks.showAction = [&](const std::string& text) { modeText = text; };
@@ -289,6 +287,10 @@ int runWindow(const app::CommonOptions& options) {
         session.controller().startAfterLoading();
         continue;
       }
+#ifdef PANORAMA_WITH_QUIZ
+      if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT && !overUi)
+        quiz.click(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+#endif
       const bool mouse = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ||
                          event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEWHEEL;
       // A press on a button of the interface is the button's; its release ends any drag.
@@ -317,7 +319,12 @@ int runWindow(const app::CommonOptions& options) {
     session.tick(loop.now());
     if (statePending) {
       statePending = false;
-      std::printf("%s\n", session.stateJson().c_str());
+      std::string state = session.stateJson();
+#ifdef PANORAMA_WITH_QUIZ
+      // The quiz's state joins the panorama's object.
+      if (!state.empty() && state.back() == '}') state.insert(state.size() - 1, ",\"quiz\":" + quiz.stateJson());
+#endif
+      std::printf("%s\n", state.c_str());
       std::fflush(stdout);
     }
     if (!session.view() || !session.view()->running()) w.surface->presentOverlayOnly();

@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,10 +19,31 @@ namespace {
 constexpr float kMarkerRadius = 11.0f;   // points
 constexpr float kMarkerHitRadius = 20.0f;
 constexpr float kBarWidth = 620.0f;
+constexpr float kBarAboveBottom = 60.0f;  // points; leaves the key help line free
+constexpr float kEdgeInset = 28.0f;       // points; hints of markers outside the view
 constexpr double kPopupSeconds = 2.0;  // the score pop-up grows to full size over this time
 constexpr ImGuiWindowFlags kPanelFlags =
     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing;
+// A marker outside the view: a small ring at the edge of the view in its direction from the
+// centre (a point behind the camera projects mirrored through the centre).
+void drawEdgeHint(ImDrawList* list, ImVec2 screen, float x, float y, bool behind, ImU32 colour) {
+  const float cx = screen.x / 2, cy = screen.y / 2;
+  float dx = x - cx, dy = y - cy;
+  if (behind) {
+    dx = -dx;
+    dy = -dy;
+  }
+  if (dx == 0 && dy == 0) dy = 1;
+  const float sx = dx != 0 ? (cx - kEdgeInset) / std::abs(dx) : 1e9f;
+  const float sy = dy != 0 ? (cy - kEdgeInset) / std::abs(dy) : 1e9f;
+  const float scale = std::min(sx, sy);
+  const ImVec2 at(cx + dx * scale, cy + dy * scale);
+  list->AddCircle(at, kMarkerRadius * 0.6f, colour & 0x99FFFFFF, 16, 2.0f);
+  const float length = std::sqrt(dx * dx + dy * dy);
+  const ImVec2 tip(at.x + dx / length * kMarkerRadius * 1.4f, at.y + dy / length * kMarkerRadius * 1.4f);
+  list->AddLine(at, tip, colour & 0x99FFFFFF, 2.0f);
+}
 }  // namespace
 
 QuizWindow::QuizWindow(PanoramaSession& session) : session_(session), miniature_(glm::mat4(1.0f)) {}
@@ -45,11 +68,36 @@ void QuizWindow::start() {
     defaults.synchronize();
     return true;
   };
+  game_->startArPlanMode = [this] {
+    session_.setLabelsHidden(true);
+    game_->objectPlaced();
+  };
+  game_->quizLeft = [this] { session_.setLabelsHidden(false); };
   link_ = std::make_unique<QuizScoreLink>(*game_);
   game_->gameButtonPressed();
 }
 
+std::string QuizWindow::stateJson() const {
+  nlohmann::ordered_json j;
+  j["active"] = active();
+  j["alert"] = alerts_.empty() ? nlohmann::ordered_json(nullptr)
+                               : nlohmann::ordered_json(alerts_.front().title + ": " + alerts_.front().message);
+  if (game_) {
+    j["question"] = game_->gamePositionRun;
+    j["score"] = game_->gameScore;
+    j["seconds_left"] = game_->gameTime;
+    j["open"] = game_->questionOpen();
+    j["text"] = game_->bar.gameLabel;
+    j["markers"] = nlohmann::ordered_json::array();
+    for (const auto& m : onScreen_)
+      j["markers"].push_back(m.shown ? nlohmann::ordered_json{{"x", std::round(m.x)}, {"y", std::round(m.y)}}
+                                     : nlohmann::ordered_json(nullptr));
+  }
+  return j.dump();
+}
+
 void QuizWindow::draw(ImFont* labelFont) {
+  for (auto& m : onScreen_) m.shown = false;
   if (!game_) return;
   if (game_->gameMode) {
     drawMarkers(labelFont);
@@ -62,15 +110,23 @@ void QuizWindow::drawMarkers(ImFont* labelFont) {
   auto* overlay = session_.overlay();
   if (!overlay) return;
   ImDrawList* list = ImGui::GetBackgroundDrawList();
-  const ImGuiIO& io = ImGui::GetIO();
-  const bool click = ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !io.WantCaptureMouse;
   for (int i = 0; i < flight::kQuizQuestions; ++i) {
     const auto s = static_cast<size_t>(i);
+    onScreen_[s].shown = false;
     if (game_->markers[s].visibility <= 0) continue;
     float x = 0, y = 0;
-    if (!overlay->projectPoint(game_->target_ar_x[s], game_->target_ar_y[s], game_->target_ar_z[s], x, y)) continue;
-    const ImVec2 centre(x, y);
+    const bool inFront =
+        overlay->projectPoint(game_->target_ar_x[s], game_->target_ar_y[s], game_->target_ar_z[s], x, y, true);
+    if (!inFront)
+      overlay->projectPoint(game_->target_ar_x[s], game_->target_ar_y[s], game_->target_ar_z[s], x, y, false);
     const ImU32 colour = game_->showCorrectTarget ? IM_COL32(120, 255, 120, 255) : IM_COL32(255, 255, 255, 255);
+    const ImVec2 screen = ImGui::GetMainViewport()->Size;
+    if (!inFront || x < 0 || y < 0 || x > screen.x || y > screen.y) {
+      drawEdgeHint(list, screen, x, y, !inFront, colour);
+      continue;
+    }
+    const ImVec2 centre(x, y);
+    onScreen_[s] = {true, x, y};
     list->AddCircle(centre, kMarkerRadius, colour, 24, 2.5f);
     list->AddCircleFilled(centre, kMarkerRadius * 0.35f, colour, 12);
     const std::string text = game_->markerText(i);
@@ -83,8 +139,6 @@ void QuizWindow::drawMarkers(ImFont* labelFont) {
                           IM_COL32(0, 0, 0, 140), 4.0f);
       list->AddText(font, size, at, colour, text.c_str());
     }
-    const float dx = io.MousePos.x - x, dy = io.MousePos.y - y;
-    if (click && dx * dx + dy * dy <= kMarkerHitRadius * kMarkerHitRadius) game_->markerTapped(i);
   }
 }
 
@@ -93,7 +147,8 @@ void QuizWindow::drawBar() {
   if (!bar.visible) return;
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   const ImVec2 size = viewport->WorkSize;
-  ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + size.x / 2, viewport->WorkPos.y + size.y - 12), ImGuiCond_Always,
+  ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + size.x / 2, viewport->WorkPos.y + size.y - kBarAboveBottom),
+                          ImGuiCond_Always,
                           ImVec2(0.5f, 1.0f));
   ImGui::SetNextWindowSizeConstraints(ImVec2(kBarWidth, 0), ImVec2(kBarWidth, 400));
   if (ImGui::Begin("##quizbar", nullptr, kPanelFlags)) {
@@ -146,10 +201,25 @@ void QuizWindow::drawAlert() {
     ok = ImGui::Button(platform::tr("OK").c_str());
   }
   ImGui::End();
-  if (!ok) return;
+  if (ok) confirmAlert();
+}
+
+bool QuizWindow::confirmAlert() {
+  if (alerts_.empty()) return false;
   auto onOk = std::move(alerts_.front().onOk);
   alerts_.pop_front();
   if (onOk) onOk();
+  return true;
+}
+
+bool QuizWindow::click(float x, float y) {
+  if (!active()) return false;
+  for (int i = 0; i < flight::kQuizQuestions; ++i) {
+    const auto& m = onScreen_[static_cast<size_t>(i)];
+    const float dx = x - m.x, dy = y - m.y;
+    if (m.shown && dx * dx + dy * dy <= kMarkerHitRadius * kMarkerHitRadius) return game_->markerTapped(i);
+  }
+  return false;
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 // projected positions and answered with a mouse click. Until a miniature is placed on a table,
 // the markers stand at their places in the panorama itself (an identity miniature), projected
 // with the label overlay's camera.
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -31,6 +32,14 @@ class QuizWindow {
   void start();
   // Draws the quiz and handles clicks on it; `labelFont` may be null.
   void draw(ImFont* labelFont);
+  // A mouse click at view point (x, y): answers with the marker drawn there, if any. Returns
+  // whether it was an answer.
+  bool click(float x, float y);
+  // The OK of the alert shown (the return key); false without one.
+  bool confirmAlert();
+  // The quiz's state for the window's state line: active, the alert shown, question, score,
+  // seconds left, bar text, and each marker's screen position when it was last drawn in the view.
+  std::string stateJson() const;
 
  private:
   void drawMarkers(ImFont* labelFont);
@@ -46,6 +55,11 @@ class QuizWindow {
   std::unique_ptr<flight::QuizGame> game_;
   std::unique_ptr<QuizScoreLink> link_;
   std::deque<Alert> alerts_;
+  struct MarkerOnScreen {
+    bool shown = false;
+    float x = 0, y = 0;
+  };
+  std::array<MarkerOnScreen, flight::kQuizQuestions> onScreen_{};
 };
 
 }  // namespace app
