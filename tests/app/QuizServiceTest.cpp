@@ -209,6 +209,14 @@ TEST_F(QuizCommandTest, PlaysTheGivenAnswersAndPrintsTheScoreAndTheServiceReply)
     EXPECT_EQ(out["questions"][q]["result"], results[q]);
     EXPECT_EQ(out["questions"][q]["points"], points[q]);
   }
+  // The markers on the 1 : 30 000 miniature one metre ahead: Alpha 1.1 km north (−z), Bravo
+  // 1.5 km east (+x).
+  const auto& alpha = out["questions"][0]["marker_ar"];
+  EXPECT_NEAR(alpha[0].get<double>(), 0.0, 0.002);
+  EXPECT_NEAR(alpha[2].get<double>(), -1.0 - 1112.0 / 30000, 0.002);
+  const auto& bravo = out["questions"][1]["marker_ar"];
+  EXPECT_NEAR(bravo[0].get<double>(), 1530.0 / 30000, 0.002);
+  EXPECT_NEAR(bravo[2].get<double>(), -1.0, 0.002);
   EXPECT_EQ(out["score"], 220);
   EXPECT_EQ(out["service"]["answer"], "OK1");
   EXPECT_EQ(out["service"]["text"], tr("game score total") + ": 220,  " + tr("game ranking position") + ": 1");
