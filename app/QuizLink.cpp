@@ -27,8 +27,8 @@ void connectQuizToPlaces(flight::QuizGame& game, places::NeighborSelection& sele
                                    selection.detail_altitude, selection.detail_index};
   };
   game.worldPoint = [&map, initAltitude](const flight::QuizPlaceDetail& d) {
-    const float* en = map.returnPixelValue(d.latitude, d.longitude, terrain::gridMetresPerPixelX(),
-                                           terrain::gridMetresPerPixelY());
+    const float* en =
+        map.returnPixelValue(d.latitude, d.longitude, terrain::gridMetresPerPixelX(), terrain::gridMetresPerPixelY());
     return glm::vec3(en[0], d.altitude - initAltitude, -en[1]);
   };
 }

@@ -9,11 +9,11 @@
 namespace flight {
 
 namespace {
-constexpr double kTimerInterval = 1.0;      // seconds, countdown step
-constexpr double kStartDelay = 0.1;         // seconds before AR mode and before the first question
-constexpr double kAnswerAnimation = 2.0;    // seconds of the score pop-up
-constexpr int kPointsPerSecond = 10;        // a right answer: per second left
-constexpr int kPointsPerCandidate = 5;      // per candidate: added when right, taken when wrong
+constexpr double kTimerInterval = 1.0;    // seconds, countdown step
+constexpr double kStartDelay = 0.1;       // seconds before AR mode and before the first question
+constexpr double kAnswerAnimation = 2.0;  // seconds of the score pop-up
+constexpr int kPointsPerSecond = 10;      // a right answer: per second left
+constexpr int kPointsPerCandidate = 5;    // per candidate: added when right, taken when wrong
 
 // The first two characters of UTF-8 text and the rest.
 std::pair<std::string, std::string> splitStatus(const std::string& body) {
@@ -49,8 +49,10 @@ void QuizGame::cancelTimers() {
 }
 
 void QuizGame::alert(const std::string& title, const std::string& message, std::function<void()> onOk) {
-  if (showAlert) showAlert(title, message, std::move(onOk));
-  else if (onOk) onOk();
+  if (showAlert)
+    showAlert(title, message, std::move(onOk));
+  else if (onOk)
+    onOk();
 }
 
 void QuizGame::gameButtonPressed() {
@@ -94,8 +96,10 @@ bool QuizGame::buildGame() {
   if (startTimer_) loop_.cancel(startTimer_);
   startTimer_ = loop_.schedule(kStartDelay, [this] {
     startTimer_ = 0;
-    if (startArPlanMode) startArPlanMode();
-    else objectPlaced();
+    if (startArPlanMode)
+      startArPlanMode();
+    else
+      objectPlaced();
   });
   return true;
 }
@@ -125,7 +129,8 @@ void QuizGame::buildGameTargetsAndStart() {
   // The places were chosen from the list of the moment the game was built; when the rebuilt list
   // no longer reaches them (the observer had moved), they are chosen again from it.
   const int length = static_cast<int>(std::min(neighbourList.index.size(), neighbourList.name.size()));
-  const bool reachable = !gameIndexArray.empty() && *std::max_element(gameIndexArray.begin(), gameIndexArray.end()) < length;
+  const bool reachable =
+      !gameIndexArray.empty() && *std::max_element(gameIndexArray.begin(), gameIndexArray.end()) < length;
   if (!reachable && !choosePositions()) {
     alert(platform::tr("information"), platform::tr("game not possible"));
     stopGame();

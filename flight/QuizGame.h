@@ -12,7 +12,7 @@
 
 namespace flight {
 
-inline constexpr int kQuizQuestions = 5;     // questions and markers of a game
+inline constexpr int kQuizQuestions = 5;       // questions and markers of a game
 inline constexpr int kQuizAnswerSeconds = 15;  // time for one answer
 inline constexpr const char* kQuizMarkerTitle = "\u29BF";
 

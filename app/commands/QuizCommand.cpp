@@ -2,11 +2,10 @@
 // without a window. Loads the places of a kind around the position, plays one game on a manual
 // clock with the given answers, sends the final score to the web service and prints the score,
 // each question's place and result, and the service's reply.
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstdio>
 #include <glm/gtc/matrix_transform.hpp>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -228,7 +227,7 @@ int runQuiz(const app::CommonOptions& options) {
     nlohmann::ordered_json reply;
     reply["sent"] = link.sent() > 0;
     reply["answer"] = link.answered() > 0 && !link.lastAnswer().empty() ? nlohmann::ordered_json(link.lastAnswer())
-                                                                       : nlohmann::ordered_json(nullptr);
+                                                                        : nlohmann::ordered_json(nullptr);
     reply["text"] = game.bar.gameLabel;
     reply["alerts"] = alerts;
     out["service"] = reply;
@@ -239,8 +238,10 @@ int runQuiz(const app::CommonOptions& options) {
     for (size_t q = 0; q < results.size(); ++q) {
       const auto& r = results[q];
       std::printf("%zu. %s (marker %d): ", q + 1, r.place.c_str(), r.rightMarker);
-      if (r.result == "timeout") std::printf("no answer, %+d\n", r.points);
-      else std::printf("marker %d with %d s left, %s, %+d\n", *r.marker, r.secondsLeft, r.result.c_str(), r.points);
+      if (r.result == "timeout")
+        std::printf("no answer, %+d\n", r.points);
+      else
+        std::printf("marker %d with %d s left, %s, %+d\n", *r.marker, r.secondsLeft, r.result.c_str(), r.points);
     }
     std::printf("score: %d\n", game.gameScore);
     std::printf("service: %s\n", game.bar.gameLabel.c_str());

@@ -2,10 +2,9 @@
 
 #include <imgui.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "app/window/PanoramaSession.h"
 #include "engine/PanoramaContent.h"
@@ -16,15 +15,15 @@
 namespace app {
 
 namespace {
-constexpr float kMarkerRadius = 11.0f;   // points
+constexpr float kMarkerRadius = 11.0f;  // points
 constexpr float kMarkerHitRadius = 20.0f;
 constexpr float kBarWidth = 620.0f;
 constexpr float kBarAboveBottom = 60.0f;  // points; leaves the key help line free
 constexpr float kEdgeInset = 28.0f;       // points; hints of markers outside the view
-constexpr double kPopupSeconds = 2.0;  // the score pop-up grows to full size over this time
-constexpr ImGuiWindowFlags kPanelFlags =
-    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize |
-    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing;
+constexpr double kPopupSeconds = 2.0;     // the score pop-up grows to full size over this time
+constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                                         ImGuiWindowFlags_NoFocusOnAppearing;
 // A marker outside the view: a small ring at the edge of the view in its direction from the
 // centre (a point behind the camera projects mirrored through the centre).
 void drawEdgeHint(ImDrawList* list, ImVec2 screen, float x, float y, bool behind, ImU32 colour) {
@@ -148,8 +147,7 @@ void QuizWindow::drawBar() {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   const ImVec2 size = viewport->WorkSize;
   ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + size.x / 2, viewport->WorkPos.y + size.y - kBarAboveBottom),
-                          ImGuiCond_Always,
-                          ImVec2(0.5f, 1.0f));
+                          ImGuiCond_Always, ImVec2(0.5f, 1.0f));
   ImGui::SetNextWindowSizeConstraints(ImVec2(kBarWidth, 0), ImVec2(kBarWidth, 400));
   if (ImGui::Begin("##quizbar", nullptr, kPanelFlags)) {
     if (bar.gameLabelShown) ImGui::TextWrapped("%s", bar.gameLabel.c_str());
@@ -189,9 +187,9 @@ void QuizWindow::drawAlert() {
   if (alerts_.empty()) return;
   const Alert& alert = alerts_.front();
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + viewport->WorkSize.x / 2,
-                                 viewport->WorkPos.y + viewport->WorkSize.y / 2),
-                          ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowPos(
+      ImVec2(viewport->WorkPos.x + viewport->WorkSize.x / 2, viewport->WorkPos.y + viewport->WorkSize.y / 2),
+      ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSizeConstraints(ImVec2(280, 0), ImVec2(420, 400));
   bool ok = false;
   if (ImGui::Begin("##quizalert", nullptr, kPanelFlags)) {

@@ -1,7 +1,6 @@
 // The quiz's final score sent through the application's client to a panorama-server program
 // started by the test (plain HTTP on loopback), and the ranking or error shown.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -147,10 +146,10 @@ class QuizCommandTest : public QuizServiceTest {
     resources_ = home_.path() / "resources";
     testsupport::writeTerrainAround(resources_, 46.5f, 7.5f, 9, [](double, double) { return 800.0; });
     std::ofstream towns(resources_ / "cityCoord_all.txt");
-    const char* const rows[] = {"Alpha\t46.5100000\t7.5000000", "Bravo\t46.5000000\t7.5200000",
+    const char* const rows[] = {"Alpha\t46.5100000\t7.5000000",   "Bravo\t46.5000000\t7.5200000",
                                 "Charlie\t46.4800000\t7.5000000", "Delta\t46.5000000\t7.4600000",
-                                "Echo\t46.5400000\t7.5000000", "Foxtrot\t46.5000000\t7.5700000",
-                                "Twin\t46.6000000\t7.5000000", "Twin\t46.5000000\t7.6500000"};
+                                "Echo\t46.5400000\t7.5000000",    "Foxtrot\t46.5000000\t7.5700000",
+                                "Twin\t46.6000000\t7.5000000",    "Twin\t46.5000000\t7.6500000"};
     for (const char* row : rows) towns << row << "\t3\t412\n";
     towns.close();
     std::ofstream(resources_ / "cityCoord.txt") << "Thun\t46.7580000\t7.6280000\t3\t412\n";
@@ -168,12 +167,11 @@ class QuizCommandTest : public QuizServiceTest {
   };
   Run runProgram(const std::string& arguments) {
     const auto errFile = home_.path() / "program.err";
-    const std::string command = "LANGUAGE=en PANORAMA_RESOURCES='" + resources_.string() + ":" +
-                                testsupport::repositoryResources().string() + "' XDG_DATA_HOME='" +
-                                (home_.path() / "data").string() + "' XDG_CACHE_HOME='" +
-                                (home_.path() / "cache").string() + "' XDG_CONFIG_HOME='" +
-                                (home_.path() / "config").string() + "' " + PANORAMA_PROGRAM + " " + arguments +
-                                " 2>'" + errFile.string() + "'";
+    const std::string command =
+        "LANGUAGE=en PANORAMA_RESOURCES='" + resources_.string() + ":" + testsupport::repositoryResources().string() +
+        "' XDG_DATA_HOME='" + (home_.path() / "data").string() + "' XDG_CACHE_HOME='" +
+        (home_.path() / "cache").string() + "' XDG_CONFIG_HOME='" + (home_.path() / "config").string() + "' " +
+        PANORAMA_PROGRAM + " " + arguments + " 2>'" + errFile.string() + "'";
     Run run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -191,8 +189,10 @@ class QuizCommandTest : public QuizServiceTest {
 
 TEST_F(QuizCommandTest, PlaysTheGivenAnswersAndPrintsTheScoreAndTheServiceReply) {
   const std::string service = startService(10);
-  Run run = runProgram("--quiz --lat 46.5 --lon 7.5 --tiles 9 --kind city-all --answers '1, 2@5, -, 5, 3' --json "
-                       "--service " + service);
+  Run run = runProgram(
+      "--quiz --lat 46.5 --lon 7.5 --tiles 9 --kind city-all --answers '1, 2@5, -, 5, 3' --json "
+      "--service " +
+      service);
   ASSERT_EQ(run.status, 0) << run.err;
   auto out = nlohmann::json::parse(run.out, nullptr, false);
   ASSERT_FALSE(out.is_discarded()) << run.out;

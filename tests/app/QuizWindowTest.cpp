@@ -3,11 +3,11 @@
 // a click on the marker of the place asked answers it.
 #ifdef PANORAMA_PROGRAM
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,12 +51,12 @@ class QuizWindow : public ::testing::Test {
     const auto& d = dir_->path();
     const auto file = d / "script.txt";
     std::ofstream(file) << script;
-    const std::string command =
-        "SDL_VIDEODRIVER=offscreen LANGUAGE=en PANORAMA_RESOURCES='" + (d / "resources").string() + ":" +
-        testsupport::repositoryResources().string() + ":" + rendertest::repositoryShaders().string() +
-        "' XDG_DATA_HOME='" + (d / "data").string() + "' XDG_CACHE_HOME='" + (d / "cache").string() +
-        "' XDG_CONFIG_HOME='" + (d / "config").string() + "' '" PANORAMA_PROGRAM "' --script '" + file.string() +
-        "' --lat 46.5 --lon 7.5 --tiles 9 --date 2026-12-13T22:00 2>&1";
+    const std::string command = "SDL_VIDEODRIVER=offscreen LANGUAGE=en PANORAMA_RESOURCES='" +
+                                (d / "resources").string() + ":" + testsupport::repositoryResources().string() + ":" +
+                                rendertest::repositoryShaders().string() + "' XDG_DATA_HOME='" + (d / "data").string() +
+                                "' XDG_CACHE_HOME='" + (d / "cache").string() + "' XDG_CONFIG_HOME='" +
+                                (d / "config").string() + "' '" PANORAMA_PROGRAM "' --script '" + file.string() +
+                                "' --lat 46.5 --lon 7.5 --tiles 9 --date 2026-12-13T22:00 2>&1";
     std::vector<nlohmann::json> states;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
       char buffer[4096];

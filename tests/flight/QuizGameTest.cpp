@@ -102,9 +102,9 @@ TEST_F(QuizGameTest, ScoresByTimeLeftAndCandidates) {
       {"right", 6, 12, 150},    // 9 s left: 90 + 60
       {"right", 14, 23, 125},   // 1 s left: 10 + 115
       {"right", 5.5, 12, 160},  // the countdown steps whole seconds: 10 s left
-      {"wrong", 0, 12, -60},
-      {"wrong", 3, 5, -25},
-      {"timeout", 0, 12, -60},
+      {"wrong", 0, 12, -60},    // −5 × 12
+      {"wrong", 3, 5, -25},     // the time left does not matter
+      {"timeout", 0, 12, -60},  // a timeout is a wrong answer
       {"timeout", 0, 23, -115},
   };
   for (const auto& c : cases) {
@@ -204,11 +204,11 @@ struct PositionCase {
 
 TEST_F(QuizGameTest, PositionsAreEvenlySpacedWithinTheCandidateCount) {
   const PositionCase cases[] = {
-      {5, 0xFFFFFFFFu, 12345u, {0, 1, 2, 3, 4}},  // k = 1: the five nearest
-      {23, 7, 5, {2, 5, 8, 11, 14}},              // k = 4: r = 3, start = 5 mod 3
-      {23, 2, 1, {1, 3, 5, 7, 9}},                // r = 2
-      {23, 5, 99, {0, 1, 2, 3, 4}},               // r = 1: stride 1, start 0
-      {23, 4, 99, {0, 1, 2, 3, 4}},               // r = 0: stride 1
+      {5, 0xFFFFFFFFu, 12345u, {0, 1, 2, 3, 4}},         // k = 1: the five nearest
+      {23, 7, 5, {2, 5, 8, 11, 14}},                     // k = 4: r = 3, start = 5 mod 3
+      {23, 2, 1, {1, 3, 5, 7, 9}},                       // r = 2
+      {23, 5, 99, {0, 1, 2, 3, 4}},                      // r = 1: stride 1, start 0
+      {23, 4, 99, {0, 1, 2, 3, 4}},                      // r = 0: stride 1
       {30, 0xFFFFFFFFu, 0xFFFFFFFFu, {0, 3, 6, 9, 12}},  // k = 6: r = 3, start = 0
   };
   for (const auto& c : cases) {
@@ -229,8 +229,8 @@ TEST_F(QuizGameTest, PositionsAreEvenlySpacedWithinTheCandidateCount) {
 
 TEST_F(QuizGameTest, MarkersSitWhereTheMiniatureTransformPutsTheirPlaces) {
   // The miniature: 1 : 10 000, half a metre below and one metre in front of the AR origin.
-  flight::FixedMiniature table(glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, -0.5f, -1.0f)),
-                                          glm::vec3(0.0001f)));
+  flight::FixedMiniature table(
+      glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, -0.5f, -1.0f)), glm::vec3(0.0001f)));
   flight::QuizGame game(loop_, table);
   game.neighbours = game_.neighbours;
   game.random32 = [] { return 0u; };
