@@ -20,6 +20,7 @@
 
 #include "app/Command.h"
 #include "app/PanoramaSetup.h"
+#include "app/window/DetailViewUi.h"
 #include "app/window/LoadingScreenUi.h"
 #include "app/window/PanoramaSession.h"
 #ifdef PANORAMA_WITH_QUIZ
@@ -186,6 +187,8 @@ int runWindow(const app::CommonOptions& options) {
   std::vector<std::string> pendingCaptures;
   std::string modeText;
 
+  std::unique_ptr<app::DetailViewUi> detailView;  // once the panorama is prepared
+
   std::unique_ptr<app::ScriptRunner> runner;
   if (script) {
     app::ScriptRunner::Actions actions;
@@ -224,6 +227,7 @@ int runWindow(const app::CommonOptions& options) {
       if (pressed.touchPressed) c.vrManualModeButtonPressed();
       if (pressed.calibrateOK) c.calibrateOKButtonPressed();
       if (pressed.calibrateBack) c.calibrateBackButtonPressed();
+      if (detailView) detailView->draw(static_cast<float>(width), static_cast<float>(height));
 #ifdef PANORAMA_WITH_QUIZ
       quiz.draw(labelFont);
 #endif
@@ -313,6 +317,7 @@ int runWindow(const app::CommonOptions& options) {
           if (auto gyro = app::makeSdlGyroMotionSensor()) sensors.motion = std::move(gyro);
       }
       session.startViewControl(std::move(sensors));
+      detailView = app::attachDetailView(session, labelFont);
       prepared = true;
       if (runner) runner->start(loop.now());
     }

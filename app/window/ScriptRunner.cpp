@@ -26,7 +26,7 @@ SDL_Keycode ScriptRunner::keycode(const std::string& name) {
   if (name == "return") return SDLK_RETURN;
   if (name == "escape") return SDLK_ESCAPE;
   if (name == "m") return SDLK_m;
-  if (name == "g") return SDLK_g;
+  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return SDLK_a + (name[0] - 'a');
   return SDLK_UNKNOWN;
 }
 
