@@ -31,6 +31,7 @@
 #include "app/window/SdlInput.h"
 #include "app/window/SdlWindowSurface.h"
 #include "app/window/ViewControlUi.h"
+#include "app/window/WindowAr.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
@@ -176,6 +177,9 @@ int runWindow(const app::CommonOptions& options) {
   // A script runs on the manual clock: its waits take no real time and its results do not
   // depend on the machine's speed.
   if (script) loop.setManualClock(true);
+  // AR mode needs a camera; without one its keys say that it is unavailable.
+  app::WindowAr windowAr;
+  windowAr.openCamera();
   app::PanoramaSession session(w.surface, width, height);
   session.open(static_cast<float>(*options.latitude), static_cast<float>(*options.longitude), date);
 #ifdef PANORAMA_WITH_QUIZ
@@ -262,6 +266,10 @@ int runWindow(const app::CommonOptions& options) {
         quiz.confirmAlert();
 #endif
         break;
+      case SDLK_r:
+      case SDLK_t:
+        if (prepared) modeText = windowAr.toggle(session, key == SDLK_t);
+        break;
       case SDLK_m:
         if (session.modes()) {
           session.modes()->hooks.showAction = [&](const std::string& text) { modeText = text; };
@@ -322,6 +330,7 @@ int runWindow(const app::CommonOptions& options) {
       if (runner) runner->start(loop.now());
     }
     session.tick(loop.now());
+    windowAr.tick();
     if (statePending) {
       statePending = false;
       std::string state = session.stateJson();
@@ -337,6 +346,7 @@ int runWindow(const app::CommonOptions& options) {
   };
   loop.scheduleRepeating(1.0 / 60, uiTick);
   loop.run();
+  windowAr.leave();
   session.close();  // removeAll: every GL object of the renderer deleted
   return exitStatus;
 }
@@ -349,8 +359,8 @@ app::Registrar registrar{app::Command{
           "Click or press space to start. Drag between the edge strips to look around, drag the left strip "
           "to change the altitude and the right strip to change the time of day; wheel or Ctrl+drag zooms; "
           "arrows turn, +/- zoom, PgUp/PgDn altitude, [ ] time of day, W walks forward, m switches real / "
-          "design / night design, g starts the \"where is\" quiz on the places of the current kind (click the "
-          "marker of the place asked), Esc quits.");
+          "design / night design, r enters or leaves AR over the camera picture, t AR on a table, g starts the "
+          "\"where is\" quiz on the places of the current kind (click the marker of the place asked), Esc quits.");
       cli.add_option("--script", g_window.script,
                      "Play the timed inputs of this file in the window on a manual clock (see the README)");
       cli.add_option("--replay", g_window.replay, "Sensor recording to play as the motion sensor and compass");
