@@ -13,12 +13,21 @@ namespace {
 using Kind = ScriptStep::Kind;
 }
 
+namespace {
+// Every key a script can press, in the order the error message lists them.
+constexpr const char* kKeyNames[] = {"left", "right",  "up", "down", "plus", "minus", "pageup", "pagedown",
+                                     "[",    "]",      "w",  "space", "return", "escape", "m",  "a",
+                                     "d",    "b",      "v",  "p",     "r",      "t",      "g",  "backspace"};
+
+std::string keyNamesText() {
+  std::string text;
+  for (const char* k : kKeyNames) text += (text.empty() ? "" : " ") + std::string(k);
+  return text;
+}
+}  // namespace
+
 bool InputScript::knownKey(const std::string& name) {
-  static const char* keys[] = {"left", "right", "up", "down", "plus", "minus", "pageup", "pagedown",
-                               "[",    "]",     "w",  "space", "return", "escape", "m",
-                               "a",    "d",     "b",  "v",     "p",     "r",      "t",
-                               "backspace"};
-  return std::any_of(std::begin(keys), std::end(keys), [&](const char* k) { return name == k; });
+  return std::any_of(std::begin(kKeyNames), std::end(kKeyNames), [&](const char* k) { return name == k; });
 }
 
 std::optional<InputScript> InputScript::parse(const std::string& text, std::string& error,
@@ -133,7 +142,7 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
     } else if (word == "key" || word == "keydown" || word == "keyup") {
       std::string name;
       if (!(in >> name) || !knownKey(name) || !nothingMore())
-        return fail(word + " needs one of: left right up down plus minus pageup pagedown [ ] w space return escape m a d b v p r t backspace");
+        return fail(word + " needs one of: " + keyNamesText());
       auto s = step(word == "keyup" ? Kind::KeyUp : Kind::KeyDown, t);
       s.name = name;
       push(s);

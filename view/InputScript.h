@@ -8,7 +8,7 @@
 //   drag X1 Y1 X2 Y2 [SECONDS] [ctrl]   (press, move at 60 steps a second, release; 0.5 s)
 //   wheel NOTCHES                       (positive: away from the user, zooms in)
 //   key NAME | keydown NAME | keyup NAME
-//        NAME: left right up down plus minus pageup pagedown [ ] w space return escape m a d b v p r t backspace
+//        NAME: left right up down plus minus pageup pagedown [ ] w space return escape m a d b v p r t g backspace
 //   touch down|move|up FINGER X Y
 //   spread DELTA                        (two-finger gesture: change of the fingers' spread)
 //   attitude ROLL PITCH YAW [QX QY QZ QW] | heading DEGREES ACCURACY | fix LAT LON ALT ACCURACY

@@ -10,15 +10,10 @@
 
 #include "app/Command.h"
 #include "app/PanoramaSetup.h"
-#include "astro/PlanetsPositions.h"
-#include "astro/SkyCoordinates.h"
+#include "app/PlacesAround.h"
 #include "places/NeighborSelection.h"
 #include "places/PlaceKinds.h"
 #include "platform/Log.h"
-#include "settings/Manager.h"
-#include "terrain/Distance.h"
-#include "terrain/HeightMap.h"
-#include "terrain/TileGrid.h"
 
 namespace {
 
@@ -51,44 +46,11 @@ int runList(const app::CommonOptions& options) {
   }
   app::TerrainAround terrain;
   if (auto status = app::loadTerrainAround(options, options.json || g_csv, terrain)) return *status;
-  auto& manager = settings::Manager::sharedInstance();
-  const float latitude = terrain.latitude, longitude = terrain.longitude;
-  terrain::HeightMap& map = *terrain.map;
-
-  bool fileError = false;
-  places::PlacesHooks hooks;
-  hooks.fileError = [&] { fileError = true; };
-  const float mst = astro::computeMST(manager.myYear, manager.myMonth, manager.myDay, manager.myHour, manager.myMinute,
-                                      manager.summerDay, longitude);
-  hooks.findAltitudeAndAzimut = [&](float raH, float raM, float decD, float decM) {
-    auto p = astro::findAltitudeAndAzimut(mst, latitude, raH, raM, decD, decM);
-    return std::pair{p.elevation, p.azimuth};
-  };
-  hooks.planetsPositions = [](int day, int month, int year, int hour, int minute, int second) {
-    return astro::PlanetsPositions::computeWithDay(day, month, year, hour, minute, second);
-  };
-
-  places::NeighborSelection selection(map, hooks);
-  auto& view = selection.view;
-  view.my_latitude = latitude;
-  view.my_longitude = longitude;
-  view.my_altitude = map.myAltitude();
-  view.distXPixel = terrain::gridMetresPerPixelX();
-  view.distYPixel = terrain::gridMetresPerPixelY();
-  view.visibilityDistance = manager.visibilityDistance;
-  view.neighboors = map.neighboors;
-  view.year = manager.myYear;
-  view.month = manager.myMonth;
-  view.day = manager.myDay;
-  view.hour = manager.myHour;
-  view.minute = manager.myMinute;
-
-  places::TargetModeContext context;
-  context.planeGameMode = manager.isPlaneGameMode();
-  context.targetNumber = manager.targetNumber;
-  selection.changeTargetMode(kind, context);
+  app::PlacesAround around(terrain);
+  places::NeighborSelection& selection = around.selection;
+  selection.changeTargetMode(kind, around.context);
   selection.findNeighborsArrays(false, true, true);
-  if (fileError) return app::kExitFailure;
+  if (around.fileError) return app::kExitFailure;
 
   nlohmann::ordered_json json = nlohmann::ordered_json::array();
   if (g_csv) std::printf("name,index,distance_m,azimuth_deg,elevation_deg,visibility\n");

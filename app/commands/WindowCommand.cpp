@@ -24,6 +24,9 @@
 #include "app/window/DetailViewUi.h"
 #include "app/window/LoadingScreenUi.h"
 #include "app/window/PanoramaSession.h"
+#ifdef PANORAMA_WITH_QUIZ
+#include "app/window/QuizUi.h"
+#endif
 #include "app/window/ScriptRunner.h"
 #include "app/window/SdlGyroMotion.h"
 #include "app/window/SdlInput.h"
@@ -180,6 +183,9 @@ int runWindow(const app::CommonOptions& options) {
   windowAr.openCamera();
   app::PanoramaSession session(w.surface, width, height);
   session.open(static_cast<float>(*options.latitude), static_cast<float>(*options.longitude), date);
+#ifdef PANORAMA_WITH_QUIZ
+  app::QuizWindow quiz(session);
+#endif
   const double started = loop.now();
   bool prepared = false, quit = false, statePending = false;
   int exitStatus = app::kExitOk;
@@ -229,6 +235,9 @@ int runWindow(const app::CommonOptions& options) {
       if (detailView) detailView->draw(static_cast<float>(width), static_cast<float>(height));
       // The 360° view around a visited point, while no detail view shows it.
       else if (app::drawBasic360Screen(session.basic360Screen(), static_cast<float>(width))) session.back360();
+#ifdef PANORAMA_WITH_QUIZ
+      quiz.draw(labelFont);
+#endif
     }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -250,6 +259,16 @@ int runWindow(const app::CommonOptions& options) {
   auto handleKey = [&](SDL_Keycode key) {
     switch (key) {
       case SDLK_ESCAPE: quit = true; break;
+      case SDLK_g:
+#ifdef PANORAMA_WITH_QUIZ
+        if (prepared) quiz.start();
+#endif
+        break;
+      case SDLK_RETURN:
+#ifdef PANORAMA_WITH_QUIZ
+        quiz.confirmAlert();
+#endif
+        break;
       case SDLK_r:
       case SDLK_t:
         if (prepared) modeText = windowAr.toggle(session, key == SDLK_t);
@@ -288,6 +307,10 @@ int runWindow(const app::CommonOptions& options) {
         session.controller().startAfterLoading();
         continue;
       }
+#ifdef PANORAMA_WITH_QUIZ
+      if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT && !overUi)
+        quiz.click(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+#endif
       const bool mouse = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ||
                          event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEWHEEL;
       // A press on a button of the interface is the button's; its release ends any drag.
@@ -325,7 +348,12 @@ int runWindow(const app::CommonOptions& options) {
     windowAr.tick();
     if (statePending) {
       statePending = false;
-      std::printf("%s\n", session.stateJson().c_str());
+      std::string state = session.stateJson();
+#ifdef PANORAMA_WITH_QUIZ
+      // The quiz's state joins the panorama's object.
+      if (!state.empty() && state.back() == '}') state.insert(state.size() - 1, ",\"quiz\":" + quiz.stateJson());
+#endif
+      std::printf("%s\n", state.c_str());
       std::fflush(stdout);
     }
     if (!session.view() || !session.view()->running()) w.surface->presentOverlayOnly();
@@ -346,8 +374,9 @@ app::Registrar registrar{app::Command{
           "Click or press space to start. Drag between the edge strips to look around, drag the left strip "
           "to change the altitude and the right strip to change the time of day; wheel or Ctrl+drag zooms; "
           "arrows turn, +/- zoom, PgUp/PgDn altitude, [ ] time of day, W walks forward, m switches real / "
-          "design / night design, r enters or leaves AR over the camera picture, t AR on a table, V flies to the "
-          "centre point's 360° view (Backspace leaves it), a double click moves there, Esc quits.");
+          "design / night design, r enters or leaves AR over the camera picture, t AR on a table, g starts the "
+          "\"where is\" quiz on the places of the current kind (click the marker of the place asked), V flies to "
+          "the centre point's 360° view (Backspace leaves it), a double click moves there, Esc quits.");
       cli.add_option("--script", g_window.script,
                      "Play the timed inputs of this file in the window on a manual clock (see the README)");
       cli.add_option("--replay", g_window.replay, "Sensor recording to play as the motion sensor and compass");

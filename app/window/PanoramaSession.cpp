@@ -198,7 +198,7 @@ void PanoramaSession::layoutLabels() {
   o->setCamera(view_->state());
   const auto st = labelViewState();
   o->autoFocus(st);
-  if (st.displayTarget) o->draw(st);
+  if (st.displayTarget && !labelsHidden_) o->draw(st);
   else o->setNullAlphaTargets(true);
 }
 
@@ -214,7 +214,7 @@ void PanoramaSession::reselectLabels() {
 
 void PanoramaSession::tapLabels(view::Point p) {
   auto* o = overlay();
-  if (!o) return;
+  if (!o || labelsHidden_) return;
   const int slot = o->detectWhichLabelHasBeenTouched(p.x, p.y);
   if (slot < 0) {
     // A tap on the centre cursor describes the terrain there.

@@ -67,6 +67,8 @@ class PanoramaSession {
   // updates reads.
   view::LabelOverlay* overlay();
   view::ViewState labelViewState() const;
+  // Hides the panorama's labels and ignores taps on them (while the quiz shows its own markers).
+  void setLabelsHidden(bool hidden) { labelsHidden_ = hidden; }
   // The name of the place of the last label tapped (empty when none).
   const std::string& lastTappedLabel() const { return lastTapped_; }
   // The panorama's state as one JSON object (camera, zoom, altitude, time, mode, place kind).
@@ -124,6 +126,7 @@ class PanoramaSession {
   platform::Sensors sensors_;
   platform::RunLoop::TimerId motionTimer_ = 0;
   bool started_ = false;
+  bool labelsHidden_ = false;
   std::string actionText_, lastTapped_;
   double actionTime_ = -1;
   // Camera flights: the control mode the descent's end asked for, and the plain 360° screen.

@@ -1,0 +1,48 @@
+#include "app/PlacesAround.h"
+
+#include "astro/PlanetsPositions.h"
+#include "astro/SkyCoordinates.h"
+#include "terrain/Distance.h"
+
+namespace app {
+
+namespace {
+places::PlacesHooks skyHooks(const TerrainAround& terrain, bool& fileError) {
+  auto& manager = settings::Manager::sharedInstance();
+  places::PlacesHooks hooks;
+  hooks.fileError = [&fileError] { fileError = true; };
+  const float latitude = terrain.latitude;
+  const float mst = astro::computeMST(manager.myYear, manager.myMonth, manager.myDay, manager.myHour, manager.myMinute,
+                                      manager.summerDay, terrain.longitude);
+  hooks.findAltitudeAndAzimut = [mst, latitude](float raH, float raM, float decD, float decM) {
+    auto p = astro::findAltitudeAndAzimut(mst, latitude, raH, raM, decD, decM);
+    return std::pair{p.elevation, p.azimuth};
+  };
+  hooks.planetsPositions = [](int day, int month, int year, int hour, int minute, int second) {
+    return astro::PlanetsPositions::computeWithDay(day, month, year, hour, minute, second);
+  };
+  return hooks;
+}
+}  // namespace
+
+PlacesAround::PlacesAround(TerrainAround& terrain) : selection(*terrain.map, skyHooks(terrain, fileError)) {
+  auto& manager = settings::Manager::sharedInstance();
+  terrain::HeightMap& map = *terrain.map;
+  auto& view = selection.view;
+  view.my_latitude = terrain.latitude;
+  view.my_longitude = terrain.longitude;
+  view.my_altitude = map.myAltitude();
+  view.distXPixel = terrain::gridMetresPerPixelX();
+  view.distYPixel = terrain::gridMetresPerPixelY();
+  view.visibilityDistance = manager.visibilityDistance;
+  view.neighboors = map.neighboors;
+  view.year = manager.myYear;
+  view.month = manager.myMonth;
+  view.day = manager.myDay;
+  view.hour = manager.myHour;
+  view.minute = manager.myMinute;
+  context.planeGameMode = manager.isPlaneGameMode();
+  context.targetNumber = manager.targetNumber;
+}
+
+}  // namespace app
