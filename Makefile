@@ -1,12 +1,13 @@
 # Two entry points for a fresh Debian 12 machine:
-#   make run   installs what is needed, builds the program and its data, and opens a panorama
+#   make run   installs what is needed, builds the program and its data, and opens the main menu
+#              (LAT=46.62 LON=8.0 make run opens the panorama there directly)
 #   make test  installs what is needed, builds and runs every test (also under ASan + UBSan)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
-LAT ?= 46.62
-LON ?= 8.0
-RUN_ARGS ?= --lat $(LAT) --lon $(LON)
+LAT ?=
+LON ?=
+RUN_ARGS ?= $(if $(LAT),--lat $(LAT)) $(if $(LON),--lon $(LON))
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 

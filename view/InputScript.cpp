@@ -15,7 +15,7 @@ using Kind = ScriptStep::Kind;
 
 bool InputScript::knownKey(const std::string& name) {
   static const char* keys[] = {"left", "right", "up", "down", "plus", "minus", "pageup", "pagedown",
-                               "[",    "]",     "w",  "space", "return", "escape", "m"};
+                               "[",    "]",     "w",  "space", "return", "escape", "m", "backspace", "tab"};
   return std::any_of(std::begin(keys), std::end(keys), [&](const char* k) { return name == k; });
 }
 
@@ -131,7 +131,8 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
     } else if (word == "key" || word == "keydown" || word == "keyup") {
       std::string name;
       if (!(in >> name) || !knownKey(name) || !nothingMore())
-        return fail(word + " needs one of: left right up down plus minus pageup pagedown [ ] w space return escape m");
+        return fail(word + " needs one of: left right up down plus minus pageup pagedown [ ] w space return escape m "
+                           "backspace tab");
       auto s = step(word == "keyup" ? Kind::KeyUp : Kind::KeyDown, t);
       s.name = name;
       push(s);
@@ -191,6 +192,17 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       auto s = step(Kind::Capture, t);
       s.name = file;
       push(s);
+    } else if (word == "type") {
+      // The rest of the line, after one blank, as typed text (UTF-8).
+      std::string rest;
+      std::getline(in, rest);
+      if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+      while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.pop_back();
+      if (rest.empty()) return fail("type needs the text to type");
+      auto s = step(Kind::Text, t);
+      s.name = rest;
+      push(s);
+      t += kPressSeconds;
     } else if (word == "state" || word == "quit") {
       if (!nothingMore()) return fail(word + " takes nothing");
       push(step(word == "state" ? Kind::State : Kind::Quit, t));

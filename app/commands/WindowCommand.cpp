@@ -21,6 +21,7 @@
 #include "app/Command.h"
 #include "app/PanoramaSetup.h"
 #include "app/window/LoadingScreenUi.h"
+#include "app/window/MainMenuScreen.h"
 #include "app/window/PanoramaSession.h"
 #include "app/window/ScriptRunner.h"
 #include "app/window/SdlGyroMotion.h"
@@ -90,7 +91,11 @@ struct Window {
 };
 
 int runWindow(const app::CommonOptions& options) {
-  if (auto status = app::validatePosition(options)) return *status;
+  // Without a position the main menu opens; with one the panorama opens at once, and its "back"
+  // leads to the menu.
+  const bool openMenu = !options.latitude && !options.longitude;
+  if (!openMenu)
+    if (auto status = app::validatePosition(options)) return *status;
   bool dateError = false;
   auto date = app::parseDateOption(options.date, dateError);
   if (dateError) {
@@ -120,7 +125,7 @@ int runWindow(const app::CommonOptions& options) {
   }
   if (script && script->hasSensors())
     recording = std::make_shared<const platform::SensorRecording>(script->sensors);
-  if (!app::setUpManager(options)) return app::kExitUsage;
+  if (!app::setUpManager(options, true)) return app::kExitUsage;
   auto& m = settings::Manager::sharedInstance();
   if (script) platform::setLogEnabled(false);  // stdout carries the script's state lines
 
@@ -172,10 +177,28 @@ int runWindow(const app::CommonOptions& options) {
   // A script runs on the manual clock: its waits take no real time and its results do not
   // depend on the machine's speed.
   if (script) loop.setManualClock(true);
-  app::PanoramaSession session(w.surface, width, height);
-  session.open(static_cast<float>(*options.latitude), static_cast<float>(*options.longitude), date);
-  const double started = loop.now();
+  // The menu's location service: the script's or the recording's fixes, else the desktop's.
+  std::unique_ptr<platform::LocationService> menuLocation;
+  if (recording) menuLocation = std::make_unique<platform::ReplayLocationService>(recording);
+  else if (script) menuLocation = std::make_unique<platform::NoLocationService>();
+  else menuLocation = platform::Sensors::create().location;
+  app::MainMenuScreen menu(m, std::move(menuLocation));
+  std::unique_ptr<app::PanoramaSession> sessionPtr;
+  double started = loop.now();
   bool prepared = false, quit = false, statePending = false;
+  auto openPanorama = [&](double latitude, double longitude, std::optional<platform::Instant> when) {
+    sessionPtr = std::make_unique<app::PanoramaSession>(w.surface, width, height);
+    sessionPtr->open(static_cast<float>(latitude), static_cast<float>(longitude), when);
+    started = loop.now();
+    prepared = false;
+  };
+  // "back": the panorama ends (every GL object of its renderer deleted) and the menu takes over.
+  auto backToMenu = [&] {
+    sessionPtr->close();
+    sessionPtr.reset();
+    menu.panoramaEnded();
+  };
+  if (!openMenu) openPanorama(*options.latitude, *options.longitude, date);
   int exitStatus = app::kExitOk;
   std::vector<std::string> pendingCaptures;
   std::string modeText;
@@ -189,10 +212,17 @@ int runWindow(const app::CommonOptions& options) {
     runner = std::make_unique<app::ScriptRunner>(std::move(*script), width, height, std::move(actions));
   }
 
+  // A script's pointer: SDL's mouse state does not follow pushed events, so Dear ImGui takes the
+  // position from the script's own mouse events.
+  std::optional<ImVec2> scriptPointer;
   auto overlay = [&] {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    if (runner && scriptPointer) ImGui::GetIO().MousePos = *scriptPointer;
     ImGui::NewFrame();
+    if (!sessionPtr) menu.draw(width, height, loop.now());
+    if (sessionPtr) {
+    auto& session = *sessionPtr;
     auto& controller = session.controller();
     if (app::drawLoadingScreen(controller.loadingScreen, loop.now() - started, controller.disableGesture))
       controller.loadingHintButtonClicked();
@@ -219,6 +249,7 @@ int runWindow(const app::CommonOptions& options) {
       if (pressed.calibrateOK) c.calibrateOKButtonPressed();
       if (pressed.calibrateBack) c.calibrateBackButtonPressed();
     }
+    }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     // The OpenGL3 backend asks one desktop-only state (polygon mode) per frame on GLES.
@@ -237,8 +268,16 @@ int runWindow(const app::CommonOptions& options) {
   w.surface->setOverlay(overlay);
 
   auto handleKey = [&](SDL_Keycode key) {
+    if (!sessionPtr) {
+      if (key == SDLK_ESCAPE) menu.escape();
+      return;
+    }
+    auto& session = *sessionPtr;
     switch (key) {
-      case SDLK_ESCAPE: quit = true; break;
+      case SDLK_ESCAPE:
+        // Not while a loading stage is on the stack (its spins run this tick too).
+        if (session.ready() || session.ended()) backToMenu();
+        break;
       case SDLK_m:
         if (session.modes()) {
           session.modes()->hooks.showAction = [&](const std::string& text) { modeText = text; };
@@ -251,18 +290,28 @@ int runWindow(const app::CommonOptions& options) {
 
   // Events and the loading screen, also during the loading stages' spins.
   auto uiTick = [&] {
+    if (runner && !runner->started() && !sessionPtr) runner->start(loop.now());  // the menu is ready at once
     if (runner && pendingCaptures.empty()) runner->advance(loop.now());
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       ImGui_ImplSDL2_ProcessEvent(&event);
+      if (event.type == SDL_MOUSEMOTION) scriptPointer = ImVec2(event.motion.x, event.motion.y);
+      if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+        scriptPointer = ImVec2(event.button.x, event.button.y);
       if (event.type == SDL_QUIT) quit = true;
       if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+      if (!sessionPtr) {
+        if (event.type == SDL_KEYDOWN) handleKey(event.key.keysym.sym);
+        continue;  // the menu takes its input through Dear ImGui
+      }
+      auto& session = *sessionPtr;
       const bool overUi = ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureMouse;
       const bool waitingForStart = prepared && session.controller().startElevationPause;
       if (event.type == SDL_KEYDOWN) {
         const auto key = event.key.keysym.sym;
         if (waitingForStart && (key == SDLK_SPACE || key == SDLK_RETURN)) session.controller().startAfterLoading();
         else handleKey(key);
+        if (!sessionPtr) continue;  // went back to the menu
       }
       if (event.type == SDL_MOUSEBUTTONDOWN && !overUi && waitingForStart) {
         session.controller().startAfterLoading();
@@ -274,6 +323,21 @@ int runWindow(const app::CommonOptions& options) {
       if (mouse && overUi && event.type != SDL_MOUSEBUTTONUP) continue;
       if (auto input = app::toInputEvent(event, width, height, loop.now())) session.handleInput(*input);
     }
+    if (!sessionPtr) {
+      if (auto request = menu.takePanorama()) openPanorama(request->latitude, request->longitude, request->date);
+      if (menu.quitRequested()) quit = true;
+    }
+    if (!sessionPtr) {
+      if (statePending) {
+        statePending = false;
+        std::printf("%s\n", menu.stateJson().c_str());
+        std::fflush(stdout);
+      }
+      w.surface->presentOverlayOnly();
+      if (quit && pendingCaptures.empty()) loop.stop();
+      return;
+    }
+    auto& session = *sessionPtr;
     if (session.ready() && !prepared) {
       session.prepareView(m.fastMode ? 1 : m.startingDisplayMode);
       platform::Sensors sensors;
@@ -291,7 +355,7 @@ int runWindow(const app::CommonOptions& options) {
       }
       session.startViewControl(std::move(sensors));
       prepared = true;
-      if (runner) runner->start(loop.now());
+      if (runner && !runner->started()) runner->start(loop.now());
     }
     session.tick(loop.now());
     if (statePending) {
@@ -300,11 +364,12 @@ int runWindow(const app::CommonOptions& options) {
       std::fflush(stdout);
     }
     if (!session.view() || !session.view()->running()) w.surface->presentOverlayOnly();
-    if ((quit && pendingCaptures.empty()) || session.ended()) loop.stop();
+    if (quit && pendingCaptures.empty()) loop.stop();
+    else if (session.ended()) backToMenu();
   };
   loop.scheduleRepeating(1.0 / 60, uiTick);
   loop.run();
-  session.close();  // removeAll: every GL object of the renderer deleted
+  if (sessionPtr) sessionPtr->close();  // removeAll: every GL object of the renderer deleted
   return exitStatus;
 }
 
