@@ -1,0 +1,138 @@
+// The main menu in the real window (SDL's offscreen video driver), driven by input scripts on a
+// small generated terrain around Zermatt: search by name, the located position, back to the menu.
+#ifdef PANORAMA_PROGRAM
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/render/RenderFixture.h"
+#include "tests/support/TileFixture.h"
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::vector<nlohmann::json> states;
+};
+
+// Centres of the menu's buttons in the 1280 × 720 window: a column of 44-point rows, 52 apart
+// from 150 down.
+constexpr int kColumn = 640;
+int rowCentre(int row) { return 150 + 52 * row + 22; }
+
+class MenuScript : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new testsupport::TempDir();
+    const auto folder = dir_->path() / "resources";
+    std::filesystem::create_directories(folder);
+    testsupport::writeTerrainAround(folder, 46.02f, 7.75f, 9, [](double x, double y) { return 1600 + 0.2 * x; });
+    std::ofstream(folder / "cityCoord_all.txt") << "Zermatt\t46.0207000\t7.7491000\t3\t412\n"
+                                                   "Täsch\t46.0690000\t7.7770000\t3\t412\n";
+    std::ofstream(folder / "cityCoord.txt") << "Zermatt\t46.0207000\t7.7491000\t3\t412\n";
+    std::ofstream(folder / "peakCoord.txt") << "Matterhorn\t45.9766000\t7.6586000\t5\t412\n";
+    for (const char* name : {"userCoord.txt", "passCoord.txt", "glacierCoord.txt", "seeCoord.txt", "buildingCoord.txt",
+                             "starCoord.txt", "constellationCoord.txt", "linkedStarMesh.txt", "constellationImage.txt"})
+      std::ofstream(folder / name).flush();
+    rendertest::writeRenderResources(folder);
+    for (int age = 0; age < 100; ++age)
+      if (age != 3)
+        std::filesystem::copy_file(folder / "moon3.png", folder / ("moon" + std::to_string(age) + ".png"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    platform::Resources::resetSearchPath();
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+
+  // Runs the program without a position (the menu) on a first launch of its own folders.
+  static Result run(const std::string& name, const std::string& script) {
+    const auto d = dir_->path();
+    const auto home = d / name;
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    const auto file = home / "script.txt";
+    std::ofstream(file) << script;
+    std::string command = "SDL_VIDEODRIVER=offscreen LANGUAGE=en PANORAMA_RESOURCES='" + (d / "resources").string() +
+                          ":" + testsupport::repositoryResources().string() + ":" +
+                          rendertest::repositoryShaders().string() + "' XDG_DATA_HOME='" + (home / "data").string() +
+                          "' XDG_CACHE_HOME='" + (home / "cache").string() + "' XDG_CONFIG_HOME='" +
+                          (home / "config").string() + "' '" PANORAMA_PROGRAM "' --script '" + file.string() +
+                          "' --tiles 9 2>&1";
+    Result r;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char buffer[4096];
+      size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+      int status = ::pclose(pipe);
+      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::istringstream lines(r.out);
+    std::string line;
+    while (std::getline(lines, line))
+      if (!line.empty() && line[0] == '{') r.states.push_back(nlohmann::json::parse(line, nullptr, false));
+    return r;
+  }
+
+  static testsupport::TempDir* dir_;
+};
+testsupport::TempDir* MenuScript::dir_ = nullptr;
+
+}  // namespace
+
+TEST_F(MenuScript, SearchOpensThePanoramaOfThePlaceAndBackReturnsToTheMenu) {
+  std::ostringstream s;
+  s << "wait 0.2\nstate\n"
+    << "key return\n"  // the welcome's OK
+    << "click " << kColumn << " " << rowCentre(1) << "\nwait 0.2\n"
+    << "type ZERMATT\nwait 0.2\nstate\n"
+    << "key return\nwait 0.2\nstate\n"  // the first result; the first panorama's memory note
+    << "key return\nwait 6\n"
+    << "key space\nwait 1\nstate\n"
+    << "key escape\nwait 0.3\nstate\n";
+  auto r = run("search", s.str());
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.states.size(), 5u) << r.out;
+  EXPECT_EQ(r.states[0]["screen"], "menu");
+  EXPECT_EQ(r.states[0]["alert"], "firstTime");
+  EXPECT_EQ(r.states[1]["screen"], "search");
+  EXPECT_EQ(r.states[1]["results"], 1);  // "Täsch" does not contain the text
+  EXPECT_EQ(r.states[2]["screen"], "menu");
+  EXPECT_EQ(r.states[2]["alert"], "information");
+  const auto& panorama = r.states[3];
+  EXPECT_TRUE(panorama["started"].get<bool>()) << panorama.dump();
+  EXPECT_NEAR(panorama["latitude"].get<double>(), 46.0207, 1e-4);
+  EXPECT_NEAR(panorama["longitude"].get<double>(), 7.7491, 1e-4);
+  EXPECT_EQ(r.states[4]["screen"], "menu");
+  EXPECT_EQ(r.states[4]["alert"], "");
+}
+
+TEST_F(MenuScript, TheLocatedPositionOpensOnceAFixArrivesAndTheIndicatorStopsAtTenMetres) {
+  std::ostringstream s;
+  s << "key return\n"  // the welcome's OK
+    << "click " << kColumn << " " << rowCentre(0) << "\nwait 0.2\nstate\n"  // no fix yet
+    << "key return\nwait 0.1\n"
+    << "fix 46.00 7.70 1600 300\nwait 0.1\nfix 46.01 7.74 1600 200\nwait 0.1\nfix 46.02 7.75 1610 255\n"
+    << "wait 0.2\nstate\nwait 0.1\n"
+    << "fix 46.0207 7.7491 1605 8\nwait 0.2\nstate\n"
+    << "click " << kColumn << " " << rowCentre(0) << "\nwait 0.2\n"
+    << "key return\nwait 6\nkey space\nwait 1\nstate\n";
+  auto r = run("located", s.str());
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.states.size(), 4u) << r.out;
+  EXPECT_EQ(r.states[0]["alert"], "no gps localization");
+  EXPECT_EQ(r.states[1]["gps"], "255m");  // the third fix's accuracy: a half-full bar
+  EXPECT_NEAR(r.states[1]["gps_progress"].get<double>(), 0.5, 1e-6);
+  EXPECT_EQ(r.states[2]["gps"], "GPS OK");
+  EXPECT_NEAR(r.states[3]["latitude"].get<double>(), 46.0207, 1e-4);
+  EXPECT_NEAR(r.states[3]["longitude"].get<double>(), 7.7491, 1e-4);
+}
+#endif
