@@ -100,6 +100,8 @@ void MainMenuScreen::panoramaEnded() {
 void MainMenuScreen::escape() {
   if (!alerts_.empty()) {
     alerts_.pop_front();
+  } else if (screen_ == Screen::Settings) {
+    settings_->escape();
   } else if (screen_ != Screen::Menu) {
     screen_ = Screen::Menu;
   } else {
@@ -109,14 +111,23 @@ void MainMenuScreen::escape() {
 
 std::string MainMenuScreen::stateJson() const {
   nlohmann::ordered_json j;
-  static const char* names[] = {"menu", "search", "help", "about"};
+  static const char* names[] = {"menu", "search", "help", "about", "settings"};
   j["screen"] = names[static_cast<int>(screen_)];
+  if (settings_ && screen_ == Screen::Settings) j["settings_page"] = static_cast<int>(settings_->page());
   j["gps"] = indicator_.title;
   j["gps_progress"] = indicator_.progress;
   j["fast_mode"] = menu_.fastMode();
   j["start"] = menu_.startTitleKey();
   j["alert"] = alerts_.empty() ? "" : alerts_.front().title;
   if (search_ && screen_ == Screen::Search) j["results"] = search_->searchNameArray.size();
+  // The stored choices, as the next panorama reads them.
+  nlohmann::ordered_json stored;
+  for (const char* key : {"FOV", "QUALITY", "IMAGE_NUMBER", "FAST_MODE_ADD", "START_TARGET", "START_RENDER",
+                          "START_MODE", "TARGET_NUMBER", "PERFORMANCES", "WINTER"})
+    stored[key] = manager_.settingDictionary[key].intValue();
+  for (const char* key : {"DAY_LIGHT", "SLOPE", "DAY_SELECTION"}) stored[key] = manager_.settingDictionary[key].boolValue();
+  stored["SELECTED_DAY"] = manager_.settingDictionary["SELECTED_DAY"].stringValue();
+  j["settings"] = stored;
   return j.dump();
 }
 
@@ -128,6 +139,16 @@ void MainMenuScreen::draw(int width, int height, double now) {
     case Screen::Search: drawSearch(width, height); break;
     case Screen::Help: drawText(width, height, "help", tr("help detail"), false); break;
     case Screen::About: drawText(width, height, "about", tr("about detail"), true); break;
+    case Screen::Settings:
+      settings_->draw(width, height);
+      if (settings_->requireReload()) {
+        settings_ = std::make_unique<SettingsScreen>(manager_, manager_.getTotalMemory());
+        settings_->showPage(SettingsScreen::Page::Graphic);
+      } else if (settings_->finished()) {
+        settings_.reset();
+        screen_ = Screen::Menu;
+      }
+      break;
   }
   if (!alerts_.empty()) {
     drawAlert(width, height);
@@ -164,6 +185,10 @@ void MainMenuScreen::drawMenu(int width, int height) {
   if (rowButton(upper(tr("choose search position")), "search", row++, width) && !modal) openSearch();
   const std::string fast = upper(tr("fast mode")) + (menu_.fastMode() ? "  [x]" : "  [ ]");
   if (rowButton(fast, "fast", row++, width) && !modal) show(menu_.setFastMode(!menu_.fastMode()));
+  if (rowButton(upper(tr("setting")), "setting", row++, width) && !modal) {
+    settings_ = std::make_unique<SettingsScreen>(manager_, manager_.getTotalMemory());
+    screen_ = Screen::Settings;
+  }
   if (rowButton(upper(tr("help")), "help", row++, width) && !modal) screen_ = Screen::Help;
   if (rowButton(upper(tr("about")), "about", row++, width) && !modal) screen_ = Screen::About;
   if (rowButton(upper(tr("quit")), "quit", row++, width) && !modal) quit_ = true;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/shell/MainMenu.h"
+#include "app/window/SettingsScreen.h"
 #include "pickers/PlaceSearch.h"
 #include "platform/Sensors.h"
 #include "settings/Manager.h"
@@ -16,7 +17,7 @@ namespace app {
 
 class MainMenuScreen {
  public:
-  enum class Screen { Menu, Search, Help, About };
+  enum class Screen { Menu, Search, Help, About, Settings };
 
   // `location`: the location service the menu runs until a fix of 10 m (none: no service).
   MainMenuScreen(settings::Manager& manager, std::unique_ptr<platform::LocationService> location);
@@ -56,6 +57,7 @@ class MainMenuScreen {
   Screen screen_ = Screen::Menu;
   bool quit_ = false, firstFrame_ = true, focusSearch_ = false;
   std::unique_ptr<pickers::PlaceSearch> search_;
+  std::unique_ptr<SettingsScreen> settings_;
   char searchText_[128] = {};
   std::string searchedText_;
   std::optional<PanoramaRequest> ready_;

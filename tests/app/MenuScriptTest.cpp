@@ -53,11 +53,12 @@ class MenuScript : public ::testing::Test {
     dir_ = nullptr;
   }
 
-  // Runs the program without a position (the menu) on a first launch of its own folders.
-  static Result run(const std::string& name, const std::string& script) {
+  // Runs the program without a position (the menu) on a first launch of its own folders, or
+  // again on the folders of the last run of that name.
+  static Result run(const std::string& name, const std::string& script, bool firstLaunch = true) {
     const auto d = dir_->path();
     const auto home = d / name;
-    std::filesystem::remove_all(home);
+    if (firstLaunch) std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);
     const auto file = home / "script.txt";
     std::ofstream(file) << script;
@@ -96,7 +97,7 @@ TEST_F(MenuScript, SearchOpensThePanoramaOfThePlaceAndBackReturnsToTheMenu) {
     << "type ZERMATT\nwait 0.2\nstate\n"
     << "key return\nwait 0.2\nstate\n"  // the first result; the first panorama's memory note
     << "key return\nwait 6\n"
-    << "key space\nwait 1\nstate\n"
+    << "key space\nwait 1\nstate\nwait 0.1\n"
     << "key escape\nwait 0.3\nstate\n";
   auto r = run("search", s.str());
   ASSERT_EQ(r.status, 0) << r.out;
@@ -134,5 +135,34 @@ TEST_F(MenuScript, TheLocatedPositionOpensOnceAFixArrivesAndTheIndicatorStopsAtT
   EXPECT_EQ(r.states[2]["gps"], "GPS OK");
   EXPECT_NEAR(r.states[3]["latitude"].get<double>(), 46.0207, 1e-4);
   EXPECT_NEAR(r.states[3]["longitude"].get<double>(), 7.7491, 1e-4);
+}
+
+
+TEST_F(MenuScript, ASettingChangedOnTheScreenIsKeptAtTheNextStart) {
+  // Settings (fourth entry), its first explanation, the graphics page, then the field of view's
+  // fourth segment (90°): fourth row of the page, segments of 150 points from x = 480.
+  std::ostringstream s;
+  s << "key return\n"
+    << "click " << kColumn << " " << rowCentre(3) << "\nwait 0.2\nstate\n"
+    << "key return\n"
+    << "click " << kColumn << " " << rowCentre(0) << "\nwait 0.2\n"
+    << "click 1003 282\nwait 0.2\nstate\nwait 0.1\n"  // a key of the same moment would come first
+    << "key escape\nwait 0.1\nkey escape\nwait 0.2\nstate\n";
+  auto first = run("settings", s.str());
+  ASSERT_EQ(first.status, 0);
+  ASSERT_EQ(first.states.size(), 3u);
+  EXPECT_EQ(first.states[0]["screen"], "settings");
+  const int before = first.states[0]["settings"]["FOV"];
+  EXPECT_NE(before, 4);
+  EXPECT_EQ(first.states[1]["settings_page"], 1);
+  EXPECT_EQ(first.states[1]["settings"]["FOV"], before);  // stored only when the screen closes
+  EXPECT_EQ(first.states[2]["screen"], "menu");
+  EXPECT_EQ(first.states[2]["settings"]["FOV"], 4);
+
+  auto second = run("settings", "wait 0.2\nstate\n", false);
+  ASSERT_EQ(second.status, 0) << second.out;
+  ASSERT_EQ(second.states.size(), 1u) << second.out;
+  EXPECT_EQ(second.states[0]["alert"], "");  // no welcome the second time
+  EXPECT_EQ(second.states[0]["settings"]["FOV"], 4);
 }
 #endif
