@@ -56,6 +56,7 @@ MainMenuScreen::MainMenuScreen(settings::Manager& manager, std::unique_ptr<platf
     : manager_(manager), menu_(manager.defaults()), service_(std::move(location)) {
   for (const auto& alert : menu_.firstAppearanceMessages(manager_.myMonth, manager_.myDay, manager_.errorFileNotFound))
     alerts_.push_back(alert);
+  if (!alerts_.empty()) alertFrame_ = ImGui::GetFrameCount();  // up before the first frame
   restartLocalization();
 }
 
@@ -100,8 +101,11 @@ void MainMenuScreen::panoramaEnded() {
 void MainMenuScreen::escape() {
   if (!alerts_.empty()) {
     alerts_.pop_front();
+    alertFrame_ = -1;
   } else if (screen_ == Screen::Settings) {
     settings_->escape();
+  } else if (screen_ == Screen::UserPlaces) {
+    places_->escape();
   } else if (screen_ != Screen::Menu) {
     screen_ = Screen::Menu;
   } else {
@@ -111,7 +115,7 @@ void MainMenuScreen::escape() {
 
 std::string MainMenuScreen::stateJson() const {
   nlohmann::ordered_json j;
-  static const char* names[] = {"menu", "search", "help", "about", "settings"};
+  static const char* names[] = {"menu", "search", "help", "about", "settings", "user places"};
   j["screen"] = names[static_cast<int>(screen_)];
   if (settings_ && screen_ == Screen::Settings) j["settings_page"] = static_cast<int>(settings_->page());
   j["gps"] = indicator_.title;
@@ -120,6 +124,11 @@ std::string MainMenuScreen::stateJson() const {
   j["start"] = menu_.startTitleKey();
   j["alert"] = alerts_.empty() ? "" : alerts_.front().title;
   if (search_ && screen_ == Screen::Search) j["results"] = search_->searchNameArray.size();
+  if (places_ && screen_ == Screen::UserPlaces) {
+    j["places"] = places_->placeCount();
+    j["place_panel"] = places_->editPanelOpen();
+    j["place_alert"] = places_->alertTitle();
+  }
   // The stored choices, as the next panorama reads them.
   nlohmann::ordered_json stored;
   for (const char* key : {"FOV", "QUALITY", "IMAGE_NUMBER", "FAST_MODE_ADD", "START_TARGET", "START_RENDER",
@@ -146,6 +155,13 @@ void MainMenuScreen::draw(int width, int height, double now) {
         settings_->showPage(SettingsScreen::Page::Graphic);
       } else if (settings_->finished()) {
         settings_.reset();
+        screen_ = Screen::Menu;
+      }
+      break;
+    case Screen::UserPlaces:
+      places_->draw(width, height);
+      if (places_->finished()) {
+        places_.reset();
         screen_ = Screen::Menu;
       }
       break;
@@ -188,6 +204,14 @@ void MainMenuScreen::drawMenu(int width, int height) {
   if (rowButton(upper(tr("setting")), "setting", row++, width) && !modal) {
     settings_ = std::make_unique<SettingsScreen>(manager_, manager_.getTotalMemory());
     screen_ = Screen::Settings;
+  }
+  if (rowButton(upper(tr("share position")), "places", row++, width) && !modal) {
+    places_ = std::make_unique<UserPlacesScreen>([this] {
+      return net::ObserverPosition{location_.myLatitude, location_.myLongitude,
+                                   static_cast<int>(location_.myAltitude), location_.isLocalizationAllowed,
+                                   location_.localizationFounded};
+    });
+    screen_ = Screen::UserPlaces;
   }
   if (rowButton(upper(tr("help")), "help", row++, width) && !modal) screen_ = Screen::Help;
   if (rowButton(upper(tr("about")), "about", row++, width) && !modal) screen_ = Screen::About;
@@ -300,9 +324,14 @@ void MainMenuScreen::drawAlert(int width, int height) {
   ImGui::PushTextWrapPos(500);
   ImGui::TextUnformatted(message.c_str());
   ImGui::PopTextWrapPos();
-  const bool ok = ImGui::Button((tr("OK") + "###alertok").c_str(), ImVec2(120, 0)) || enterPressed();
+  // Return answers an alert from its second frame on (the Return that raised it is not its answer).
+  if (alertFrame_ < 0) alertFrame_ = ImGui::GetFrameCount();
+  const bool ok = ImGui::Button((tr("OK") + "###alertok").c_str(), ImVec2(120, 0)) ||
+                  (ImGui::GetFrameCount() > alertFrame_ && enterPressed());
   ImGui::End();
-  if (ok) alerts_.pop_front();
+  if (!ok) return;
+  alerts_.pop_front();
+  alertFrame_ = -1;
 }
 
 }  // namespace app

@@ -9,6 +9,7 @@
 
 #include "app/shell/MainMenu.h"
 #include "app/window/SettingsScreen.h"
+#include "app/window/UserPlacesScreen.h"
 #include "pickers/PlaceSearch.h"
 #include "platform/Sensors.h"
 #include "settings/Manager.h"
@@ -17,7 +18,7 @@ namespace app {
 
 class MainMenuScreen {
  public:
-  enum class Screen { Menu, Search, Help, About, Settings };
+  enum class Screen { Menu, Search, Help, About, Settings, UserPlaces };
 
   // `location`: the location service the menu runs until a fix of 10 m (none: no service).
   MainMenuScreen(settings::Manager& manager, std::unique_ptr<platform::LocationService> location);
@@ -54,10 +55,12 @@ class MainMenuScreen {
   std::unique_ptr<platform::LocationService> service_;
   AccuracyIndicator indicator_;
   std::deque<MenuAlert> alerts_;
+  int alertFrame_ = -1;  // the frame the first alert was first drawn
   Screen screen_ = Screen::Menu;
   bool quit_ = false, firstFrame_ = true, focusSearch_ = false;
   std::unique_ptr<pickers::PlaceSearch> search_;
   std::unique_ptr<SettingsScreen> settings_;
+  std::unique_ptr<UserPlacesScreen> places_;
   char searchText_[128] = {};
   std::string searchedText_;
   std::optional<PanoramaRequest> ready_;

@@ -42,6 +42,7 @@ void SettingsScreen::escape() {
   if (!alerts_.empty()) {
     auto alert = std::move(alerts_.front());
     alerts_.pop_front();
+    alertFrame_ = -1;
     if (alert.onCancel) alert.onCancel();
     else if (alert.onOK) alert.onOK();
   } else if (controller_.datePanelShown) {
@@ -213,8 +214,9 @@ void SettingsScreen::drawAlert(int width, int height) {
   ImGui::PushTextWrapPos(500);
   ImGui::TextUnformatted((alert.messageIsText ? alert.message : tr(alert.message)).c_str());
   ImGui::PopTextWrapPos();
+  if (alertFrame_ < 0) alertFrame_ = ImGui::GetFrameCount();
   const bool ok = ImGui::Button((tr("OK") + "###settingok").c_str(), ImVec2(120, 0)) ||
-                  ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
+                  (ImGui::GetFrameCount() > alertFrame_ && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false));
   bool cancel = false;
   if (alert.onCancel) {
     ImGui::SameLine();
@@ -224,6 +226,7 @@ void SettingsScreen::drawAlert(int width, int height) {
   if (!ok && !cancel) return;
   auto done = std::move(alerts_.front());
   alerts_.pop_front();
+  alertFrame_ = -1;
   if (ok && done.onOK) done.onOK();
   if (cancel && done.onCancel) done.onCancel();
 }

@@ -45,6 +45,7 @@ class SettingsScreen {
   settings::SettingViewController controller_;
   Page page_ = Page::None;
   std::deque<settings::SettingAlert> alerts_;
+  int alertFrame_ = -1;  // the frame the first alert was first drawn
   char dateText_[32] = {};
 };
 

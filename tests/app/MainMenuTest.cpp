@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/MainMenu.h"
+#include "app/shell/TextLimit.h"
 #include "tests/support/TileFixture.h"
 
 using app::AccuracyIndicator;
@@ -134,4 +135,24 @@ TEST_F(Menu, FirstAppearanceMessagesAndTheirFlags) {
   EXPECT_EQ(menu.firstAppearanceMessages(12, 25, false), (std::vector<MenuAlert>{{"information", "noel", ""}}));
   EXPECT_EQ(menu.firstAppearanceMessages(1, 1, false), (std::vector<MenuAlert>{{"information", "nouvel an", ""}}));
   EXPECT_TRUE(menu.firstAppearanceMessages(3, 14, false).empty());
+}
+
+TEST(TextLimitTest, ChangesFitTheFieldWidthOrShortenTheText) {
+  // A font of 7 points a byte: 25 bytes fill the 180-point name field, 75 the description.
+  auto measure = [](const std::string& text) { return 7.0f * text.size(); };
+  struct Case {
+    std::string before, after;
+    float limit;
+    bool accepted;
+  } cases[] = {
+      {"", std::string(25, 'a'), app::kPlaceNameWidth, true},
+      {std::string(25, 'a'), std::string(26, 'a'), app::kPlaceNameWidth, false},
+      {std::string(40, 'a'), std::string(39, 'a'), app::kPlaceNameWidth, true},  // shorter, still too wide
+      {"", std::string(75, 'b'), app::kPlaceDescriptionWidth, true},
+      {"", std::string(76, 'b'), app::kPlaceDescriptionWidth, false},
+      {"   ", "    ", app::kPlaceNameWidth, true},  // blanks count like any text
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(app::acceptsTextChange(c.before, c.after, c.limit, measure), c.accepted)
+        << c.before.size() << " → " << c.after.size();
 }

@@ -166,3 +166,46 @@ TEST_F(MenuScript, ASettingChangedOnTheScreenIsKeptAtTheNextStart) {
   EXPECT_EQ(second.states[0]["settings"]["FOV"], 4);
 }
 #endif
+
+#ifdef PANORAMA_PROGRAM
+#include "platform/Plist.h"
+
+TEST_F(MenuScript, APlaceAddedOnTheUserPlacesScreenIsStoredWithinTheNameWidth) {
+  // Three fixes inside the area, then "my places" (fifth entry), "add" beside "back" on top, a
+  // name typed on and on past the 180-point field (what no longer fits is refused), Return to
+  // validate, the alert(s) answered.
+  std::ostringstream s;
+  s << "key return\nwait 0.1\n"
+    << "fix 46.0207 7.7491 1605 30\nwait 0.1\nfix 46.0207 7.7491 1605 30\nwait 0.1\nfix 46.0207 7.7491 1605 30\n"
+    << "wait 0.2\nclick " << kColumn << " " << rowCentre(4) << "\nwait 0.2\nstate\n"
+    << "click 578 48\nwait 0.2\n"
+    << "type Cabane\nwait 0.1\n";
+  for (int i = 0; i < 8; ++i) s << "type WWWWW\nwait 0.1\n";
+  s << "state\n"
+    << "key return\nwait 1\nstate\n"
+    << "key return\nwait 0.5\nkey return\nwait 0.5\nstate\n";
+  auto r = run("places", s.str());
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.states.size(), 4u) << r.out;
+  EXPECT_EQ(r.states[0]["screen"], "user places");
+  const int before = r.states[0]["places"];
+  EXPECT_TRUE(r.states[1]["place_panel"].get<bool>());
+  // Validated: stored at once, then the service is asked or the change waits for a connection.
+  EXPECT_EQ(r.states[2]["places"], before + 1);
+  EXPECT_NE(r.states[2]["place_alert"], "") << r.out;
+  EXPECT_EQ(r.states[3]["place_alert"], "") << r.out;  // answered
+
+  auto stored = platform::readPlist(dir_->path() / "places" / "data" / "panorama" / "userTarget.plist");
+  ASSERT_TRUE(stored && stored->isArray());
+  const auto& places = stored->array();
+  ASSERT_EQ(places.size(), static_cast<size_t>(before + 1));
+  const auto& place = places.back();
+  const std::string name = place["name"].stringValue();
+  EXPECT_EQ(name.rfind("CabaneWWWWW", 0), 0u) << name;
+  EXPECT_LT(name.size(), 46u) << name;  // typing stopped where the field's width ends
+  EXPECT_EQ((name.size() - 6) % 5, 0u) << name;  // whole chunks: a chunk that does not fit is refused
+  EXPECT_EQ(place["latitude"].stringValue(), "46.020700");
+  EXPECT_EQ(place["position"].stringValue(), "194");  // column 18, row 4
+  EXPECT_EQ(place["action"].stringValue(), "TO_ADD");  // no service answered "OK"
+}
+#endif
