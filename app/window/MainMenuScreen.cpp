@@ -106,6 +106,8 @@ void MainMenuScreen::escape() {
     settings_->escape();
   } else if (screen_ == Screen::UserPlaces) {
     places_->escape();
+  } else if (screen_ == Screen::Map) {
+    map_->close();
   } else if (screen_ != Screen::Menu) {
     screen_ = Screen::Menu;
   } else {
@@ -115,7 +117,7 @@ void MainMenuScreen::escape() {
 
 std::string MainMenuScreen::stateJson() const {
   nlohmann::ordered_json j;
-  static const char* names[] = {"menu", "search", "help", "about", "settings", "user places"};
+  static const char* names[] = {"menu", "search", "help", "about", "settings", "user places", "map"};
   j["screen"] = names[static_cast<int>(screen_)];
   if (settings_ && screen_ == Screen::Settings) j["settings_page"] = static_cast<int>(settings_->page());
   j["gps"] = indicator_.title;
@@ -124,6 +126,10 @@ std::string MainMenuScreen::stateJson() const {
   j["start"] = menu_.startTitleKey();
   j["alert"] = alerts_.empty() ? "" : alerts_.front().title;
   if (search_ && screen_ == Screen::Search) j["results"] = search_->searchNameArray.size();
+  if (map_ && screen_ == Screen::Map) {
+    j["map_zoom"] = map_->zoom();
+    j["map_centre"] = map_->centreLabel();
+  }
   if (places_ && screen_ == Screen::UserPlaces) {
     j["places"] = places_->placeCount();
     j["place_panel"] = places_->editPanelOpen();
@@ -155,6 +161,20 @@ void MainMenuScreen::draw(int width, int height, double now) {
         settings_->showPage(SettingsScreen::Page::Graphic);
       } else if (settings_->finished()) {
         settings_.reset();
+        screen_ = Screen::Menu;
+      }
+      break;
+    case Screen::Map:
+      map_->draw(width, height);
+      if (auto pick = map_->takePick()) {
+        if (auto refusal = menu_.startAt(pick->first, pick->second, std::nullopt)) {
+          show(refusal);
+        } else {
+          map_.reset();
+          screen_ = Screen::Menu;
+        }
+      } else if (map_->finished()) {
+        map_.reset();
         screen_ = Screen::Menu;
       }
       break;
@@ -199,6 +219,15 @@ void MainMenuScreen::drawMenu(int width, int height) {
   int row = 0;
   if (rowButton(upper(tr(menu_.startTitleKey())), "start", row++, width) && !modal) show(menu_.startMyPosition(location_));
   if (rowButton(upper(tr("choose search position")), "search", row++, width) && !modal) openSearch();
+  if (rowButton(upper(tr("choose map position")), "map", row++, width) && !modal) {
+    map_ = std::make_unique<MapScreen>(width, height);
+    if (map_->loaded()) {
+      screen_ = Screen::Map;
+    } else {
+      map_.reset();
+      show(MenuAlert{"file error", "file error detail", ""});
+    }
+  }
   const std::string fast = upper(tr("fast mode")) + (menu_.fastMode() ? "  [x]" : "  [ ]");
   if (rowButton(fast, "fast", row++, width) && !modal) show(menu_.setFastMode(!menu_.fastMode()));
   if (rowButton(upper(tr("setting")), "setting", row++, width) && !modal) {

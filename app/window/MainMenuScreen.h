@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/shell/MainMenu.h"
+#include "app/window/MapScreen.h"
 #include "app/window/SettingsScreen.h"
 #include "app/window/UserPlacesScreen.h"
 #include "pickers/PlaceSearch.h"
@@ -18,7 +19,7 @@ namespace app {
 
 class MainMenuScreen {
  public:
-  enum class Screen { Menu, Search, Help, About, Settings, UserPlaces };
+  enum class Screen { Menu, Search, Help, About, Settings, UserPlaces, Map };
 
   // `location`: the location service the menu runs until a fix of 10 m (none: no service).
   MainMenuScreen(settings::Manager& manager, std::unique_ptr<platform::LocationService> location);
@@ -61,6 +62,7 @@ class MainMenuScreen {
   std::unique_ptr<pickers::PlaceSearch> search_;
   std::unique_ptr<SettingsScreen> settings_;
   std::unique_ptr<UserPlacesScreen> places_;
+  std::unique_ptr<MapScreen> map_;
   char searchText_[128] = {};
   std::string searchedText_;
   std::optional<PanoramaRequest> ready_;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Image.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/support/TileFixture.h"
 
@@ -23,7 +24,7 @@ struct Result {
 };
 
 // Centres of the menu's buttons in the 1280 × 720 window: a column of 44-point rows, 52 apart
-// from 150 down.
+// from 150 down (start, search, map, fast mode, settings, my places, help, about, quit).
 constexpr int kColumn = 640;
 int rowCentre(int row) { return 150 + 52 * row + 22; }
 
@@ -42,6 +43,10 @@ class MenuScript : public ::testing::Test {
                              "starCoord.txt", "constellationCoord.txt", "linkedStarMesh.txt", "constellationImage.txt"})
       std::ofstream(folder / name).flush();
     rendertest::writeRenderResources(folder);
+    // A small map of the area, 470 × 302: in the window it fills the height with 79.7-point
+    // borders left and right.
+    std::vector<uint8_t> map(470 * 302 * 3, 120);
+    platform::writePng(folder / "swiss_map.png", map.data(), 470, 302, 3);
     for (int age = 0; age < 100; ++age)
       if (age != 3)
         std::filesystem::copy_file(folder / "moon3.png", folder / ("moon" + std::to_string(age) + ".png"),
@@ -139,11 +144,11 @@ TEST_F(MenuScript, TheLocatedPositionOpensOnceAFixArrivesAndTheIndicatorStopsAtT
 
 
 TEST_F(MenuScript, ASettingChangedOnTheScreenIsKeptAtTheNextStart) {
-  // Settings (fourth entry), its first explanation, the graphics page, then the field of view's
+  // Settings (fifth entry), its first explanation, the graphics page, then the field of view's
   // fourth segment (90°): fourth row of the page, segments of 150 points from x = 480.
   std::ostringstream s;
   s << "key return\n"
-    << "click " << kColumn << " " << rowCentre(3) << "\nwait 0.2\nstate\n"
+    << "click " << kColumn << " " << rowCentre(4) << "\nwait 0.2\nstate\n"
     << "key return\n"
     << "click " << kColumn << " " << rowCentre(0) << "\nwait 0.2\n"
     << "click 1003 282\nwait 0.2\nstate\nwait 0.1\n"  // a key of the same moment would come first
@@ -171,13 +176,13 @@ TEST_F(MenuScript, ASettingChangedOnTheScreenIsKeptAtTheNextStart) {
 #include "platform/Plist.h"
 
 TEST_F(MenuScript, APlaceAddedOnTheUserPlacesScreenIsStoredWithinTheNameWidth) {
-  // Three fixes inside the area, then "my places" (fifth entry), "add" beside "back" on top, a
+  // Three fixes inside the area, then "my places" (sixth entry), "add" beside "back" on top, a
   // name typed on and on past the 180-point field (what no longer fits is refused), Return to
   // validate, the alert(s) answered.
   std::ostringstream s;
   s << "key return\nwait 0.1\n"
     << "fix 46.0207 7.7491 1605 30\nwait 0.1\nfix 46.0207 7.7491 1605 30\nwait 0.1\nfix 46.0207 7.7491 1605 30\n"
-    << "wait 0.2\nclick " << kColumn << " " << rowCentre(4) << "\nwait 0.2\nstate\n"
+    << "wait 0.2\nclick " << kColumn << " " << rowCentre(5) << "\nwait 0.2\nstate\n"
     << "click 578 48\nwait 0.2\n"
     << "type Cabane\nwait 0.1\n";
   for (int i = 0; i < 8; ++i) s << "type WWWWW\nwait 0.1\n";
@@ -207,5 +212,27 @@ TEST_F(MenuScript, APlaceAddedOnTheUserPlacesScreenIsStoredWithinTheNameWidth) {
   EXPECT_EQ(place["latitude"].stringValue(), "46.020700");
   EXPECT_EQ(place["position"].stringValue(), "194");  // column 18, row 4
   EXPECT_EQ(place["action"].stringValue(), "TO_ADD");  // no service answered "OK"
+}
+#endif
+
+#ifdef PANORAMA_PROGRAM
+TEST_F(MenuScript, TheMapZoomsAboutThePointerAndAClickOpensThePanoramaThere) {
+  // Zermatt (46.0207, 7.7491) lies at (530.2, 642.5) of the unzoomed map.
+  std::ostringstream s;
+  s << "wait 0.2\nkey return\n"
+    << "click " << kColumn << " " << rowCentre(2) << "\nwait 0.2\nstate\n"
+    << "mouse move 640 360\nwheel 1\nwait 0.05\nwheel 1\nwait 0.2\nstate\n"  // a notch a frame
+    << "wheel -1\nwait 0.05\nwheel -1\nwait 0.2\n"
+    << "click 530 642\nwait 0.2\n"
+    << "key return\nwait 6\nkey space\nwait 1\nstate\n";
+  auto r = run("map", s.str());
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.states.size(), 3u) << r.out;
+  EXPECT_EQ(r.states[0]["screen"], "map");
+  EXPECT_EQ(r.states[0]["map_centre"], "46.825\u00b0 - 8.200\u00b0");
+  EXPECT_NEAR(r.states[1]["map_zoom"].get<double>(), 1.5625, 1e-6);  // two notches of 1.25
+  EXPECT_EQ(r.states[1]["map_centre"], "46.825\u00b0 - 8.200\u00b0");  // about the pointer at the centre
+  EXPECT_NEAR(r.states[2]["latitude"].get<double>(), 46.022, 0.005) << r.out;
+  EXPECT_NEAR(r.states[2]["longitude"].get<double>(), 7.748, 0.005) << r.out;
 }
 #endif
