@@ -43,6 +43,7 @@ namespace {
 struct WindowOptions {
   std::string script;
   std::string replay;
+  std::string photos;
 } g_window;
 
 // Reads the window's framebuffer (after a presented frame) and writes it as a PNG.
@@ -183,6 +184,7 @@ int runWindow(const app::CommonOptions& options) {
   else if (script) menuLocation = std::make_unique<platform::NoLocationService>();
   else menuLocation = platform::Sensors::create().location;
   app::MainMenuScreen menu(m, std::move(menuLocation));
+  if (!g_window.photos.empty()) menu.setPhotosFolder(g_window.photos);
   std::unique_ptr<app::PanoramaSession> sessionPtr;
   double started = loop.now();
   bool prepared = false, quit = false, statePending = false;
@@ -385,6 +387,8 @@ app::Registrar registrar{app::Command{
       cli.add_option("--script", g_window.script,
                      "Play the timed inputs of this file in the window on a manual clock (see the README)");
       cli.add_option("--replay", g_window.replay, "Sensor recording to play as the motion sensor and compass");
+      cli.add_option("--photos", g_window.photos,
+                     "Folder of the menu's photo picker (default: the pictures folder of the user's directories)");
       return nullptr;
     },
     runWindow, 1000}};

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "pickers/PhotoLibrary.h"
 #include "places/PlaceKinds.h"
 #include "platform/Localization.h"
 #include "platform/OpenUrl.h"
@@ -108,6 +109,8 @@ void MainMenuScreen::escape() {
     places_->escape();
   } else if (screen_ == Screen::Map) {
     map_->close();
+  } else if (screen_ == Screen::Photos) {
+    photos_->close();
   } else if (screen_ != Screen::Menu) {
     screen_ = Screen::Menu;
   } else {
@@ -117,7 +120,7 @@ void MainMenuScreen::escape() {
 
 std::string MainMenuScreen::stateJson() const {
   nlohmann::ordered_json j;
-  static const char* names[] = {"menu", "search", "help", "about", "settings", "user places", "map"};
+  static const char* names[] = {"menu", "search", "help", "about", "settings", "user places", "map", "photos"};
   j["screen"] = names[static_cast<int>(screen_)];
   if (settings_ && screen_ == Screen::Settings) j["settings_page"] = static_cast<int>(settings_->page());
   j["gps"] = indicator_.title;
@@ -126,6 +129,10 @@ std::string MainMenuScreen::stateJson() const {
   j["start"] = menu_.startTitleKey();
   j["alert"] = alerts_.empty() ? "" : alerts_.front().title;
   if (search_ && screen_ == Screen::Search) j["results"] = search_->searchNameArray.size();
+  if (photos_ && screen_ == Screen::Photos) {
+    j["photos"] = photos_->listed();
+    j["photos_complete"] = photos_->complete();
+  }
   if (map_ && screen_ == Screen::Map) {
     j["map_zoom"] = map_->zoom();
     j["map_centre"] = map_->centreLabel();
@@ -178,6 +185,20 @@ void MainMenuScreen::draw(int width, int height, double now) {
         screen_ = Screen::Menu;
       }
       break;
+    case Screen::Photos:
+      photos_->draw(width, height);
+      if (auto pick = photos_->takePick()) {
+        if (auto refusal = menu_.startAt(pick->latitude, pick->longitude, pick->date)) {
+          show(refusal);
+        } else {
+          photos_.reset();
+          screen_ = Screen::Menu;
+        }
+      } else if (photos_->finished()) {
+        photos_.reset();
+        screen_ = Screen::Menu;
+      }
+      break;
     case Screen::UserPlaces:
       places_->draw(width, height);
       if (places_->finished()) {
@@ -227,6 +248,10 @@ void MainMenuScreen::drawMenu(int width, int height) {
       map_.reset();
       show(MenuAlert{"file error", "file error detail", ""});
     }
+  }
+  if (rowButton(upper(tr("choose photo position")), "photos", row++, width) && !modal) {
+    photos_ = std::make_unique<PhotosScreen>(photosFolder_.empty() ? pickers::picturesFolder() : photosFolder_);
+    screen_ = Screen::Photos;
   }
   const std::string fast = upper(tr("fast mode")) + (menu_.fastMode() ? "  [x]" : "  [ ]");
   if (rowButton(fast, "fast", row++, width) && !modal) show(menu_.setFastMode(!menu_.fastMode()));

@@ -9,6 +9,7 @@
 
 #include "app/shell/MainMenu.h"
 #include "app/window/MapScreen.h"
+#include "app/window/PhotosScreen.h"
 #include "app/window/SettingsScreen.h"
 #include "app/window/UserPlacesScreen.h"
 #include "pickers/PlaceSearch.h"
@@ -19,7 +20,7 @@ namespace app {
 
 class MainMenuScreen {
  public:
-  enum class Screen { Menu, Search, Help, About, Settings, UserPlaces, Map };
+  enum class Screen { Menu, Search, Help, About, Settings, UserPlaces, Map, Photos };
 
   // `location`: the location service the menu runs until a fix of 10 m (none: no service).
   MainMenuScreen(settings::Manager& manager, std::unique_ptr<platform::LocationService> location);
@@ -31,6 +32,8 @@ class MainMenuScreen {
   std::optional<PanoramaRequest> takePanorama();
   // The panorama went back: the menu takes over and the location service runs again.
   void panoramaEnded();
+  // The folder the photo picker lists (default: the user's pictures folder).
+  void setPhotosFolder(std::filesystem::path folder) { photosFolder_ = std::move(folder); }
   // Escape: the open child screen closes; in the menu itself the program ends.
   void escape();
   bool quitRequested() const { return quit_; }
@@ -63,6 +66,8 @@ class MainMenuScreen {
   std::unique_ptr<SettingsScreen> settings_;
   std::unique_ptr<UserPlacesScreen> places_;
   std::unique_ptr<MapScreen> map_;
+  std::unique_ptr<PhotosScreen> photos_;
+  std::filesystem::path photosFolder_;
   char searchText_[128] = {};
   std::string searchedText_;
   std::optional<PanoramaRequest> ready_;

@@ -24,7 +24,7 @@ struct Result {
 };
 
 // Centres of the menu's buttons in the 1280 × 720 window: a column of 44-point rows, 52 apart
-// from 150 down (start, search, map, fast mode, settings, my places, help, about, quit).
+// from 150 down (start, search, map, photos, fast mode, settings, my places, help, about, quit).
 constexpr int kColumn = 640;
 int rowCentre(int row) { return 150 + 52 * row + 22; }
 
@@ -60,7 +60,8 @@ class MenuScript : public ::testing::Test {
 
   // Runs the program without a position (the menu) on a first launch of its own folders, or
   // again on the folders of the last run of that name.
-  static Result run(const std::string& name, const std::string& script, bool firstLaunch = true) {
+  static Result run(const std::string& name, const std::string& script, bool firstLaunch = true,
+                    const std::string& extra = "") {
     const auto d = dir_->path();
     const auto home = d / name;
     if (firstLaunch) std::filesystem::remove_all(home);
@@ -72,7 +73,7 @@ class MenuScript : public ::testing::Test {
                           rendertest::repositoryShaders().string() + "' XDG_DATA_HOME='" + (home / "data").string() +
                           "' XDG_CACHE_HOME='" + (home / "cache").string() + "' XDG_CONFIG_HOME='" +
                           (home / "config").string() + "' '" PANORAMA_PROGRAM "' --script '" + file.string() +
-                          "' --tiles 9 2>&1";
+                          "' --tiles 9 " + extra + " 2>&1";
     Result r;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
       char buffer[4096];
@@ -144,11 +145,11 @@ TEST_F(MenuScript, TheLocatedPositionOpensOnceAFixArrivesAndTheIndicatorStopsAtT
 
 
 TEST_F(MenuScript, ASettingChangedOnTheScreenIsKeptAtTheNextStart) {
-  // Settings (fifth entry), its first explanation, the graphics page, then the field of view's
+  // Settings (sixth entry), its first explanation, the graphics page, then the field of view's
   // fourth segment (90°): fourth row of the page, segments of 150 points from x = 480.
   std::ostringstream s;
   s << "key return\n"
-    << "click " << kColumn << " " << rowCentre(4) << "\nwait 0.2\nstate\n"
+    << "click " << kColumn << " " << rowCentre(5) << "\nwait 0.2\nstate\n"
     << "key return\n"
     << "click " << kColumn << " " << rowCentre(0) << "\nwait 0.2\n"
     << "click 1003 282\nwait 0.2\nstate\nwait 0.1\n"  // a key of the same moment would come first
@@ -176,13 +177,13 @@ TEST_F(MenuScript, ASettingChangedOnTheScreenIsKeptAtTheNextStart) {
 #include "platform/Plist.h"
 
 TEST_F(MenuScript, APlaceAddedOnTheUserPlacesScreenIsStoredWithinTheNameWidth) {
-  // Three fixes inside the area, then "my places" (sixth entry), "add" beside "back" on top, a
+  // Three fixes inside the area, then "my places" (seventh entry), "add" beside "back" on top, a
   // name typed on and on past the 180-point field (what no longer fits is refused), Return to
   // validate, the alert(s) answered.
   std::ostringstream s;
   s << "key return\nwait 0.1\n"
     << "fix 46.0207 7.7491 1605 30\nwait 0.1\nfix 46.0207 7.7491 1605 30\nwait 0.1\nfix 46.0207 7.7491 1605 30\n"
-    << "wait 0.2\nclick " << kColumn << " " << rowCentre(5) << "\nwait 0.2\nstate\n"
+    << "wait 0.2\nclick " << kColumn << " " << rowCentre(6) << "\nwait 0.2\nstate\n"
     << "click 578 48\nwait 0.2\n"
     << "type Cabane\nwait 0.1\n";
   for (int i = 0; i < 8; ++i) s << "type WWWWW\nwait 0.1\n";
@@ -234,5 +235,30 @@ TEST_F(MenuScript, TheMapZoomsAboutThePointerAndAClickOpensThePanoramaThere) {
   EXPECT_EQ(r.states[1]["map_centre"], "46.825\u00b0 - 8.200\u00b0");  // about the pointer at the centre
   EXPECT_NEAR(r.states[2]["latitude"].get<double>(), 46.022, 0.005) << r.out;
   EXPECT_NEAR(r.states[2]["longitude"].get<double>(), 7.748, 0.005) << r.out;
+}
+#endif
+
+#ifdef PANORAMA_PROGRAM
+#include "tests/support/PhotoFixture.h"
+
+TEST_F(MenuScript, APhotoOpensThePanoramaAtItsPlaceAndHour) {
+  const auto photos = dir_->path() / "photo-folder";
+  std::filesystem::create_directories(photos);
+  testsupport::writeTaggedPhoto(photos / "zermatt.jpg", {46.0207, 7.7491, "2026:07:01 21:45:00"});
+  testsupport::writeTaggedPhoto(photos / "paris.jpg", {48.85, 2.35, "2025:05:05 12:00:00"});
+  // Photos (fourth entry); the newest photo is the first cell of the grid, from (20, 90).
+  std::ostringstream s;
+  s << "wait 0.2\nkey return\n"
+    << "click " << kColumn << " " << rowCentre(3) << "\nwait 1\nstate\n"
+    << "click 82 152\nwait 0.2\n"
+    << "key return\nwait 6\nkey space\nwait 1\nstate\n";
+  auto r = run("photos", s.str(), true, "--photos '" + photos.string() + "'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.states.size(), 2u) << r.out;
+  EXPECT_EQ(r.states[0]["screen"], "photos");
+  EXPECT_EQ(r.states[0]["photos"], 2) << r.out;  // the one from outside the area is listed too
+  EXPECT_NEAR(r.states[1]["latitude"].get<double>(), 46.0207, 1e-4) << r.out;
+  EXPECT_NEAR(r.states[1]["longitude"].get<double>(), 7.7491, 1e-4);
+  EXPECT_EQ(r.states[1]["time"], "21h45");
 }
 #endif
