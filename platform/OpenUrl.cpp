@@ -1,34 +1,52 @@
 #include "platform/OpenUrl.h"
 
-#include <sys/wait.h>
 #include <spawn.h>
-#include <unistd.h>
+#include <sys/wait.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
 namespace platform {
 
-std::vector<std::string> openUrlArguments(const std::string& address) {
-  if (address.empty() || address[0] == '-') return {};
-  for (unsigned char c : address)
-    if (c < 0x20 || c == 0x7f) return {};
-  return {"xdg-open", address};
+namespace {
+// Web addresses, and mail addresses for the mail program; never a control character (an opener
+// may read its argument as lines).
+bool isWebAddress(const std::string& url) {
+  for (unsigned char c : url)
+    if (c < 0x20 || c == 0x7f) return false;
+  return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0 || url.rfind("mailto:", 0) == 0;
 }
 
-bool openUrl(const std::string& address) {
-  auto arguments = openUrlArguments(address);
-  if (arguments.empty()) return false;
-  std::vector<char*> argv;
-  for (auto& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
+int waitFor(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+}  // namespace
+
+OpenUrlResult openUrl(const std::string& url, bool wait, const std::string& opener) {
+  OpenUrlResult result;
+  if (!isWebAddress(url)) {
+    result.error = "not a web address: " + url;
+    return result;
+  }
+  std::vector<char*> argv = {const_cast<char*>(opener.c_str()), const_cast<char*>(url.c_str()), nullptr};
   pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  // The handler's exit is of no interest; a detached waiter reaps it.
-  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-  return true;
+  const int error = ::posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (error != 0) {
+    result.error = error == ENOENT ? opener + " was not found: install it (package xdg-utils) to open web addresses"
+                                   : "cannot start " + opener + ": " + std::strerror(error);
+    return result;
+  }
+  result.started = true;
+  if (wait) result.exitStatus = waitFor(pid);
+  else std::thread([pid] { waitFor(pid); }).detach();
+  return result;
 }
 
 std::string mailtoAddress(const std::string& to, const std::string& subject) {
@@ -39,9 +57,10 @@ std::string mailtoAddress(const std::string& to, const std::string& subject) {
           c == '.' || c == '~' || c == '@') {
         out += static_cast<char>(c);
       } else {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%%%02X", c);
-        out += hex;
+        static const char* hex = "0123456789ABCDEF";
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 15];
       }
     }
     return out;

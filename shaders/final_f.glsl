@@ -5,7 +5,7 @@ precision highp float;
 in vec2 vTex;
 uniform sampler2D textureSceneColor;
 uniform sampler2D textureShadow;
-uniform sampler2D textureLinDepth;
+uniform sampler2D textureLinDepth;  // left on unit 0: the scene, whose alpha is the distance
 #ifdef CAN_USE_AR
 uniform sampler2D textureAR;
 #endif
@@ -31,11 +31,13 @@ float dist(vec4 s) { return s.a * s.a; }
 // Edges: breaks in the distance kept in the scene's alpha (ridges in front of farther slopes, the
 // skyline) found by its second difference, so that smooth slopes stay clean; a weaker term for
 // breaks in brightness.
-float edgeAt(vec4 c) {
-  vec4 l = texture(textureSceneColor, vTex - vec2(sizePixel.x, 0.0));
-  vec4 r = texture(textureSceneColor, vTex + vec2(sizePixel.x, 0.0));
-  vec4 d = texture(textureSceneColor, vTex - vec2(0.0, sizePixel.y));
-  vec4 u = texture(textureSceneColor, vTex + vec2(0.0, sizePixel.y));
+// The four neighbours are whole texels away: read without filtering.
+float edgeAt(vec4 c, ivec2 at) {
+  ivec2 last = textureSize(textureSceneColor, 0) - 1;
+  vec4 l = texelFetch(textureSceneColor, clamp(at - ivec2(1, 0), ivec2(0), last), 0);
+  vec4 r = texelFetch(textureSceneColor, clamp(at + ivec2(1, 0), ivec2(0), last), 0);
+  vec4 d = texelFetch(textureSceneColor, clamp(at - ivec2(0, 1), ivec2(0), last), 0);
+  vec4 u = texelFetch(textureSceneColor, clamp(at + ivec2(0, 1), ivec2(0), last), 0);
   float dc = dist(c);
   float near = max(min(dc, min(min(dist(l), dist(r)), min(dist(d), dist(u)))), 0.0004);
   float bend = max(abs(dist(l) + dist(r) - 2.0 * dc), abs(dist(u) + dist(d) - 2.0 * dc)) / near;
@@ -49,8 +51,10 @@ float edgeAt(vec4 c) {
 }
 
 void main() {
-  vec4 scene = texture(textureSceneColor, vTex);
-  float depth = texture(textureLinDepth, vTex).a;
+  // The scene has the frame's size: this fragment's texel, unfiltered.
+  ivec2 at = ivec2(vTex * vec2(textureSize(textureSceneColor, 0)));
+  vec4 scene = texelFetch(textureSceneColor, at, 0);
+  float depth = texelFetch(textureLinDepth, at, 0).a;
   depth *= depth;
   vec3 c = scene.rgb;
 #if defined(FIELD_BLUR) || defined(ATMOSPHERE_AND_FIELD_BLUR)
@@ -91,7 +95,7 @@ void main() {
     hazeColor = mix(hazeColor, vec3(1.0), designK);
     c = mix(c, hazeColor, clamp(haze, 0.0, 0.9));
   }
-  float edge = edgeIntensity > 0.0 ? edgeAt(scene) : 0.0;
+  float edge = edgeIntensity > 0.0 ? edgeAt(scene, at) : 0.0;
   c = mix(c, vec3(edgeColor), edge);
 #ifdef CAN_USE_AR
   if (ARMode > 0.5 && arWithPlaneMode < 0.5 && sky) c = texture(textureAR, vTex).rgb;

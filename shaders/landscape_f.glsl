@@ -52,8 +52,9 @@ void main() {
   vec3 n = surfaceNormal();
   // Real mode: the sun is so far that its light comes from one direction everywhere. Design modes:
   // a light standing a few kilometres away, which models the relief from point to point.
-  vec3 toSun = normalize(LightPosition);
-  vec3 toLight = normalize(mix(toSun, normalize(LightPosition - vWorld), clamp(DisplayMode, 0.0, 1.0)));
+  vec3 toLight = normalize(LightPosition);
+  if (DisplayMode > 0.0)
+    toLight = normalize(mix(toLight, normalize(LightPosition - vWorld), clamp(DisplayMode, 0.0, 1.0)));
   float diffuse = max(dot(n, toLight), 0.0);
   vec3 tex = texture(Texture, vTex).rgb;
 #ifdef USE_GRAIN
@@ -69,7 +70,12 @@ void main() {
   float sunUp = smoothstep(-0.02, 0.05, toLight.y);
   vec3 light = skyLight + sunColour * diffuse * sunUp * (0.25 + 1.1 * lum);
   vec3 viewDir = normalize(-EyeVector);
-  float spec = pow(max(dot(reflect(-toLight, n), viewDir), 0.0), 24.0) * 0.08 * LightSpecular * sunUp;
+  // The 24th power by squaring (cheaper than pow's exp and log on a software renderer).
+  float s1 = max(dot(reflect(-toLight, n), viewDir), 0.0);
+  float s3 = s1 * s1 * s1;
+  float s6 = s3 * s3;
+  float s12 = s6 * s6;
+  float spec = s12 * s12 * 0.08 * LightSpecular * sunUp;
   vec3 real = tex * light + vec3(spec) * lum;
 #else
   vec3 real = tex * (0.35 + 0.75 * lum);
@@ -83,11 +89,14 @@ void main() {
 
   // Torch: a light standing high above the focus point, weakening with the square of the distance
   // (LightIntensityTouch is the quadratic attenuation), seen when the sun is gone.
-  vec3 d = vec3(vWorld.x, vHeight, vWorld.z) - LightPositionTouch;
-  float torch = 1.0 / (1.0 + LightIntensityTouch * dot(d, d));
-  float torchDiffuse = 0.35 + 0.65 * max(dot(n, normalize(-d)), 0.0);
-  float night = 1.0 - smoothstep(0.1, 0.3, lum);
-  c += tex * LightColorTouch * torch * torchDiffuse * night * 0.06 * (1.0 - clamp(DisplayMode, 0.0, 1.0));
+  // Nothing of it by day or in the design modes: skipped there.
+  float torchWeight = (1.0 - smoothstep(0.1, 0.3, lum)) * 0.06 * (1.0 - clamp(DisplayMode, 0.0, 1.0));
+  if (torchWeight > 0.0) {
+    vec3 d = vec3(vWorld.x, vHeight, vWorld.z) - LightPositionTouch;
+    float torch = 1.0 / (1.0 + LightIntensityTouch * dot(d, d));
+    float torchDiffuse = 0.35 + 0.65 * max(dot(n, normalize(-d)), 0.0);
+    c += tex * LightColorTouch * torch * torchDiffuse * torchWeight;
+  }
 
   // Fog lying in the valleys up to the fog level.
   if (FogAltitude > MaxMinY.y + 1.0) {

@@ -1,6 +1,7 @@
 // `panorama --fly --track N [--autopilot] [--json]`: the flight game without a window. The plane
 // flies a race over the loaded height field on a manual clock, steered by the autopilot through
 // the controller inputs or left to fly straight; prints the orbs, the race time and the crashes.
+// With `--window` the game opens in a window and a person (or the demo pilot) flies it.
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "terrain/TileGrid.h"
 
 #ifdef PANORAMA_WITH_GUI
+#include "app/window/FlightWindow.h"
 #include "app/window/PanoramaSession.h"
 #include "flight/PlaneCamera.h"
 #include "render/PlanePass.h"
@@ -36,6 +38,7 @@ struct FlyOptions {
   bool autopilot = false;
   double seconds = 900;
   std::string view = "behind";
+  bool window = false;
 };
 FlyOptions g_fly;
 CLI::App* g_cli = nullptr;
@@ -206,6 +209,16 @@ int runFly(const app::CommonOptions& common) {
   }
 
   bool dateError = false;
+  if (g_fly.window) {
+#ifdef PANORAMA_WITH_GUI
+    app::FlightWindowSetup setup{*track, std::move(mesh), app::parseDateOption(options.date, dateError),
+                                 sharedOption<std::string>("--script").value_or(""), g_fly.autopilot};
+    return app::runFlightWindow(setup);
+#else
+    std::fprintf(stderr, "error: this build has no window\n");
+    return app::kExitUsage;
+#endif
+  }
   manager.checkDate(app::parseDateOption(options.date, dateError));
   const auto lat = static_cast<float>(*options.latitude), lon = static_cast<float>(*options.longitude);
   const int tiles = manager.neighboorsImagesNumber;
@@ -254,6 +267,11 @@ app::Registrar registrar{app::Command{
       cli.add_option("--seconds", g_fly.seconds,
                      "With --fly: longest flight in seconds (default 900; 15 before a --snapshot)");
       cli.add_option("--view", g_fly.view, "With --fly --snapshot: airshow, orbital, behind (default) or cockpit");
+      cli.add_flag("--window", g_fly.window,
+                   "With --fly: play the game in a window (mouse drag or arrows: stick, a/d: rudder, +/-: throttle, "
+                   "b: boost, v: view, p: pause, a game controller at any time); --autopilot flies the demo; "
+                   "--script plays timed inputs");
+
       g_cli = &cli;
       return flag;
     },

@@ -20,6 +20,7 @@
 
 #include "app/Command.h"
 #include "app/PanoramaSetup.h"
+#include "app/window/DetailViewUi.h"
 #include "app/window/LoadingScreenUi.h"
 #include "app/window/MainMenuScreen.h"
 #include "app/window/PanoramaSession.h"
@@ -185,6 +186,7 @@ int runWindow(const app::CommonOptions& options) {
   else menuLocation = platform::Sensors::create().location;
   app::MainMenuScreen menu(m, std::move(menuLocation));
   if (!g_window.photos.empty()) menu.setPhotosFolder(g_window.photos);
+  std::unique_ptr<app::DetailViewUi> detailView;  // once the panorama is prepared
   std::unique_ptr<app::PanoramaSession> sessionPtr;
   double started = loop.now();
   bool prepared = false, quit = false, statePending = false;
@@ -196,6 +198,7 @@ int runWindow(const app::CommonOptions& options) {
   };
   // "back": the panorama ends (every GL object of its renderer deleted) and the menu takes over.
   auto backToMenu = [&] {
+    detailView.reset();
     sessionPtr->close();
     sessionPtr.reset();
     menu.panoramaEnded();
@@ -204,6 +207,7 @@ int runWindow(const app::CommonOptions& options) {
   int exitStatus = app::kExitOk;
   std::vector<std::string> pendingCaptures;
   std::string modeText;
+
 
   std::unique_ptr<app::ScriptRunner> runner;
   if (script) {
@@ -250,6 +254,7 @@ int runWindow(const app::CommonOptions& options) {
       if (pressed.touchPressed) c.vrManualModeButtonPressed();
       if (pressed.calibrateOK) c.calibrateOKButtonPressed();
       if (pressed.calibrateBack) c.calibrateBackButtonPressed();
+      if (detailView) detailView->draw(static_cast<float>(width), static_cast<float>(height));
     }
     }
     ImGui::Render();
@@ -356,6 +361,7 @@ int runWindow(const app::CommonOptions& options) {
           if (auto gyro = app::makeSdlGyroMotionSensor()) sensors.motion = std::move(gyro);
       }
       session.startViewControl(std::move(sensors));
+      detailView = app::attachDetailView(session, labelFont);
       prepared = true;
       if (runner && !runner->started()) runner->start(loop.now());
     }

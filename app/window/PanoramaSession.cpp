@@ -209,7 +209,15 @@ void PanoramaSession::tapLabels(view::Point p) {
   auto* o = overlay();
   if (!o) return;
   const int slot = o->detectWhichLabelHasBeenTouched(p.x, p.y);
-  if (slot < 0) return;
+  if (slot < 0) {
+    // A tap on the centre cursor describes the terrain there.
+    const auto& cursor = o->focusCursor();
+    const bool placed = cursor.x != 0 || cursor.y != 0;
+    const float cx = placed ? cursor.x : static_cast<float>(width_) / 2, cy = placed ? cursor.y : static_cast<float>(height_) / 2;
+    if (centreDetailRequested && std::hypot(p.x - cx, p.y - cy) <= o->metrics().sizeTargetButton / 2)
+      centreDetailRequested();
+    return;
+  }
   const auto result = o->targetButtonPressed(slot, labelViewState());
   for (const auto& widget : o->widgets())
     if (widget.slot == slot) lastTapped_ = widget.name;
@@ -217,6 +225,7 @@ void PanoramaSession::tapLabels(view::Point p) {
     actionText_ = lastTapped_;
     actionTime_ = platform::RunLoop::main().now();
   }
+  if (result.outcome == view::TapOutcome::kOpenDetail && labelDetailRequested) labelDetailRequested(slot);
 }
 
 void PanoramaSession::startViewControl(platform::Sensors sensors) {
@@ -324,6 +333,7 @@ std::string PanoramaSession::stateJson() const {
   j["labels"] = labels;
   j["last_tap"] = lastTapped_;
   j["action"] = actionText_;
+  if (bottomBarText) j["bottom_bar"] = bottomBarText();
   return j.dump();
 }
 

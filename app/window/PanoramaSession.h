@@ -3,6 +3,7 @@
 // controller's loading pipeline with the renderer on the given surface, the render mode, and the
 // view control that every input goes through (desktop events → gestures → view control →
 // renderer; the time of day → the panorama's sky → renderer).
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,8 +16,8 @@
 #include "render/OpenGLView.h"
 #include "render/RenderModes.h"
 #include "view/DesktopInput.h"
-#include "view/labels/LabelOverlay.h"
 #include "view/ViewControl.h"
+#include "view/labels/LabelOverlay.h"
 
 namespace app {
 
@@ -69,6 +70,12 @@ class PanoramaSession {
   std::string stateJson() const;
   // Ends the panorama (every GL object of the renderer deleted).
   void close();
+
+  // Detail view wiring (empty: ignored): a tap that opens a label's detail (its slot), a tap on
+  // the centre cursor, and the bottom bar's text for the state JSON.
+  std::function<void(int slot)> labelDetailRequested;
+  std::function<void()> centreDetailRequested;
+  std::function<std::string()> bottomBarText;
 
   // Terrain levels of detail of the renderer made by open(): on unless set off before it loads.
   bool levelsOfDetail = true;

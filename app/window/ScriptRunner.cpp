@@ -30,6 +30,7 @@ SDL_Keycode ScriptRunner::keycode(const std::string& name) {
   if (name == "m") return SDLK_m;
   if (name == "backspace") return SDLK_BACKSPACE;
   if (name == "tab") return SDLK_TAB;
+  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return SDLK_a + (name[0] - 'a');
   return SDLK_UNKNOWN;
 }
 

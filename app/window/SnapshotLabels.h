@@ -3,7 +3,6 @@
 // over the rendered frame, drawn with Dear ImGui into the frame's final target, and optionally
 // listed as JSON with the camera.
 #include <CLI/CLI.hpp>
-
 #include <optional>
 #include <string>
 

@@ -155,6 +155,30 @@ TEST_F(ScriptCommand, AClickOnALabelTapsItsPlace) {
   EXPECT_EQ(tapped.states[1]["last_tap"], label["name"]);  // a click far from every label taps nothing new
 }
 
+TEST_F(ScriptCommand, TapsOnALabelAndOnTheCentreOpenTheBottomBar) {
+  auto shown = run("key space\nwait 1.5\nstate\n");
+  ASSERT_EQ(shown.states.size(), 1u) << shown.out;
+  EXPECT_EQ(shown.states[0]["bottom_bar"], "");  // no bar before a tap
+  const auto& labels = shown.states[0]["labels"];
+  ASSERT_FALSE(labels.empty()) << shown.out;
+  const auto& label = labels[0];
+  char click[96];
+  std::snprintf(click, sizeof click, "click %.0f %.0f\n", label["x"].get<double>(), label["y"].get<double>());
+  auto tapped = run(std::string("key space\nwait 1.5\n") + click + "state\nclick 640 360\nstate\n");
+  ASSERT_EQ(tapped.states.size(), 2u) << tapped.out;
+  // The place's bar: visit icon, name, altitude, distance and azimuth; or hidden, in brackets.
+  const std::string name = label["name"];
+  const std::string bar = tapped.states[0]["bottom_bar"];
+  const bool visible = bar.rfind("G   " + name + " (", 0) == 0, hidden = bar.rfind("[hidden] " + name + " (", 0) == 0;
+  EXPECT_TRUE(visible || hidden) << bar;
+  EXPECT_NE(bar.find(" m - "), std::string::npos) << bar;
+  EXPECT_NE(bar.find(" km \xE2\x86\x92"), std::string::npos) << bar;
+  // The centre cursor: the terrain in the middle of the view, or the direction when there is none.
+  const std::string centre = tapped.states[1]["bottom_bar"];
+  EXPECT_NE(centre, bar);
+  EXPECT_NE(centre.find("\xC2\xB0"), std::string::npos) << centre;
+}
+
 TEST_F(ScriptCommand, SensorRecordsTurnTheViewAfterTheCompassSetsTheNorth) {
   // The device held level, turned 0.5 rad anticlockwise; the compass reads 90° (landscape: the
   // view looks a quarter turn from the device's long side, 180°).

@@ -19,6 +19,7 @@
 #include "source_folders.hpp"
 #include "source_list.hpp"
 #include "sources.hpp"
+#include "source_fixture.hpp"
 #include "tests/support/LoopbackFileServer.h"
 
 using namespace pd;
@@ -27,33 +28,11 @@ using Fault = testsupport::LoopbackFileServer::Fault;
 
 namespace {
 
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "pd-fetch-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string operator/(const std::string& rel) const { return (path_ / rel).string(); }
-
- private:
-  fs::path path_;
-};
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void writeAll(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using pd::testing::readAll;
+using pd::testing::Scratch;
+using pd::testing::srtmTile;
+using pd::testing::writeAll;
+using pd::testing::zipOf;
 
 // Every regular file under a folder, relative.
 std::vector<std::string> filesUnder(const std::string& dir) {
@@ -65,31 +44,9 @@ std::vector<std::string> filesUnder(const std::string& dir) {
   return out;
 }
 
-// A 3" SRTM tile whose post (row r from the north, column c) stands at 500 + 2r + c metres.
-std::string srtmTile() {
-  std::string bytes(1201 * 1201 * 2, '\0');
-  for (int r = 0; r < 1201; ++r)
-    for (int c = 0; c < 1201; ++c) {
-      int v = 500 + 2 * r + c;
-      size_t i = (static_cast<size_t>(r) * 1201 + c) * 2;
-      bytes[i] = static_cast<char>(v >> 8);
-      bytes[i + 1] = static_cast<char>(v & 0xFF);
-    }
-  return bytes;
-}
-
-// A zip archive holding the given members, written through GDAL's zip writer.
-std::string zipOf(const Scratch& scratch, const std::vector<std::pair<std::string, std::string>>& members) {
-  std::string file = scratch / ("archive-" + std::to_string(std::rand()) + ".zip");
-  for (const auto& [name, bytes] : members) {
-    VSILFILE* f = VSIFOpenL(("/vsizip/" + file + "/" + name).c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    VSIFWriteL(bytes.data(), 1, bytes.size(), f);
-    VSIFCloseL(f);
-  }
-  std::string out = readAll(file);
-  fs::remove(file);
-  return out;
+// A tile whose post (row r from the north, column c) stands at 500 + 2r + c metres.
+std::string rampTile() {
+  return srtmTile([](int r, int c) { return 500 + 2 * r + c; });
 }
 
 const char* kGeoNamesRow =
@@ -97,7 +54,7 @@ const char* kGeoNamesRow =
     "Zurich\t2024-01-01\n";
 
 struct Fixture {
-  std::string tile = srtmTile();
+  std::string tile = rampTile();
   std::string grd = "NCOLS 3\nNROWS 2\n", gri = std::string(12, '\x01');
   std::string geonames;
   std::string tileZip, gridZip;

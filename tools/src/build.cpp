@@ -96,9 +96,11 @@ std::vector<std::string> pictureOutputs() {
   for (const char* f : {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "t.jpg", "b.jpg", "particle.tif"}) v.push_back(f);
   return v;
 }
-std::vector<std::string> terrainOutputs() {
+std::vector<std::string> terrainOutputs(const BuildOptions& opt) {
   std::vector<std::string> v;
-  for (int k = 0; k <= kCols * kRows; ++k)
+  std::vector<int> tiles = gridTilesToWrite(opt);
+  tiles.insert(tiles.begin(), 0);  // the tile outside the grid
+  for (int k : tiles)
     for (const char* suf : {"h.png", "n.jpg", "c.jpg", "wc.jpg"}) v.push_back(std::to_string(k) + suf);
   v.push_back("swiss_map.png");
   return v;
@@ -167,6 +169,34 @@ void buildPictures(const BuildOptions& opt, const Sources& src) {
 
 }  // namespace
 
+std::vector<int> gridTilesToWrite(const BuildOptions& opt) {
+  std::vector<int> tiles;
+  if (opt.aroundTiles <= 0) {
+    for (int k = 1; k <= kCols * kRows; ++k) tiles.push_back(k);
+    return tiles;
+  }
+  int cx = tileColumn(opt.aroundLon), cy = tileRow(opt.aroundLat), n = opt.aroundTiles / 2;
+  for (int y = std::max(1, cy - n); y <= std::min(kRows, cy + n); ++y)
+    for (int x = std::max(1, cx - n); x <= std::min(kCols, cx + n); ++x) tiles.push_back(x + (y - 1) * kCols);
+  std::sort(tiles.begin(), tiles.end());
+  return tiles;
+}
+
+std::string checkTileWindow(const BuildOptions& opt) {
+  if (opt.aroundTiles == 0) return {};
+  if (opt.aroundTiles < 0 || opt.aroundTiles % 2 == 0)
+    return "the tile window needs an odd, positive number of tiles per side (got " + std::to_string(opt.aroundTiles) +
+           ")";
+  if (tileNumber(opt.aroundLat, opt.aroundLon) == 0) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "the tile window's centre %.4f, %.4f lies outside the grid (%.2f-%.2f N, %.2f-%.2f E)", opt.aroundLat,
+                  opt.aroundLon, kLatMin, kLatMax, kLonMin, kLonMax);
+    return text;
+  }
+  return {};
+}
+
 std::string hashInputs(const std::vector<std::string>& files, const std::string& salt) {
   std::uint64_t h = 1469598103934665603ull;
   h = fnv(h, salt.data(), salt.size());
@@ -192,6 +222,10 @@ std::string hashInputs(const std::vector<std::string>& files, const std::string&
 int runBuild(const BuildOptions& opt) {
   using Clock = std::chrono::steady_clock;
   auto start = Clock::now();
+  if (std::string wrong = checkTileWindow(opt); !wrong.empty()) {
+    std::fprintf(stderr, "panorama-data build: %s\n", wrong.c_str());
+    return 2;
+  }
   GDALAllRegister();
   fs::create_directories(opt.out);
   Sources src = discoverSources(opt);
@@ -220,10 +254,13 @@ int runBuild(const BuildOptions& opt) {
   for (const auto& f : src.hgt) terrainFiles.push_back(f);
   for (const auto& f : src.userDems) terrainFiles.push_back(f);
   for (const auto& f : reliefFiles) terrainFiles.push_back(f);
-  std::string hTerrain = hashInputs(terrainFiles, salt + "terrain");
+  char tileWindow[100] = "";
+  if (opt.aroundTiles)
+    std::snprintf(tileWindow, sizeof tileWindow, " around %.6f,%.6f,%d", opt.aroundLat, opt.aroundLon, opt.aroundTiles);
+  std::string hTerrain = hashInputs(terrainFiles, salt + "terrain" + std::string(tileWindow));
 
   std::string report;
-  std::vector<std::string> terrainOuts = terrainOutputs();
+  std::vector<std::string> terrainOuts = terrainOutputs(opt);
   for (const auto& f : placeOutputs()) terrainOuts.push_back(f);
   bool needTerrain = opt.force || !upToDate(opt.out, "terrain", hTerrain, terrainOuts);
   TerrainContext ctx;

@@ -18,7 +18,17 @@ struct BuildOptions {
   std::string marble;             // unpacked marble-qt-data root
   int threads = 2;
   bool force = false;
+  // Tiles to write: the window of `aroundTiles` × `aroundTiles` grid tiles centred on the tile of
+  // (aroundLat, aroundLon); 0: every tile of the grid. The height field, the catalogues, the map and
+  // the tiles outside the grid are built whole either way.
+  double aroundLat = 0, aroundLon = 0;
+  int aroundTiles = 0;
 };
+
+// The grid tiles (numbers 1 … kCols·kRows) a build writes.
+std::vector<int> gridTilesToWrite(const BuildOptions& opt);
+// Empty when the window is sound, else what is wrong with it.
+std::string checkTileWindow(const BuildOptions& opt);
 
 // Returns the process exit status.
 int runBuild(const BuildOptions& opt);

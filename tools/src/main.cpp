@@ -1,8 +1,7 @@
 // panorama-data: builds the viewer's resource set from real data.
-#include <CLI/CLI.hpp>
-
 #include <gdal.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -65,6 +64,12 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   build->add_option("-j,--jobs", opt.threads, "worker threads")->capture_default_str();
   build->add_flag("--force", opt.force, "rebuild every stage");
+  std::vector<double> around;
+  build
+      ->add_option("--tiles-around", around,
+                   "LAT,LON,N: write only the N x N grid tiles around that point (N odd; a quick local build)")
+      ->expected(3)
+      ->delimiter(',');
 
   std::string dataDir, outPng;
   double lat = 46.6, lon = 7.9;
@@ -97,6 +102,15 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   if (*fetch) return runFetchCommand(fetchOpt, listFile, fetchNoShared);
   if (buildNoShared) opt.shared.clear();
+  if (around.size() == 3) {
+    opt.aroundLat = around[0];
+    opt.aroundLon = around[1];
+    opt.aroundTiles = static_cast<int>(around[2]);
+    if (opt.aroundTiles != around[2]) {
+      std::fprintf(stderr, "panorama-data build: --tiles-around takes a whole number of tiles (got %g)\n", around[2]);
+      return 2;
+    }
+  }
   if (*build) return pd::runBuild(opt);
   return pd::runPreview(dataDir, lat, lon, tiles | 1, colour, winter, outPng);
 }

@@ -219,10 +219,11 @@ SurveyData surveyConstraints(const TerrainContext& ctx) {
   return s;
 }
 
-void writeGridTiles(const std::string& out, const Field& h, const CoverFields& cover, int threads) {
-  Progress p("terrain tiles", kCols * kRows);
-  parallelFor(kCols * kRows, threads, [&](int i) {
-    int k = i + 1;
+void writeGridTiles(const std::string& out, const Field& h, const CoverFields& cover, const std::vector<int>& tiles,
+                    int threads) {
+  Progress p("terrain tiles", static_cast<int>(tiles.size()));
+  parallelFor(static_cast<int>(tiles.size()), threads, [&](int i) {
+    int k = tiles[static_cast<size_t>(i)];
     int tx = (k - 1) % kCols + 1, ty = (k - 1) / kCols + 1;
     Image hi(kTileW, kTileH, 3), ni(kTileW, kTileH, 3);
     for (int y = 0; y < kTileH; ++y)
@@ -427,7 +428,7 @@ std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const
   auto tFused = Clock::now();
 
   CoverFields cover = makeCoverFields(tr.height, tr.water, survey.glaciers, survey.towns, opt.threads);
-  writeGridTiles(opt.out, tr.height, cover, opt.threads);
+  writeGridTiles(opt.out, tr.height, cover, gridTilesToWrite(opt), opt.threads);
   double outside = writeOutsideTiles(opt.out, tr.height);
   rep << "outside tiles: flat at " << fmt("%.0f", outside) << " m\n";
   auto tTiles = Clock::now();

@@ -62,8 +62,9 @@ struct SurveyData {
 };
 SurveyData surveyConstraints(const TerrainContext& ctx);
 
-// Height, normal and colour tiles of the grid.
-void writeGridTiles(const std::string& out, const Field& h, const CoverFields& cover, int threads);
+// Height, normal and colour tiles of the grid tiles numbered in `tiles`.
+void writeGridTiles(const std::string& out, const Field& h, const CoverFields& cover, const std::vector<int>& tiles,
+                    int threads);
 // The flat tiles used outside the grid, at the median height of the grid's rim; returns that height.
 double writeOutsideTiles(const std::string& out, const Field& h);
 // Towns of 15 000 and more for the map picture.

@@ -1,0 +1,44 @@
+#pragma once
+// The program's window: SDL2 with an OpenGL ES 3 context through EGL, Dear ImGui on it (SDL2 and
+// OpenGL3 backends), and a capture of what the window shows.
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/window/SdlWindowSurface.h"
+
+namespace app {
+
+class AppWindow {
+ public:
+  AppWindow() = default;
+  ~AppWindow();
+  AppWindow(const AppWindow&) = delete;
+  AppWindow& operator=(const AppWindow&) = delete;
+
+  // Starts SDL (video and `extraSubsystems`), opens a window of width × height points with its
+  // context current and Dear ImGui ready. `addFonts` runs after ImGui's default font went into the
+  // atlas and before the backend builds the font texture. False with `error` when it fails.
+  bool open(const char* title, int width, int height, uint32_t extraSubsystems, const std::function<void()>& addFonts,
+            std::string& error);
+
+  SDL_Window* window() const { return window_; }
+  const std::shared_ptr<SdlWindowSurface>& surface() const { return surface_; }
+
+ private:
+  SDL_Window* window_ = nullptr;
+  std::shared_ptr<SdlWindowSurface> surface_;
+  bool sdl_ = false, imgui_ = false;
+};
+
+// Reads the window's framebuffer (after a presented frame) and writes it as a PNG.
+bool writeWindowPng(SDL_Window* window, const std::string& path);
+
+// Starts and ends a Dear ImGui frame for the window's backends; the draw data is rendered at the end.
+void beginImGuiFrame();
+void endImGuiFrame();
+
+}  // namespace app

@@ -1,0 +1,338 @@
+#include "app/window/FlightWindow.h"
+
+#include <SDL2/SDL.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "app/Command.h"
+#include "app/window/AppWindow.h"
+#include "app/window/FlightKeys.h"
+#include "app/window/LoadingScreenUi.h"
+#include "app/window/PanoramaSession.h"
+#include "app/window/ScriptRunner.h"
+#include "flight/FlightSession.h"
+#include "flight/OpenALView.h"
+#include "nlohmann/json.hpp"
+#include "platform/Log.h"
+#include "platform/RunLoop.h"
+#include "render/PlanePass.h"
+#include "settings/Manager.h"
+#include "view/InputScript.h"
+
+namespace app {
+namespace {
+
+// The game once the panorama is ready: the plane, the game, its sound and its drawing.
+struct Game {
+  Game(terrain::HeightMap& map, platform::RunLoop& loop, const FlightWindowSetup& setup)
+      : flying(map, loop, flight::kGameTrack, setup.track, &sound),
+        pass(setup.mesh.positions, setup.mesh.normals, setup.mesh.textureCoords, setup.mesh.vertexCount) {}
+  flight::OpenALView sound;
+  flight::FlightSession flying;
+  render::PlanePass pass;
+  render::PlanePass::PlaneFrame frame;
+  FlightKeys keys;
+  std::map<SDL_JoystickID, SDL_GameController*> controllers;
+  float baseFovx = 0, baseFovy = 0;
+  std::string alert;
+  double alertUntil = 0;
+};
+
+void drawHud(const Game& g, double now) {
+  const auto& game = g.flying.game;
+  const auto& plane = g.flying.plane;
+  ImGui::SetNextWindowPos(ImVec2(10, 10));
+  ImGui::SetNextWindowBgAlpha(0.35f);
+  ImGui::Begin("flight", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing |
+                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs);
+  if (game.planeTrack) ImGui::Text("%s", game.planeTrack->name.c_str());
+  if (game.trackTimeLabelVisible) ImGui::Text("%s", game.trackTimeLabel.c_str());
+  for (const std::string* text : {&game.actionLabel, &game.planeInfoLabel, &game.nextOrbInfoLabel, &game.eventLabel})
+    if (!text->empty()) ImGui::TextUnformatted(text->c_str());
+  ImGui::Text("boost %s", game.boostNumberLabel.c_str());
+  ImGui::ProgressBar(std::clamp(game.boostFillFraction, 0.0f, 1.0f), ImVec2(160, 0), "");
+  if (game.boostInfoLabelVisible) ImGui::TextUnformatted(game.boostInfoLabel.c_str());
+  ImGui::Text("throttle %.0f %%  %s", plane.joystickThrottle * 100, g.controllers.empty() ? "" : "controller");
+  if (!g.alert.empty() && now < g.alertUntil) ImGui::TextColored(ImVec4(1, 0.8f, 0.3f, 1), "%s", g.alert.c_str());
+  ImGui::End();
+  drawFlightKeyHelp();
+}
+
+std::string stateJson(const Game& g) {
+  const auto& game = g.flying.game;
+  const auto& plane = g.flying.plane;
+  nlohmann::ordered_json j;
+  j["plane_state"] = plane.planeState;
+  j["view"] = plane.planeView;
+  j["height_above_ground_m"] = std::round(game.planeAltitude * 10) / 10;
+  j["speed"] = plane.planeSpeed;
+  j["throttle"] = plane.joystickThrottle;
+  j["orbs_total"] = game.planeTrack ? static_cast<int>(game.planeTrack->orbArray.size()) : 0;
+  j["orbs_collected"] = game.orbsCollected;
+  j["race_time_s"] = std::round(game.trackTime * 10) / 10;
+  j["crashes"] = game.crashes;
+  j["controllers"] = g.controllers.size();
+  j["autopilot"] = g.flying.autopilot;
+  return j.dump();
+}
+
+}  // namespace
+
+int runFlightWindow(const FlightWindowSetup& setup) {
+  std::optional<view::InputScript> script;
+  if (!setup.script.empty()) {
+    std::string error;
+    script = view::InputScript::load(setup.script, error);
+    if (!script) {
+      std::fprintf(stderr, "error: script %s: %s\n", setup.script.c_str(), error.c_str());
+      return kExitUsage;
+    }
+    platform::setLogEnabled(false);  // stdout carries the script's state lines
+  }
+  auto& m = settings::Manager::sharedInstance();
+  const int width = m.environment().screenWidth, height = m.environment().screenHeight;
+  AppWindow w;
+  std::string error;
+  if (!w.open("Panorama flight", width, height, SDL_INIT_GAMECONTROLLER, nullptr, error)) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    return kExitFailure;
+  }
+
+  auto& loop = platform::RunLoop::main();
+  if (script) loop.setManualClock(true);
+  PanoramaSession session(w.surface(), width, height);
+  session.open(setup.track.centerCoordinate.latitude, setup.track.centerCoordinate.longitude, setup.date);
+  const double opened = loop.now();
+  std::unique_ptr<Game> game;
+  bool quit = false, statePending = false;
+  int exitStatus = kExitOk;
+  double last = loop.now();
+  std::vector<std::string> pendingCaptures;
+  std::unique_ptr<ScriptRunner> runner;
+  if (script) {
+    ScriptRunner::Actions actions;
+    actions.capture = [&](const std::string& file) { pendingCaptures.push_back(file); };
+    actions.printState = [&] { statePending = true; };
+    actions.quit = [&] { quit = true; };
+    runner = std::make_unique<ScriptRunner>(std::move(*script), width, height, std::move(actions));
+  }
+
+  w.surface()->setOverlay([&] {
+    beginImGuiFrame();
+    auto& controller = session.controller();
+    if (drawLoadingScreen(controller.loadingScreen, loop.now() - opened, controller.disableGesture))
+      controller.loadingHintButtonClicked();
+    if (game) drawHud(*game, loop.now());
+    endImGuiFrame();
+    for (const auto& file : pendingCaptures)
+      if (!writeWindowPng(w.window(), file)) {
+        std::fprintf(stderr, "error: cannot write %s\n", file.c_str());
+        exitStatus = kExitFailure;
+        quit = true;
+      }
+    pendingCaptures.clear();
+  });
+
+  // The flight begins once the panorama is ready and the user clicked to start.
+  auto startGame = [&] {
+    render::OpenGLView& gl = *session.view();
+    session.prepareView(0);
+    game = std::make_unique<Game>(*session.controller().heightMap(), loop, setup);
+    Game& g = *game;
+    for (const char* key : {"gaz", "gazPostComb", "near", "far", "boost"}) g.sound.initSound(key);
+    g.sound.playSound("start");
+    g.flying.autopilot = setup.autopilot;
+    g.flying.game.altitudeChanged = [&gl](float altitude) { gl.setAltitude(altitude); };
+    g.flying.game.showAlert = [&g, &loop](const std::string& title, const std::string& message) {
+      g.alert = title + (message.empty() ? "" : ": " + message);
+      g.alertUntil = loop.now() + 4;
+    };
+    g.baseFovx = gl.state().fovx;
+    g.baseFovy = gl.state().fovy;
+    g.flying.start();
+    g.flying.game.selectView(flight::kViewBehind);
+    // Controllers already plugged in.
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_IsGameController(i))
+        if (SDL_GameController* c = SDL_GameControllerOpen(i))
+          g.controllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
+    if (!g.controllers.empty()) g.flying.controls.controllerDidConnected();
+    gl.setScenePass([&g, &gl] {
+      const auto& plane = g.flying.plane;
+      if (plane.planeView != flight::kViewCockpit) g.pass.drawPlane(gl, g.frame);
+      const auto& gm = g.flying.game;
+      const glm::vec3 orb(gm.orbPositionX, gm.orbPositionY, gm.orbPositionZ);
+      if (plane.drawOrb)
+        g.pass.drawOrb(gl, orb, 400 * gl.settings().resolution, glm::length(orb - plane.planePosition),
+                       plane.visibilityOrbDistance);
+    });
+    gl.setOverlayPass([&g, &gl] {
+      if (g.flying.plane.planeView == flight::kViewCockpit)
+        g.pass.drawCockpit(gl, g.frame, g.flying.plane.cockpitTextureBound);
+    });
+    if (runner) runner->start(loop.now());
+  };
+
+  auto flyFrame = [&](float dt) {
+    Game& g = *game;
+    render::OpenGLView& gl = *session.view();
+    g.flying.controls.keyboardUpdate(g.keys.keyboard(), dt);
+    g.flying.frame(dt);
+    auto& plane = g.flying.plane;
+    const flight::CameraPose pose = g.flying.camera();
+    gl.setPlaneCamera(render::OpenGLView::LookAt{{pose.eye.x, pose.eye.y, pose.eye.z},
+                                                 {pose.target.x, pose.target.y, pose.target.z},
+                                                 {pose.up.x, pose.up.y, pose.up.z}});
+    auto& s = gl.state();
+    s.planeAltitude = plane.planeAltitude;
+    if (plane.planeView == flight::kViewCockpit) {
+      const auto fov = flight::cockpitFieldOfView(static_cast<float>(width), static_cast<float>(height));
+      s.fovx = fov.fovx;
+      s.fovy = fov.fovy;
+    } else {
+      s.fovx = g.baseFovx * pose.fovScale;
+      s.fovy = g.baseFovy * pose.fovScale;
+    }
+    g.frame.R = plane.planeRotationAxisGL;
+    g.frame.T = plane.planeTranslationAxisGL;
+    g.frame.S = plane.planeScaleAxisGL;
+    g.frame.beaconLightLuminosity = plane.secCount;
+    g.frame.burnLightFactor = 10 * std::ceil(plane.boostValue) + 1.5f * plane.joystickThrottle + 0.5f;
+    g.frame.altitude = plane.planeAltitude;
+  };
+
+  auto onEvent = [&](const SDL_Event& event) {
+    Game& g = *game;
+    auto& gm = g.flying.game;
+    switch (event.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const bool down = event.type == SDL_KEYDOWN;
+        switch (g.keys.key(event.key.keysym.sym, down, event.key.repeat != 0)) {
+          case FlightKeys::Action::kBoostStart:
+            gm.boostPressBegan();
+            break;
+          case FlightKeys::Action::kBoostStop:
+            gm.boostPressEnded();
+            break;
+          case FlightKeys::Action::kNextView:
+            gm.planeChangeViewImageViewPressed();
+            break;
+          case FlightKeys::Action::kPause:
+            gm.pausePlayButtonPressed();
+            break;
+          case FlightKeys::Action::kRestart:
+            gm.restartTrackButtonPressed();
+            break;
+          case FlightKeys::Action::kQuit:
+            quit = true;
+            break;
+          case FlightKeys::Action::kNone:
+            break;
+        }
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) {
+          g.keys.stickStart(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+          g.flying.controls.stickTouchBegan();
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if (g.keys.stickHeld()) {
+          const auto [L, M] = g.keys.stickOffset(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y),
+                                                 g.flying.controls.maxJoystickBound);
+          g.flying.controls.stickMoved(L, M);
+        }
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && g.keys.stickHeld()) {
+          g.keys.stickEnd();
+          g.flying.controls.stickReleased();
+        }
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* c = SDL_GameControllerOpen(event.cdevice.which)) {
+          g.controllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
+          g.flying.controls.controllerDidConnected();
+          g.alert = "controller connected";
+          g.alertUntil = loop.now() + 3;
+        }
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED: {
+        auto it = g.controllers.find(event.cdevice.which);
+        if (it != g.controllers.end()) {
+          SDL_GameControllerClose(it->second);
+          g.controllers.erase(it);
+        }
+        if (g.controllers.empty()) g.flying.controls.controllerDidDisconnected();
+        break;
+      }
+      case SDL_CONTROLLERAXISMOTION:
+        g.flying.gamepadAxis(event.caxis.axis, event.caxis.value);
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        g.flying.gamepadButton(event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+      default:
+        break;
+    }
+  };
+
+  loop.scheduleRepeating(1.0 / 60, [&] {
+    if (runner && pendingCaptures.empty()) runner->advance(loop.now());
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      ImGui_ImplSDL2_ProcessEvent(&event);
+      if (event.type == SDL_QUIT) quit = true;
+      if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+      if (game) {
+        onEvent(event);
+        continue;
+      }
+      const bool start =
+          event.type == SDL_MOUSEBUTTONDOWN ||
+          (event.type == SDL_KEYDOWN && (event.key.keysym.sym == SDLK_SPACE || event.key.keysym.sym == SDLK_RETURN));
+      if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) quit = true;
+      if (start && session.ready() && session.controller().startElevationPause)
+        session.controller().startAfterLoading();
+    }
+    // A script does not wait for a click: its clock starts with the flight.
+    if (runner && !game && session.ready() && session.controller().startElevationPause)
+      session.controller().startAfterLoading();
+    if (!game && session.ready() && !session.controller().startElevationPause && session.view() &&
+        session.controller().heightMap())
+      startGame();
+    const double now = loop.now();
+    if (game) flyFrame(static_cast<float>(std::min(now - last, 0.1)));
+    last = now;
+    if (statePending && game) {
+      statePending = false;
+      std::printf("%s\n", stateJson(*game).c_str());
+      std::fflush(stdout);
+    }
+    if (!session.view() || !session.view()->running()) w.surface()->presentOverlayOnly();
+    if ((quit && pendingCaptures.empty()) || session.ended()) loop.stop();
+  });
+  loop.run();
+  if (game) {
+    for (auto& [id, c] : game->controllers) SDL_GameControllerClose(c);
+    if (session.view()) {
+      session.view()->setScenePass(nullptr);
+      session.view()->setOverlayPass(nullptr);
+    }
+    game.reset();
+  }
+  session.close();
+  return exitStatus;
+}
+
+}  // namespace app
