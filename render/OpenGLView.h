@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "engine/PanoramaRenderer.h"
 #include "platform/RunLoop.h"
+#include "render/ArState.h"
 #include "render/FrameState.h"
 #include "render/GlProgram.h"
 #include "render/GlSurface.h"
@@ -90,6 +93,21 @@ class OpenGLView : public engine::PanoramaRenderer {
   void setScenePass(std::function<void()> pass) { scenePass_ = std::move(pass); }
   void setOverlayPass(std::function<void()> pass) { overlayPass_ = std::move(pass); }
 
+  // ---- AR mode ---------------------------------------------------------------------------------
+  // The AR values the AR controller writes between frames (matrices, viewport, picture planes).
+  ArState& arState() { return arState_; }
+  const ArState& arState() const { return arState_; }
+  void setArMatrices(const glm::mat4& projection, const glm::mat4& camera, const glm::mat4& model) {
+    arState_.arProjection = projection;
+    arState_.arCamera = camera;
+    arState_.arModel = model;
+  }
+  // The camera picture pass: uploads a new picture's planes (luma, chroma) and draws the picture
+  // into the AR target, live or frozen; without a picture the target is only cleared.
+  void buildARFrame();
+  // The AR target's pixels, RGBA rows from the top (empty without AR targets).
+  std::vector<uint8_t> readARPixels() const;
+
   const RendererSettings& settings() const { return settings_; }
   int widthResolution() const { return widthResolution_; }
   int heightResolution() const { return heightResolution_; }
@@ -149,6 +167,9 @@ class OpenGLView : public engine::PanoramaRenderer {
   void doPostProcess();
   void renderFinal();
   void drawScreenQuad(const GlProgram& program);
+  void uploadARPicture();
+  void computeFrozenQuad();
+  float landscapeAltitude() const;
 
   std::shared_ptr<GlSurface> surface_;
   std::optional<LookAt> planeCamera_;
@@ -209,6 +230,10 @@ class OpenGLView : public engine::PanoramaRenderer {
   long trianglesDrawn_ = 0;
   PassTimes passTimes_;
   GLuint lastFinalTarget_ = 0;
+
+  ArState arState_;
+  unsigned long uploadedPictureSerial_ = 0;
+  int uploadedW0_ = 0, uploadedH0_ = 0, uploadedW1_ = 0, uploadedH1_ = 0;
 
   std::function<void(const engine::SkyUpdate&)> skyLightHandler_;
   platform::RunLoop::TimerId frameTimer_ = 0;

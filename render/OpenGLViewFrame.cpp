@@ -93,18 +93,28 @@ void OpenGLView::render() {
     mark = now;
   };
   lap(nullptr);
+  // AR: the camera picture first; it shows wherever the scene leaves the sky.
+  if (s.ARMode) buildARFrame();
   glClearColor(0, 0, 0, 1);
   glViewport(0, 0, widthResolution_, heightResolution_);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFBO_);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The scene in AR covers the picture's viewport, so that both share one projection.
+  if (s.ARMode && arState_.arViewport.width > 0 && arState_.arViewport.height > 0) {
+    const ArViewport& v = arState_.arViewport;
+    glViewport(static_cast<GLint>(std::lround(v.x)), static_cast<GLint>(std::lround(v.y)),
+               static_cast<GLsizei>(std::lround(v.width)), static_cast<GLsizei>(std::lround(v.height)));
+  }
   glDisable(GL_DEPTH_TEST);
-  drawSky();
+  if (!s.ARMode) drawSky();
   // The scene's alpha holds the distance for the screen-space passes; blended sky objects leave it.
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  drawStarsAndLinkedStars();
-  drawMoon();
+  if (!(s.ARMode && s.arWithPlaneMode)) {
+    drawStarsAndLinkedStars();
+    drawMoon();
+  }
   glDisable(GL_BLEND);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   lap(&passTimes_.background);
@@ -116,6 +126,7 @@ void OpenGLView::render() {
   glDisable(GL_CULL_FACE);
   if (scenePass_) scenePass_();
   glDisable(GL_DEPTH_TEST);
+  glViewport(0, 0, widthResolution_, heightResolution_);
   lap(&passTimes_.terrain);
 
   store(projectionQUAD_, glm::ortho(-1.0f, 1.0f, -1.0f, 1.0f, 1.0f, 150.0f));
@@ -158,6 +169,25 @@ void OpenGLView::computeCameraMatrices() {
                                        glm::vec3(c.up[0], c.up[1], c.up[2]));
     store(modelView_, look);
     store(originModelView_, glm::translate(look, eye));  // the same rotation about the origin
+  }
+  if (s.ARMode) {
+    // AR: the camera's projection; overlay mode keeps the panorama's own rotation (turned by the
+    // frozen picture's yaw correction), table mode takes the tracked camera and the miniature.
+    store(projection_, arState_.arProjection);
+    if (s.arWithPlaneMode) {
+      store(modelView_, arState_.arCamera);
+      glm::mat4 origin = arState_.arCamera;
+      origin[3] = glm::vec4(0, 0, 0, 1);
+      store(originModelView_, origin);
+      store(model_, arState_.arModel);
+    } else {
+      glm::mat4 r(1.0f);
+      r = glm::rotate(r, -s.gamma, glm::vec3(0, 0, 1));
+      r = glm::rotate(r, -s.theta, glm::vec3(1, 0, 0));
+      r = glm::rotate(r, s.phi + arState_.arPauseYawCorrection, glm::vec3(0, 1, 0));
+      store(originModelView_, glm::translate(r, glm::vec3(0, s.y, 0)));
+      store(modelView_, glm::translate(r, glm::vec3(-s.x, -s.y, -s.z)));
+    }
   }
 }
 
@@ -283,7 +313,7 @@ void OpenGLView::drawLandscape() {
   u.m4("Projection", projection_);
   u.m4("Modelview", modelView_);
   u.m4("Model", model_);
-  u.f1("Altitude", s.altitude);
+  u.f1("Altitude", landscapeAltitude());
   u.f1("ARMode", s.ARMode ? 1.0f : 0.0f);
   u.f1("planeDetection", s.arPlaneDetection ? 1.0f : 0.0f);
   u.f1("DisplayMode", s.displayMode);

@@ -98,7 +98,7 @@ void main() {
   float edge = edgeIntensity > 0.0 ? edgeAt(scene, at) : 0.0;
   c = mix(c, vec3(edgeColor), edge);
 #ifdef CAN_USE_AR
-  if (ARMode > 0.5 && arWithPlaneMode < 0.5 && sky) c = texture(textureAR, vTex).rgb;
+  if (ARMode > 0.5 && sky) c = texture(textureAR, vTex).rgb;
 #endif
   vec2 v = vTex - 0.5;
   c *= clamp(1.0 - vignetteIntensity * dot(v, v) * 2.5, 0.0, 1.0);

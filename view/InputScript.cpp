@@ -16,7 +16,8 @@ using Kind = ScriptStep::Kind;
 bool InputScript::knownKey(const std::string& name) {
   static const char* keys[] = {"left", "right", "up", "down", "plus", "minus", "pageup", "pagedown",
                                "[",    "]",     "w",  "space", "return", "escape", "m",
-                               "a",    "d",     "b",  "v",     "p",     "backspace", "tab"};
+                               "a",    "d",     "b",  "v",     "p",     "r",      "t",
+                               "backspace", "tab"};
   return std::any_of(std::begin(keys), std::end(keys), [&](const char* k) { return name == k; });
 }
 
@@ -133,7 +134,7 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       std::string name;
       if (!(in >> name) || !knownKey(name) || !nothingMore())
         return fail(word + " needs one of: left right up down plus minus pageup pagedown [ ] w space return escape m "
-                           "a d b v p backspace tab");
+                           "a d b v p r t backspace tab");
       auto s = step(word == "keyup" ? Kind::KeyUp : Kind::KeyDown, t);
       s.name = name;
       push(s);

@@ -8,7 +8,7 @@
 //   drag X1 Y1 X2 Y2 [SECONDS] [ctrl]   (press, move at 60 steps a second, release; 0.5 s)
 //   wheel NOTCHES                       (positive: away from the user, zooms in)
 //   key NAME | keydown NAME | keyup NAME
-//        NAME: left right up down plus minus pageup pagedown [ ] w space return escape m a d b v p
+//        NAME: left right up down plus minus pageup pagedown [ ] w space return escape m a d b v p r t
 //              backspace tab
 //   type TEXT                           (the rest of the line, up to a comment, as typed text)
 //   touch down|move|up FINGER X Y

@@ -13,6 +13,8 @@
 
 #include "app/Command.h"
 #include "app/PanoramaSetup.h"
+#include "app/window/ArSnapshot.h"
+#include "app/window/WindowAr.h"
 #include "app/window/PanoramaSession.h"
 #include "app/window/SnapshotLabels.h"
 #include "platform/Log.h"
@@ -35,6 +37,7 @@ struct SnapshotOptions {
   std::string skylinePath;
 } g_snapshot;
 app::SnapshotLabelOptions g_labels;
+app::ArSnapshotOptions& g_ar = app::arOptions();
 
 double median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -105,6 +108,13 @@ int runSnapshot(const app::CommonOptions& options) {
     return app::kExitUsage;
   }
   if (auto status = app::checkSnapshotLabelOptions(options, g_labels)) return *status;
+  int arStatus = app::kExitOk;
+  auto arSnapshot = app::ArSnapshot::open(g_ar, arStatus);
+  if (arStatus != app::kExitOk) return arStatus;
+  if (arSnapshot && arSnapshot->tableMode() && !g_labels.jsonPath.empty()) {
+    std::fprintf(stderr, "error: --labels-json goes with the panorama's own view, not with --ar table\n");
+    return app::kExitUsage;
+  }
   bool dateError = false;
   auto date = app::parseDateOption(options.date, dateError);
   if (dateError) {
@@ -120,6 +130,8 @@ int runSnapshot(const app::CommonOptions& options) {
     m.checkVisibilityForPlaneGameModeAndDayLight();
   }
   if (displayMode < 0) displayMode = m.fastMode ? 1 : m.startingDisplayMode;
+  // AR needs its targets and programs in the renderer: a camera is there.
+  if (arSnapshot) m.canUseAR = true;
 
   auto surface = render::makeSurfacelessSurface();
   if (!surface) return app::kExitFailure;
@@ -141,6 +153,11 @@ int runSnapshot(const app::CommonOptions& options) {
   const float yaw = g_snapshot.yaw ? static_cast<float>(*g_snapshot.yaw * M_PI / 180) : s.yaw;
   const float pitch = g_snapshot.pitch ? static_cast<float>(*g_snapshot.pitch * M_PI / 180) : s.roll;
   session.look(std::fmod(yaw + 2 * static_cast<float>(M_PI), 2 * static_cast<float>(M_PI)), pitch);
+  if (arSnapshot) {
+    if (!arSnapshot->enter(session)) return app::kExitFailure;
+    // The table's miniature is seen from the tracked camera: the panorama's labels do not apply.
+    if (arSnapshot->tableMode()) g_labels.noLabels = true;
+  }
   if (g_snapshot.benchmark > 0) runBenchmark(*session.view(), g_snapshot.benchmark);
   if (!g_snapshot.skylinePath.empty()) {
     session.view()->render();
@@ -154,6 +171,10 @@ int runSnapshot(const app::CommonOptions& options) {
                                                      g_snapshot.path);
       status != app::kExitOk)
     return status;
+  if (arSnapshot) {
+    std::printf("%s\n", arSnapshot->summary().dump().c_str());
+    arSnapshot->leave();
+  }
   platform::log("snapshot %s: %dx%d, yaw %.1f°, elevation %.1f°, %02d:%02d", g_snapshot.path.c_str(),
                 g_snapshot.width, g_snapshot.height, s.yaw * 180 / M_PI, s.roll * 180 / M_PI, m.myHour, m.myMinute);
   session.close();
@@ -182,6 +203,7 @@ app::Registrar registrar{app::Command{
       cli.add_option("--benchmark", g_snapshot.benchmark,
                      "Render this many frames of the view first and print the median frame time as JSON");
       app::addSnapshotLabelOptions(cli, g_labels);
+      app::addArSnapshotOptions(cli, g_ar);
       return flag;
     },
     runSnapshot, 20}};

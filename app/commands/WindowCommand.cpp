@@ -29,6 +29,7 @@
 #include "app/window/SdlInput.h"
 #include "app/window/SdlWindowSurface.h"
 #include "app/window/ViewControlUi.h"
+#include "app/window/WindowAr.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
@@ -179,6 +180,9 @@ int runWindow(const app::CommonOptions& options) {
   // A script runs on the manual clock: its waits take no real time and its results do not
   // depend on the machine's speed.
   if (script) loop.setManualClock(true);
+  // AR mode needs a camera; without one its keys say that it is unavailable.
+  app::WindowAr windowAr;
+  windowAr.openCamera();
   // The menu's location service: the script's or the recording's fixes, else the desktop's.
   std::unique_ptr<platform::LocationService> menuLocation;
   if (recording) menuLocation = std::make_unique<platform::ReplayLocationService>(recording);
@@ -198,6 +202,7 @@ int runWindow(const app::CommonOptions& options) {
   };
   // "back": the panorama ends (every GL object of its renderer deleted) and the menu takes over.
   auto backToMenu = [&] {
+    windowAr.leave();
     detailView.reset();
     sessionPtr->close();
     sessionPtr.reset();
@@ -285,6 +290,10 @@ int runWindow(const app::CommonOptions& options) {
         // Not while a loading stage is on the stack (its spins run this tick too).
         if (session.ready() || session.ended()) backToMenu();
         break;
+      case SDLK_r:
+      case SDLK_t:
+        if (prepared) modeText = windowAr.toggle(session, key == SDLK_t);
+        break;
       case SDLK_m:
         if (session.modes()) {
           session.modes()->hooks.showAction = [&](const std::string& text) { modeText = text; };
@@ -366,6 +375,7 @@ int runWindow(const app::CommonOptions& options) {
       if (runner && !runner->started()) runner->start(loop.now());
     }
     session.tick(loop.now());
+    windowAr.tick();
     if (statePending) {
       statePending = false;
       std::printf("%s\n", session.stateJson().c_str());
@@ -377,6 +387,7 @@ int runWindow(const app::CommonOptions& options) {
   };
   loop.scheduleRepeating(1.0 / 60, uiTick);
   loop.run();
+  windowAr.leave();
   if (sessionPtr) sessionPtr->close();  // removeAll: every GL object of the renderer deleted
   return exitStatus;
 }
@@ -389,7 +400,7 @@ app::Registrar registrar{app::Command{
           "Click or press space to start. Drag between the edge strips to look around, drag the left strip "
           "to change the altitude and the right strip to change the time of day; wheel or Ctrl+drag zooms; "
           "arrows turn, +/- zoom, PgUp/PgDn altitude, [ ] time of day, W walks forward, m switches real / "
-          "design / night design, Esc quits.");
+          "design / night design, r enters or leaves AR over the camera picture, t AR on a table, Esc quits.");
       cli.add_option("--script", g_window.script,
                      "Play the timed inputs of this file in the window on a manual clock (see the README)");
       cli.add_option("--replay", g_window.replay, "Sensor recording to play as the motion sensor and compass");

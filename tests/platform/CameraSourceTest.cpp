@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/CameraSource.h"
+#include "platform/Image.h"
+#include "tests/support/TileFixture.h"
+
+using namespace platform;
+using testsupport::TempDir;
+
+namespace {
+
+struct KnownColour {
+  uint8_t r, g, b;
+  int y, cb, cr;  // worked by hand: Y = .299R + .587G + .114B, Cb = 128 + (B − Y)/1.772, Cr = 128 + (R − Y)/1.402
+};
+
+const KnownColour kColours[] = {
+    {255, 255, 255, 255, 128, 128}, {0, 0, 0, 0, 128, 128},       {128, 128, 128, 128, 128, 128},
+    {255, 0, 0, 76, 85, 255},       {0, 255, 0, 150, 44, 21},     {0, 0, 255, 29, 255, 107},
+    {255, 0, 255, 105, 212, 235},   {200, 100, 50, 124, 86, 182},
+};
+
+// The camera pass's conversion back to RGB.
+void toRgb(int y, int cb, int cr, double rgb[3]) {
+  const double u = (cb - 128) / 255.0 * 255, v = (cr - 128) / 255.0 * 255;
+  rgb[0] = y + 1.402 * v;
+  rgb[1] = y - 0.344 * u - 0.714 * v;
+  rgb[2] = y + 1.772 * u;
+}
+
+}  // namespace
+
+TEST(CameraSource, KnownColoursGiveKnownPlanesAndComeBackThroughTheCameraPass) {
+  for (const KnownColour& c : kColours) {
+    SCOPED_TRACE(testing::Message() << int(c.r) << "," << int(c.g) << "," << int(c.b));
+    const YCbCr v = rgbToYCbCr(c.r, c.g, c.b);
+    EXPECT_EQ(v.y, c.y);
+    EXPECT_EQ(v.cb, c.cb);
+    EXPECT_EQ(v.cr, c.cr);
+    // Colours inside the YCbCr gamut (all but the saturated ones clipped by one channel) return.
+    if (c.cb > 0 && c.cb < 255 && c.cr > 0 && c.cr < 255) {
+      double rgb[3];
+      toRgb(v.y, v.cb, v.cr, rgb);
+      EXPECT_NEAR(rgb[0], c.r, 2.5);
+      EXPECT_NEAR(rgb[1], c.g, 2.5);
+      EXPECT_NEAR(rgb[2], c.b, 2.5);
+    }
+  }
+}
+
+TEST(CameraSource, StillImageGivesFullLumaAndHalfInterleavedChroma) {
+  // 3 × 3: a red 2 × 2 block, a blue right column, a white bottom row (odd sizes: edge samples
+  // average what they cover).
+  const uint8_t R[4] = {255, 0, 0, 255}, B[4] = {0, 0, 255, 255}, W[4] = {255, 255, 255, 255};
+  const uint8_t* layout[9] = {R, R, B, R, R, B, W, W, W};
+  std::vector<uint8_t> rgba;
+  for (const uint8_t* p : layout) rgba.insert(rgba.end(), p, p + 4);
+  TempDir dir;
+  ASSERT_TRUE(writePng(dir.path() / "cam.png", rgba.data(), 3, 3, 4));
+  CameraOpening opened = openStillImageCamera(dir.path() / "cam.png");
+  ASSERT_TRUE(opened) << opened.error;
+  EXPECT_EQ(opened.source->description(), (dir.path() / "cam.png").string());
+  CameraCapture capture = opened.source->capture();
+  ASSERT_TRUE(capture) << capture.error;
+  const CameraFrame& f = *capture.frame;
+  EXPECT_EQ(f.width, 3);
+  EXPECT_EQ(f.height, 3);
+  EXPECT_EQ(f.chromaWidth, 2);
+  EXPECT_EQ(f.chromaHeight, 2);
+  EXPECT_EQ(f.luma, (std::vector<uint8_t>{76, 76, 29, 76, 76, 29, 255, 255, 255}));
+  // Chroma: red block; blue column (2 pixels); white pair; white corner.
+  EXPECT_EQ(f.chroma, (std::vector<uint8_t>{85, 255, 255, 107, 128, 128, 128, 128}));
+  // The same picture each time, newly stamped.
+  CameraCapture again = opened.source->capture();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again.frame->luma, f.luma);
+  EXPECT_NE(again.frame.get(), capture.frame.get());
+}
+
+TEST(CameraSource, BadSourcesGiveAClearError) {
+  TempDir dir;
+  std::ofstream(dir.path() / "notes.jpg") << "not a picture";
+  struct Case {
+    std::string what;
+    CameraOpening opened;
+    std::string expected;
+  };
+  Case cases[] = {
+      {"missing image", openStillImageCamera(dir.path() / "none.png"), "does not exist"},
+      {"a folder", openStillImageCamera(dir.path()), "does not exist or is not a file"},
+      {"unreadable image", openStillImageCamera(dir.path() / "notes.jpg"), "cannot be read"},
+      {"no such device", openV4l2Camera("/dev/video57"), "cannot open camera /dev/video57"},
+      {"not a video device", openV4l2Camera("/dev/null"), "/dev/null is not a V4L2 device"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(c.opened);
+    EXPECT_EQ(c.opened.source, nullptr);
+    EXPECT_NE(c.opened.error.find(c.expected), std::string::npos) << c.opened.error;
+  }
+}
+
+TEST(CameraSource, FirstCameraWithoutAnyDeviceSaysSo) {
+  bool anyDevice = false;
+  for (int i = 0; i < 64; ++i) anyDevice |= std::filesystem::exists("/dev/video" + std::to_string(i));
+  if (anyDevice) GTEST_SKIP() << "this machine has a video device";
+  CameraOpening opened = openV4l2Camera("");
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(opened.error, "no camera found (no /dev/video* capture device)");
+}
