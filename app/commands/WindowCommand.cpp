@@ -396,11 +396,12 @@ app::Registrar registrar{app::Command{
     "window",
     [](CLI::App& cli) -> CLI::Option* {
       cli.footer(
-          "Without a command flag the panorama of --lat/--lon opens in a window (SDL2, OpenGL ES 3). "
+          "Without a command flag the main menu opens in a window (SDL2, OpenGL ES 3), or with --lat/--lon the "
+          "panorama there. "
           "Click or press space to start. Drag between the edge strips to look around, drag the left strip "
           "to change the altitude and the right strip to change the time of day; wheel or Ctrl+drag zooms; "
           "arrows turn, +/- zoom, PgUp/PgDn altitude, [ ] time of day, W walks forward, m switches real / "
-          "design / night design, r enters or leaves AR over the camera picture, t AR on a table, Esc quits.");
+          "design / night design, r enters or leaves AR over the camera picture, t AR on a table, Esc goes back to the menu (and quits from it).");
       cli.add_option("--script", g_window.script,
                      "Play the timed inputs of this file in the window on a manual clock (see the README)");
       cli.add_option("--replay", g_window.replay, "Sensor recording to play as the motion sensor and compass");
