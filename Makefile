@@ -1,21 +1,23 @@
 # Two entry points for a fresh Debian 12 machine:
-#   make run   installs what is needed, builds the program and its data, and opens a panorama
+#   make run   installs what is needed, builds the program and its data, and opens the main menu
+#              (LAT=46.62 LON=8.0 make run opens the panorama there directly)
 #   make test  installs what is needed, builds and runs every test (also under ASan + UBSan)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
-LAT ?= 46.62
-LON ?= 8.0
-RUN_ARGS ?= --lat $(LAT) --lon $(LON)
+LAT ?=
+LON ?=
+RUN_ARGS ?= $(if $(LAT),--lat $(LAT)) $(if $(LON),--lon $(LON))
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: deps configure build data run test test-unit test-asan bench bench-service clean
+.PHONY: deps configure build data install run test test-unit test-asan bench bench-service clean
 
 deps:
 	bash scripts/install-deps
 
 configure:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -23,6 +25,10 @@ build: configure
 # The resource set (terrain tiles, place catalogues, sky files) built from real data.
 data: build
 	bash scripts/build-data $(BUILD)
+
+# The program, its desktop entry and icon and its resources under $(PREFIX) (DESTDIR for staging).
+install: data
+	cmake --install $(BUILD)
 
 run: deps data
 	$(BUILD)/app/panorama $(RUN_ARGS)

@@ -7,7 +7,7 @@
 
 namespace app {
 
-bool setUpManager(const CommonOptions& options) {
+bool setUpManager(const CommonOptions& options, bool menuFollows) {
   auto env = settings::ManagerEnvironment::standard();
   if (!options.preset.empty()) {
     auto preset = settings::presetFromName(options.preset);
@@ -20,6 +20,10 @@ bool setUpManager(const CommonOptions& options) {
   settings::Manager::setSharedInstance(std::make_unique<settings::Manager>(env));
   auto& m = settings::Manager::sharedInstance();
   if (env.presetOverride) m.setDefaultSettings();
+  if (!menuFollows) {
+    m.defaults().setBool("firstTimeLaunch", false);
+    m.defaults().synchronize();
+  }
   if (options.tiles) {
     m.neighboorsImagesNumber = m.originalNeighboorsImagesNumber = *options.tiles;
     m.setVisibilityDistance();

@@ -9,8 +9,11 @@ namespace app {
 
 // Creates the shared Manager for a command: the machine's profile, or the preset given with
 // --preset, then the tile count of --tiles and fast mode of --fast (for this run only).
+// The preset applied at the first launch, and one given with --preset, is stored like a choice on
+// the settings screen: the first-launch flag is cleared so that later starts keep it. The main
+// menu clears that flag itself with its welcome message (`menuFollows`).
 // Returns false (after printing the reason) when an option is invalid.
-bool setUpManager(const CommonOptions& options);
+bool setUpManager(const CommonOptions& options, bool menuFollows = false);
 
 // For the commands that answer from the terrain around the position: checks the options, quiets
 // the log for machine-readable output, sets up the Manager with the date of --date, and loads the

@@ -7,6 +7,10 @@
 #include "app/Command.h"
 #include "platform/Log.h"
 
+#ifndef PANORAMA_VERSION_STRING
+#define PANORAMA_VERSION_STRING "0"
+#endif
+
 int main(int argc, char** argv) {
   CLI::App cli{"Panorama viewer for Switzerland and its border areas: the landscape as seen from any point, "
                "with the names of what is visible."};
@@ -24,11 +28,16 @@ int main(int argc, char** argv) {
                  "peak, city, city-all, pass, glacier, lake, building, user, star, constellation");
   cli.add_flag("--json", common.json, "Machine-readable output");
   cli.add_flag("--fast", common.fast, "Fast mode: more terrain, fewer effects");
+  cli.set_version_flag("--version", std::string("panorama ") + PANORAMA_VERSION_STRING,
+                       "Print the program's version and exit");
 
   auto& registry = app::commandRegistry();
   std::sort(registry.begin(), registry.end(), [](const auto& a, const auto& b) { return a.priority < b.priority; });
   std::vector<CLI::Option*> selectors;
   for (auto& command : registry) selectors.push_back(command.addOptions(cli));
+  // Every command's flag under one heading of the help; their own options stay with the others.
+  for (auto* selector : selectors)
+    if (selector) selector->group("Commands (one at a time; without one the window opens)");
 
   for (auto& source : app::optionSourceRegistry()) source.addOptions(cli);
 

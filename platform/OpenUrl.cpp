@@ -13,7 +13,13 @@ extern char** environ;
 namespace platform {
 
 namespace {
-bool isWebAddress(const std::string& url) { return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0; }
+// Web addresses, and mail addresses for the mail program; never a control character (an opener
+// may read its argument as lines).
+bool isWebAddress(const std::string& url) {
+  for (unsigned char c : url)
+    if (c < 0x20 || c == 0x7f) return false;
+  return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0 || url.rfind("mailto:", 0) == 0;
+}
 
 int waitFor(pid_t pid) {
   int status = 0;
@@ -41,6 +47,25 @@ OpenUrlResult openUrl(const std::string& url, bool wait, const std::string& open
   if (wait) result.exitStatus = waitFor(pid);
   else std::thread([pid] { waitFor(pid); }).detach();
   return result;
+}
+
+std::string mailtoAddress(const std::string& to, const std::string& subject) {
+  auto encode = [](const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+          c == '.' || c == '~' || c == '@') {
+        out += static_cast<char>(c);
+      } else {
+        static const char* hex = "0123456789ABCDEF";
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 15];
+      }
+    }
+    return out;
+  };
+  return "mailto:" + encode(to) + "?subject=" + encode(subject);
 }
 
 }  // namespace platform

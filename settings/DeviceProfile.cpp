@@ -76,6 +76,26 @@ GraphicsPreset presetForDevice(const DeviceCapabilities& d) {
 const char* presetLabel(GraphicsPreset preset) { return kNames[static_cast<size_t>(preset)].label; }
 const char* presetName(GraphicsPreset preset) { return kNames[static_cast<size_t>(preset)].name; }
 
+PresetValues presetValues(GraphicsPreset preset) {
+  static const PresetValues rows[] = {
+      {1, 1, 25, 1, 1, 1, false}, {1, 2, 49, 1, 1, 1, false}, {1, 2, 81, 1, 1, 1, true},
+      {1, 3, 169, 1, 2, 1, true}, {1, 3, 169, 1, 3, 1, true}, {1, 3, 169, 1, 4, 1, true},
+      {1, 3, 225, 1, 4, 1, true}, {1, 3, 289, 2, 5, 1, true},
+  };
+  return rows[static_cast<size_t>(preset)];
+}
+
+std::optional<GraphicsPreset> presetMatching(int quality, int fov, int tiles, int fastModeAdd, int performances,
+                                             int targetNumber) {
+  for (const auto& n : kNames) {
+    const PresetValues v = presetValues(n.preset);
+    if (v.quality == quality && v.fov == fov && v.tiles == tiles && v.fastModeAdd == fastModeAdd &&
+        v.performances == performances && v.targetNumber == targetNumber)
+      return n.preset;
+  }
+  return std::nullopt;
+}
+
 std::optional<GraphicsPreset> presetFromName(const std::string& name) {
   for (const auto& n : kNames)
     if (name == n.name) return n.preset;

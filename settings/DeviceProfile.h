@@ -38,4 +38,14 @@ const char* presetLabel(GraphicsPreset preset);
 std::optional<GraphicsPreset> presetFromName(const std::string& name);
 const char* presetName(GraphicsPreset preset);
 
+// The stored choices a preset sets (the effects aside, which every load of the settings forces).
+struct PresetValues {
+  int quality, fov, tiles, fastModeAdd, performances, targetNumber;
+  bool effects;
+};
+PresetValues presetValues(GraphicsPreset preset);
+// The preset whose choices these are, or nothing when they were changed one by one.
+std::optional<GraphicsPreset> presetMatching(int quality, int fov, int tiles, int fastModeAdd, int performances,
+                                             int targetNumber);
+
 }  // namespace settings

@@ -322,26 +322,23 @@ void Manager::setGraphicForDevice() {
 }
 
 void Manager::applyPreset(GraphicsPreset preset) {
-  struct Row {
-    int quality, angle, tiles, fastAdd, perf, targets;
-    bool effects;
-  };
-  static const Row rows[] = {
-      {1, 1, 25, 1, 1, 1, false}, {1, 2, 49, 1, 1, 1, false}, {1, 2, 81, 1, 1, 1, true},
-      {1, 3, 169, 1, 2, 1, true}, {1, 3, 169, 1, 3, 1, true}, {1, 3, 169, 1, 4, 1, true},
-      {1, 3, 225, 1, 4, 1, true}, {1, 3, 289, 2, 5, 1, true},
-  };
-  const Row& r = rows[static_cast<int>(preset)];
+  const PresetValues r = presetValues(preset);
   qualityResolution = r.quality;
-  viewAngle = r.angle;
+  viewAngle = r.fov;
   neighboorsImagesNumber = r.tiles;
-  fastModeAdd = r.fastAdd;
-  performances = r.perf;
-  targetNumber = r.targets;
+  fastModeAdd = r.fastModeAdd;
+  performances = r.performances;
+  targetNumber = r.targetNumber;
   useLight = useFieldBlur = useAtmosphere = useGrain = r.effects;
   useShadows = false;
   appliedPreset = preset;
   saveGraphicsSettings();
+}
+
+std::optional<GraphicsPreset> Manager::storedPreset() const {
+  const auto& d = settingDictionary;
+  return presetMatching(d["QUALITY"].intValue(), d["FOV"].intValue(), d["IMAGE_NUMBER"].intValue(),
+                        d["FAST_MODE_ADD"].intValue(), d["PERFORMANCES"].intValue(), d["TARGET_NUMBER"].intValue());
 }
 
 void Manager::setMinimalGraphics() { applyPreset(GraphicsPreset::Minimal); }

@@ -97,6 +97,8 @@ class Manager {
   void setExtremeGraphics();
   void setMaximumGraphics();
   void applyPreset(GraphicsPreset preset);
+  // The preset the stored graphics choices are, or nothing once they were changed one by one.
+  std::optional<GraphicsPreset> storedPreset() const;
   void saveGraphicsSettings();
   void setDefaultSettings();
   void setFOVAndUpdateMotion();

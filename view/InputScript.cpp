@@ -15,9 +15,9 @@ using Kind = ScriptStep::Kind;
 
 namespace {
 // Every key a script can press, in the order the error message lists them.
-constexpr const char* kKeyNames[] = {"left", "right",  "up", "down", "plus", "minus", "pageup", "pagedown",
-                                     "[",    "]",      "w",  "space", "return", "escape", "m",  "a",
-                                     "d",    "b",      "v",  "p",     "r",      "t",      "g",  "backspace"};
+constexpr const char* kKeyNames[] = {
+    "left",   "right", "up", "down", "plus", "minus", "pageup", "pagedown", "[", "]", "w",         "space", "return",
+    "escape", "m",     "a",  "d",    "b",    "v",     "p",      "r",        "t", "g", "backspace", "tab"};
 
 std::string keyNamesText() {
   std::string text;
@@ -86,8 +86,7 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       std::string action;
       float x, y;
       bool ctrl = false;
-      if (!(in >> action >> x >> y) || !trailingCtrl(ctrl) ||
-          (action != "down" && action != "move" && action != "up"))
+      if (!(in >> action >> x >> y) || !trailingCtrl(ctrl) || (action != "down" && action != "move" && action != "up"))
         return fail("mouse needs down, move or up, then X Y [ctrl]");
       const Kind kind = action == "down" ? Kind::MouseDown : action == "up" ? Kind::MouseUp : Kind::MouseMove;
       push(point(step(kind, t), x, y, ctrl));
@@ -141,8 +140,7 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       push(s);
     } else if (word == "key" || word == "keydown" || word == "keyup") {
       std::string name;
-      if (!(in >> name) || !knownKey(name) || !nothingMore())
-        return fail(word + " needs one of: " + keyNamesText());
+      if (!(in >> name) || !knownKey(name) || !nothingMore()) return fail(word + " needs one of: " + keyNamesText());
       auto s = step(word == "keyup" ? Kind::KeyUp : Kind::KeyDown, t);
       s.name = name;
       push(s);
@@ -159,7 +157,11 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       if (!(in >> action >> finger >> x >> y) || !nothingMore() ||
           (action != "down" && action != "move" && action != "up"))
         return fail("touch needs down, move or up, then FINGER X Y");
-      auto s = point(step(action == "down" ? Kind::TouchDown : action == "up" ? Kind::TouchUp : Kind::TouchMove, t), x, y);
+      auto s = point(step(action == "down" ? Kind::TouchDown
+                          : action == "up" ? Kind::TouchUp
+                                           : Kind::TouchMove,
+                          t),
+                     x, y);
       s.finger = finger;
       push(s);
     } else if (word == "spread") {
@@ -177,7 +179,7 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       int bad = 0;
       auto parsed = platform::SensorRecording::parse(record.str(), &bad);
       if (!parsed || parsed->records.size() != 1) {
-        return fail(word == "attitude" ? "attitude needs ROLL PITCH YAW [QX QY QZ QW]"
+        return fail(word == "attitude"  ? "attitude needs ROLL PITCH YAW [QX QY QZ QW]"
                     : word == "heading" ? "heading needs DEGREES ACCURACY"
                                         : "fix needs LATITUDE LONGITUDE ALTITUDE ACCURACY");
       }
@@ -190,8 +192,9 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       int bad = 0;
       auto recording = platform::SensorRecording::load(path.string(), &bad);
       if (!recording)
-        return fail(bad == 0 ? "cannot read sensor recording " + path.string()
-                             : "sensor recording " + path.string() + " line " + std::to_string(bad) + " is not a record");
+        return fail(bad == 0
+                        ? "cannot read sensor recording " + path.string()
+                        : "sensor recording " + path.string() + " line " + std::to_string(bad) + " is not a record");
       for (auto record : recording->records) {
         record.time += t;
         script.sensors.records.push_back(record);
@@ -202,6 +205,17 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       auto s = step(Kind::Capture, t);
       s.name = file;
       push(s);
+    } else if (word == "type") {
+      // The rest of the line, after one blank, as typed text (UTF-8).
+      std::string rest;
+      std::getline(in, rest);
+      if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+      while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.pop_back();
+      if (rest.empty()) return fail("type needs the text to type");
+      auto s = step(Kind::Text, t);
+      s.name = rest;
+      push(s);
+      t += kPressSeconds;
     } else if (word == "state" || word == "quit") {
       if (!nothingMore()) return fail(word + " takes nothing");
       push(step(word == "state" ? Kind::State : Kind::Quit, t));

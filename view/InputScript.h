@@ -8,7 +8,9 @@
 //   drag X1 Y1 X2 Y2 [SECONDS] [ctrl]   (press, move at 60 steps a second, release; 0.5 s)
 //   wheel NOTCHES                       (positive: away from the user, zooms in)
 //   key NAME | keydown NAME | keyup NAME
-//        NAME: left right up down plus minus pageup pagedown [ ] w space return escape m a d b v p r t g backspace
+//        NAME: left right up down plus minus pageup pagedown [ ] w space return escape m a d b v p r t g
+//              backspace tab
+//   type TEXT                           (the rest of the line, up to a comment, as typed text)
 //   touch down|move|up FINGER X Y
 //   spread DELTA                        (two-finger gesture: change of the fingers' spread)
 //   attitude ROLL PITCH YAW [QX QY QZ QW] | heading DEGREES ACCURACY | fix LAT LON ALT ACCURACY
@@ -27,14 +29,14 @@ namespace view {
 
 struct ScriptStep {
   enum class Kind { MouseDown, MouseMove, MouseUp, Wheel, KeyDown, KeyUp, TouchDown, TouchMove, TouchUp, Spread,
-                    Capture, State, Quit };
+                    Capture, State, Quit, Text };
   Kind kind = Kind::State;
   double time = 0;  // seconds from the start of the script
   float x = 0, y = 0;
   bool ctrl = false;
   int clicks = 1;
   float value = 0;       // wheel notches, spread delta
-  std::string name;      // key name or file
+  std::string name;      // key name, file or typed text
   int64_t finger = 0;
   int line = 0;
 };

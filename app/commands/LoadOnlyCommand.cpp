@@ -9,8 +9,10 @@
 #include "app/PanoramaSetup.h"
 #include "engine/EngineViewController.h"
 #include "engine/PanoramaWiring.h"
+#include "platform/CivilTime.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
+#include "settings/Manager.h"
 #include "terrain/TileGrid.h"
 
 namespace {
@@ -19,6 +21,15 @@ bool g_loadOnly = false;
 
 // A single-precision value as the decimal it stands for (0.1f prints as 0.1).
 double decimal(float value, double unit) { return std::round(static_cast<double>(value) / unit) * unit; }
+
+// The panorama's moment in ISO 8601, in the country's civil time with its offset from UTC.
+std::string isoCivilDate(platform::Instant t) {
+  const auto c = platform::swissCivilFromInstant(t);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%s", c.year, c.month, c.day, c.hour, c.minute,
+                c.second, platform::isSummerTime(t) ? "+02:00" : "+01:00");
+  return text;
+}
 
 int runLoadOnly(const app::CommonOptions& options) {
   if (auto status = app::validatePosition(options)) return *status;
@@ -54,6 +65,13 @@ int runLoadOnly(const app::CommonOptions& options) {
 
   if (options.json) {
     nlohmann::ordered_json out;
+    const auto& manager = settings::Manager::sharedInstance();
+    const platform::Instant moment = date ? *date : manager.daySelected ? *manager.daySelected : manager.now();
+    const auto preset = manager.storedPreset();
+    out["lat"] = decimal(lat, 1e-6);
+    out["lon"] = decimal(lon, 1e-6);
+    out["date"] = isoCivilDate(moment);
+    out["preset"] = preset ? settings::presetName(*preset) : "custom";
     out["tile"] = {{"x", tile.x}, {"y", tile.y}, {"k", tile.number()}};
     out["ground_m"] = decimal(ground, 0.01);
     out["eye_m"] = decimal(map->myAltitude(), 0.01);

@@ -3,12 +3,11 @@
 // `--script FILE` plays timed inputs on the run loop's manual clock and can capture the window and
 // print the panorama's state.
 #ifdef PANORAMA_WITH_GUI
+#include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
-
-#include <GLES3/gl3.h>
 
 #include <cmath>
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include "app/window/Basic360Screen.h"
 #include "app/window/DetailViewUi.h"
 #include "app/window/LoadingScreenUi.h"
+#include "app/window/MainMenuScreen.h"
 #include "app/window/PanoramaSession.h"
 #ifdef PANORAMA_WITH_QUIZ
 #include "app/window/QuizUi.h"
@@ -48,6 +48,7 @@ namespace {
 struct WindowOptions {
   std::string script;
   std::string replay;
+  std::string photos;
 } g_window;
 
 // Reads the window's framebuffer (after a presented frame) and writes it as a PNG.
@@ -96,7 +97,11 @@ struct Window {
 };
 
 int runWindow(const app::CommonOptions& options) {
-  if (auto status = app::validatePosition(options)) return *status;
+  // Without a position the main menu opens; with one the panorama opens at once, and its "back"
+  // leads to the menu.
+  const bool openMenu = !options.latitude && !options.longitude;
+  if (!openMenu)
+    if (auto status = app::validatePosition(options)) return *status;
   bool dateError = false;
   auto date = app::parseDateOption(options.date, dateError);
   if (dateError) {
@@ -118,15 +123,16 @@ int runWindow(const app::CommonOptions& options) {
     int line = 0;
     auto loaded = platform::SensorRecording::load(g_window.replay, &line);
     if (!loaded) {
-      if (line == 0) std::fprintf(stderr, "error: cannot read sensor recording %s\n", g_window.replay.c_str());
-      else std::fprintf(stderr, "error: sensor recording %s: line %d is not a record\n", g_window.replay.c_str(), line);
+      if (line == 0)
+        std::fprintf(stderr, "error: cannot read sensor recording %s\n", g_window.replay.c_str());
+      else
+        std::fprintf(stderr, "error: sensor recording %s: line %d is not a record\n", g_window.replay.c_str(), line);
       return app::kExitUsage;
     }
     recording = std::make_shared<const platform::SensorRecording>(std::move(*loaded));
   }
-  if (script && script->hasSensors())
-    recording = std::make_shared<const platform::SensorRecording>(script->sensors);
-  if (!app::setUpManager(options)) return app::kExitUsage;
+  if (script && script->hasSensors()) recording = std::make_shared<const platform::SensorRecording>(script->sensors);
+  if (!app::setUpManager(options, true)) return app::kExitUsage;
   auto& m = settings::Manager::sharedInstance();
   if (script) platform::setLogEnabled(false);  // stdout carries the script's state lines
 
@@ -166,9 +172,8 @@ int runWindow(const app::CommonOptions& options) {
   // interface's own font (the first one is the default).
   ImGui::GetIO().Fonts->AddFontDefault();
   std::string fontError;
-  ImFont* labelFont =
-      view::loadLabelFont(view::LabelMetrics::forDevice(m.environment().phoneIdiom, m.useBigText).targetLabelFontSize,
-                          fontError);
+  ImFont* labelFont = view::loadLabelFont(
+      view::LabelMetrics::forDevice(m.environment().phoneIdiom, m.useBigText).targetLabelFontSize, fontError);
   if (!labelFont) std::fprintf(stderr, "warning: %s; the labels are not drawn\n", fontError.c_str());
   ImGui_ImplSDL2_InitForOpenGL(w.window, w.surface->context());
   ImGui_ImplOpenGL3_Init("#version 300 es");
@@ -181,18 +186,47 @@ int runWindow(const app::CommonOptions& options) {
   // AR mode needs a camera; without one its keys say that it is unavailable.
   app::WindowAr windowAr;
   windowAr.openCamera();
-  app::PanoramaSession session(w.surface, width, height);
-  session.open(static_cast<float>(*options.latitude), static_cast<float>(*options.longitude), date);
+  // The menu's location service: the script's or the recording's fixes, else the desktop's.
+  std::unique_ptr<platform::LocationService> menuLocation;
+  if (recording)
+    menuLocation = std::make_unique<platform::ReplayLocationService>(recording);
+  else if (script)
+    menuLocation = std::make_unique<platform::NoLocationService>();
+  else
+    menuLocation = platform::Sensors::create().location;
+  app::MainMenuScreen menu(m, std::move(menuLocation));
+  if (!g_window.photos.empty()) menu.setPhotosFolder(g_window.photos);
+  std::unique_ptr<app::DetailViewUi> detailView;  // once the panorama is prepared
+  std::unique_ptr<app::PanoramaSession> sessionPtr;
 #ifdef PANORAMA_WITH_QUIZ
-  app::QuizWindow quiz(session);
+  std::unique_ptr<app::QuizWindow> quiz;  // the quiz of the open panorama
 #endif
-  const double started = loop.now();
+  double started = loop.now();
   bool prepared = false, quit = false, statePending = false;
+  auto openPanorama = [&](double latitude, double longitude, std::optional<platform::Instant> when) {
+    sessionPtr = std::make_unique<app::PanoramaSession>(w.surface, width, height);
+    sessionPtr->open(static_cast<float>(latitude), static_cast<float>(longitude), when);
+#ifdef PANORAMA_WITH_QUIZ
+    quiz = std::make_unique<app::QuizWindow>(*sessionPtr);
+#endif
+    started = loop.now();
+    prepared = false;
+  };
+  // "back": the panorama ends (every GL object of its renderer deleted) and the menu takes over.
+  auto backToMenu = [&] {
+    windowAr.leave();
+    detailView.reset();
+#ifdef PANORAMA_WITH_QUIZ
+    quiz.reset();
+#endif
+    sessionPtr->close();
+    sessionPtr.reset();
+    menu.panoramaEnded();
+  };
+  if (!openMenu) openPanorama(*options.latitude, *options.longitude, date);
   int exitStatus = app::kExitOk;
   std::vector<std::string> pendingCaptures;
   std::string modeText;
-
-  std::unique_ptr<app::DetailViewUi> detailView;  // once the panorama is prepared
 
   std::unique_ptr<app::ScriptRunner> runner;
   if (script) {
@@ -203,41 +237,50 @@ int runWindow(const app::CommonOptions& options) {
     runner = std::make_unique<app::ScriptRunner>(std::move(*script), width, height, std::move(actions));
   }
 
+  // A script's pointer: SDL's mouse state does not follow pushed events, so Dear ImGui takes the
+  // position from the script's own mouse events.
+  std::optional<ImVec2> scriptPointer;
   auto overlay = [&] {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    if (runner && scriptPointer) ImGui::GetIO().MousePos = *scriptPointer;
     ImGui::NewFrame();
-    auto& controller = session.controller();
-    if (app::drawLoadingScreen(controller.loadingScreen, loop.now() - started, controller.disableGesture))
-      controller.loadingHintButtonClicked();
-    if (prepared && controller.loadingScreen.hidden && session.modes()) {
-      const int minutes = session.minutesOfDay();
-      const std::string time = render::RenderModes::timeText(minutes / 60, minutes % 60);
-      if (labelFont) {
-        if (auto* labels = session.overlay()) {
-          view::useFontForLayout(*labels, labelFont);
-          view::drawLabelOverlay(ImGui::GetBackgroundDrawList(), labelFont, *labels);
+    if (!sessionPtr) menu.draw(width, height, loop.now());
+    if (sessionPtr) {
+      auto& session = *sessionPtr;
+      auto& controller = session.controller();
+      if (app::drawLoadingScreen(controller.loadingScreen, loop.now() - started, controller.disableGesture))
+        controller.loadingHintButtonClicked();
+      if (prepared && controller.loadingScreen.hidden && session.modes()) {
+        const int minutes = session.minutesOfDay();
+        const std::string time = render::RenderModes::timeText(minutes / 60, minutes % 60);
+        if (labelFont) {
+          if (auto* labels = session.overlay()) {
+            view::useFontForLayout(*labels, labelFont);
+            view::drawLabelOverlay(ImGui::GetBackgroundDrawList(), labelFont, *labels);
+          }
         }
-      }
-      app::drawKeyHelp(time.c_str(), modeText.c_str());
-      app::ViewControlUiInput ui;
-      ui.control = &session.control();
-      ui.motionAvailable = session.motionAvailable();
-      ui.timeText = time;
-      ui.actionText = session.actionText();
-      ui.actionAge = session.actionTime() < 0 ? 1e9 : loop.now() - session.actionTime();
-      const auto pressed = app::drawViewControls(ui);
-      auto& c = session.control();
-      if (pressed.sensorPressed) c.vrModeButtonPressed();
-      if (pressed.touchPressed) c.vrManualModeButtonPressed();
-      if (pressed.calibrateOK) c.calibrateOKButtonPressed();
-      if (pressed.calibrateBack) c.calibrateBackButtonPressed();
-      if (detailView) detailView->draw(static_cast<float>(width), static_cast<float>(height));
-      // The 360° view around a visited point, while no detail view shows it.
-      else if (app::drawBasic360Screen(session.basic360Screen(), static_cast<float>(width))) session.back360();
+        app::drawKeyHelp(time.c_str(), modeText.c_str());
+        app::ViewControlUiInput ui;
+        ui.control = &session.control();
+        ui.motionAvailable = session.motionAvailable();
+        ui.timeText = time;
+        ui.actionText = session.actionText();
+        ui.actionAge = session.actionTime() < 0 ? 1e9 : loop.now() - session.actionTime();
+        const auto pressed = app::drawViewControls(ui);
+        auto& c = session.control();
+        if (pressed.sensorPressed) c.vrModeButtonPressed();
+        if (pressed.touchPressed) c.vrManualModeButtonPressed();
+        if (pressed.calibrateOK) c.calibrateOKButtonPressed();
+        if (pressed.calibrateBack) c.calibrateBackButtonPressed();
+        if (detailView) detailView->draw(static_cast<float>(width), static_cast<float>(height));
+        // The 360° view around a visited point, while no detail view shows it.
+        else if (app::drawBasic360Screen(session.basic360Screen(), static_cast<float>(width)))
+          session.back360();
 #ifdef PANORAMA_WITH_QUIZ
-      quiz.draw(labelFont);
+        if (quiz) quiz->draw(labelFont);
 #endif
+      }
     }
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -257,16 +300,24 @@ int runWindow(const app::CommonOptions& options) {
   w.surface->setOverlay(overlay);
 
   auto handleKey = [&](SDL_Keycode key) {
+    if (!sessionPtr) {
+      if (key == SDLK_ESCAPE) menu.escape();
+      return;
+    }
+    auto& session = *sessionPtr;
     switch (key) {
-      case SDLK_ESCAPE: quit = true; break;
+      case SDLK_ESCAPE:
+        // Not while a loading stage is on the stack (its spins run this tick too).
+        if (session.ready() || session.ended()) backToMenu();
+        break;
       case SDLK_g:
 #ifdef PANORAMA_WITH_QUIZ
-        if (prepared) quiz.start();
+        if (prepared && quiz) quiz->start();
 #endif
         break;
       case SDLK_RETURN:
 #ifdef PANORAMA_WITH_QUIZ
-        quiz.confirmAlert();
+        if (quiz) quiz->confirmAlert();
 #endif
         break;
       case SDLK_r:
@@ -283,25 +334,40 @@ int runWindow(const app::CommonOptions& options) {
       case SDLK_v:
         if (auto point = session.centrePoint()) session.visitPoint(*point);
         break;
-      case SDLK_BACKSPACE: session.back360(); break;
-      default: break;
+      case SDLK_BACKSPACE:
+        session.back360();
+        break;
+      default:
+        break;
     }
   };
 
   // Events and the loading screen, also during the loading stages' spins.
   auto uiTick = [&] {
+    if (runner && !runner->started() && !sessionPtr) runner->start(loop.now());  // the menu is ready at once
     if (runner && pendingCaptures.empty()) runner->advance(loop.now());
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       ImGui_ImplSDL2_ProcessEvent(&event);
+      if (event.type == SDL_MOUSEMOTION) scriptPointer = ImVec2(event.motion.x, event.motion.y);
+      if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+        scriptPointer = ImVec2(event.button.x, event.button.y);
       if (event.type == SDL_QUIT) quit = true;
       if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+      if (!sessionPtr) {
+        if (event.type == SDL_KEYDOWN) handleKey(event.key.keysym.sym);
+        continue;  // the menu takes its input through Dear ImGui
+      }
+      auto& session = *sessionPtr;
       const bool overUi = ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureMouse;
       const bool waitingForStart = prepared && session.controller().startElevationPause;
       if (event.type == SDL_KEYDOWN) {
         const auto key = event.key.keysym.sym;
-        if (waitingForStart && (key == SDLK_SPACE || key == SDLK_RETURN)) session.controller().startAfterLoading();
-        else handleKey(key);
+        if (waitingForStart && (key == SDLK_SPACE || key == SDLK_RETURN))
+          session.controller().startAfterLoading();
+        else
+          handleKey(key);
+        if (!sessionPtr) continue;  // went back to the menu
       }
       if (event.type == SDL_MOUSEBUTTONDOWN && !overUi && waitingForStart) {
         session.controller().startAfterLoading();
@@ -309,7 +375,7 @@ int runWindow(const app::CommonOptions& options) {
       }
 #ifdef PANORAMA_WITH_QUIZ
       if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT && !overUi)
-        quiz.click(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+        if (quiz) quiz->click(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
 #endif
       const bool mouse = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ||
                          event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEWHEEL;
@@ -317,6 +383,21 @@ int runWindow(const app::CommonOptions& options) {
       if (mouse && overUi && event.type != SDL_MOUSEBUTTONUP) continue;
       if (auto input = app::toInputEvent(event, width, height, loop.now())) session.handleInput(*input);
     }
+    if (!sessionPtr) {
+      if (auto request = menu.takePanorama()) openPanorama(request->latitude, request->longitude, request->date);
+      if (menu.quitRequested()) quit = true;
+    }
+    if (!sessionPtr) {
+      if (statePending) {
+        statePending = false;
+        std::printf("%s\n", menu.stateJson().c_str());
+        std::fflush(stdout);
+      }
+      w.surface->presentOverlayOnly();
+      if (quit && pendingCaptures.empty()) loop.stop();
+      return;
+    }
+    auto& session = *sessionPtr;
     if (session.ready() && !prepared) {
       session.prepareView(m.fastMode ? 1 : m.startingDisplayMode);
       platform::Sensors sensors;
@@ -342,7 +423,7 @@ int runWindow(const app::CommonOptions& options) {
         session.setTarget360Screen(detailView.get());
       }
       prepared = true;
-      if (runner) runner->start(loop.now());
+      if (runner && !runner->started()) runner->start(loop.now());
     }
     session.tick(loop.now());
     windowAr.tick();
@@ -351,18 +432,22 @@ int runWindow(const app::CommonOptions& options) {
       std::string state = session.stateJson();
 #ifdef PANORAMA_WITH_QUIZ
       // The quiz's state joins the panorama's object.
-      if (!state.empty() && state.back() == '}') state.insert(state.size() - 1, ",\"quiz\":" + quiz.stateJson());
+      if (!state.empty() && state.back() == '}')
+        state.insert(state.size() - 1, ",\"quiz\":" + (quiz ? quiz->stateJson() : "null"));
 #endif
       std::printf("%s\n", state.c_str());
       std::fflush(stdout);
     }
     if (!session.view() || !session.view()->running()) w.surface->presentOverlayOnly();
-    if ((quit && pendingCaptures.empty()) || session.ended()) loop.stop();
+    if (quit && pendingCaptures.empty())
+      loop.stop();
+    else if (session.ended())
+      backToMenu();
   };
   loop.scheduleRepeating(1.0 / 60, uiTick);
   loop.run();
   windowAr.leave();
-  session.close();  // removeAll: every GL object of the renderer deleted
+  if (sessionPtr) sessionPtr->close();  // removeAll: every GL object of the renderer deleted
   return exitStatus;
 }
 
@@ -370,16 +455,20 @@ app::Registrar registrar{app::Command{
     "window",
     [](CLI::App& cli) -> CLI::Option* {
       cli.footer(
-          "Without a command flag the panorama of --lat/--lon opens in a window (SDL2, OpenGL ES 3). "
+          "Without a command flag the main menu opens in a window (SDL2, OpenGL ES 3), or with --lat/--lon the "
+          "panorama there. "
           "Click or press space to start. Drag between the edge strips to look around, drag the left strip "
           "to change the altitude and the right strip to change the time of day; wheel or Ctrl+drag zooms; "
           "arrows turn, +/- zoom, PgUp/PgDn altitude, [ ] time of day, W walks forward, m switches real / "
           "design / night design, r enters or leaves AR over the camera picture, t AR on a table, g starts the "
           "\"where is\" quiz on the places of the current kind (click the marker of the place asked), V flies to "
-          "the centre point's 360° view (Backspace leaves it), a double click moves there, Esc quits.");
+          "the centre point's 360° view (Backspace leaves it), a double click moves there, Esc goes back to the "
+          "menu (and quits from it).");
       cli.add_option("--script", g_window.script,
                      "Play the timed inputs of this file in the window on a manual clock (see the README)");
       cli.add_option("--replay", g_window.replay, "Sensor recording to play as the motion sensor and compass");
+      cli.add_option("--photos", g_window.photos,
+                     "Folder of the menu's photo picker (default: the pictures folder of the user's directories)");
       return nullptr;
     },
     runWindow, 1000}};

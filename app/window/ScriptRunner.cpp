@@ -1,5 +1,7 @@
 #include "app/window/ScriptRunner.h"
 
+#include <cstring>
+
 namespace app {
 
 namespace {
@@ -27,6 +29,7 @@ SDL_Keycode ScriptRunner::keycode(const std::string& name) {
   if (name == "escape") return SDLK_ESCAPE;
   if (name == "m") return SDLK_m;
   if (name == "backspace") return SDLK_BACKSPACE;
+  if (name == "tab") return SDLK_TAB;
   if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return SDLK_a + (name[0] - 'a');
   return SDLK_UNKNOWN;
 }
@@ -112,6 +115,19 @@ void ScriptRunner::play(const view::ScriptStep& s) {
       e.mgesture.dDist = s.value;
       e.mgesture.numFingers = 2;
       SDL_PushEvent(&e);
+      break;
+    case Kind::Text:
+      // As the keyboard's text events come: at most a few bytes each, whole characters.
+      for (size_t i = 0; i < s.name.size();) {
+        size_t n = 1;
+        while (i + n < s.name.size() && (static_cast<unsigned char>(s.name[i + n]) & 0xC0) == 0x80) ++n;
+        SDL_Event text{};
+        text.type = SDL_TEXTINPUT;
+        text.text.windowID = windowId;
+        std::memcpy(text.text.text, s.name.data() + i, n);
+        SDL_PushEvent(&text);
+        i += n;
+      }
       break;
     case Kind::Capture:
       if (actions_.capture) actions_.capture(s.name);

@@ -63,3 +63,13 @@ TEST_F(FakeOpener, MissingOpenerAndNonWebAddressesAreReported) {
 }
 
 }  // namespace
+
+TEST_F(FakeOpener, AMailAddressWithItsEncodedSubjectIsOneArgumentAndControlCharactersAreRefused) {
+  const std::string mail = platform::mailtoAddress("info@example.ch", "Panorama 0.1 & co?;$(id)");
+  EXPECT_EQ(mail, "mailto:info@example.ch?subject=Panorama%200.1%20%26%20co%3F%3B%24%28id%29");
+  const auto result = platform::openUrl(mail, true);
+  EXPECT_TRUE(result.started) << result.error;
+  EXPECT_EQ(arguments(), mail + "\n");
+  for (const char* refused : {"mailto:a@b.ch\nrm -rf ~", "https://a.ch/\x7f"})
+    EXPECT_FALSE(platform::openUrl(refused, true).started) << refused;
+}

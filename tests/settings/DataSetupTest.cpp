@@ -154,3 +154,30 @@ TEST_F(DataSetup, ARebuiltDataSetHasANewStamp) {
   platform::Resources::setSearchPath({dir.path() / "nothing"});
   EXPECT_EQ(dataSetStamp(), "");
 }
+
+// Once the first launch is over, the stored graphics choices are the user's: a preset chosen then
+// (as --preset or the settings screen store it) is still the one in use at the next start, and a
+// choice changed one by one is no preset at all.
+TEST_F(DataSetup, AStoredPresetLastsOnceTheFirstLaunchIsOver) {
+  {
+    auto first = launch("1.0");  // the machine's preset: very high
+    EXPECT_EQ(first->storedPreset(), GraphicsPreset::VeryHigh);
+    first->setMediumGraphics();
+    defaults.setBool("firstTimeLaunch", false);
+  }
+  auto second = launch("1.0");
+  EXPECT_EQ(second->storedPreset(), GraphicsPreset::Medium);
+  EXPECT_EQ(second->neighboorsImagesNumber, 81);
+  EXPECT_EQ(second->viewAngle, 2);
+
+  second->settingDictionary["IMAGE_NUMBER"] = 121;
+  second->writeSettings();
+  auto third = launch("1.0");
+  EXPECT_EQ(third->neighboorsImagesNumber, 121);
+  EXPECT_FALSE(third->storedPreset().has_value());
+
+  // While the first launch is not over, each start chooses the machine's preset again.
+  third->setMediumGraphics();
+  defaults.setBool("firstTimeLaunch", true);
+  EXPECT_EQ(launch("1.0")->storedPreset(), GraphicsPreset::VeryHigh);
+}

@@ -103,7 +103,9 @@ TEST(InputScript, BadLinesAndUnreadableFilesAreNamed) {
       {"drag 1 2 3 4 0\n", "line 1: drag needs X1 Y1 X2 Y2 [SECONDS] [ctrl]"},
       {"drag 1 2 3 4 fast\n", "line 1: drag needs X1 Y1 X2 Y2 [SECONDS] [ctrl]"},
       {"wheel 0\n", "line 1: wheel needs a number of notches (not 0)"},
-      {"key f1\n", "line 1: key needs one of: left right up down plus minus pageup pagedown [ ] w space return escape m a d b v p r t g backspace"},
+      {"key f1\n", "line 1: key needs one of: left right up down plus minus pageup pagedown [ ] w space return escape m "
+                    "a d b v p r t g backspace tab"},
+      {"type\n", "line 1: type needs the text to type"},
       {"touch down x 1 2\n", "line 1: touch needs down, move or up, then FINGER X Y"},
       {"attitude 1 2\n", "line 1: attitude needs ROLL PITCH YAW [QX QY QZ QW]"},
       {"heading 90 5 7\n", "line 1: heading needs DEGREES ACCURACY"},
@@ -121,4 +123,15 @@ TEST(InputScript, BadLinesAndUnreadableFilesAreNamed) {
   EXPECT_EQ(error, "line 1: sensor recording " + folder + "/bad.rec line 1 is not a record");
   EXPECT_FALSE(InputScript::load(folder + "/none.txt", error));
   EXPECT_EQ(error, "cannot read " + folder + "/none.txt");
+}
+
+TEST(InputScript, TypedTextIsTheRestOfTheLineAndTakesItsTime) {
+  std::string error;
+  auto script = view::InputScript::parse("type Gruyères les  Bains   # the town\nkey return\n", error);
+  ASSERT_TRUE(script) << error;
+  ASSERT_EQ(script->steps.size(), 3u);
+  EXPECT_EQ(script->steps[0].kind, view::ScriptStep::Kind::Text);
+  EXPECT_EQ(script->steps[0].name, "Gruyères les  Bains");
+  EXPECT_EQ(script->steps[1].kind, view::ScriptStep::Kind::KeyDown);
+  EXPECT_DOUBLE_EQ(script->steps[1].time, view::InputScript::kPressSeconds);
 }

@@ -1,0 +1,391 @@
+#include "app/window/MainMenuScreen.h"
+
+#include <imgui.h>
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+
+#include "pickers/PhotoLibrary.h"
+#include "places/PlaceKinds.h"
+#include "platform/Localization.h"
+#include "platform/OpenUrl.h"
+
+#ifndef PANORAMA_VERSION_STRING
+#define PANORAMA_VERSION_STRING "0"
+#endif
+
+namespace app {
+
+namespace {
+using platform::tr;
+
+constexpr ImGuiWindowFlags kScreenFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+// Where the about screen's mail goes.
+constexpr const char* kContactAddress = "panorama@users.noreply.invalid";
+// Distances of the search are measured from the located position, else from the country's middle.
+constexpr float kMiddleLatitude = 46.8f, kMiddleLongitude = 8.2f;
+
+std::string upper(std::string text) {
+  for (auto& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+bool enterPressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false); }
+
+void beginScreen(const char* id, int width, int height) {
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImVec2(static_cast<float>(width), static_cast<float>(height)));
+  ImGui::SetNextWindowBgAlpha(1.0f);
+  ImGui::Begin(id, nullptr, kScreenFlags);
+}
+
+void centredText(const std::string& text, float y, int width) {
+  ImGui::SetCursorPos(ImVec2((width - ImGui::CalcTextSize(text.c_str()).x) / 2, y));
+  ImGui::TextUnformatted(text.c_str());
+}
+
+bool rowButton(const std::string& label, const char* id, int row, int width) {
+  ImGui::SetCursorPos(ImVec2((width - MainMenuScreen::kButtonWidth) / 2,
+                             MainMenuScreen::kFirstButtonTop + row * MainMenuScreen::kButtonStep));
+  return ImGui::Button((label + "###" + id).c_str(), ImVec2(MainMenuScreen::kButtonWidth, MainMenuScreen::kButtonHeight));
+}
+}  // namespace
+
+MainMenuScreen::MainMenuScreen(settings::Manager& manager, std::unique_ptr<platform::LocationService> location)
+    : manager_(manager), menu_(manager.defaults()), service_(std::move(location)) {
+  for (const auto& alert : menu_.firstAppearanceMessages(manager_.myMonth, manager_.myDay, manager_.errorFileNotFound))
+    alerts_.push_back(alert);
+  if (!alerts_.empty()) alertFrame_ = ImGui::GetFrameCount();  // up before the first frame
+  restartLocalization();
+}
+
+MainMenuScreen::~MainMenuScreen() {
+  if (service_) service_->stop();
+}
+
+void MainMenuScreen::restartLocalization() {
+  const bool allowed = service_ && service_->available();
+  if (service_) service_->stop();
+  location_.restart(allowed);
+  indicator_ = AccuracyIndicator::forAccuracy(location_.localizationAccuracy);
+  if (!allowed) return;
+  service_->start(
+      [this](const platform::LocationFix& fix, const std::optional<platform::LocationFix>&) {
+        if (location_.addFix(fix)) service_->stop();
+      },
+      [](const platform::Heading&) {});
+}
+
+void MainMenuScreen::show(const std::optional<MenuAlert>& alert) {
+  if (alert) alerts_.push_back(*alert);
+}
+
+std::optional<PanoramaRequest> MainMenuScreen::takePanorama() {
+  auto request = std::move(ready_);
+  ready_.reset();
+  return request;
+}
+
+void MainMenuScreen::panoramaEnded() {
+  menu_.panoramaEnded();
+  if (manager_.fastMode) {
+    manager_.setFastMode(false);
+    manager_.disableFastMode();
+  }
+  manager_.checkDate(std::nullopt);
+  screen_ = Screen::Menu;
+  restartLocalization();
+}
+
+void MainMenuScreen::escape() {
+  if (!alerts_.empty()) {
+    alerts_.pop_front();
+    alertFrame_ = -1;
+  } else if (screen_ == Screen::Settings) {
+    settings_->escape();
+  } else if (screen_ == Screen::UserPlaces) {
+    places_->escape();
+  } else if (screen_ == Screen::Map) {
+    map_->close();
+  } else if (screen_ == Screen::Photos) {
+    photos_->close();
+  } else if (screen_ != Screen::Menu) {
+    screen_ = Screen::Menu;
+  } else {
+    quit_ = true;
+  }
+}
+
+std::string MainMenuScreen::stateJson() const {
+  nlohmann::ordered_json j;
+  static const char* names[] = {"menu", "search", "help", "about", "settings", "user places", "map", "photos"};
+  j["screen"] = names[static_cast<int>(screen_)];
+  if (settings_ && screen_ == Screen::Settings) j["settings_page"] = static_cast<int>(settings_->page());
+  j["gps"] = indicator_.title;
+  j["gps_progress"] = indicator_.progress;
+  j["fast_mode"] = menu_.fastMode();
+  j["start"] = menu_.startTitleKey();
+  j["alert"] = alerts_.empty() ? "" : alerts_.front().title;
+  if (search_ && screen_ == Screen::Search) j["results"] = search_->searchNameArray.size();
+  if (photos_ && screen_ == Screen::Photos) {
+    j["photos"] = photos_->listed();
+    j["photos_complete"] = photos_->complete();
+  }
+  if (map_ && screen_ == Screen::Map) {
+    j["map_zoom"] = map_->zoom();
+    j["map_centre"] = map_->centreLabel();
+  }
+  if (places_ && screen_ == Screen::UserPlaces) {
+    j["places"] = places_->placeCount();
+    j["place_panel"] = places_->editPanelOpen();
+    j["place_alert"] = places_->alertTitle();
+  }
+  // The stored choices, as the next panorama reads them.
+  nlohmann::ordered_json stored;
+  for (const char* key : {"FOV", "QUALITY", "IMAGE_NUMBER", "FAST_MODE_ADD", "START_TARGET", "START_RENDER",
+                          "START_MODE", "TARGET_NUMBER", "PERFORMANCES", "WINTER"})
+    stored[key] = manager_.settingDictionary[key].intValue();
+  for (const char* key : {"DAY_LIGHT", "SLOPE", "DAY_SELECTION"}) stored[key] = manager_.settingDictionary[key].boolValue();
+  stored["SELECTED_DAY"] = manager_.settingDictionary["SELECTED_DAY"].stringValue();
+  j["settings"] = stored;
+  return j.dump();
+}
+
+void MainMenuScreen::draw(int width, int height, double now) {
+  // The indicator follows the accuracy until the first good fix stops it.
+  if (!indicator_.stopTimer) indicator_ = AccuracyIndicator::forAccuracy(location_.localizationAccuracy);
+  switch (screen_) {
+    case Screen::Menu: drawMenu(width, height); break;
+    case Screen::Search: drawSearch(width, height); break;
+    case Screen::Help: drawText(width, height, "help", tr("help detail"), false); break;
+    case Screen::About: drawText(width, height, "about", tr("about detail"), true); break;
+    case Screen::Settings:
+      settings_->draw(width, height);
+      if (settings_->requireReload()) {
+        settings_ = std::make_unique<SettingsScreen>(manager_, manager_.getTotalMemory());
+        settings_->showPage(SettingsScreen::Page::Graphic);
+      } else if (settings_->finished()) {
+        settings_.reset();
+        screen_ = Screen::Menu;
+      }
+      break;
+    case Screen::Map:
+      map_->draw(width, height);
+      if (auto pick = map_->takePick()) {
+        if (auto refusal = menu_.startAt(pick->first, pick->second, std::nullopt)) {
+          show(refusal);
+        } else {
+          map_.reset();
+          screen_ = Screen::Menu;
+        }
+      } else if (map_->finished()) {
+        map_.reset();
+        screen_ = Screen::Menu;
+      }
+      break;
+    case Screen::Photos:
+      photos_->draw(width, height);
+      if (auto pick = photos_->takePick()) {
+        if (auto refusal = menu_.startAt(pick->latitude, pick->longitude, pick->date)) {
+          show(refusal);
+        } else {
+          photos_.reset();
+          screen_ = Screen::Menu;
+        }
+      } else if (photos_->finished()) {
+        photos_.reset();
+        screen_ = Screen::Menu;
+      }
+      break;
+    case Screen::UserPlaces:
+      places_->draw(width, height);
+      if (places_->finished()) {
+        places_.reset();
+        screen_ = Screen::Menu;
+      }
+      break;
+  }
+  if (!alerts_.empty()) {
+    drawAlert(width, height);
+  } else if (auto alert = menu_.launchAlert()) {
+    show(alert);
+  } else if (auto request = menu_.takeLaunch()) {
+    if (service_) service_->stop();
+    if (menu_.fastMode()) {
+      manager_.setFastMode(true);
+      manager_.enableFastMode();
+      manager_.setFOVAndUpdateMotion();
+    }
+    manager_.checkVisibilityForPlaneGameModeAndDayLight();
+    ready_ = request;
+  }
+  firstFrame_ = false;
+}
+
+void MainMenuScreen::drawMenu(int width, int height) {
+  beginScreen("###menu", width, height);
+  ImGui::SetWindowFontScale(1.6f);
+  centredText("PANORAMA", 50, width);
+  ImGui::SetWindowFontScale(1.0f);
+  std::string gps = indicator_.title;
+  if (indicator_.barVisible) gps = tr("GPS accuracy") + ": " + indicator_.title;
+  centredText(gps, 100, width);
+  if (indicator_.barVisible) {
+    ImGui::SetCursorPos(ImVec2((width - kButtonWidth) / 2, 120));
+    ImGui::ProgressBar(indicator_.progress, ImVec2(kButtonWidth, 8), "");
+  }
+  const bool modal = !alerts_.empty();
+  int row = 0;
+  if (rowButton(upper(tr(menu_.startTitleKey())), "start", row++, width) && !modal) show(menu_.startMyPosition(location_));
+  if (rowButton(upper(tr("choose search position")), "search", row++, width) && !modal) openSearch();
+  if (rowButton(upper(tr("choose map position")), "map", row++, width) && !modal) {
+    map_ = std::make_unique<MapScreen>(width, height);
+    if (map_->loaded()) {
+      screen_ = Screen::Map;
+    } else {
+      map_.reset();
+      show(MenuAlert{"file error", "file error detail", ""});
+    }
+  }
+  if (rowButton(upper(tr("choose photo position")), "photos", row++, width) && !modal) {
+    photos_ = std::make_unique<PhotosScreen>(photosFolder_.empty() ? pickers::picturesFolder() : photosFolder_);
+    screen_ = Screen::Photos;
+  }
+  const std::string fast = upper(tr("fast mode")) + (menu_.fastMode() ? "  [x]" : "  [ ]");
+  if (rowButton(fast, "fast", row++, width) && !modal) show(menu_.setFastMode(!menu_.fastMode()));
+  if (rowButton(upper(tr("setting")), "setting", row++, width) && !modal) {
+    settings_ = std::make_unique<SettingsScreen>(manager_, manager_.getTotalMemory());
+    screen_ = Screen::Settings;
+  }
+  if (rowButton(upper(tr("share position")), "places", row++, width) && !modal) {
+    places_ = std::make_unique<UserPlacesScreen>([this] {
+      return net::ObserverPosition{location_.myLatitude, location_.myLongitude,
+                                   static_cast<int>(location_.myAltitude), location_.isLocalizationAllowed,
+                                   location_.localizationFounded};
+    });
+    screen_ = Screen::UserPlaces;
+  }
+  if (rowButton(upper(tr("help")), "help", row++, width) && !modal) screen_ = Screen::Help;
+  if (rowButton(upper(tr("about")), "about", row++, width) && !modal) screen_ = Screen::About;
+  if (rowButton(upper(tr("quit")), "quit", row++, width) && !modal) quit_ = true;
+  ImGui::End();
+}
+
+void MainMenuScreen::openSearch() {
+  if (!search_) {
+    const std::string language = platform::Localization::shared().language();
+    pickers::NameFolder folder(language);
+    const std::string path = manager_.coordinatePath(places::kCityAll);
+    auto catalogue = pickers::PlaceCatalogue::load(path, places::kCityAll, folder);
+    if (!catalogue) {
+      show(MenuAlert{"file error", "file error detail", ""});
+      return;
+    }
+    const bool located = location_.localizationFounded;
+    search_ = std::make_unique<pickers::PlaceSearch>(
+        std::move(*catalogue), std::move(folder), located ? static_cast<float>(location_.myLatitude) : kMiddleLatitude,
+        located ? static_cast<float>(location_.myLongitude) : kMiddleLongitude);
+  }
+  searchText_[0] = '\0';
+  searchedText_.clear();
+  search_->doSearch("");
+  focusSearch_ = true;
+  screen_ = Screen::Search;
+}
+
+void MainMenuScreen::drawSearch(int width, int height) {
+  beginScreen("###search", width, height);
+  const float left = (width - 600.0f) / 2;
+  ImGui::SetCursorPos(ImVec2(left, 30));
+  if (ImGui::Button((tr("back") + "###searchback").c_str())) screen_ = Screen::Menu;
+  ImGui::SetCursorPos(ImVec2(left, 70));
+  ImGui::SetNextItemWidth(600);
+  if (focusSearch_ && alerts_.empty()) {
+    ImGui::SetKeyboardFocusHere();
+    focusSearch_ = false;
+  }
+  const bool entered = ImGui::InputTextWithHint("###searchtext", tr("search place").c_str(), searchText_,
+                                                sizeof searchText_, ImGuiInputTextFlags_EnterReturnsTrue);
+  if (searchedText_ != searchText_) {
+    searchedText_ = searchText_;
+    search_->doSearch(searchedText_);
+  }
+  std::optional<size_t> chosenRow;
+  bool chooseFirst = entered;
+  ImGui::SetCursorPos(ImVec2(left, 110));
+  ImGui::BeginChild("###results", ImVec2(600, height - 140.0f), true);
+  for (size_t i = 0; i < search_->searchNameArray.size(); ++i) {
+    const std::string row = search_->searchNameArray[i] + "   " + search_->distanceArray[i] + "###r" + std::to_string(i);
+    if (ImGui::Selectable(row.c_str(), false)) chosenRow = i;
+  }
+  if (search_->searchNameArray.empty() && !searchedText_.empty()) ImGui::TextUnformatted(tr("no result").c_str());
+  ImGui::EndChild();
+  ImGui::End();
+  if (!alerts_.empty()) return;
+  bool chosen = false;
+  if (chosenRow) chosen = search_->chooseRow(*chosenRow);
+  else if (chooseFirst) chosen = search_->chooseFirst();
+  if (!chosen) {
+    if (chooseFirst) focusSearch_ = true;
+    return;
+  }
+  screen_ = Screen::Menu;
+  show(menu_.startAt(search_->search_latitude, search_->search_longitude, std::nullopt));
+}
+
+void MainMenuScreen::drawText(int width, int height, const char* titleKey, const std::string& text, bool about) {
+  beginScreen(about ? "###about" : "###help", width, height);
+  const float left = (width - 700.0f) / 2;
+  ImGui::SetCursorPos(ImVec2(left, 30));
+  if (ImGui::Button((tr("back") + "###textback").c_str())) screen_ = Screen::Menu;
+  ImGui::SetCursorPos(ImVec2(left, 80));
+  ImGui::SetWindowFontScale(1.4f);
+  ImGui::TextUnformatted(upper(tr(titleKey)).c_str());
+  ImGui::SetWindowFontScale(1.0f);
+  if (about) {
+    ImGui::SetCursorPosX(left);
+    ImGui::Text("%s %s", tr("version").c_str(), PANORAMA_VERSION_STRING);
+  }
+  ImGui::SetCursorPosX(left);
+  ImGui::PushTextWrapPos(left + 700);
+  ImGui::TextUnformatted(text.c_str());
+  ImGui::PopTextWrapPos();
+  if (about) {
+    ImGui::SetCursorPosX(left);
+    if (ImGui::Button((tr("email") + "###mail").c_str()))
+      platform::openUrl(platform::mailtoAddress(kContactAddress, std::string("Panorama ") + PANORAMA_VERSION_STRING));
+    ImGui::SameLine();
+    if (ImGui::Button((tr("share") + "###share").c_str())) ImGui::SetClipboardText(tr("share text").c_str());
+  }
+  ImGui::End();
+}
+
+void MainMenuScreen::drawAlert(int width, int height) {
+  const MenuAlert& alert = alerts_.front();
+  std::string message = tr(alert.message);
+  if (!alert.messageArgument.empty())
+    if (auto at = message.find("%@"); at != std::string::npos) message.replace(at, 2, tr(alert.messageArgument));
+  ImGui::SetNextWindowPos(ImVec2(width / 2.0f, height / 2.0f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSize(ImVec2(520, 0));
+  ImGui::SetNextWindowFocus();
+  ImGui::Begin("###alert", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_AlwaysAutoResize);
+  ImGui::TextUnformatted(tr(alert.title).c_str());
+  ImGui::Separator();
+  ImGui::PushTextWrapPos(500);
+  ImGui::TextUnformatted(message.c_str());
+  ImGui::PopTextWrapPos();
+  // Return answers an alert from its second frame on (the Return that raised it is not its answer).
+  if (alertFrame_ < 0) alertFrame_ = ImGui::GetFrameCount();
+  const bool ok = ImGui::Button((tr("OK") + "###alertok").c_str(), ImVec2(120, 0)) ||
+                  (ImGui::GetFrameCount() > alertFrame_ && enterPressed());
+  ImGui::End();
+  if (!ok) return;
+  alerts_.pop_front();
+  alertFrame_ = -1;
+}
+
+}  // namespace app

@@ -1,0 +1,76 @@
+#pragma once
+// The main menu in Dear ImGui: the start at the located position with the accuracy indicator,
+// fast mode, search by name, help and about, and the alerts; it hands the panorama to open to the
+// window and takes over again when that panorama goes back.
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/shell/MainMenu.h"
+#include "app/window/MapScreen.h"
+#include "app/window/PhotosScreen.h"
+#include "app/window/SettingsScreen.h"
+#include "app/window/UserPlacesScreen.h"
+#include "pickers/PlaceSearch.h"
+#include "platform/Sensors.h"
+#include "settings/Manager.h"
+
+namespace app {
+
+class MainMenuScreen {
+ public:
+  enum class Screen { Menu, Search, Help, About, Settings, UserPlaces, Map, Photos };
+
+  // `location`: the location service the menu runs until a fix of 10 m (none: no service).
+  MainMenuScreen(settings::Manager& manager, std::unique_ptr<platform::LocationService> location);
+  ~MainMenuScreen();
+
+  // Draws the menu, or its open child screen, over the whole window (`now`: run-loop seconds).
+  void draw(int width, int height, double now);
+  // The panorama to open, once (the window then hides the menu).
+  std::optional<PanoramaRequest> takePanorama();
+  // The panorama went back: the menu takes over and the location service runs again.
+  void panoramaEnded();
+  // The folder the photo picker lists (default: the user's pictures folder).
+  void setPhotosFolder(std::filesystem::path folder) { photosFolder_ = std::move(folder); }
+  // Escape: the open child screen closes; in the menu itself the program ends.
+  void escape();
+  bool quitRequested() const { return quit_; }
+  Screen screen() const { return screen_; }
+  // The menu's state as one JSON object (screen, indicator, modes, alert shown).
+  std::string stateJson() const;
+
+  // Button layout (view points): the column's centre and the centre of entry `row`.
+  static constexpr float kButtonWidth = 420, kButtonHeight = 44, kButtonStep = 52, kFirstButtonTop = 150;
+
+ private:
+  void restartLocalization();
+  void drawMenu(int width, int height);
+  void drawSearch(int width, int height);
+  void drawText(int width, int height, const char* titleKey, const std::string& text, bool about);
+  void drawAlert(int width, int height);
+  void openSearch();
+  void show(const std::optional<MenuAlert>& alert);
+
+  settings::Manager& manager_;
+  MainMenu menu_;
+  LocationState location_;
+  std::unique_ptr<platform::LocationService> service_;
+  AccuracyIndicator indicator_;
+  std::deque<MenuAlert> alerts_;
+  int alertFrame_ = -1;  // the frame the first alert was first drawn
+  Screen screen_ = Screen::Menu;
+  bool quit_ = false, firstFrame_ = true, focusSearch_ = false;
+  std::unique_ptr<pickers::PlaceSearch> search_;
+  std::unique_ptr<SettingsScreen> settings_;
+  std::unique_ptr<UserPlacesScreen> places_;
+  std::unique_ptr<MapScreen> map_;
+  std::unique_ptr<PhotosScreen> photos_;
+  std::filesystem::path photosFolder_;
+  char searchText_[128] = {};
+  std::string searchedText_;
+  std::optional<PanoramaRequest> ready_;
+};
+
+}  // namespace app

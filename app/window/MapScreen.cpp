@@ -1,0 +1,148 @@
+#include "app/window/MapScreen.h"
+
+#include <imgui.h>
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/Image.h"
+#include "platform/Localization.h"
+#include "platform/Paths.h"
+
+namespace app {
+
+namespace {
+using platform::tr;
+constexpr int kMaxTextureSide = 2048;
+constexpr float kClickSlop = 4;  // points a press may move and still be a click
+
+// Halves the image (2 × 2 means) until both sides fit the texture.
+void shrinkToFit(platform::Image& image) {
+  while (image.width > kMaxTextureSide || image.height > kMaxTextureSide) {
+    const int w = image.width / 2, h = image.height / 2;
+    std::vector<uint8_t> half(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 4; ++c) {
+          int sum = image.pixel(2 * x, 2 * y)[c] + image.pixel(2 * x + 1, 2 * y)[c] + image.pixel(2 * x, 2 * y + 1)[c] +
+                    image.pixel(2 * x + 1, 2 * y + 1)[c];
+          half[(static_cast<size_t>(y) * w + x) * 4 + c] = static_cast<uint8_t>(sum / 4);
+        }
+    image.width = w;
+    image.height = h;
+    image.pixels = std::move(half);
+  }
+}
+}  // namespace
+
+MapScreen::MapScreen(int width, int height) {
+  auto path = platform::Resources::find("swiss_map.png");
+  if (!path) return;
+  auto image = platform::decodeImageFile(*path);
+  if (!image || image->width <= 0 || image->height <= 0) return;
+  geometry_ = pickers::MapGeometry::fit(static_cast<float>(width), static_cast<float>(height), image->width,
+                                        image->height);
+  shrinkToFit(*image);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               image->pixels.data());
+  texture_ = texture;
+}
+
+MapScreen::~MapScreen() {
+  if (texture_) {
+    GLuint texture = texture_;
+    glDeleteTextures(1, &texture);
+  }
+}
+
+std::optional<std::pair<double, double>> MapScreen::takePick() {
+  auto pick = pick_;
+  pick_.reset();
+  return pick;
+}
+
+void MapScreen::clampOffset() {
+  offsetX_ = std::clamp(offsetX_, 0.0f, geometry_.viewWidth * (geometry_.mapScale - 1));
+  offsetY_ = std::clamp(offsetY_, 0.0f, geometry_.viewHeight * (geometry_.mapScale - 1));
+}
+
+std::string MapScreen::centreLabel() const {
+  auto [lat, lon] = geometry_.positionAt(offsetX_ + geometry_.viewWidth / 2, offsetY_ + geometry_.viewHeight / 2);
+  return pickers::centreText(lat, lon);
+}
+
+void MapScreen::draw(int width, int height) {
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImVec2(static_cast<float>(width), static_cast<float>(height)));
+  ImGui::SetNextWindowBgAlpha(1.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::Begin("###map", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
+  ImGui::PopStyleVar();
+  const auto& g = geometry_;
+  // The image occupies the content between the borders.
+  const float s = g.mapScale;
+  ImVec2 p0(-offsetX_, -offsetY_), p1(g.viewWidth * s - offsetX_, g.viewHeight * s - offsetY_);
+  if (g.matchHeight) {
+    p0.x += g.borderOffset * s;
+    p1.x -= g.borderOffset * s;
+  } else {
+    p0.y += g.borderOffset * s;
+    p1.y -= g.borderOffset * s;
+  }
+  ImGui::GetWindowDrawList()->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture_)), p0, p1);
+
+  // Buttons and the centre label on top.
+  ImGui::SetCursorPos(ImVec2(20, 20));
+  if (ImGui::Button((tr("back") + "###mapback").c_str(), ImVec2(100, 36))) finished_ = true;
+  ImGui::SameLine();
+  if (ImGui::Button((tr("validate") + "###mapvalidate").c_str(), ImVec2(140, 36))) {
+    pick_ = geometry_.positionAt(offsetX_ + g.viewWidth / 2, offsetY_ + g.viewHeight / 2);
+  }
+  ImGui::SameLine();
+  ImGui::TextUnformatted(centreLabel().c_str());
+  const ImVec2 centre(g.viewWidth / 2, g.viewHeight / 2);
+  ImGui::GetWindowDrawList()->AddCircle(centre, 6, IM_COL32(220, 40, 40, 255), 16, 2);
+
+  // Wheel: zoom about the pointer; drag: pan; a click: that point.
+  const auto& io = ImGui::GetIO();
+  const bool overMap = ImGui::IsWindowHovered() && !ImGui::IsAnyItemHovered();
+  if (overMap && io.MouseWheel != 0) {
+    const float before = geometry_.mapScale;
+    geometry_.mapScale = std::clamp(before * std::pow(1.25f, io.MouseWheel), 1.0f, kMaxZoom);
+    const float k = geometry_.mapScale / before;
+    offsetX_ = (offsetX_ + io.MousePos.x) * k - io.MousePos.x;
+    offsetY_ = (offsetY_ + io.MousePos.y) * k - io.MousePos.y;
+    clampOffset();
+  }
+  if (overMap && ImGui::IsMouseClicked(0)) {
+    dragging_ = true;
+    pressX_ = io.MousePos.x;
+    pressY_ = io.MousePos.y;
+  }
+  if (dragging_ && ImGui::IsMouseDragging(0, 0)) {
+    offsetX_ -= io.MouseDelta.x;
+    offsetY_ -= io.MouseDelta.y;
+    clampOffset();
+  }
+  if (dragging_ && ImGui::IsMouseReleased(0)) {
+    dragging_ = false;
+    if (std::hypot(io.MousePos.x - pressX_, io.MousePos.y - pressY_) <= kClickSlop)
+      pick_ = geometry_.positionAt(offsetX_ + io.MousePos.x, offsetY_ + io.MousePos.y);
+  }
+  ImGui::End();
+}
+
+}  // namespace app

@@ -1,0 +1,159 @@
+#include "app/window/PhotosScreen.h"
+
+#include <imgui.h>
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/Localization.h"
+
+namespace app {
+
+namespace {
+using platform::tr;
+
+// A thumbnail no longer than `side` pixels on its longer side (nearest pixel).
+platform::Image thumbnailOf(const platform::Image& image, int side) {
+  const float k = std::min(1.0f, static_cast<float>(side) / std::max(image.width, image.height));
+  platform::Image t;
+  t.width = std::max(1, static_cast<int>(image.width * k));
+  t.height = std::max(1, static_cast<int>(image.height * k));
+  t.bytesPerPixel = 4;
+  t.pixels.resize(static_cast<size_t>(t.width) * t.height * 4);
+  for (int y = 0; y < t.height; ++y)
+    for (int x = 0; x < t.width; ++x) {
+      const uint8_t* p = image.pixel(std::min(image.width - 1, static_cast<int>(x / k)),
+                                     std::min(image.height - 1, static_cast<int>(y / k)));
+      std::copy(p, p + 4, t.pixels.begin() + (static_cast<size_t>(y) * t.width + x) * 4);
+    }
+  return t;
+}
+}  // namespace
+
+PhotosScreen::PhotosScreen(std::filesystem::path folder) : folder_(std::move(folder)) {
+  worker_ = std::thread([this] { work(); });
+}
+
+PhotosScreen::~PhotosScreen() {
+  stop_ = true;
+  if (worker_.joinable()) worker_.join();
+  for (auto& e : entries_)
+    if (e.texture) {
+      GLuint t = e.texture;
+      glDeleteTextures(1, &t);
+    }
+}
+
+void PhotosScreen::work() {
+  try {
+    std::string error;
+    auto photos = pickers::listPhotos(folder_, error);
+    if (!photos) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      error_ = error;
+    } else {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& p : *photos) entries_.push_back({std::move(p), std::nullopt, 0});
+      }
+      for (size_t i = 0; !stop_; ++i) {
+        std::filesystem::path path;
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          if (i >= entries_.size()) break;
+          path = entries_[i].photo.path;
+        }
+        auto image = platform::decodeImageFile(path);
+        if (!image) continue;
+        auto thumbnail = thumbnailOf(*image, kThumbnail);
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries_[i].thumbnail = std::move(thumbnail);
+      }
+    }
+  } catch (const std::exception& e) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    error_ = e.what();
+  }
+  done_ = true;
+}
+
+size_t PhotosScreen::listed() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return entries_.size();
+}
+
+std::optional<PhotosScreen::Pick> PhotosScreen::takePick() {
+  auto pick = pick_;
+  pick_.reset();
+  return pick;
+}
+
+void PhotosScreen::draw(int width, int height) {
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImVec2(static_cast<float>(width), static_cast<float>(height)));
+  ImGui::SetNextWindowBgAlpha(1.0f);
+  ImGui::Begin("###photos", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus);
+  ImGui::SetCursorPos(ImVec2(20, 20));
+  if (ImGui::Button((tr("back") + "###photosback").c_str(), ImVec2(100, 36))) finished_ = true;
+  ImGui::SameLine();
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::string status = folder_.string();
+  if (!error_.empty()) status = error_;
+  else if (done_ && entries_.empty()) status = tr("no photo") + " (" + folder_.string() + ")";
+  else if (!done_) status += "  ...";
+  ImGui::TextUnformatted(status.c_str());
+  if (!message_.empty()) {
+    ImGui::SetCursorPos(ImVec2(20, 64));
+    ImGui::TextColored(ImVec4(1, 0.7f, 0.4f, 1), "%s", message_.c_str());
+  }
+  ImGui::SetCursorPos(ImVec2(20, 90));
+  ImGui::BeginChild("###photogrid", ImVec2(width - 40.0f, height - 110.0f));
+  const int columns = std::max(1, static_cast<int>((width - 40.0f) / kCell));
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    auto& e = entries_[i];
+    if (!e.texture && e.thumbnail) {
+      GLuint t = 0;
+      glGenTextures(1, &t);
+      glBindTexture(GL_TEXTURE_2D, t);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, e.thumbnail->width, e.thumbnail->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   e.thumbnail->pixels.data());
+      e.texture = t;
+    }
+    const float x = (i % columns) * kCell, y = (i / columns) * kCell;
+    ImGui::SetCursorPos(ImVec2(x, y));
+    const bool usable = e.photo.place.status == pickers::PhotoStatus::kUsable;
+    ImGui::PushID(static_cast<int>(i));
+    bool clicked = false;
+    if (e.texture) {
+      const float k = static_cast<float>(kThumbnail) / std::max(e.thumbnail->width, e.thumbnail->height);
+      clicked = ImGui::ImageButton(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(e.texture)),
+                                   ImVec2(e.thumbnail->width * k, e.thumbnail->height * k), ImVec2(0, 0), ImVec2(1, 1),
+                                   2, ImVec4(0, 0, 0, 0), usable ? ImVec4(1, 1, 1, 1) : ImVec4(1, 1, 1, 0.35f));
+    } else {
+      clicked = ImGui::Button("...", ImVec2(kThumbnail, kThumbnail));
+    }
+    ImGui::SetCursorPos(ImVec2(x, y + kThumbnail + 8));
+    const auto& t = e.photo.place.taken;
+    if (usable && t) ImGui::Text("%04d-%02d-%02d %02d:%02d", t->year, t->month, t->day, t->hour, t->minute);
+    else ImGui::TextDisabled("%s", tr("photo not usable").c_str());
+    ImGui::PopID();
+    if (!clicked) continue;
+    if (usable) {
+      pick_ = Pick{*e.photo.place.latitude, *e.photo.place.longitude, platform::instantFromSwissCivil(*t)};
+      message_.clear();
+    } else {
+      message_ = e.photo.path.filename().string() + ": " + pickers::photoStatusMessage(e.photo.place.status);
+    }
+  }
+  ImGui::EndChild();
+  ImGui::End();
+}
+
+}  // namespace app

@@ -1,0 +1,60 @@
+#pragma once
+// The photo picker in Dear ImGui: the photos of a folder listed newest first by a worker thread
+// (their EXIF place read and a thumbnail made there), so that the window never waits for them;
+// photos outside the area or without a position are shown as such; a usable photo opens the
+// panorama at its position and on the day and hour it was taken.
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/CivilTime.h"
+#include "platform/Image.h"
+#include "pickers/PhotoLibrary.h"
+
+namespace app {
+
+class PhotosScreen {
+ public:
+  struct Pick {
+    double latitude, longitude;
+    platform::Instant date;
+  };
+
+  explicit PhotosScreen(std::filesystem::path folder);
+  ~PhotosScreen();
+
+  void draw(int width, int height);
+  std::optional<Pick> takePick();
+  bool finished() const { return finished_; }
+  void close() { finished_ = true; }
+  // Photos listed so far, and whether the worker is done.
+  size_t listed();
+  bool complete() const { return done_; }
+
+  static constexpr int kThumbnail = 120;  // points, the longer side
+  static constexpr float kCell = 150;     // grid step, points
+
+ private:
+  struct Entry {
+    pickers::LibraryPhoto photo;
+    std::optional<platform::Image> thumbnail;  // made by the worker
+    unsigned texture = 0;                      // uploaded by the window
+  };
+  void work();
+
+  std::filesystem::path folder_;
+  std::mutex mutex_;
+  std::vector<Entry> entries_;  // guarded by mutex_ while the worker runs
+  std::string error_;
+  std::atomic<bool> done_{false}, stop_{false};
+  std::thread worker_;
+  bool finished_ = false;
+  std::string message_;
+  std::optional<Pick> pick_;
+};
+
+}  // namespace app

@@ -1,0 +1,264 @@
+// The main menu in the real window (SDL's offscreen video driver), driven by input scripts on a
+// small generated terrain around Zermatt: search by name, the located position, back to the menu.
+#ifdef PANORAMA_PROGRAM
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/Image.h"
+#include "tests/render/RenderFixture.h"
+#include "tests/support/TileFixture.h"
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::vector<nlohmann::json> states;
+};
+
+// Centres of the menu's buttons in the 1280 × 720 window: a column of 44-point rows, 52 apart
+// from 150 down (start, search, map, photos, fast mode, settings, my places, help, about, quit).
+constexpr int kColumn = 640;
+int rowCentre(int row) { return 150 + 52 * row + 22; }
+
+class MenuScript : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new testsupport::TempDir();
+    const auto folder = dir_->path() / "resources";
+    std::filesystem::create_directories(folder);
+    testsupport::writeTerrainAround(folder, 46.02f, 7.75f, 9, [](double x, double y) { return 1600 + 0.2 * x; });
+    std::ofstream(folder / "cityCoord_all.txt") << "Zermatt\t46.0207000\t7.7491000\t3\t412\n"
+                                                   "Täsch\t46.0690000\t7.7770000\t3\t412\n";
+    std::ofstream(folder / "cityCoord.txt") << "Zermatt\t46.0207000\t7.7491000\t3\t412\n";
+    std::ofstream(folder / "peakCoord.txt") << "Matterhorn\t45.9766000\t7.6586000\t5\t412\n";
+    for (const char* name : {"userCoord.txt", "passCoord.txt", "glacierCoord.txt", "seeCoord.txt", "buildingCoord.txt",
+                             "starCoord.txt", "constellationCoord.txt", "linkedStarMesh.txt", "constellationImage.txt"})
+      std::ofstream(folder / name).flush();
+    rendertest::writeRenderResources(folder);
+    // A small map of the area, 470 × 302: in the window it fills the height with 79.7-point
+    // borders left and right.
+    std::vector<uint8_t> map(470 * 302 * 3, 120);
+    platform::writePng(folder / "swiss_map.png", map.data(), 470, 302, 3);
+    for (int age = 0; age < 100; ++age)
+      if (age != 3)
+        std::filesystem::copy_file(folder / "moon3.png", folder / ("moon" + std::to_string(age) + ".png"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    platform::Resources::resetSearchPath();
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+
+  // Runs the program without a position (the menu) on a first launch of its own folders, or
+  // again on the folders of the last run of that name.
+  static Result run(const std::string& name, const std::string& script, bool firstLaunch = true,
+                    const std::string& extra = "") {
+    const auto d = dir_->path();
+    const auto home = d / name;
+    if (firstLaunch) std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    const auto file = home / "script.txt";
+    std::ofstream(file) << script;
+    std::string command = "SDL_VIDEODRIVER=offscreen LANGUAGE=en PANORAMA_RESOURCES='" + (d / "resources").string() +
+                          ":" + testsupport::repositoryResources().string() + ":" +
+                          rendertest::repositoryShaders().string() + "' XDG_DATA_HOME='" + (home / "data").string() +
+                          "' XDG_CACHE_HOME='" + (home / "cache").string() + "' XDG_CONFIG_HOME='" +
+                          (home / "config").string() + "' '" PANORAMA_PROGRAM "' --script '" + file.string() +
+                          "' --tiles 9 " + extra + " 2>&1";
+    Result r;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char buffer[4096];
+      size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+      int status = ::pclose(pipe);
+      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::istringstream lines(r.out);
+    std::string line;
+    while (std::getline(lines, line))
+      if (!line.empty() && line[0] == '{') r.states.push_back(nlohmann::json::parse(line, nullptr, false));
+    return r;
+  }
+
+  static testsupport::TempDir* dir_;
+};
+testsupport::TempDir* MenuScript::dir_ = nullptr;
+
+}  // namespace
+
+TEST_F(MenuScript, SearchOpensThePanoramaOfThePlaceAndBackReturnsToTheMenu) {
+  std::ostringstream s;
+  s << "wait 0.2\nstate\n"
+    << "key return\n"  // the welcome's OK
+    << "click " << kColumn << " " << rowCentre(1) << "\nwait 0.2\n"
+    << "type ZERMATT\nwait 0.2\nstate\n"
+    << "key return\nwait 0.2\nstate\n"  // the first result; the first panorama's memory note
+    << "key return\nwait 6\n"
+    << "key space\nwait 1\nstate\nwait 0.1\n"
+    << "key escape\nwait 0.3\nstate\n";
+  auto r = run("search", s.str());
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.states.size(), 5u) << r.out;
+  EXPECT_EQ(r.states[0]["screen"], "menu");
+  EXPECT_EQ(r.states[0]["alert"], "firstTime");
+  EXPECT_EQ(r.states[1]["screen"], "search");
+  EXPECT_EQ(r.states[1]["results"], 1);  // "Täsch" does not contain the text
+  EXPECT_EQ(r.states[2]["screen"], "menu");
+  EXPECT_EQ(r.states[2]["alert"], "information");
+  const auto& panorama = r.states[3];
+  EXPECT_TRUE(panorama["started"].get<bool>()) << panorama.dump();
+  EXPECT_NEAR(panorama["latitude"].get<double>(), 46.0207, 1e-4);
+  EXPECT_NEAR(panorama["longitude"].get<double>(), 7.7491, 1e-4);
+  EXPECT_EQ(r.states[4]["screen"], "menu");
+  EXPECT_EQ(r.states[4]["alert"], "");
+}
+
+TEST_F(MenuScript, TheLocatedPositionOpensOnceAFixArrivesAndTheIndicatorStopsAtTenMetres) {
+  std::ostringstream s;
+  s << "key return\n"  // the welcome's OK
+    << "click " << kColumn << " " << rowCentre(0) << "\nwait 0.2\nstate\n"  // no fix yet
+    << "key return\nwait 0.1\n"
+    << "fix 46.00 7.70 1600 300\nwait 0.1\nfix 46.01 7.74 1600 200\nwait 0.1\nfix 46.02 7.75 1610 255\n"
+    << "wait 0.2\nstate\nwait 0.1\n"
+    << "fix 46.0207 7.7491 1605 8\nwait 0.2\nstate\n"
+    << "click " << kColumn << " " << rowCentre(0) << "\nwait 0.2\n"
+    << "key return\nwait 6\nkey space\nwait 1\nstate\n";
+  auto r = run("located", s.str());
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.states.size(), 4u) << r.out;
+  EXPECT_EQ(r.states[0]["alert"], "no gps localization");
+  EXPECT_EQ(r.states[1]["gps"], "255m");  // the third fix's accuracy: a half-full bar
+  EXPECT_NEAR(r.states[1]["gps_progress"].get<double>(), 0.5, 1e-6);
+  EXPECT_EQ(r.states[2]["gps"], "GPS OK");
+  EXPECT_NEAR(r.states[3]["latitude"].get<double>(), 46.0207, 1e-4);
+  EXPECT_NEAR(r.states[3]["longitude"].get<double>(), 7.7491, 1e-4);
+}
+
+
+TEST_F(MenuScript, ASettingChangedOnTheScreenIsKeptAtTheNextStart) {
+  // Settings (sixth entry), its first explanation, the graphics page, then the field of view's
+  // fourth segment (90°): fourth row of the page, segments of 150 points from x = 480.
+  std::ostringstream s;
+  s << "key return\n"
+    << "click " << kColumn << " " << rowCentre(5) << "\nwait 0.2\nstate\n"
+    << "key return\n"
+    << "click " << kColumn << " " << rowCentre(0) << "\nwait 0.2\n"
+    << "click 1003 282\nwait 0.2\nstate\nwait 0.1\n"  // a key of the same moment would come first
+    << "key escape\nwait 0.1\nkey escape\nwait 0.2\nstate\n";
+  auto first = run("settings", s.str());
+  ASSERT_EQ(first.status, 0);
+  ASSERT_EQ(first.states.size(), 3u);
+  EXPECT_EQ(first.states[0]["screen"], "settings");
+  const int before = first.states[0]["settings"]["FOV"];
+  EXPECT_NE(before, 4);
+  EXPECT_EQ(first.states[1]["settings_page"], 1);
+  EXPECT_EQ(first.states[1]["settings"]["FOV"], before);  // stored only when the screen closes
+  EXPECT_EQ(first.states[2]["screen"], "menu");
+  EXPECT_EQ(first.states[2]["settings"]["FOV"], 4);
+
+  auto second = run("settings", "wait 0.2\nstate\n", false);
+  ASSERT_EQ(second.status, 0) << second.out;
+  ASSERT_EQ(second.states.size(), 1u) << second.out;
+  EXPECT_EQ(second.states[0]["alert"], "");  // no welcome the second time
+  EXPECT_EQ(second.states[0]["settings"]["FOV"], 4);
+}
+#endif
+
+#ifdef PANORAMA_PROGRAM
+#include "platform/Plist.h"
+
+TEST_F(MenuScript, APlaceAddedOnTheUserPlacesScreenIsStoredWithinTheNameWidth) {
+  // Three fixes inside the area, then "my places" (seventh entry), "add" beside "back" on top, a
+  // name typed on and on past the 180-point field (what no longer fits is refused), Return to
+  // validate, the alert(s) answered.
+  std::ostringstream s;
+  s << "key return\nwait 0.1\n"
+    << "fix 46.0207 7.7491 1605 30\nwait 0.1\nfix 46.0207 7.7491 1605 30\nwait 0.1\nfix 46.0207 7.7491 1605 30\n"
+    << "wait 0.2\nclick " << kColumn << " " << rowCentre(6) << "\nwait 0.2\nstate\n"
+    << "click 578 48\nwait 0.2\n"
+    << "type Cabane\nwait 0.1\n";
+  for (int i = 0; i < 8; ++i) s << "type WWWWW\nwait 0.1\n";
+  s << "state\n"
+    << "key return\nwait 1\nstate\n"
+    << "key return\nwait 0.5\nkey return\nwait 0.5\nstate\n";
+  auto r = run("places", s.str());
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.states.size(), 4u) << r.out;
+  EXPECT_EQ(r.states[0]["screen"], "user places");
+  const int before = r.states[0]["places"];
+  EXPECT_TRUE(r.states[1]["place_panel"].get<bool>());
+  // Validated: stored at once, then the service is asked or the change waits for a connection.
+  EXPECT_EQ(r.states[2]["places"], before + 1);
+  EXPECT_NE(r.states[2]["place_alert"], "") << r.out;
+  EXPECT_EQ(r.states[3]["place_alert"], "") << r.out;  // answered
+
+  auto stored = platform::readPlist(dir_->path() / "places" / "data" / "panorama" / "userTarget.plist");
+  ASSERT_TRUE(stored && stored->isArray());
+  const auto& places = stored->array();
+  ASSERT_EQ(places.size(), static_cast<size_t>(before + 1));
+  const auto& place = places.back();
+  const std::string name = place["name"].stringValue();
+  EXPECT_EQ(name.rfind("CabaneWWWWW", 0), 0u) << name;
+  EXPECT_LT(name.size(), 46u) << name;  // typing stopped where the field's width ends
+  EXPECT_EQ((name.size() - 6) % 5, 0u) << name;  // whole chunks: a chunk that does not fit is refused
+  EXPECT_EQ(place["latitude"].stringValue(), "46.020700");
+  EXPECT_EQ(place["position"].stringValue(), "194");  // column 18, row 4
+  EXPECT_EQ(place["action"].stringValue(), "TO_ADD");  // no service answered "OK"
+}
+#endif
+
+#ifdef PANORAMA_PROGRAM
+TEST_F(MenuScript, TheMapZoomsAboutThePointerAndAClickOpensThePanoramaThere) {
+  // Zermatt (46.0207, 7.7491) lies at (530.2, 642.5) of the unzoomed map.
+  std::ostringstream s;
+  s << "wait 0.2\nkey return\n"
+    << "click " << kColumn << " " << rowCentre(2) << "\nwait 0.2\nstate\n"
+    << "mouse move 640 360\nwheel 1\nwait 0.05\nwheel 1\nwait 0.2\nstate\n"  // a notch a frame
+    << "wheel -1\nwait 0.05\nwheel -1\nwait 0.2\n"
+    << "click 530 642\nwait 0.2\n"
+    << "key return\nwait 6\nkey space\nwait 1\nstate\n";
+  auto r = run("map", s.str());
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.states.size(), 3u) << r.out;
+  EXPECT_EQ(r.states[0]["screen"], "map");
+  EXPECT_EQ(r.states[0]["map_centre"], "46.825\u00b0 - 8.200\u00b0");
+  EXPECT_NEAR(r.states[1]["map_zoom"].get<double>(), 1.5625, 1e-6);  // two notches of 1.25
+  EXPECT_EQ(r.states[1]["map_centre"], "46.825\u00b0 - 8.200\u00b0");  // about the pointer at the centre
+  EXPECT_NEAR(r.states[2]["latitude"].get<double>(), 46.022, 0.005) << r.out;
+  EXPECT_NEAR(r.states[2]["longitude"].get<double>(), 7.748, 0.005) << r.out;
+}
+#endif
+
+#ifdef PANORAMA_PROGRAM
+#include "tests/support/PhotoFixture.h"
+
+TEST_F(MenuScript, APhotoOpensThePanoramaAtItsPlaceAndHour) {
+  const auto photos = dir_->path() / "photo-folder";
+  std::filesystem::create_directories(photos);
+  testsupport::writeTaggedPhoto(photos / "zermatt.jpg", {46.0207, 7.7491, "2026:07:01 21:45:00"});
+  testsupport::writeTaggedPhoto(photos / "paris.jpg", {48.85, 2.35, "2025:05:05 12:00:00"});
+  // Photos (fourth entry); the newest photo is the first cell of the grid, from (20, 90).
+  std::ostringstream s;
+  s << "wait 0.2\nkey return\n"
+    << "click " << kColumn << " " << rowCentre(3) << "\nwait 1\nstate\n"
+    << "click 82 152\nwait 0.2\n"
+    << "key return\nwait 6\nkey space\nwait 1\nstate\n";
+  auto r = run("photos", s.str(), true, "--photos '" + photos.string() + "'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.states.size(), 2u) << r.out;
+  EXPECT_EQ(r.states[0]["screen"], "photos");
+  EXPECT_EQ(r.states[0]["photos"], 2) << r.out;  // the one from outside the area is listed too
+  EXPECT_NEAR(r.states[1]["latitude"].get<double>(), 46.0207, 1e-4) << r.out;
+  EXPECT_NEAR(r.states[1]["longitude"].get<double>(), 7.7491, 1e-4);
+  EXPECT_EQ(r.states[1]["time"], "21h45");
+}
+#endif
