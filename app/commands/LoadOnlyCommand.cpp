@@ -51,7 +51,10 @@ int runLoadOnly(const app::CommonOptions& options) {
 
   auto tile = terrain::lookForIndex(lat, lon);
   auto* map = controller.heightMap();
-  float ground = map->myAltitude() - map->addedAltitudeViewElevation();
+  // The observer's eye as loading found it (the view then waits at the top of the descent, with the
+  // height field's observer up there).
+  const float eye = controller.newAltitude;
+  float ground = eye - map->addedAltitudeViewElevation();
   nlohmann::ordered_json facts;
   auto addFact = [&](const char* key, const std::string& value) {
     if (!value.empty()) facts[key] = value;
@@ -74,7 +77,7 @@ int runLoadOnly(const app::CommonOptions& options) {
     out["preset"] = preset ? settings::presetName(*preset) : "custom";
     out["tile"] = {{"x", tile.x}, {"y", tile.y}, {"k", tile.number()}};
     out["ground_m"] = decimal(ground, 0.01);
-    out["eye_m"] = decimal(map->myAltitude(), 0.01);
+    out["eye_m"] = decimal(eye, 0.01);
     out["tiles"] = controller.neighboorsImagesNumber;
     out["visibility_m"] = decimal(controller.visibilityDistance, 0.01);
     nlohmann::ordered_json progress = nlohmann::ordered_json::array();
@@ -93,7 +96,7 @@ int runLoadOnly(const app::CommonOptions& options) {
                   controller.progressSeconds[i]);
     std::printf("tile: column %d, row %d, number %d (%d tiles loaded)\n", tile.x, tile.y, tile.number(),
                 controller.neighboorsImagesNumber);
-    std::printf("ground altitude: %.1f m\neye altitude: %.1f m\n", ground, map->myAltitude());
+    std::printf("ground altitude: %.1f m\neye altitude: %.1f m\n", ground, eye);
     for (const auto& [label, value] : controller.loadingScreen.values)
       if (!value.empty()) std::printf("%s: %s\n", label.c_str(), value.c_str());
   }
