@@ -374,8 +374,11 @@ int runWindow(const app::CommonOptions& options) {
         continue;
       }
 #ifdef PANORAMA_WITH_QUIZ
-      if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT && !overUi)
-        if (quiz) quiz->click(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+      // While a quiz runs its markers come first, also where the panorama's own buttons lie beneath.
+      if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT && quiz &&
+          (quiz->active() || !overUi) &&
+          quiz->click(static_cast<float>(event.button.x), static_cast<float>(event.button.y)))
+        continue;
 #endif
       const bool mouse = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ||
                          event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEWHEEL;

@@ -145,6 +145,9 @@ class QuizCommandTest : public QuizServiceTest {
     QuizServiceTest::SetUp();
     resources_ = home_.path() / "resources";
     testsupport::writeTerrainAround(resources_, 46.5f, 7.5f, 9, [](double, double) { return 800.0; });
+    // The program reads the terrain from its own resource path; this process keeps the default one
+    // (with the compiled catalogues its texts are compared with).
+    platform::Resources::resetSearchPath();
     std::ofstream towns(resources_ / "cityCoord_all.txt");
     const char* const rows[] = {"Alpha\t46.5100000\t7.5000000",   "Bravo\t46.5000000\t7.5200000",
                                 "Charlie\t46.4800000\t7.5000000", "Delta\t46.5000000\t7.4600000",
