@@ -19,6 +19,7 @@
 
 #include "app/Command.h"
 #include "app/PanoramaSetup.h"
+#include "app/window/AppWindow.h"
 #include "app/window/Basic360Screen.h"
 #include "app/window/DetailViewUi.h"
 #include "app/window/LoadingScreenUi.h"
@@ -51,20 +52,6 @@ struct WindowOptions {
   std::string photos;
 } g_window;
 
-// Reads the window's framebuffer (after a presented frame) and writes it as a PNG.
-bool writeWindowPng(SDL_Window* window, const std::string& path) {
-  int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(window, &w, &h);
-  std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4), rgb(static_cast<size_t>(w) * h * 3);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      for (int c = 0; c < 3; ++c)
-        rgb[(static_cast<size_t>(y) * w + x) * 3 + c] = rgba[(static_cast<size_t>(h - 1 - y) * w + x) * 4 + c];
-  return platform::writePng(path, rgb.data(), w, h, 3);
-}
-
 // PANORAMA_WINDOW_CAPTURE="file.png:seconds" writes what the window shows at that time once
 // (for looking at the window on machines without a screen, with SDL_VIDEODRIVER=offscreen).
 void captureWindowFromEnvironment(SDL_Window* window, double seconds) {
@@ -76,25 +63,8 @@ void captureWindowFromEnvironment(SDL_Window* window, double seconds) {
   const double at = colon == std::string::npos ? 3.0 : std::atof(text.c_str() + colon + 1);
   if (seconds < at) return;
   done = true;
-  writeWindowPng(window, text.substr(0, colon));
+  app::writeWindowPng(window, text.substr(0, colon));
 }
-
-struct Window {
-  SDL_Window* window = nullptr;
-  std::shared_ptr<app::SdlWindowSurface> surface;
-  bool imgui = false;
-
-  ~Window() {
-    if (imgui) {
-      ImGui_ImplOpenGL3_Shutdown();
-      ImGui_ImplSDL2_Shutdown();
-      ImGui::DestroyContext();
-    }
-    surface.reset();
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
-  }
-};
 
 int runWindow(const app::CommonOptions& options) {
   // Without a position the main menu opens; with one the panorama opens at once, and its "back"
@@ -136,48 +106,25 @@ int runWindow(const app::CommonOptions& options) {
   auto& m = settings::Manager::sharedInstance();
   if (script) platform::setLogEnabled(false);  // stdout carries the script's state lines
 
-  SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-  SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers come as fingers, not as a mouse
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "error: cannot open a window: %s (use --snapshot without a display)\n", SDL_GetError());
-    return app::kExitFailure;
-  }
-  Window w;
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   const int width = m.environment().screenWidth, height = m.environment().screenHeight;
-  w.window = SDL_CreateWindow("Panorama", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!w.window) {
-    std::fprintf(stderr, "error: cannot open a window: %s\n", SDL_GetError());
-    return app::kExitFailure;
-  }
-  w.surface = std::make_shared<app::SdlWindowSurface>(w.window);
-  if (!w.surface->createContext()) {
-    platform::log("Failed to initialize OpenGL context");
-    return app::kExitFailure;
-  }
-  if (!w.surface->makeCurrent()) {
-    platform::log("Failed to set current OpenGL context");
-    return app::kExitFailure;
-  }
-  SDL_GL_SetSwapInterval(0);  // the frame clock paces the frames
-  ImGui::CreateContext();
-  ImGui::GetIO().IniFilename = nullptr;
-  ImGui::StyleColorsDark();
+  app::AppWindow w;
   // The label font goes into the atlas before the backend makes its font texture, after the
   // interface's own font (the first one is the default).
-  ImGui::GetIO().Fonts->AddFontDefault();
-  std::string fontError;
-  ImFont* labelFont = view::loadLabelFont(
-      view::LabelMetrics::forDevice(m.environment().phoneIdiom, m.useBigText).targetLabelFontSize, fontError);
-  if (!labelFont) std::fprintf(stderr, "warning: %s; the labels are not drawn\n", fontError.c_str());
-  ImGui_ImplSDL2_InitForOpenGL(w.window, w.surface->context());
-  ImGui_ImplOpenGL3_Init("#version 300 es");
-  w.imgui = true;
+  ImFont* labelFont = nullptr;
+  std::string windowError;
+  const bool opened = w.open(
+      "Panorama", width, height, 0,
+      [&] {
+        std::string fontError;
+        labelFont = view::loadLabelFont(
+            view::LabelMetrics::forDevice(m.environment().phoneIdiom, m.useBigText).targetLabelFontSize, fontError);
+        if (!labelFont) std::fprintf(stderr, "warning: %s; the labels are not drawn\n", fontError.c_str());
+      },
+      windowError);
+  if (!opened) {
+    std::fprintf(stderr, "error: %s\n", windowError.c_str());
+    return app::kExitFailure;
+  }
 
   auto& loop = platform::RunLoop::main();
   // A script runs on the manual clock: its waits take no real time and its results do not
@@ -204,7 +151,7 @@ int runWindow(const app::CommonOptions& options) {
   double started = loop.now();
   bool prepared = false, quit = false, statePending = false;
   auto openPanorama = [&](double latitude, double longitude, std::optional<platform::Instant> when) {
-    sessionPtr = std::make_unique<app::PanoramaSession>(w.surface, width, height);
+    sessionPtr = std::make_unique<app::PanoramaSession>(w.surface(), width, height);
     sessionPtr->open(static_cast<float>(latitude), static_cast<float>(longitude), when);
 #ifdef PANORAMA_WITH_QUIZ
     quiz = std::make_unique<app::QuizWindow>(*sessionPtr);
@@ -241,10 +188,7 @@ int runWindow(const app::CommonOptions& options) {
   // position from the script's own mouse events.
   std::optional<ImVec2> scriptPointer;
   auto overlay = [&] {
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    if (runner && scriptPointer) ImGui::GetIO().MousePos = *scriptPointer;
-    ImGui::NewFrame();
+    app::beginImGuiFrame(runner ? scriptPointer : std::nullopt);
     if (!sessionPtr) menu.draw(width, height, loop.now());
     if (sessionPtr) {
       auto& session = *sessionPtr;
@@ -282,14 +226,10 @@ int runWindow(const app::CommonOptions& options) {
 #endif
       }
     }
-    ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    // The OpenGL3 backend asks one desktop-only state (polygon mode) per frame on GLES.
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    captureWindowFromEnvironment(w.window, loop.now() - started);
+    app::endImGuiFrame();
+    captureWindowFromEnvironment(w.window(), loop.now() - started);
     for (const auto& file : pendingCaptures) {
-      if (!writeWindowPng(w.window, file)) {
+      if (!app::writeWindowPng(w.window(), file)) {
         std::fprintf(stderr, "error: cannot write %s\n", file.c_str());
         exitStatus = app::kExitFailure;
         quit = true;
@@ -297,7 +237,7 @@ int runWindow(const app::CommonOptions& options) {
     }
     pendingCaptures.clear();
   };
-  w.surface->setOverlay(overlay);
+  w.surface()->setOverlay(overlay);
 
   auto handleKey = [&](SDL_Keycode key) {
     if (!sessionPtr) {
@@ -396,7 +336,7 @@ int runWindow(const app::CommonOptions& options) {
         std::printf("%s\n", menu.stateJson().c_str());
         std::fflush(stdout);
       }
-      w.surface->presentOverlayOnly();
+      w.surface()->presentOverlayOnly();
       if (quit && pendingCaptures.empty()) loop.stop();
       return;
     }
@@ -441,7 +381,7 @@ int runWindow(const app::CommonOptions& options) {
       std::printf("%s\n", state.c_str());
       std::fflush(stdout);
     }
-    if (!session.view() || !session.view()->running()) w.surface->presentOverlayOnly();
+    if (!session.view() || !session.view()->running()) w.surface()->presentOverlayOnly();
     if (quit && pendingCaptures.empty())
       loop.stop();
     else if (session.ended())

@@ -76,9 +76,10 @@ bool writeWindowPng(SDL_Window* window, const std::string& path) {
   return platform::writePng(path, rgb.data(), w, h, 3);
 }
 
-void beginImGuiFrame() {
+void beginImGuiFrame(std::optional<ImVec2> pointer) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  if (pointer) ImGui::GetIO().MousePos = *pointer;
   ImGui::NewFrame();
 }
 

@@ -2,10 +2,12 @@
 // The program's window: SDL2 with an OpenGL ES 3 context through EGL, Dear ImGui on it (SDL2 and
 // OpenGL3 backends), and a capture of what the window shows.
 #include <SDL2/SDL.h>
+#include <imgui.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/window/SdlWindowSurface.h"
@@ -38,7 +40,8 @@ class AppWindow {
 bool writeWindowPng(SDL_Window* window, const std::string& path);
 
 // Starts and ends a Dear ImGui frame for the window's backends; the draw data is rendered at the end.
-void beginImGuiFrame();
+// `pointer` overrides the mouse position SDL reports (a script's pushed events do not move it).
+void beginImGuiFrame(std::optional<ImVec2> pointer = std::nullopt);
 void endImGuiFrame();
 
 }  // namespace app

@@ -15,6 +15,7 @@
 #include "platform/Image.h"
 #include "terrain/TileGrid.h"
 #include "tests/render/RenderFixture.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TileFixture.h"
 
 namespace {
@@ -48,16 +49,7 @@ class ArSnapshot : public ::testing::Test {
     });
     std::ofstream(folder / "peakCoord.txt")
         << "Testhorn\t46.5350000\t7.5000000\t5\t" << terrain::tileNumberAt(46.535f, 7.5f) << "\n";
-    for (const char* name : {"cityCoord.txt", "cityCoord_all.txt", "userCoord.txt", "passCoord.txt", "glacierCoord.txt",
-                             "seeCoord.txt", "buildingCoord.txt", "starCoord.txt", "constellationCoord.txt",
-                             "linkedStarMesh.txt", "constellationImage.txt"})
-      std::ofstream(folder / name).flush();
-    rendertest::writeRenderResources(folder);
-    for (int age = 0; age < 100; ++age)
-      if (age != 3)
-        std::filesystem::copy_file(folder / "moon3.png", folder / ("moon" + std::to_string(age) + ".png"),
-                                   std::filesystem::copy_options::overwrite_existing);
-    platform::Resources::resetSearchPath();
+    rendertest::writeWindowResources(folder);
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -68,25 +60,14 @@ class ArSnapshot : public ::testing::Test {
 
   static ProgramRun run(const std::string& arguments) {
     const auto& d = dir_->path();
-    const std::string command = "LANGUAGE=en PANORAMA_RESOURCES='" + (d / "resources").string() + ":" +
-                                testsupport::repositoryResources().string() + ":" +
-                                rendertest::repositoryShaders().string() + "' XDG_DATA_HOME='" + (d / "data").string() +
-                                "' XDG_CACHE_HOME='" + (d / "cache").string() + "' XDG_CONFIG_HOME='" +
-                                (d / "config").string() + "' '" PANORAMA_PROGRAM "' --lat 46.5 --lon 7.5 --tiles 9 " +
-                                "--date 2026-07-01T12:00 --width " + std::to_string(kW) + " --height " +
-                                std::to_string(kH) + " " + arguments + " 2>&1";
+    const auto run =
+        testsupport::runShell(testsupport::programEnvironment(d, d / "resources") +
+                              "'" PANORAMA_PROGRAM "' --lat 46.5 --lon 7.5 --tiles 9 --date 2026-07-01T12:00 --width " +
+                              std::to_string(kW) + " --height " + std::to_string(kH) + " " + arguments);
     ProgramRun r;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-      char buffer[4096];
-      size_t n;
-      while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-      const int status = ::pclose(pipe);
-      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::istringstream lines(r.out);
-    std::string line;
-    while (std::getline(lines, line))
-      if (!line.empty() && line[0] == '{') r.summary = nlohmann::json::parse(line, nullptr, false);
+    r.status = run.status;
+    r.out = run.out;
+    if (!run.jsonLines.empty()) r.summary = run.jsonLines.back();
     return r;
   }
 
@@ -94,20 +75,13 @@ class ArSnapshot : public ::testing::Test {
   static ProgramRun runWindow(const std::string& script, const std::string& arguments) {
     std::ofstream(path("script.txt")) << script;
     const auto& d = dir_->path();
-    const std::string command = "SDL_VIDEODRIVER=offscreen LANGUAGE=en PANORAMA_RESOURCES='" +
-                                (d / "resources").string() + ":" + testsupport::repositoryResources().string() + ":" +
-                                rendertest::repositoryShaders().string() + "' XDG_DATA_HOME='" + (d / "data").string() +
-                                "' XDG_CACHE_HOME='" + (d / "cache").string() + "' XDG_CONFIG_HOME='" +
-                                (d / "config").string() + "' '" PANORAMA_PROGRAM "' --lat 46.5 --lon 7.5 --tiles 9 " +
-                                "--date 2026-07-01T12:00 --script " + path("script.txt") + " " + arguments + " 2>&1";
+    const auto run = testsupport::runShell(testsupport::programEnvironment(d, d / "resources") +
+                                           "'" PANORAMA_PROGRAM
+                                           "' --lat 46.5 --lon 7.5 --tiles 9 --date 2026-07-01T12:00 --script " +
+                                           path("script.txt") + " " + arguments);
     ProgramRun r;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-      char buffer[4096];
-      size_t n;
-      while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-      const int status = ::pclose(pipe);
-      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    r.status = run.status;
+    r.out = run.out;
     return r;
   }
 

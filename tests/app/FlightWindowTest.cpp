@@ -15,15 +15,10 @@
 
 #include "platform/Image.h"
 #include "tests/render/RenderFixture.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TileFixture.h"
 
 namespace {
-
-struct Result {
-  int status = -1;
-  std::string out;
-  std::vector<nlohmann::json> states;
-};
 
 class FlightWindow : public ::testing::Test {
  protected:
@@ -35,16 +30,7 @@ class FlightWindow : public ::testing::Test {
     testsupport::writeTerrainAround(folder, 46.614179f, 7.88196f, 49, [](double x, double y) {
       return 700 + 40 * std::sin(x / 300) * std::cos(y / 250);
     });
-    for (const char* name : {"cityCoord.txt", "peakCoord.txt", "cityCoord_all.txt", "userCoord.txt", "passCoord.txt",
-                             "glacierCoord.txt", "seeCoord.txt", "buildingCoord.txt", "starCoord.txt",
-                             "constellationCoord.txt", "linkedStarMesh.txt", "constellationImage.txt"})
-      std::ofstream(folder / name).flush();
-    rendertest::writeRenderResources(folder);
-    for (int age = 0; age < 100; ++age)
-      if (age != 3)
-        std::filesystem::copy_file(folder / "moon3.png", folder / ("moon" + std::to_string(age) + ".png"),
-                                   std::filesystem::copy_options::overwrite_existing);
-    platform::Resources::resetSearchPath();
+    rendertest::writeWindowResources(folder);
     const std::string assets =
         std::string("'") + PANORAMA_FLIGHT_ASSETS + "' --out '" + folder.string() + "' >/dev/null";
     ASSERT_EQ(std::system(assets.c_str()), 0);
@@ -54,32 +40,14 @@ class FlightWindow : public ::testing::Test {
     dir_ = nullptr;
   }
 
-  static Result run(const std::string& script) {
+  static testsupport::ProgramOutput run(const std::string& script) {
     const auto& d = dir_->path();
     const auto file = d / "flight-script.txt";
     std::ofstream(file) << script;
-    const std::string command = "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LANGUAGE=en PANORAMA_RESOURCES='" +
-                                (d / "resources").string() + ":" + testsupport::repositoryResources().string() + ":" +
-                                rendertest::repositoryShaders().string() + "' XDG_DATA_HOME='" + (d / "data").string() +
-                                "' XDG_CACHE_HOME='" + (d / "cache").string() + "' XDG_CONFIG_HOME='" +
-                                (d / "config").string() +
-                                "' '" PANORAMA_PROGRAM
-                                "' --fly --track 2 --window --tiles 49 "
-                                "--date 2026-06-21T12:00 --script '" +
-                                file.string() + "' 2>&1";
-    Result r;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-      char buffer[4096];
-      size_t n;
-      while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-      const int status = ::pclose(pipe);
-      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::istringstream lines(r.out);
-    std::string line;
-    while (std::getline(lines, line))
-      if (!line.empty() && line[0] == '{') r.states.push_back(nlohmann::json::parse(line, nullptr, false));
-    return r;
+    return testsupport::runShell(testsupport::programEnvironment(d, d / "resources") +
+                                 "'" PANORAMA_PROGRAM
+                                 "' --fly --track 2 --window --tiles 49 --date 2026-06-21T12:00 --script '" +
+                                 file.string() + "'");
   }
 
   static testsupport::TempDir* dir_;
@@ -108,8 +76,8 @@ TEST_F(FlightWindow, KeysThrottleChangeTheViewAndPauseTheRace) {
           "capture " +
           capture + "\n");
   ASSERT_EQ(r.status, 0) << r.out;
-  ASSERT_EQ(r.states.size(), 4u) << r.out;
-  const auto &start = r.states[0], &throttled = r.states[1], &viewed = r.states[2], &paused = r.states[3];
+  ASSERT_EQ(r.jsonLines.size(), 4u) << r.out;
+  const auto &start = r.jsonLines[0], &throttled = r.jsonLines[1], &viewed = r.jsonLines[2], &paused = r.jsonLines[3];
   EXPECT_EQ(start["plane_state"], 1) << "flying";
   EXPECT_EQ(start["view"], 3) << "behind the plane";
   EXPECT_EQ(start["orbs_total"], 19);
@@ -131,19 +99,11 @@ TEST_F(FlightWindow, KeysThrottleChangeTheViewAndPauseTheRace) {
 
 TEST_F(FlightWindow, AnUnreadableScriptIsRefusedBeforeAWindowOpens) {
   const auto& d = dir_->path();
-  const std::string command =
-      "SDL_VIDEODRIVER=offscreen PANORAMA_RESOURCES='" + (d / "resources").string() + "' XDG_CONFIG_HOME='" +
-      (d / "config").string() + "' XDG_DATA_HOME='" + (d / "data").string() +
-      "' '" PANORAMA_PROGRAM "' --fly --track 2 --window --tiles 49 --script /nonexistent/script.txt 2>&1";
-  std::string out;
-  int status = -1;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[1024];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    const int s = ::pclose(pipe);
-    status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-  }
+  const auto r = testsupport::runShell(testsupport::programEnvironment(d, d / "resources") +
+                                       "'" PANORAMA_PROGRAM
+                                       "' --fly --track 2 --window --tiles 49 --script /nonexistent/script.txt");
+  const int status = r.status;
+  const std::string& out = r.out;
   EXPECT_EQ(status, 2) << out;
   EXPECT_NE(out.find("script /nonexistent/script.txt"), std::string::npos) << out;
 }

@@ -2,17 +2,18 @@
 // small generated terrain around Zermatt: search by name, the located position, back to the menu.
 #ifdef PANORAMA_PROGRAM
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/Image.h"
 #include "tests/render/RenderFixture.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TileFixture.h"
 
 namespace {
@@ -39,19 +40,11 @@ class MenuScript : public ::testing::Test {
                                                    "Täsch\t46.0690000\t7.7770000\t3\t412\n";
     std::ofstream(folder / "cityCoord.txt") << "Zermatt\t46.0207000\t7.7491000\t3\t412\n";
     std::ofstream(folder / "peakCoord.txt") << "Matterhorn\t45.9766000\t7.6586000\t5\t412\n";
-    for (const char* name : {"userCoord.txt", "passCoord.txt", "glacierCoord.txt", "seeCoord.txt", "buildingCoord.txt",
-                             "starCoord.txt", "constellationCoord.txt", "linkedStarMesh.txt", "constellationImage.txt"})
-      std::ofstream(folder / name).flush();
-    rendertest::writeRenderResources(folder);
     // A small map of the area, 470 × 302: in the window it fills the height with 79.7-point
     // borders left and right.
     std::vector<uint8_t> map(470 * 302 * 3, 120);
     platform::writePng(folder / "swiss_map.png", map.data(), 470, 302, 3);
-    for (int age = 0; age < 100; ++age)
-      if (age != 3)
-        std::filesystem::copy_file(folder / "moon3.png", folder / ("moon" + std::to_string(age) + ".png"),
-                                   std::filesystem::copy_options::overwrite_existing);
-    platform::Resources::resetSearchPath();
+    rendertest::writeWindowResources(folder);
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -68,24 +61,13 @@ class MenuScript : public ::testing::Test {
     std::filesystem::create_directories(home);
     const auto file = home / "script.txt";
     std::ofstream(file) << script;
-    std::string command = "SDL_VIDEODRIVER=offscreen LANGUAGE=en PANORAMA_RESOURCES='" + (d / "resources").string() +
-                          ":" + testsupport::repositoryResources().string() + ":" +
-                          rendertest::repositoryShaders().string() + "' XDG_DATA_HOME='" + (home / "data").string() +
-                          "' XDG_CACHE_HOME='" + (home / "cache").string() + "' XDG_CONFIG_HOME='" +
-                          (home / "config").string() + "' '" PANORAMA_PROGRAM "' --script '" + file.string() +
-                          "' --tiles 9 " + extra + " 2>&1";
+    const auto run =
+        testsupport::runShell(testsupport::programEnvironment(home, d / "resources") +
+                              "'" PANORAMA_PROGRAM "' --script '" + file.string() + "' --tiles 9 " + extra);
     Result r;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-      char buffer[4096];
-      size_t n;
-      while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-      int status = ::pclose(pipe);
-      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::istringstream lines(r.out);
-    std::string line;
-    while (std::getline(lines, line))
-      if (!line.empty() && line[0] == '{') r.states.push_back(nlohmann::json::parse(line, nullptr, false));
+    r.status = run.status;
+    r.out = run.out;
+    r.states = run.jsonLines;
     return r;
   }
 
@@ -124,7 +106,7 @@ TEST_F(MenuScript, SearchOpensThePanoramaOfThePlaceAndBackReturnsToTheMenu) {
 
 TEST_F(MenuScript, TheLocatedPositionOpensOnceAFixArrivesAndTheIndicatorStopsAtTenMetres) {
   std::ostringstream s;
-  s << "key return\n"  // the welcome's OK
+  s << "key return\n"                                                       // the welcome's OK
     << "click " << kColumn << " " << rowCentre(0) << "\nwait 0.2\nstate\n"  // no fix yet
     << "key return\nwait 0.1\n"
     << "fix 46.00 7.70 1600 300\nwait 0.1\nfix 46.01 7.74 1600 200\nwait 0.1\nfix 46.02 7.75 1610 255\n"
@@ -142,7 +124,6 @@ TEST_F(MenuScript, TheLocatedPositionOpensOnceAFixArrivesAndTheIndicatorStopsAtT
   EXPECT_NEAR(r.states[3]["latitude"].get<double>(), 46.0207, 1e-4);
   EXPECT_NEAR(r.states[3]["longitude"].get<double>(), 7.7491, 1e-4);
 }
-
 
 TEST_F(MenuScript, ASettingChangedOnTheScreenIsKeptAtTheNextStart) {
   // Settings (sixth entry), its first explanation, the graphics page, then the field of view's
@@ -208,10 +189,10 @@ TEST_F(MenuScript, APlaceAddedOnTheUserPlacesScreenIsStoredWithinTheNameWidth) {
   const auto& place = places.back();
   const std::string name = place["name"].stringValue();
   EXPECT_EQ(name.rfind("CabaneWWWWW", 0), 0u) << name;
-  EXPECT_LT(name.size(), 46u) << name;  // typing stopped where the field's width ends
+  EXPECT_LT(name.size(), 46u) << name;           // typing stopped where the field's width ends
   EXPECT_EQ((name.size() - 6) % 5, 0u) << name;  // whole chunks: a chunk that does not fit is refused
   EXPECT_EQ(place["latitude"].stringValue(), "46.020700");
-  EXPECT_EQ(place["position"].stringValue(), "194");  // column 18, row 4
+  EXPECT_EQ(place["position"].stringValue(), "194");   // column 18, row 4
   EXPECT_EQ(place["action"].stringValue(), "TO_ADD");  // no service answered "OK"
 }
 #endif
@@ -231,7 +212,7 @@ TEST_F(MenuScript, TheMapZoomsAboutThePointerAndAClickOpensThePanoramaThere) {
   ASSERT_EQ(r.states.size(), 3u) << r.out;
   EXPECT_EQ(r.states[0]["screen"], "map");
   EXPECT_EQ(r.states[0]["map_centre"], "46.825\u00b0 - 8.200\u00b0");
-  EXPECT_NEAR(r.states[1]["map_zoom"].get<double>(), 1.5625, 1e-6);  // two notches of 1.25
+  EXPECT_NEAR(r.states[1]["map_zoom"].get<double>(), 1.5625, 1e-6);    // two notches of 1.25
   EXPECT_EQ(r.states[1]["map_centre"], "46.825\u00b0 - 8.200\u00b0");  // about the pointer at the centre
   EXPECT_NEAR(r.states[2]["latitude"].get<double>(), 46.022, 0.005) << r.out;
   EXPECT_NEAR(r.states[2]["longitude"].get<double>(), 7.748, 0.005) << r.out;

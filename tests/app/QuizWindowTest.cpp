@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/render/RenderFixture.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TileFixture.h"
 
 namespace {
@@ -31,15 +32,7 @@ class QuizWindow : public ::testing::Test {
                                                "Peak C\t46.4380000\t7.4841000\t5\t412\n"
                                                "Peak D\t46.4299000\t7.4410000\t5\t412\n"
                                                "Peak E\t46.4070000\t7.4507000\t5\t412\n";
-    for (const char* name : {"cityCoord_all.txt", "userCoord.txt", "passCoord.txt", "glacierCoord.txt", "seeCoord.txt",
-                             "buildingCoord.txt", "starCoord.txt", "constellationCoord.txt", "linkedStarMesh.txt",
-                             "constellationImage.txt"})
-      std::ofstream(folder / name).flush();
-    rendertest::writeRenderResources(folder);
-    for (int age = 0; age < 100; ++age)
-      if (age != 3)
-        std::filesystem::copy_file(folder / "moon3.png", folder / ("moon" + std::to_string(age) + ".png"),
-                                   std::filesystem::copy_options::overwrite_existing);
+    rendertest::writeWindowResources(folder);
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -51,26 +44,13 @@ class QuizWindow : public ::testing::Test {
     const auto& d = dir_->path();
     const auto file = d / "script.txt";
     std::ofstream(file) << script;
-    const std::string command = "SDL_VIDEODRIVER=offscreen LANGUAGE=en PANORAMA_RESOURCES='" +
-                                (d / "resources").string() + ":" + testsupport::repositoryResources().string() + ":" +
-                                rendertest::repositoryShaders().string() + "' XDG_DATA_HOME='" + (d / "data").string() +
-                                "' XDG_CACHE_HOME='" + (d / "cache").string() + "' XDG_CONFIG_HOME='" +
-                                (d / "config").string() + "' '" PANORAMA_PROGRAM "' --script '" + file.string() +
-                                "' --lat 46.5 --lon 7.5 --tiles 9 --date 2026-12-13T22:00 2>&1";
+    const auto run = testsupport::runShell(testsupport::programEnvironment(d, d / "resources") +
+                                           "'" PANORAMA_PROGRAM "' --script '" + file.string() +
+                                           "' --lat 46.5 --lon 7.5 --tiles 9 --date 2026-12-13T22:00");
+    out = run.out;
     std::vector<nlohmann::json> states;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-      char buffer[4096];
-      size_t n;
-      while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-      ::pclose(pipe);
-    }
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line)) {
-      if (line.empty() || line[0] != '{') continue;
-      auto j = nlohmann::json::parse(line, nullptr, false);
-      if (!j.is_discarded() && j.contains("quiz")) states.push_back(j["quiz"]);
-    }
+    for (const auto& j : run.jsonLines)
+      if (j.contains("quiz")) states.push_back(j["quiz"]);
     return states;
   }
 

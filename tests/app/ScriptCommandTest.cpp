@@ -2,20 +2,21 @@
 // a small generated terrain; the printed states show the view turned, zoomed and moved in time.
 #ifdef PANORAMA_PROGRAM
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/Image.h"
 #include "tests/render/RenderFixture.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TileFixture.h"
 
 namespace {
@@ -37,17 +38,8 @@ class ScriptCommand : public ::testing::Test {
     // A second peak lies south-south-west, where the opening view of this terrain looks.
     std::ofstream(folder / "peakCoord.txt") << "Niesen\t46.6460000\t7.6520000\t5\t412\n"
                                                "Gantrisch\t46.4300000\t7.4700000\t5\t412\n";
-    for (const char* name : {"cityCoord_all.txt", "userCoord.txt", "passCoord.txt", "glacierCoord.txt", "seeCoord.txt",
-                             "buildingCoord.txt", "starCoord.txt", "constellationCoord.txt", "linkedStarMesh.txt",
-                             "constellationImage.txt"})
-      std::ofstream(folder / name).flush();
     // Sky, sprite and moon pictures of the renderer (every moon age draws the same disc).
-    rendertest::writeRenderResources(folder);
-    for (int age = 0; age < 100; ++age)
-      if (age != 3)
-        std::filesystem::copy_file(folder / "moon3.png", folder / ("moon" + std::to_string(age) + ".png"),
-                                   std::filesystem::copy_options::overwrite_existing);
-    platform::Resources::resetSearchPath();
+    rendertest::writeWindowResources(folder);
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -58,25 +50,13 @@ class ScriptCommand : public ::testing::Test {
     const auto& d = dir_->path();
     const auto file = d / "script.txt";
     std::ofstream(file) << script;
-    std::string command = "SDL_VIDEODRIVER=offscreen LANGUAGE=en PANORAMA_RESOURCES='" + (d / "resources").string() +
-                          ":" + testsupport::repositoryResources().string() + ":" +
-                          rendertest::repositoryShaders().string() + "' XDG_DATA_HOME='" +
-                          (d / "data").string() + "' XDG_CACHE_HOME='" + (d / "cache").string() +
-                          "' XDG_CONFIG_HOME='" + (d / "config").string() + "' '" PANORAMA_PROGRAM "' --script '" +
-                          file.string() + "' --lat 46.5 --lon 7.5 --tiles 9 --date 2026-12-13T22:00 " + extra +
-                          " 2>&1";
+    const auto run = testsupport::runShell(testsupport::programEnvironment(d, d / "resources") +
+                                           "'" PANORAMA_PROGRAM "' --script '" + file.string() +
+                                           "' --lat 46.5 --lon 7.5 --tiles 9 --date 2026-12-13T22:00 " + extra);
     Result r;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-      char buffer[4096];
-      size_t n;
-      while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-      int status = ::pclose(pipe);
-      r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::istringstream lines(r.out);
-    std::string line;
-    while (std::getline(lines, line))
-      if (!line.empty() && line[0] == '{') r.states.push_back(nlohmann::json::parse(line, nullptr, false));
+    r.status = run.status;
+    r.out = run.out;
+    r.states = run.jsonLines;
     return r;
   }
 
@@ -93,23 +73,25 @@ testsupport::TempDir* ScriptCommand::dir_ = nullptr;
 
 TEST_F(ScriptCommand, TurnsZoomsAndChangesTheTimeOfTheWindow) {
   const auto capture = (dir_->path() / "window.png").string();
-  auto r = run("key space   # the click that starts the view\n"
-               "wait 0.5\n"
-               "state\n"
-               "key left\n"
-               "wait 1\n"
-               "state\n"
-               "key up\n"
-               "key plus\n"
-               "wait 1\n"
-               "state\n"
-               "key ]\n"
-               "key ]\n"
-               "mouse down 1250 400\n"
-               "mouse move 1250 370\n"
-               "mouse up 1250 370\n"
-               "state\n"
-               "capture " + capture + "\n");
+  auto r =
+      run("key space   # the click that starts the view\n"
+          "wait 0.5\n"
+          "state\n"
+          "key left\n"
+          "wait 1\n"
+          "state\n"
+          "key up\n"
+          "key plus\n"
+          "wait 1\n"
+          "state\n"
+          "key ]\n"
+          "key ]\n"
+          "mouse down 1250 400\n"
+          "mouse move 1250 370\n"
+          "mouse up 1250 370\n"
+          "state\n"
+          "capture " +
+          capture + "\n");
   ASSERT_EQ(r.status, 0) << r.out;
   ASSERT_EQ(r.states.size(), 4u) << r.out;
   const auto& start = r.states[0];
@@ -184,15 +166,16 @@ TEST_F(ScriptCommand, TapsOnALabelAndOnTheCentreOpenTheBottomBar) {
 TEST_F(ScriptCommand, SensorRecordsTurnTheViewAfterTheCompassSetsTheNorth) {
   // The device held level, turned 0.5 rad anticlockwise; the compass reads 90° (landscape: the
   // view looks a quarter turn from the device's long side, 180°).
-  auto r = run("attitude 1.5707964 0 0.5\n"
-               "key space\n"
-               "wait 0.5\n"
-               "heading 90 5\n"
-               "wait 3\n"
-               "state\n"
-               "heading 120 -1   # an invalid heading changes nothing\n"
-               "wait 0.5\n"
-               "state\n");
+  auto r =
+      run("attitude 1.5707964 0 0.5\n"
+          "key space\n"
+          "wait 0.5\n"
+          "heading 90 5\n"
+          "wait 3\n"
+          "state\n"
+          "heading 120 -1   # an invalid heading changes nothing\n"
+          "wait 0.5\n"
+          "state\n");
   ASSERT_EQ(r.status, 0) << r.out;
   ASSERT_EQ(r.states.size(), 2u) << r.out;
   const auto& s = r.states[0];
@@ -205,12 +188,13 @@ TEST_F(ScriptCommand, SensorRecordsTurnTheViewAfterTheCompassSetsTheNorth) {
 }
 
 TEST_F(ScriptCommand, TheClickRunsTheDescentOntoTheObserver) {
-  auto r = run("state\n"
-               "wait 0.1\n"
-               "key space\n"
-               "state        # printed once the key is through, a few steps down\n"
-               "wait 1\n"
-               "state\n");
+  auto r =
+      run("state\n"
+          "wait 0.1\n"
+          "key space\n"
+          "state        # printed once the key is through, a few steps down\n"
+          "wait 1\n"
+          "state\n");
   ASSERT_EQ(r.status, 0) << r.out;
   ASSERT_EQ(r.states.size(), 3u) << r.out;
   const auto& top = r.states[0]["animation"];
@@ -239,27 +223,28 @@ TEST_F(ScriptCommand, TheClickRunsTheDescentOntoTheObserver) {
 }
 
 TEST_F(ScriptCommand, FlightsToThe360ViewAndToANewStandpoint) {
-  auto r = run("key space\n"
-               "wait 1.5\n"
-               "state\n"
-               "wait 0.1\n"
-               "key v        # fly to the centre point\n"
-               "wait 0.05\n"
-               "state\n"
-               "wait 2\n"
-               "state\n"
-               "wait 0.1\n"
-               "drag 640 360 700 360\n"
-               "wait 2\n"
-               "state\n"
-               "wait 0.1\n"
-               "key backspace\n"
-               "wait 0.5\n"
-               "state\n"
-               "wait 0.1\n"
-               "doubleclick 640 360\n"
-               "wait 2\n"
-               "state\n");
+  auto r =
+      run("key space\n"
+          "wait 1.5\n"
+          "state\n"
+          "wait 0.1\n"
+          "key v        # fly to the centre point\n"
+          "wait 0.05\n"
+          "state\n"
+          "wait 2\n"
+          "state\n"
+          "wait 0.1\n"
+          "drag 640 360 700 360\n"
+          "wait 2\n"
+          "state\n"
+          "wait 0.1\n"
+          "key backspace\n"
+          "wait 0.5\n"
+          "state\n"
+          "wait 0.1\n"
+          "doubleclick 640 360\n"
+          "wait 2\n"
+          "state\n");
   ASSERT_EQ(r.status, 0) << r.out;
   ASSERT_EQ(r.states.size(), 6u) << r.out;
   const auto& before = r.states[0];

@@ -3,6 +3,8 @@
 // and constellation images written into a temporary folder, and mesh blocks of a known shape.
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,6 +49,21 @@ inline void writeRenderResources(const fs::path& folder, bool withSky = true) {
   std::vector<uint8_t> grey(n * n, 90);
   platform::writePng(folder / "texture.png", grey.data(), n, n, 1);
   platform::Resources::setSearchPath({folder, repositoryShaders()});
+}
+
+// What the window needs besides the terrain: the place catalogues not written yet (empty), the
+// renderer's pictures and a moon picture for every age; the search path is then the default one.
+inline void writeWindowResources(const fs::path& folder) {
+  for (const char* name : {"cityCoord.txt", "cityCoord_all.txt", "peakCoord.txt", "userCoord.txt", "passCoord.txt",
+                           "glacierCoord.txt", "seeCoord.txt", "buildingCoord.txt", "starCoord.txt",
+                           "constellationCoord.txt", "linkedStarMesh.txt", "constellationImage.txt"})
+    if (!fs::exists(folder / name)) std::ofstream(folder / name).flush();
+  writeRenderResources(folder);
+  for (int age = 0; age < 100; ++age)
+    if (age != 3)
+      fs::copy_file(folder / "moon3.png", folder / ("moon" + std::to_string(age) + ".png"),
+                    fs::copy_options::overwrite_existing);
+  platform::Resources::resetSearchPath();
 }
 
 // Settings for a small, plain renderer.
