@@ -63,4 +63,9 @@ std::optional<long long> parseDateOption(const std::string& text, bool& error) {
   return platform::instantFromSwissCivil(*civil);
 }
 
+std::optional<double> optionNumber(CLI::Option* option) {
+  if (!option || option->count() == 0) return std::nullopt;
+  return option->as<double>();
+}
+
 }  // namespace app

@@ -1,6 +1,5 @@
 #pragma once
 #include <CLI/CLI.hpp>
-
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,10 +11,10 @@ namespace app {
 struct CommonOptions {
   std::optional<double> latitude;
   std::optional<double> longitude;
-  std::string date;              // civil time of the country, "YYYY-MM-DD[THH:MM]"
-  std::optional<int> tiles;      // tile count override (odd square)
-  std::string preset;            // graphics preset override
-  std::string kind;              // place kind by name ("peak", "city-all", …); empty: the command's default
+  std::string date;          // civil time of the country, "YYYY-MM-DD[THH:MM]"
+  std::optional<int> tiles;  // tile count override (odd square)
+  std::string preset;        // graphics preset override
+  std::string kind;          // place kind by name ("peak", "city-all", …); empty: the command's default
   bool json = false;
   bool fast = false;
 };
@@ -61,6 +60,9 @@ inline constexpr int kExitUsage = 2;
 // Checks the position and date options; prints a clear error and returns kExitUsage when they are
 // missing or outside the covered area, nothing when they are fine.
 std::optional<int> validatePosition(const CommonOptions& options);
+
+// The number an option was given, when it was (options shared by several commands are found by name).
+std::optional<double> optionNumber(CLI::Option* option);
 // The instant given by --date (civil time of the country), or none for the present moment.
 // Sets `error` when the text does not parse.
 std::optional<long long> parseDateOption(const std::string& text, bool& error);

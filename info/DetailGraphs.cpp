@@ -15,7 +15,8 @@ ElevationProfile elevationProfile(terrain::TerrainQueries& queries, float latitu
   p.distance = distance;
   p.altitudes.assign(kProfileSamples, 0.0f);  // samples outside the height field stay 0
   const float n = static_cast<float>(kProfileSamples);
-  queries.computeElevationArray(p.east / n / distXPixel, -p.north / n / distYPixel, kProfileSamples, p.altitudes.data());
+  queries.computeElevationArray(p.east / n / distXPixel, -p.north / n / distYPixel, kProfileSamples,
+                                p.altitudes.data());
   p.distances.resize(kProfileSamples);
   for (int i = 0; i < kProfileSamples; ++i)
     p.distances[static_cast<size_t>(i)] = static_cast<float>(i) * distance / static_cast<float>(kProfileSamples - 1);
@@ -23,8 +24,9 @@ ElevationProfile elevationProfile(terrain::TerrainQueries& queries, float latitu
 }
 
 const std::array<const char*, 12>& monthKeys() {
-  static const std::array<const char*, 12> keys = {"january", "february", "march",     "april",   "may",      "june",
-                                                   "july",    "august",   "september", "october", "november", "december"};
+  static const std::array<const char*, 12> keys = {"january",   "february", "march",    "april",
+                                                   "may",       "june",     "july",     "august",
+                                                   "september", "october",  "november", "december"};
   return keys;
 }
 
@@ -41,16 +43,44 @@ std::string yearSunExportText(const YearSun& sun, float latitude, float longitud
   using platform::format;
   const auto tr = [&](const char* key) { return translate ? translate(key) : platform::tr(key); };
   const std::string title = tr("year sun day"), relief = tr("computed with relief");
-  std::string text =
-      atOpeningPosition
-          ? format("%s (%s)\n\n%s (%.3f - %.3f)\n\n", title.c_str(), relief.c_str(), nearestCity.c_str(),
-                   static_cast<double>(latitude), static_cast<double>(longitude))
-          : format("%s (%s)\n\n%.3f - %.3f\n\n", title.c_str(), relief.c_str(), static_cast<double>(latitude),
-                   static_cast<double>(longitude));
+  std::string text = atOpeningPosition
+                         ? format("%s (%s)\n\n%s (%.3f - %.3f)\n\n", title.c_str(), relief.c_str(), nearestCity.c_str(),
+                                  static_cast<double>(latitude), static_cast<double>(longitude))
+                         : format("%s (%s)\n\n%.3f - %.3f\n\n", title.c_str(), relief.c_str(),
+                                  static_cast<double>(latitude), static_cast<double>(longitude));
   for (size_t m = 0; m < 12; ++m)
     text += format("%s: %.1f\n", tr(monthKeys()[m]).c_str(), static_cast<double>(sun.months[m]));
   text += format("\n%s: %.1f", tr("average").c_str(), static_cast<double>(sun.average));
   return text;
+}
+
+LineGraph profileGraph(const ElevationProfile& profile, int width, int height) {
+  LineGraph graph;
+  graph.width = width;
+  graph.height = height;
+  graph.stepX = 10;
+  graph.unitX = "m";
+  graph.valuesX = profile.distances;
+  graph.unitY = "m";
+  graph.formatY = " %.0f %s";
+  graph.valuesY = profile.altitudes;
+  return graph;
+}
+
+LineGraph yearSunGraph(const YearSun& sun, int width, int height) {
+  LineGraph graph;
+  graph.width = width;
+  graph.height = height;
+  graph.stepX = -1;
+  for (size_t m = 0; m < sun.months.size(); ++m) {
+    graph.legendsX.push_back(platform::tr(monthKeys()[m]));
+    graph.valuesX.push_back(static_cast<float>(m + 1));
+  }
+  graph.unitY = "h";
+  graph.formatY = " %.1f %s";
+  graph.valuesY.assign(sun.months.begin(), sun.months.end());
+  graph.drawMean = true;
+  return graph;
 }
 
 }  // namespace info

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "info/LineGraph.h"
 #include "terrain/TerrainQueries.h"
 
 namespace info {
@@ -39,5 +40,10 @@ YearSun yearSunFromCurve(const std::vector<float>& curve);
 std::string yearSunExportText(const YearSun& sun, float latitude, float longitude, bool atOpeningPosition,
                               const std::string& nearestCity,
                               const std::function<std::string(const std::string&)>& tr = {});
+
+// The two graphs as the detail view draws them into a width × height picture: the profile with a
+// label every tenth sample in metres; the year with the months' names and the mean line.
+LineGraph profileGraph(const ElevationProfile& profile, int width, int height);
+LineGraph yearSunGraph(const YearSun& sun, int width, int height);
 
 }  // namespace info

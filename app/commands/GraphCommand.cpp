@@ -2,14 +2,13 @@
 // heights on the straight line from the position to a point (--to LAT,LON, or the terrain met in
 // the direction --yaw/--pitch). `year`: the monthly hours of direct sun at the position over the
 // relief, with the export text of the detail view.
-#include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "app/Command.h"
 #include "app/PanoramaSetup.h"
@@ -36,11 +35,6 @@ CLI::Option* g_pitchOption = nullptr;
 std::optional<double> g_yaw, g_pitch;
 
 constexpr double kRadians = M_PI / 180.0;
-
-std::optional<double> optionValue(CLI::Option* option) {
-  if (!option || option->count() == 0) return std::nullopt;
-  return option->as<double>();
-}
 
 int usage(const std::string& message) {
   std::fprintf(stderr, "error: %s\n", message.c_str());
@@ -107,8 +101,8 @@ int runProfile(const app::CommonOptions& options, app::TerrainAround& terrain) {
     distance = std::hypot(offset[0], offset[1]);
     if (distance < 0.5f * std::min(mx, my)) return usage("--to is the observer's own position: no profile to draw");
   } else {
-    const double yaw = std::fmod(std::fmod(*optionValue(g_yawOption), 360.0) + 360.0, 360.0) * kRadians;
-    const double roll = (optionValue(g_pitchOption).value_or(0.0) + 90.0) * kRadians;
+    const double yaw = std::fmod(std::fmod(*app::optionNumber(g_yawOption), 360.0) + 360.0, 360.0) * kRadians;
+    const double roll = (app::optionNumber(g_pitchOption).value_or(0.0) + 90.0) * kRadians;
     info::PointInformation point(queries, mx, my);
     point.computeCenterScreenInformation(static_cast<float>(yaw), static_cast<float>(roll));
     distance = point.findDistanceClicked();
@@ -122,22 +116,15 @@ int runProfile(const app::CommonOptions& options, app::TerrainAround& terrain) {
   const auto profile = info::elevationProfile(queries, latitude, longitude, distance, mx, my);
   const float targetAltitude = map.returnElevation(latitude, longitude);
 
-  info::LineGraph graph;
-  graph.width = g_width;
-  graph.height = g_height;
-  graph.stepX = 10;
-  graph.unitX = "m";
-  graph.valuesX = profile.distances;
-  graph.unitY = "m";
-  graph.formatY = " %.0f %s";
-  graph.valuesY = profile.altitudes;
+  const info::LineGraph graph = info::profileGraph(profile, g_width, g_height);
   if (int status = writeGraph(graph)) return status;
 
   if (options.json) {
     nlohmann::ordered_json out;
     nlohmann::ordered_json samples = nlohmann::ordered_json::array();
     for (size_t i = 0; i < profile.altitudes.size(); ++i)
-      samples.push_back(nlohmann::ordered_json{{"distance_m", profile.distances[i]}, {"altitude_m", profile.altitudes[i]}});
+      samples.push_back(
+          nlohmann::ordered_json{{"distance_m", profile.distances[i]}, {"altitude_m", profile.altitudes[i]}});
     out["samples"] = samples;
     out["distance_m"] = distance;
     out["target"] = {{"lat", latitude}, {"lon", longitude}, {"altitude_m", targetAltitude}};
@@ -147,7 +134,8 @@ int runProfile(const app::CommonOptions& options, app::TerrainAround& terrain) {
   }
   const auto top = std::max_element(profile.altitudes.begin(), profile.altitudes.end());
   std::printf("profile to %.5f N, %.5f E (%.0f m), %.1f km: highest %.0f m at %.1f km\n", latitude, longitude,
-              targetAltitude, distance / 1000.0, *top, profile.distances[static_cast<size_t>(top - profile.altitudes.begin())] / 1000.0);
+              targetAltitude, distance / 1000.0, *top,
+              profile.distances[static_cast<size_t>(top - profile.altitudes.begin())] / 1000.0);
   std::printf("written %s\n", g_out.c_str());
   return app::kExitOk;
 }
@@ -160,24 +148,14 @@ int runYear(const app::CommonOptions& options, app::TerrainAround& terrain) {
   const std::string city = nearestCityText(map, terrain.latitude, terrain.longitude);
   const std::string text = info::yearSunExportText(sun, terrain.latitude, terrain.longitude, true, city);
 
-  info::LineGraph graph;
-  graph.width = g_width;
-  graph.height = g_height;
-  graph.stepX = -1;
-  for (size_t m = 0; m < 12; ++m) {
-    graph.legendsX.push_back(platform::tr(info::monthKeys()[m]));
-    graph.valuesX.push_back(static_cast<float>(m + 1));
-  }
-  graph.unitY = "h";
-  graph.formatY = " %.1f %s";
-  graph.valuesY.assign(sun.months.begin(), sun.months.end());
-  graph.drawMean = true;
+  const info::LineGraph graph = info::yearSunGraph(sun, g_width, g_height);
   if (int status = writeGraph(graph)) return status;
 
   if (options.json) {
     nlohmann::ordered_json out;
     nlohmann::ordered_json months = nlohmann::ordered_json::array();
-    for (size_t m = 0; m < 12; ++m) months.push_back(nlohmann::ordered_json{{"month", m + 1}, {"sun_hours", sun.months[m]}});
+    for (size_t m = 0; m < 12; ++m)
+      months.push_back(nlohmann::ordered_json{{"month", m + 1}, {"sun_hours", sun.months[m]}});
     out["months"] = months;
     out["average_hours"] = sun.average;
     out["export"] = text;
@@ -197,7 +175,7 @@ int runGraph(const app::CommonOptions& options) {
   if (g_width < 200 || g_height < 150 || g_width > 8000 || g_height > 8000)
     return usage("--graph-width and --graph-height must lie between 200 x 150 and 8000 x 8000");
   if (g_graph == "profile") {
-    const bool hasTo = !g_to.empty(), hasYaw = optionValue(g_yawOption).has_value();
+    const bool hasTo = !g_to.empty(), hasYaw = app::optionNumber(g_yawOption).has_value();
     if (hasTo == hasYaw) return usage("--graph profile needs either --to LAT,LON or --yaw DEG (and --pitch DEG)");
     if (hasTo) {
       const auto to = parseLatLon(g_to);
@@ -205,7 +183,7 @@ int runGraph(const app::CommonOptions& options) {
       if (!terrain::isInsideCoveredArea(to->first, to->second))
         return usage("--to " + g_to + " is outside the covered area (latitude 45.8 to 47.85, longitude 5.9 to 10.5)");
     }
-    if (std::fabs(optionValue(g_pitchOption).value_or(0.0)) > 90)
+    if (std::fabs(app::optionNumber(g_pitchOption).value_or(0.0)) > 90)
       return usage("--pitch must lie between -90 and 90 degrees");
   }
   app::TerrainAround terrain;

@@ -2,10 +2,9 @@
 // distance and position of the first terrain hit, its altitude, ascent, descent and slope on the
 // way, walking time, temperature difference and the information rows of the detail view.
 // `--my-position` gives the rows of the ground under the observer instead.
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "app/Command.h"
 #include "app/PanoramaSetup.h"
@@ -30,14 +29,9 @@ std::optional<double> g_yaw, g_pitch;
 
 constexpr double kRadians = M_PI / 180.0;
 
-std::optional<double> optionValue(CLI::Option* option) {
-  if (!option || option->count() == 0) return std::nullopt;
-  return option->as<double>();
-}
-
 int runInfo(const app::CommonOptions& options) {
-  const auto yawDegrees = optionValue(g_yawOption);
-  const double pitchDegrees = optionValue(g_pitchOption).value_or(0.0);
+  const auto yawDegrees = app::optionNumber(g_yawOption);
+  const double pitchDegrees = app::optionNumber(g_pitchOption).value_or(0.0);
   if (!g_myPosition && !yawDegrees) {
     std::fprintf(stderr, "error: --info needs the viewing direction: --yaw DEG (and --pitch DEG, default 0)\n");
     return app::kExitUsage;
@@ -88,8 +82,8 @@ int runInfo(const app::CommonOptions& options) {
       facts.sunDownTime = day.sunDownTime;
       facts.sunTotalTime = day.sunTotalTime;
     };
-    const auto sun = illumination.getSunLight(static_cast<float>(manager.myHour),
-                                              static_cast<float>(manager.myMinute), terrain.latitude, terrain.longitude);
+    const auto sun = illumination.getSunLight(static_cast<float>(manager.myHour), static_cast<float>(manager.myMinute),
+                                              terrain.latitude, terrain.longitude);
     const auto moon =
         illumination.getMoonPositionSizeAndPhase(manager.myHour, manager.myMinute, terrain.latitude, terrain.longitude);
     in.sky.sunElevation = sun[0];

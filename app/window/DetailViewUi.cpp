@@ -1,9 +1,8 @@
 #include "app/window/DetailViewUi.h"
 
+#include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 #include <imgui.h>
-
-#include <GLES3/gl3.h>
 
 #include <cmath>
 
@@ -11,9 +10,9 @@
 #include "astro/DayLight.h"
 #include "astro/Illumination.h"
 #include "astro/MoonPhase.h"
+#include "engine/PanoramaContent.h"
 #include "info/DetailGraphs.h"
 #include "net/Reachability.h"
-#include "engine/PanoramaContent.h"
 #include "places/NeighborSelection.h"
 #include "places/PlaceKinds.h"
 #include "platform/Localization.h"
@@ -48,7 +47,8 @@ DetailViewUi::DetailViewUi(Panorama panorama, Services services)
       error = result.error;
       return result.started;
     };
-  if (!services_.setClipboard) services_.setClipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
+  if (!services_.setClipboard)
+    services_.setClipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
 }
 
 DetailViewUi::~DetailViewUi() {
@@ -181,16 +181,7 @@ void DetailViewUi::menu360ViewProfileButtonPressed() {
   }
   const auto profile =
       info::elevationProfile(queries, described_.detail_latitude, described_.detail_longitude, distance, mx, my);
-  info::LineGraph graph;
-  graph.width = kGraphWidth;
-  graph.height = kGraphHeight;
-  graph.stepX = 10;
-  graph.unitX = "m";
-  graph.valuesX = profile.distances;
-  graph.unitY = "m";
-  graph.formatY = " %.0f %s";
-  graph.valuesY = profile.altitudes;
-  setGraph(graph);
+  setGraph(info::profileGraph(profile, kGraphWidth, kGraphHeight));
 }
 
 void DetailViewUi::menu360ViewIlluminationPressed() {
@@ -206,19 +197,7 @@ void DetailViewUi::menu360ViewIlluminationPressed() {
   const auto sun = info::yearSunFromCurve(illumination.findSunIlluminationAllYear(latitude, longitude));
   const bool atOpening = latitude == pano_.openingLatitude && longitude == pano_.openingLongitude;
   exportText_ = info::yearSunExportText(sun, latitude, longitude, atOpening, pano_.nearestCity);
-  info::LineGraph graph;
-  graph.width = kGraphWidth;
-  graph.height = kGraphHeight;
-  graph.stepX = -1;
-  for (size_t m = 0; m < 12; ++m) {
-    graph.legendsX.push_back(tr(info::monthKeys()[m]));
-    graph.valuesX.push_back(static_cast<float>(m + 1));
-  }
-  graph.unitY = "h";
-  graph.formatY = " %.1f %s";
-  graph.valuesY.assign(sun.months.begin(), sun.months.end());
-  graph.drawMean = true;
-  setGraph(graph);
+  setGraph(info::yearSunGraph(sun, kGraphWidth, kGraphHeight));
 }
 
 void DetailViewUi::setGraph(const info::LineGraph& graph) {
@@ -239,17 +218,17 @@ void DetailViewUi::moreInfoCopiedValueButtonPressed() {
 }
 
 void DetailViewUi::menu360ViewMapButtonPressed() {
-  const auto outcome = info::openMapLink(
-      info::mapAddress(services_.mapService, described_.detail_latitude, described_.detail_longitude),
-      services_.networkAvailable, services_.openUrl);
+  const auto outcome =
+      info::openMapLink(info::mapAddress(services_.mapService, described_.detail_latitude, described_.detail_longitude),
+                        services_.networkAvailable, services_.openUrl);
   if (!outcome.opened) showAlert(outcome.alertTitle, outcome.alertMessage, {tr("OK")});
 }
 
 void DetailViewUi::menu360ViewRouteButtonPressed() {
-  const auto outcome = info::openMapLink(
-      info::routeAddress(services_.mapService, pano_.openingLatitude, pano_.openingLongitude,
-                         described_.detail_latitude, described_.detail_longitude),
-      services_.networkAvailable, services_.openUrl);
+  const auto outcome =
+      info::openMapLink(info::routeAddress(services_.mapService, pano_.openingLatitude, pano_.openingLongitude,
+                                           described_.detail_latitude, described_.detail_longitude),
+                        services_.networkAvailable, services_.openUrl);
   if (!outcome.opened) showAlert(outcome.alertTitle, outcome.alertMessage, {tr("OK")});
 }
 
@@ -267,8 +246,10 @@ void DetailViewUi::menu360ViewMoveButtonPressed() {
 }
 
 void DetailViewUi::bottom360BackButtonPressed() {
-  if (handlers.back) handlers.back();
-  else hideTargetCamera360View();
+  if (handlers.back)
+    handlers.back();
+  else
+    hideTargetCamera360View();
 }
 
 void DetailViewUi::showAlert(std::string title, std::string message, std::vector<std::string> buttons,
@@ -424,8 +405,10 @@ void DetailViewUi::draw(float width, float height) {
         }
         if (ImGui::Button(tr("save png").c_str())) {
           const std::string file = panel_ == Panel::kProfile ? "panorama-profile.png" : "panorama-year-sun.png";
-          if (auto error = saveGraph(file)) showAlert(tr("information"), *error, {tr("OK")});
-          else showAlert(tr("information"), tr("graph saved") + ": " + file, {tr("OK")});
+          if (auto error = saveGraph(file))
+            showAlert(tr("information"), *error, {tr("OK")});
+          else
+            showAlert(tr("information"), tr("graph saved") + ": " + file, {tr("OK")});
         }
       }
     }
