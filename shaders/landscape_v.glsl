@@ -28,6 +28,6 @@ void main() {
   vDistance = length(eye.xyz);
   gl_Position = Projection * eye;
 #ifdef USE_SHADOWS
-  vShadow = (ProjectionDepth * ModelviewDepth * world).xyz * 0.5 + 0.5;
+  vShadow = (ProjectionDepth * (ModelviewDepth * world)).xyz * 0.5 + 0.5;
 #endif
 }

@@ -98,7 +98,8 @@ void drawHud(Game& g, double now) {
   ImGui::Text("boost %s", game.boostNumberLabel.c_str());
   ImGui::ProgressBar(std::clamp(game.boostFillFraction, 0.0f, 1.0f), ImVec2(160, 0), "");
   if (game.boostInfoLabelVisible) ImGui::TextUnformatted(game.boostInfoLabel.c_str());
-  ImGui::Text("throttle %.0f %%  %s", plane.joystickThrottle * 100, g.controllers.empty() ? "" : "controller");
+  ImGui::Text("throttle %.0f %%  %s  %s", plane.joystickThrottle * 100, g.controllers.empty() ? "" : "controller",
+              g.flying.controls.useTiltControl ? platform::tr("gyro control").c_str() : "");
   if (!g.alert.empty() && now < g.alertUntil) ImGui::TextColored(ImVec4(1, 0.8f, 0.3f, 1), "%s", g.alert.c_str());
   ImGui::End();
   drawFlightKeyHelp();
