@@ -10,17 +10,22 @@
 #include <map>
 #include <memory>
 
+#include <glm/gtc/type_ptr.hpp>
+
 #include "app/Command.h"
 #include "app/window/AppWindow.h"
 #include "app/window/FlightKeys.h"
 #include "app/window/LoadingScreenUi.h"
 #include "app/window/PanoramaSession.h"
 #include "app/window/ScriptRunner.h"
+#include "app/window/SdlGyroMotion.h"
 #include "flight/FlightSession.h"
 #include "flight/OpenALView.h"
 #include "nlohmann/json.hpp"
 #include "platform/Log.h"
+#include "platform/Localization.h"
 #include "platform/RunLoop.h"
+#include "platform/Sensors.h"
 #include "render/PlanePass.h"
 #include "settings/Manager.h"
 #include "view/InputScript.h"
@@ -39,14 +44,48 @@ struct Game {
   render::PlanePass::PlaneFrame frame;
   FlightKeys keys;
   std::map<SDL_JoystickID, SDL_GameController*> controllers;
+  // Tilt steering: a controller's gyroscope, or the attitudes of the input script.
+  std::unique_ptr<platform::MotionSensor> tiltSensor;
+  std::optional<flight::Attitude> attitude;  // the sensor's latest
   float baseFovx = 0, baseFovy = 0;
   std::string alert;
   double alertUntil = 0;
 };
 
-void drawHud(const Game& g, double now) {
-  const auto& game = g.flying.game;
+// The cockpit's head-up labels at their anchors: speed from the left one, the height above the
+// terrain up to the right one, the heading centred on the middle one.
+void drawCockpitLabels(const flight::FlightGame& game) {
+  ImDrawList* draw = ImGui::GetForegroundDrawList();
+  const ImU32 colour = IM_COL32(150, 255, 170, 235);
+  auto text = [&](const std::string& label, glm::vec2 at, float alignment) {
+    const ImVec2 size = ImGui::CalcTextSize(label.c_str());
+    const ImVec2 corner(at.x - size.x * alignment, at.y - size.y / 2);
+    draw->AddText(ImVec2(corner.x + 1, corner.y + 1), IM_COL32(0, 0, 0, 160), label.c_str());
+    draw->AddText(corner, colour, label.c_str());
+  };
+  text(game.cockpitPlaneSpeedLabel, game.cockpitLabels.speed, 0);
+  text(game.cockpitPlaneAltitudeLabel, game.cockpitLabels.altitude, 1);
+  text(game.cockpitPlaneHeadingLabel, game.cockpitLabels.heading, 0.5f);
+}
+
+// The help alert over the middle of the window; its "OK" (or Return, Space, Esc) closes it.
+void drawHelpAlert(flight::FlightGame& game) {
+  const ImVec2 size = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos(ImVec2(size.x / 2, size.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSize(ImVec2(std::min(size.x * 0.8f, 560.0f), 0));
+  ImGui::SetNextWindowBgAlpha(0.9f);
+  ImGui::Begin("help", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+  ImGui::TextUnformatted(game.helpAlertTitle.c_str());
+  ImGui::Separator();
+  ImGui::TextWrapped("%s", game.helpAlertMessage.c_str());
+  if (ImGui::Button(platform::tr("OK").c_str())) game.helpAlertDismissed();
+  ImGui::End();
+}
+
+void drawHud(Game& g, double now) {
+  auto& game = g.flying.game;
   const auto& plane = g.flying.plane;
+  if (plane.planeView == flight::kViewCockpit && game.cockpitLabelsVisible) drawCockpitLabels(game);
   ImGui::SetNextWindowPos(ImVec2(10, 10));
   ImGui::SetNextWindowBgAlpha(0.35f);
   ImGui::Begin("flight", nullptr,
@@ -59,10 +98,12 @@ void drawHud(const Game& g, double now) {
   ImGui::Text("boost %s", game.boostNumberLabel.c_str());
   ImGui::ProgressBar(std::clamp(game.boostFillFraction, 0.0f, 1.0f), ImVec2(160, 0), "");
   if (game.boostInfoLabelVisible) ImGui::TextUnformatted(game.boostInfoLabel.c_str());
-  ImGui::Text("throttle %.0f %%  %s", plane.joystickThrottle * 100, g.controllers.empty() ? "" : "controller");
+  ImGui::Text("throttle %.0f %%  %s  %s", plane.joystickThrottle * 100, g.controllers.empty() ? "" : "controller",
+              g.flying.controls.useTiltControl ? platform::tr("gyro control").c_str() : "");
   if (!g.alert.empty() && now < g.alertUntil) ImGui::TextColored(ImVec4(1, 0.8f, 0.3f, 1), "%s", g.alert.c_str());
   ImGui::End();
   drawFlightKeyHelp();
+  if (game.helpAlertVisible) drawHelpAlert(game);
 }
 
 std::string stateJson(const Game& g) {
@@ -78,6 +119,25 @@ std::string stateJson(const Game& g) {
   j["orbs_collected"] = game.orbsCollected;
   j["race_time_s"] = std::round(game.trackTime * 10) / 10;
   j["crashes"] = game.crashes;
+  // The texts shown over the picture, as shown.
+  nlohmann::ordered_json hud;
+  hud["cockpit_visible"] = plane.planeView == flight::kViewCockpit && game.cockpitLabelsVisible;
+  hud["speed"] = game.cockpitPlaneSpeedLabel;
+  hud["altitude"] = game.cockpitPlaneAltitudeLabel;
+  hud["heading"] = game.cockpitPlaneHeadingLabel;
+  const auto point = [](glm::vec2 p) { return nlohmann::json::array({std::round(p.x), std::round(p.y)}); };
+  hud["speed_at"] = point(game.cockpitLabels.speed);
+  hud["altitude_at"] = point(game.cockpitLabels.altitude);
+  hud["heading_at"] = point(game.cockpitLabels.heading);
+  hud["orb"] = game.nextOrbInfoLabel;
+  hud["race_clock"] = game.trackTimeLabelVisible ? game.trackTimeLabel : "";
+  hud["boost"] = game.boostNumberLabel;
+  j["hud"] = hud;
+  j["tilt_control"] = g.flying.controls.useTiltControl;
+  j["stick"] = {g.flying.controls.inputX, g.flying.controls.inputY};
+  j["joystick_roll"] = plane.joystickRoll;
+  j["action"] = game.actionLabel;
+  if (game.helpAlertVisible) j["alert"] = {{"title", game.helpAlertTitle}, {"message", game.helpAlertMessage}};
   j["controllers"] = g.controllers.size();
   j["autopilot"] = g.flying.autopilot;
   return j.dump();
@@ -116,6 +176,9 @@ int runFlightWindow(const FlightWindowSetup& setup) {
   double last = loop.now();
   std::vector<std::string> pendingCaptures;
   std::unique_ptr<ScriptRunner> runner;
+  // The script's attitudes stand for the controller's motion sensor.
+  std::shared_ptr<const platform::SensorRecording> recording;
+  if (script && script->hasSensors()) recording = std::make_shared<const platform::SensorRecording>(script->sensors);
   if (script) {
     ScriptRunner::Actions actions;
     actions.capture = [&](const std::string& file) { pendingCaptures.push_back(file); };
@@ -140,6 +203,30 @@ int runFlightWindow(const FlightWindowSetup& setup) {
     pendingCaptures.clear();
   });
 
+  // Tilt steering's sensor: the script's attitudes, else the first controller with a gyroscope.
+  auto findTiltSensor = [&](Game& g) {
+    if (g.tiltSensor) return;
+    if (recording) g.tiltSensor = std::make_unique<platform::ReplayMotionSensor>(recording, loop);
+    else g.tiltSensor = makeSdlGyroMotionSensor(loop);
+    g.flying.tiltAvailable = g.tiltSensor != nullptr;
+    if (!g.tiltSensor) return;
+    // A controller's own sensor steers even though that controller is connected.
+    g.flying.controls.tiltFromController = !recording;
+    g.tiltSensor->setUpdateInterval(1.0 / 60);
+    g.tiltSensor->start([&g](const platform::Attitude& a) {
+      g.attitude = flight::Attitude{static_cast<float>(a.roll),          static_cast<float>(a.pitch),
+                                    static_cast<float>(a.quaternion[0]), static_cast<float>(a.quaternion[1]),
+                                    static_cast<float>(a.quaternion[2]), static_cast<float>(a.quaternion[3])};
+    });
+  };
+  auto dropLostTiltSensor = [&](Game& g) {
+    if (!g.tiltSensor || g.tiltSensor->available()) return;
+    g.tiltSensor.reset();
+    g.attitude.reset();
+    g.flying.tiltAvailable = false;
+    if (g.flying.controls.useTiltControl) g.flying.changeControlJoystickGyroButtonPressed();
+  };
+
   // The flight begins once the panorama is ready and the user clicked to start.
   auto startGame = [&] {
     render::OpenGLView& gl = *session.view();
@@ -154,6 +241,9 @@ int runFlightWindow(const FlightWindowSetup& setup) {
       g.alert = title + (message.empty() ? "" : ": " + message);
       g.alertUntil = loop.now() + 4;
     };
+    g.flying.plane.setCockpitTextureBound(static_cast<float>(width) / 4096.0f * 50.0f);
+    g.flying.game.viewWidth = static_cast<float>(width);
+    g.flying.game.viewHeight = static_cast<float>(height);
     g.baseFovx = gl.state().fovx;
     g.baseFovy = gl.state().fovy;
     g.flying.start();
@@ -164,6 +254,7 @@ int runFlightWindow(const FlightWindowSetup& setup) {
         if (SDL_GameController* c = SDL_GameControllerOpen(i))
           g.controllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
     if (!g.controllers.empty()) g.flying.controls.controllerDidConnected();
+    findTiltSensor(g);
     gl.setScenePass([&g, &gl] {
       const auto& plane = g.flying.plane;
       if (plane.planeView != flight::kViewCockpit) g.pass.drawPlane(gl, g.frame);
@@ -173,9 +264,14 @@ int runFlightWindow(const FlightWindowSetup& setup) {
         g.pass.drawOrb(gl, orb, 400 * gl.settings().resolution, glm::length(orb - plane.planePosition),
                        plane.visibilityOrbDistance);
     });
+    gl.setShadowCaster([&g, &gl] { g.pass.drawShadow(gl, g.frame); });
     gl.setOverlayPass([&g, &gl] {
-      if (g.flying.plane.planeView == flight::kViewCockpit)
-        g.pass.drawCockpit(gl, g.frame, g.flying.plane.cockpitTextureBound);
+      auto& plane = g.flying.plane;
+      if (plane.planeView != flight::kViewCockpit) return;
+      plane.prepareCockpitFrame();
+      g.frame.S = plane.planeScaleAxisGL;
+      g.pass.drawCockpit(gl, g.frame, plane.cockpitTextureBound);
+      plane.setCockpitMatrix(glm::make_mat4(gl.projection()), glm::make_mat4(gl.modelView()));
     });
     if (runner) runner->start(loop.now());
   };
@@ -184,6 +280,7 @@ int runFlightWindow(const FlightWindowSetup& setup) {
     Game& g = *game;
     render::OpenGLView& gl = *session.view();
     g.flying.controls.keyboardUpdate(g.keys.keyboard(), dt);
+    if (g.attitude && g.flying.controls.useTiltControl) g.flying.tiltSample(*g.attitude);
     g.flying.frame(dt);
     auto& plane = g.flying.plane;
     const flight::CameraPose pose = g.flying.camera();
@@ -206,11 +303,22 @@ int runFlightWindow(const FlightWindowSetup& setup) {
     g.frame.beaconLightLuminosity = plane.secCount;
     g.frame.burnLightFactor = 10 * std::ceil(plane.boostValue) + 1.5f * plane.joystickThrottle + 0.5f;
     g.frame.altitude = plane.planeAltitude;
+    gl.setShadowFocus(plane.planePosition, g.pass.radius());
   };
 
   auto onEvent = [&](const SDL_Event& event) {
     Game& g = *game;
     auto& gm = g.flying.game;
+    // The help alert takes the keys and the mouse until it is closed.
+    if (gm.helpAlertVisible) {
+      if (event.type == SDL_KEYDOWN && !event.key.repeat &&
+          (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_SPACE ||
+           event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_KP_ENTER))
+        gm.helpAlertDismissed();
+      const bool input = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_MOUSEBUTTONDOWN ||
+                         event.type == SDL_MOUSEBUTTONUP || event.type == SDL_MOUSEMOTION;
+      if (input) return;
+    }
     switch (event.type) {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
@@ -224,6 +332,18 @@ int runFlightWindow(const FlightWindowSetup& setup) {
             break;
           case FlightKeys::Action::kNextView:
             gm.planeChangeViewImageViewPressed();
+            break;
+          case FlightKeys::Action::kTilt:
+            if (g.flying.tiltAvailable) {
+              g.flying.changeControlJoystickGyroButtonPressed();
+            } else {
+              g.alert = platform::tr("no tilt sensor");
+              g.alertUntil = loop.now() + 4;
+            }
+            break;
+          case FlightKeys::Action::kHelp:
+            if (g.controllers.empty()) gm.planeHelpButtonPressed();
+            else gm.gamepadHelpButtonPressed();
             break;
           case FlightKeys::Action::kPause:
             gm.pausePlayButtonPressed();
@@ -264,6 +384,7 @@ int runFlightWindow(const FlightWindowSetup& setup) {
           g.flying.controls.controllerDidConnected();
           g.alert = "controller connected";
           g.alertUntil = loop.now() + 3;
+          findTiltSensor(g);
         }
         break;
       case SDL_CONTROLLERDEVICEREMOVED: {
@@ -273,6 +394,7 @@ int runFlightWindow(const FlightWindowSetup& setup) {
           g.controllers.erase(it);
         }
         if (g.controllers.empty()) g.flying.controls.controllerDidDisconnected();
+        dropLostTiltSensor(g);
         break;
       }
       case SDL_CONTROLLERAXISMOTION:
@@ -329,6 +451,7 @@ int runFlightWindow(const FlightWindowSetup& setup) {
     if (session.view()) {
       session.view()->setScenePass(nullptr);
       session.view()->setOverlayPass(nullptr);
+      session.view()->setShadowCaster(nullptr);
     }
     game.reset();
   }
