@@ -26,10 +26,9 @@
 #include "view/InputScript.h"
 
 namespace app {
-namespace {
 
 // The game once the panorama is ready: the plane, the game, its sound and its drawing.
-struct Game {
+struct FlightGameRun::Game {
   Game(terrain::HeightMap& map, platform::RunLoop& loop, const FlightWindowSetup& setup)
       : flying(map, loop, flight::kGameTrack, setup.track, &sound),
         pass(setup.mesh.positions, setup.mesh.normals, setup.mesh.textureCoords, setup.mesh.vertexCount) {}
@@ -43,6 +42,9 @@ struct Game {
   std::string alert;
   double alertUntil = 0;
 };
+
+namespace {
+using Game = FlightGameRun::Game;
 
 void drawHud(const Game& g, double now) {
   const auto& game = g.flying.game;
@@ -65,7 +67,7 @@ void drawHud(const Game& g, double now) {
   drawFlightKeyHelp();
 }
 
-std::string stateJson(const Game& g) {
+std::string gameStateJson(const Game& g) {
   const auto& game = g.flying.game;
   const auto& plane = g.flying.plane;
   nlohmann::ordered_json j;
@@ -84,6 +86,203 @@ std::string stateJson(const Game& g) {
 }
 
 }  // namespace
+
+FlightGameRun::FlightGameRun(PanoramaSession& session, FlightWindowSetup setup, int width, int height)
+    : session_(session), setup_(std::move(setup)), width_(width), height_(height) {
+  auto& loop = platform::RunLoop::main();
+  session_.open(setup_.track.centerCoordinate.latitude, setup_.track.centerCoordinate.longitude, setup_.date);
+  opened_ = last_ = loop.now();
+}
+
+FlightGameRun::~FlightGameRun() {
+  if (!game_) return;
+  for (auto& [id, c] : game_->controllers) SDL_GameControllerClose(c);
+  if (session_.view()) {
+    session_.view()->setScenePass(nullptr);
+    session_.view()->setOverlayPass(nullptr);
+  }
+  game_.reset();
+}
+
+void FlightGameRun::draw(double now) {
+  auto& controller = session_.controller();
+  if (drawLoadingScreen(controller.loadingScreen, now - opened_, controller.disableGesture))
+    controller.loadingHintButtonClicked();
+  if (game_) drawHud(*game_, now);
+}
+
+std::string FlightGameRun::stateJson() const { return game_ ? gameStateJson(*game_) : std::string(); }
+
+// The flight begins once the panorama is ready and the user clicked to start.
+void FlightGameRun::startGame(double now) {
+  auto& loop = platform::RunLoop::main();
+  render::OpenGLView& gl = *session_.view();
+  session_.prepareView(0);
+  game_ = std::make_unique<Game>(*session_.controller().heightMap(), loop, setup_);
+  Game& g = *game_;
+  for (const char* key : {"gaz", "gazPostComb", "near", "far", "boost"}) g.sound.initSound(key);
+  g.sound.playSound("start");
+  g.flying.autopilot = setup_.autopilot;
+  g.flying.game.altitudeChanged = [&gl](float altitude) { gl.setAltitude(altitude); };
+  g.flying.game.showAlert = [&g, &loop](const std::string& title, const std::string& message) {
+    g.alert = title + (message.empty() ? "" : ": " + message);
+    g.alertUntil = loop.now() + 4;
+  };
+  g.baseFovx = gl.state().fovx;
+  g.baseFovy = gl.state().fovy;
+  g.flying.start();
+  g.flying.game.selectView(flight::kViewBehind);
+  // Controllers already plugged in.
+  for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    if (SDL_IsGameController(i))
+      if (SDL_GameController* c = SDL_GameControllerOpen(i))
+        g.controllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
+  if (!g.controllers.empty()) g.flying.controls.controllerDidConnected();
+  gl.setScenePass([&g, &gl] {
+    const auto& plane = g.flying.plane;
+    if (plane.planeView != flight::kViewCockpit) g.pass.drawPlane(gl, g.frame);
+    const auto& gm = g.flying.game;
+    const glm::vec3 orb(gm.orbPositionX, gm.orbPositionY, gm.orbPositionZ);
+    if (plane.drawOrb)
+      g.pass.drawOrb(gl, orb, 400 * gl.settings().resolution, glm::length(orb - plane.planePosition),
+                     plane.visibilityOrbDistance);
+  });
+  gl.setOverlayPass([&g, &gl] {
+    if (g.flying.plane.planeView == flight::kViewCockpit)
+      g.pass.drawCockpit(gl, g.frame, g.flying.plane.cockpitTextureBound);
+  });
+  last_ = now;
+  if (started) started();
+}
+
+void FlightGameRun::flyFrame(float dt) {
+  Game& g = *game_;
+  render::OpenGLView& gl = *session_.view();
+  g.flying.controls.keyboardUpdate(g.keys.keyboard(), dt);
+  g.flying.frame(dt);
+  auto& plane = g.flying.plane;
+  const flight::CameraPose pose = g.flying.camera();
+  gl.setPlaneCamera(render::OpenGLView::LookAt{{pose.eye.x, pose.eye.y, pose.eye.z},
+                                               {pose.target.x, pose.target.y, pose.target.z},
+                                               {pose.up.x, pose.up.y, pose.up.z}});
+  auto& s = gl.state();
+  s.planeAltitude = plane.planeAltitude;
+  if (plane.planeView == flight::kViewCockpit) {
+    const auto fov = flight::cockpitFieldOfView(static_cast<float>(width_), static_cast<float>(height_));
+    s.fovx = fov.fovx;
+    s.fovy = fov.fovy;
+  } else {
+    s.fovx = g.baseFovx * pose.fovScale;
+    s.fovy = g.baseFovy * pose.fovScale;
+  }
+  g.frame.R = plane.planeRotationAxisGL;
+  g.frame.T = plane.planeTranslationAxisGL;
+  g.frame.S = plane.planeScaleAxisGL;
+  g.frame.beaconLightLuminosity = plane.secCount;
+  g.frame.burnLightFactor = 10 * std::ceil(plane.boostValue) + 1.5f * plane.joystickThrottle + 0.5f;
+  g.frame.altitude = plane.planeAltitude;
+}
+
+void FlightGameRun::handleEvent(const SDL_Event& event) {
+  if (!game_) {
+    const bool start =
+        event.type == SDL_MOUSEBUTTONDOWN ||
+        (event.type == SDL_KEYDOWN && (event.key.keysym.sym == SDLK_SPACE || event.key.keysym.sym == SDLK_RETURN));
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) leave_ = true;
+    if (start && session_.ready() && session_.controller().startElevationPause)
+      session_.controller().startAfterLoading();
+    return;
+  }
+  Game& g = *game_;
+  auto& gm = g.flying.game;
+  auto& loop = platform::RunLoop::main();
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const bool down = event.type == SDL_KEYDOWN;
+      switch (g.keys.key(event.key.keysym.sym, down, event.key.repeat != 0)) {
+        case FlightKeys::Action::kBoostStart:
+          gm.boostPressBegan();
+          break;
+        case FlightKeys::Action::kBoostStop:
+          gm.boostPressEnded();
+          break;
+        case FlightKeys::Action::kNextView:
+          gm.planeChangeViewImageViewPressed();
+          break;
+        case FlightKeys::Action::kPause:
+          gm.pausePlayButtonPressed();
+          break;
+        case FlightKeys::Action::kRestart:
+          gm.restartTrackButtonPressed();
+          break;
+        case FlightKeys::Action::kQuit:
+          leave_ = true;
+          break;
+        case FlightKeys::Action::kNone:
+          break;
+      }
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button == SDL_BUTTON_LEFT) {
+        g.keys.stickStart(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+        g.flying.controls.stickTouchBegan();
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (g.keys.stickHeld()) {
+        const auto [L, M] = g.keys.stickOffset(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y),
+                                               g.flying.controls.maxJoystickBound);
+        g.flying.controls.stickMoved(L, M);
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button == SDL_BUTTON_LEFT && g.keys.stickHeld()) {
+        g.keys.stickEnd();
+        g.flying.controls.stickReleased();
+      }
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* c = SDL_GameControllerOpen(event.cdevice.which)) {
+        g.controllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
+        g.flying.controls.controllerDidConnected();
+        g.alert = "controller connected";
+        g.alertUntil = loop.now() + 3;
+      }
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      auto it = g.controllers.find(event.cdevice.which);
+      if (it != g.controllers.end()) {
+        SDL_GameControllerClose(it->second);
+        g.controllers.erase(it);
+      }
+      if (g.controllers.empty()) g.flying.controls.controllerDidDisconnected();
+      break;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+      g.flying.gamepadAxis(event.caxis.axis, event.caxis.value);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      g.flying.gamepadButton(event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
+      break;
+    default:
+      break;
+  }
+}
+
+void FlightGameRun::tick(double now, bool scripted) {
+  auto& controller = session_.controller();
+  // A script does not wait for a click: its clock starts with the flight.
+  if (scripted && !game_ && session_.ready() && controller.startElevationPause) controller.startAfterLoading();
+  // The flight starts once the descent after the click has landed.
+  if (!game_ && session_.ready() && !controller.startElevationPause && !controller.animations().descending() &&
+      session_.view() && controller.heightMap())
+    startGame(now);
+  if (game_) flyFrame(static_cast<float>(std::min(now - last_, 0.1)));
+  last_ = now;
+}
 
 int runFlightWindow(const FlightWindowSetup& setup) {
   std::optional<view::InputScript> script;
@@ -108,12 +307,9 @@ int runFlightWindow(const FlightWindowSetup& setup) {
   auto& loop = platform::RunLoop::main();
   if (script) loop.setManualClock(true);
   PanoramaSession session(w.surface(), width, height);
-  session.open(setup.track.centerCoordinate.latitude, setup.track.centerCoordinate.longitude, setup.date);
-  const double opened = loop.now();
-  std::unique_ptr<Game> game;
+  auto run = std::make_unique<FlightGameRun>(session, setup, width, height);
   bool quit = false, statePending = false;
   int exitStatus = kExitOk;
-  double last = loop.now();
   std::vector<std::string> pendingCaptures;
   std::unique_ptr<ScriptRunner> runner;
   if (script) {
@@ -122,14 +318,12 @@ int runFlightWindow(const FlightWindowSetup& setup) {
     actions.printState = [&] { statePending = true; };
     actions.quit = [&] { quit = true; };
     runner = std::make_unique<ScriptRunner>(std::move(*script), width, height, std::move(actions));
+    run->started = [&] { runner->start(loop.now()); };
   }
 
   w.surface()->setOverlay([&] {
     beginImGuiFrame();
-    auto& controller = session.controller();
-    if (drawLoadingScreen(controller.loadingScreen, loop.now() - opened, controller.disableGesture))
-      controller.loadingHintButtonClicked();
-    if (game) drawHud(*game, loop.now());
+    run->draw(loop.now());
     endImGuiFrame();
     for (const auto& file : pendingCaptures)
       if (!writeWindowPng(w.window(), file)) {
@@ -140,153 +334,6 @@ int runFlightWindow(const FlightWindowSetup& setup) {
     pendingCaptures.clear();
   });
 
-  // The flight begins once the panorama is ready and the user clicked to start.
-  auto startGame = [&] {
-    render::OpenGLView& gl = *session.view();
-    session.prepareView(0);
-    game = std::make_unique<Game>(*session.controller().heightMap(), loop, setup);
-    Game& g = *game;
-    for (const char* key : {"gaz", "gazPostComb", "near", "far", "boost"}) g.sound.initSound(key);
-    g.sound.playSound("start");
-    g.flying.autopilot = setup.autopilot;
-    g.flying.game.altitudeChanged = [&gl](float altitude) { gl.setAltitude(altitude); };
-    g.flying.game.showAlert = [&g, &loop](const std::string& title, const std::string& message) {
-      g.alert = title + (message.empty() ? "" : ": " + message);
-      g.alertUntil = loop.now() + 4;
-    };
-    g.baseFovx = gl.state().fovx;
-    g.baseFovy = gl.state().fovy;
-    g.flying.start();
-    g.flying.game.selectView(flight::kViewBehind);
-    // Controllers already plugged in.
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-      if (SDL_IsGameController(i))
-        if (SDL_GameController* c = SDL_GameControllerOpen(i))
-          g.controllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
-    if (!g.controllers.empty()) g.flying.controls.controllerDidConnected();
-    gl.setScenePass([&g, &gl] {
-      const auto& plane = g.flying.plane;
-      if (plane.planeView != flight::kViewCockpit) g.pass.drawPlane(gl, g.frame);
-      const auto& gm = g.flying.game;
-      const glm::vec3 orb(gm.orbPositionX, gm.orbPositionY, gm.orbPositionZ);
-      if (plane.drawOrb)
-        g.pass.drawOrb(gl, orb, 400 * gl.settings().resolution, glm::length(orb - plane.planePosition),
-                       plane.visibilityOrbDistance);
-    });
-    gl.setOverlayPass([&g, &gl] {
-      if (g.flying.plane.planeView == flight::kViewCockpit)
-        g.pass.drawCockpit(gl, g.frame, g.flying.plane.cockpitTextureBound);
-    });
-    if (runner) runner->start(loop.now());
-  };
-
-  auto flyFrame = [&](float dt) {
-    Game& g = *game;
-    render::OpenGLView& gl = *session.view();
-    g.flying.controls.keyboardUpdate(g.keys.keyboard(), dt);
-    g.flying.frame(dt);
-    auto& plane = g.flying.plane;
-    const flight::CameraPose pose = g.flying.camera();
-    gl.setPlaneCamera(render::OpenGLView::LookAt{{pose.eye.x, pose.eye.y, pose.eye.z},
-                                                 {pose.target.x, pose.target.y, pose.target.z},
-                                                 {pose.up.x, pose.up.y, pose.up.z}});
-    auto& s = gl.state();
-    s.planeAltitude = plane.planeAltitude;
-    if (plane.planeView == flight::kViewCockpit) {
-      const auto fov = flight::cockpitFieldOfView(static_cast<float>(width), static_cast<float>(height));
-      s.fovx = fov.fovx;
-      s.fovy = fov.fovy;
-    } else {
-      s.fovx = g.baseFovx * pose.fovScale;
-      s.fovy = g.baseFovy * pose.fovScale;
-    }
-    g.frame.R = plane.planeRotationAxisGL;
-    g.frame.T = plane.planeTranslationAxisGL;
-    g.frame.S = plane.planeScaleAxisGL;
-    g.frame.beaconLightLuminosity = plane.secCount;
-    g.frame.burnLightFactor = 10 * std::ceil(plane.boostValue) + 1.5f * plane.joystickThrottle + 0.5f;
-    g.frame.altitude = plane.planeAltitude;
-  };
-
-  auto onEvent = [&](const SDL_Event& event) {
-    Game& g = *game;
-    auto& gm = g.flying.game;
-    switch (event.type) {
-      case SDL_KEYDOWN:
-      case SDL_KEYUP: {
-        const bool down = event.type == SDL_KEYDOWN;
-        switch (g.keys.key(event.key.keysym.sym, down, event.key.repeat != 0)) {
-          case FlightKeys::Action::kBoostStart:
-            gm.boostPressBegan();
-            break;
-          case FlightKeys::Action::kBoostStop:
-            gm.boostPressEnded();
-            break;
-          case FlightKeys::Action::kNextView:
-            gm.planeChangeViewImageViewPressed();
-            break;
-          case FlightKeys::Action::kPause:
-            gm.pausePlayButtonPressed();
-            break;
-          case FlightKeys::Action::kRestart:
-            gm.restartTrackButtonPressed();
-            break;
-          case FlightKeys::Action::kQuit:
-            quit = true;
-            break;
-          case FlightKeys::Action::kNone:
-            break;
-        }
-        break;
-      }
-      case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT) {
-          g.keys.stickStart(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
-          g.flying.controls.stickTouchBegan();
-        }
-        break;
-      case SDL_MOUSEMOTION:
-        if (g.keys.stickHeld()) {
-          const auto [L, M] = g.keys.stickOffset(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y),
-                                                 g.flying.controls.maxJoystickBound);
-          g.flying.controls.stickMoved(L, M);
-        }
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT && g.keys.stickHeld()) {
-          g.keys.stickEnd();
-          g.flying.controls.stickReleased();
-        }
-        break;
-      case SDL_CONTROLLERDEVICEADDED:
-        if (SDL_GameController* c = SDL_GameControllerOpen(event.cdevice.which)) {
-          g.controllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
-          g.flying.controls.controllerDidConnected();
-          g.alert = "controller connected";
-          g.alertUntil = loop.now() + 3;
-        }
-        break;
-      case SDL_CONTROLLERDEVICEREMOVED: {
-        auto it = g.controllers.find(event.cdevice.which);
-        if (it != g.controllers.end()) {
-          SDL_GameControllerClose(it->second);
-          g.controllers.erase(it);
-        }
-        if (g.controllers.empty()) g.flying.controls.controllerDidDisconnected();
-        break;
-      }
-      case SDL_CONTROLLERAXISMOTION:
-        g.flying.gamepadAxis(event.caxis.axis, event.caxis.value);
-        break;
-      case SDL_CONTROLLERBUTTONDOWN:
-      case SDL_CONTROLLERBUTTONUP:
-        g.flying.gamepadButton(event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
-        break;
-      default:
-        break;
-    }
-  };
-
   loop.scheduleRepeating(1.0 / 60, [&] {
     if (runner && pendingCaptures.empty()) runner->advance(loop.now());
     SDL_Event event;
@@ -294,44 +341,20 @@ int runFlightWindow(const FlightWindowSetup& setup) {
       ImGui_ImplSDL2_ProcessEvent(&event);
       if (event.type == SDL_QUIT) quit = true;
       if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
-      if (game) {
-        onEvent(event);
-        continue;
-      }
-      const bool start =
-          event.type == SDL_MOUSEBUTTONDOWN ||
-          (event.type == SDL_KEYDOWN && (event.key.keysym.sym == SDLK_SPACE || event.key.keysym.sym == SDLK_RETURN));
-      if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) quit = true;
-      if (start && session.ready() && session.controller().startElevationPause)
-        session.controller().startAfterLoading();
+      run->handleEvent(event);
     }
-    // A script does not wait for a click: its clock starts with the flight.
-    if (runner && !game && session.ready() && session.controller().startElevationPause)
-      session.controller().startAfterLoading();
-    // The flight starts once the descent after the click has landed.
-    if (!game && session.ready() && !session.controller().startElevationPause &&
-        !session.controller().animations().descending() && session.view() && session.controller().heightMap())
-      startGame();
-    const double now = loop.now();
-    if (game) flyFrame(static_cast<float>(std::min(now - last, 0.1)));
-    last = now;
-    if (statePending && game) {
+    if (run->leaveRequested()) quit = true;
+    run->tick(loop.now(), runner != nullptr);
+    if (statePending && run->flying()) {
       statePending = false;
-      std::printf("%s\n", stateJson(*game).c_str());
+      std::printf("%s\n", run->stateJson().c_str());
       std::fflush(stdout);
     }
     if (!session.view() || !session.view()->running()) w.surface()->presentOverlayOnly();
     if ((quit && pendingCaptures.empty()) || session.ended()) loop.stop();
   });
   loop.run();
-  if (game) {
-    for (auto& [id, c] : game->controllers) SDL_GameControllerClose(c);
-    if (session.view()) {
-      session.view()->setScenePass(nullptr);
-      session.view()->setOverlayPass(nullptr);
-    }
-    game.reset();
-  }
+  run.reset();
   session.close();
   return exitStatus;
 }

@@ -2,7 +2,12 @@
 // The flight game in the window: the panorama of the track opened in plane mode, then the plane
 // flown with the mouse (stick), the keyboard and game controllers (plugged in at any time), with
 // the engine sound, the game's texts and the race clock over the picture. `script` plays timed
-// inputs on the run loop's manual clock, as in the panorama's window.
+// inputs on the run loop's manual clock, as in the panorama's window. The same game runs in its
+// own window (`panorama --fly --window`) and inside the menu's window (FlightGameRun).
+#include <SDL2/SDL.h>
+
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,12 +17,52 @@
 
 namespace app {
 
+class PanoramaSession;
+
 struct FlightWindowSetup {
   flight::PlaneTrack track;
   flight::Mesh mesh;
   std::optional<platform::Instant> date;
   std::string script;
   bool autopilot = false;  // the demo pilot flies
+};
+
+// The game over a panorama session opened at the track's centre in plane mode: the view starts on
+// a click (at once under a script), the flight begins once the descent has landed, and each window
+// tick flies one frame. The window owns the session, the events and the ImGui frame.
+class FlightGameRun {
+ public:
+  FlightGameRun(PanoramaSession& session, FlightWindowSetup setup, int width, int height);
+  ~FlightGameRun();
+  FlightGameRun(const FlightGameRun&) = delete;
+  FlightGameRun& operator=(const FlightGameRun&) = delete;
+
+  // A window event: before the flight a click, space or return starts the view; Escape, before
+  // or during the flight, asks to leave the game.
+  void handleEvent(const SDL_Event& event);
+  // After the events of a window tick (`now`: run-loop seconds; `scripted`: no click awaited).
+  void tick(double now, bool scripted);
+  // Inside the window's ImGui frame: the loading screen, then the game's texts.
+  void draw(double now);
+  bool flying() const { return game_ != nullptr; }
+  bool leaveRequested() const { return leave_; }
+  // The game's state as one JSON object (plane, view, orbs, race clock); empty before the flight.
+  std::string stateJson() const;
+  // Called once when the flight begins (a script's clock starts there).
+  std::function<void()> started;
+
+  struct Game;
+
+ private:
+  void startGame(double now);
+  void flyFrame(float dt);
+
+  PanoramaSession& session_;
+  FlightWindowSetup setup_;
+  int width_, height_;
+  double opened_ = 0, last_ = 0;
+  std::unique_ptr<Game> game_;
+  bool leave_ = false;
 };
 
 // The process exit status.
