@@ -218,8 +218,9 @@ int runWindow(const app::CommonOptions& options) {
     flightRun = std::make_unique<app::FlightGameRun>(*sessionPtr, std::move(setup), width, height);
   };
   auto leaveFlight = [&] {
+    flightRun->end();
+    sessionPtr->close();  // its spins run this tick again: the ended game ignores them
     flightRun.reset();
-    sessionPtr->close();
     sessionPtr.reset();
     m.planeGameMode = false;
     menu.panoramaEnded();
@@ -405,6 +406,7 @@ int runWindow(const app::CommonOptions& options) {
       return;
     }
     if (flightRun) {
+      if (flightRun->ended()) return;
       flightRun->tick(loop.now(), runner != nullptr);
       if (statePending) {
         statePending = false;
@@ -476,6 +478,7 @@ int runWindow(const app::CommonOptions& options) {
   loop.scheduleRepeating(1.0 / 60, uiTick);
   loop.run();
   windowAr.leave();
+  if (flightRun) flightRun->end();
   if (sessionPtr) sessionPtr->close();  // removeAll: every GL object of the renderer deleted
   return exitStatus;
 }

@@ -94,7 +94,10 @@ FlightGameRun::FlightGameRun(PanoramaSession& session, FlightWindowSetup setup, 
   opened_ = last_ = loop.now();
 }
 
-FlightGameRun::~FlightGameRun() {
+FlightGameRun::~FlightGameRun() { end(); }
+
+void FlightGameRun::end() {
+  ended_ = true;
   if (!game_) return;
   for (auto& [id, c] : game_->controllers) SDL_GameControllerClose(c);
   if (session_.view()) {
@@ -105,6 +108,7 @@ FlightGameRun::~FlightGameRun() {
 }
 
 void FlightGameRun::draw(double now) {
+  if (ended_) return;
   auto& controller = session_.controller();
   if (drawLoadingScreen(controller.loadingScreen, now - opened_, controller.disableGesture))
     controller.loadingHintButtonClicked();
@@ -184,6 +188,7 @@ void FlightGameRun::flyFrame(float dt) {
 }
 
 void FlightGameRun::handleEvent(const SDL_Event& event) {
+  if (ended_) return;
   if (!game_) {
     const bool start =
         event.type == SDL_MOUSEBUTTONDOWN ||
@@ -273,6 +278,7 @@ void FlightGameRun::handleEvent(const SDL_Event& event) {
 }
 
 void FlightGameRun::tick(double now, bool scripted) {
+  if (ended_) return;
   auto& controller = session_.controller();
   // A script does not wait for a click: its clock starts with the flight.
   if (scripted && !game_ && session_.ready() && controller.startElevationPause) controller.startAfterLoading();
@@ -354,8 +360,9 @@ int runFlightWindow(const FlightWindowSetup& setup) {
     if ((quit && pendingCaptures.empty()) || session.ended()) loop.stop();
   });
   loop.run();
-  run.reset();
+  run->end();
   session.close();
+  run.reset();
   return exitStatus;
 }
 

@@ -45,6 +45,10 @@ class FlightGameRun {
   // Inside the window's ImGui frame: the loading screen, then the game's texts.
   void draw(double now);
   bool flying() const { return game_ != nullptr; }
+  // The game ends (its controllers closed, its drawing removed from the view); call it before the
+  // session closes, whose last spins still run the window's ticks. Events and ticks then do nothing.
+  void end();
+  bool ended() const { return ended_; }
   bool leaveRequested() const { return leave_; }
   // The game's state as one JSON object (plane, view, orbs, race clock); empty before the flight.
   std::string stateJson() const;
@@ -62,7 +66,7 @@ class FlightGameRun {
   int width_, height_;
   double opened_ = 0, last_ = 0;
   std::unique_ptr<Game> game_;
-  bool leave_ = false;
+  bool leave_ = false, ended_ = false;
 };
 
 // The process exit status.

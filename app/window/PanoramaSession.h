@@ -113,7 +113,8 @@ class PanoramaSession {
   const std::optional<Ending>& ending() const { return ending_; }
   // The 360° menu's "reload": this panorama ends and asks for a new one at the point.
   void restartAt(float latitude, float longitude);
-  // The memory-pressure readings of the panorama opened next (a script's; empty: the system's).
+  // The memory-pressure readings of the panorama opened next, five a second (a script's; empty:
+  // the system's, once a second).
   void setMemoryPressureSource(std::function<bool()> source) { memorySource_ = std::move(source); }
 
   // Terrain levels of detail of the renderer made by open(): on unless set off before it loads.

@@ -7,7 +7,8 @@ namespace app {
 void PanoramaSession::bindEnding() {
   ending_.reset();
   controller_->setDelegate(&endingDelegate_);
-  if (memorySource_) controller_->setMemoryPressureSource(memorySource_);
+  // A script's pressure is read five times a second, so that it reaches a short loading.
+  if (memorySource_) controller_->setMemoryPressureSource(memorySource_, 0.2);
 }
 
 void PanoramaSession::restartAt(float latitude, float longitude) {

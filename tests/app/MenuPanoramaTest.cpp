@@ -66,6 +66,31 @@ testsupport::TempDir* MenuPanorama::dir_ = nullptr;
 
 }  // namespace
 
+TEST_F(MenuPanorama, UnderLastingMemoryPressureThePanoramaIsAbandonedAndTheMenuSaysWhy) {
+  std::ostringstream s;
+  s << "key return\n"  // the welcome's OK
+    << "memory on\n"
+    << "click " << kColumn << " " << rowCentre(1) << "\nwait 0.2\n"
+    << "type Wilderswil\nwait 0.2\nkey return\nwait 0.2\n"
+    << "key return\n"  // the first panorama's memory note
+    << "wait 10\nstate\n"
+    << "key return\nmemory off\nwait 0.2\n"
+    << "click " << kColumn << " " << rowCentre(1) << "\nwait 0.2\n"
+    << "type Wilderswil\nwait 0.2\nkey return\n"
+    << "wait 10\nkey space\nwait 1\nstate\n";
+  const auto r = run("memory", s.str());
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.jsonLines.size(), 2u) << r.out;
+  const auto& abandoned = r.jsonLines[0];
+  EXPECT_EQ(abandoned["screen"], "menu");
+  EXPECT_EQ(abandoned["alert"], "memory");
+  EXPECT_EQ(abandoned["alert_message"], "low memory");
+  // Without pressure the same place opens.
+  const auto& opened = r.jsonLines[1];
+  EXPECT_TRUE(opened["started"].get<bool>()) << opened.dump();
+  EXPECT_NEAR(opened["latitude"].get<double>(), 46.614, 1e-4);
+}
+
 #ifdef PANORAMA_FLIGHT_ASSETS
 TEST_F(MenuPanorama, TheFlightGameStartsFromTheTrackChoiceAndEscapeLeadsBackToTheMenu) {
   std::ostringstream s;
