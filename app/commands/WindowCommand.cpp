@@ -451,8 +451,15 @@ int runWindow(const app::CommonOptions& options) {
       if (runner && !runner->started()) runner->start(loop.now());
     }
     if (reloadAt) {
-      session.restartAt(reloadAt->first, reloadAt->second);
+      // The window's own screens go before the panorama ends, as for "back".
+      const auto [latitude, longitude] = *reloadAt;
       reloadAt.reset();
+      windowAr.leave();
+      detailView.reset();
+#ifdef PANORAMA_WITH_QUIZ
+      quiz.reset();
+#endif
+      session.restartAt(latitude, longitude);
       panoramaEnded();
       return;
     }

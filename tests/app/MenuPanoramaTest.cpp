@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -25,6 +26,7 @@ constexpr int kPlaneModeRow = 9, kTrackRow = 6;
 // The flight game's track 2 ("Interlaken & Jungfraujoch") is flown over rolling ground around its
 // centre; the resources also hold the plane's model and sounds when the flight game is built.
 constexpr float kTrackLatitude = 46.614179f, kTrackLongitude = 7.88196f;
+constexpr float kSlopeLatitude = 46.2f, kSlopeLongitude = 7.2f;
 
 class MenuPanorama : public ::testing::Test {
  protected:
@@ -35,6 +37,9 @@ class MenuPanorama : public ::testing::Test {
     testsupport::writeTerrainAround(folder, kTrackLatitude, kTrackLongitude, 49, [](double x, double y) {
       return 700 + 40 * std::sin(x / 300) * std::cos(y / 250);
     });
+    // A slope rising to the east around a second place, where the centre ray meets the ground.
+    testsupport::writeTerrainAround(folder, kSlopeLatitude, kSlopeLongitude, 9,
+                                    [](double x, double y) { return 800 + 0.3 * x + 0.1 * y; });
     std::ofstream(folder / "cityCoord_all.txt") << "Wilderswil\t46.6140000\t7.8820000\t3\t412\n";
     rendertest::writeWindowResources(folder);
 #ifdef PANORAMA_FLIGHT_ASSETS
@@ -89,6 +94,36 @@ TEST_F(MenuPanorama, UnderLastingMemoryPressureThePanoramaIsAbandonedAndTheMenuS
   const auto& opened = r.jsonLines[1];
   EXPECT_TRUE(opened["started"].get<bool>()) << opened.dump();
   EXPECT_NEAR(opened["latitude"].get<double>(), 46.614, 1e-4);
+}
+
+TEST_F(MenuPanorama, ReloadInThe360MenuOpensANewPanoramaAtThePoint) {
+  // A tap on the centre cursor, the bottom bar's visit to the point's 360° view (its menu open at
+  // the bottom), its "Move", then the alert's "Reload" (right of "Move" in the middle).
+  const auto r = run("reload",
+                     "key space\nwait 1.5\nstate\nwait 0.1\n"
+                     "click 640 360\nwait 0.5\nclick 617 681\nwait 3\nstate\nwait 0.1\n"
+                     "click 942 687\nwait 0.3\nclick 673 437\nwait 0.5\nstate\n"
+                     // The menu's welcome (its first appearance), then the first panorama's memory note.
+                     "key return\nwait 0.2\nkey return\n"
+                     "wait 6\nkey space\nwait 1\nstate\n",
+                     "--tiles 9 --lat 46.2 --lon 7.2 --date 2026-06-21T12:00");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.jsonLines.size(), 4u) << r.out;
+  const auto &before = r.jsonLines[0], &visited = r.jsonLines[1], &between = r.jsonLines[2],
+             &reloaded = r.jsonLines[3];
+  EXPECT_NEAR(before["latitude"].get<double>(), kSlopeLatitude, 1e-4);
+  ASSERT_TRUE(visited["animation"]["view360"].get<bool>()) << visited.dump();
+  // The point's position, as its 360° view names it ("46.113° - 7.167° (2094 m)").
+  double latitude = 0, longitude = 0;
+  ASSERT_EQ(std::sscanf(visited["animation"]["name360"].get<std::string>().c_str(), "%lf° - %lf°", &latitude,
+                        &longitude),
+            2)
+      << visited.dump();
+  EXPECT_GT(std::hypot(latitude - kSlopeLatitude, longitude - kSlopeLongitude), 0.01);
+  EXPECT_EQ(between["screen"], "menu") << between.dump();  // the old panorama ended; the menu launches the next
+  EXPECT_TRUE(reloaded["started"].get<bool>()) << reloaded.dump();
+  EXPECT_NEAR(reloaded["latitude"].get<double>(), latitude, 1e-3);
+  EXPECT_NEAR(reloaded["longitude"].get<double>(), longitude, 1e-3);
 }
 
 #ifdef PANORAMA_FLIGHT_ASSETS
