@@ -148,8 +148,9 @@ void EngineViewController::syncAnimationState() {
 
 void EngineViewController::setContent(std::unique_ptr<PanoramaContent> content) { content_ = std::move(content); }
 
-void EngineViewController::setMemoryPressureSource(platform::MemoryPressureMonitor::Source source) {
-  memoryMonitor_ = std::make_unique<platform::MemoryPressureMonitor>(std::move(source));
+void EngineViewController::setMemoryPressureSource(platform::MemoryPressureMonitor::Source source,
+                                                   double interval) {
+  memoryMonitor_ = std::make_unique<platform::MemoryPressureMonitor>(std::move(source), interval);
   memoryMonitor_->setHandler([this] { didReceiveMemoryWarning(); });
   memoryMonitor_->start();
 }

@@ -86,8 +86,8 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   void setAlertPresenter(std::function<void(const Alert&)> presenter) { alertPresenter_ = std::move(presenter); }
   // Seconds of each progress spin (0.1; tests and headless runs may use a manual clock instead).
   void setProgressSpin(double seconds) { progressSpin_ = seconds; }
-  // Replaces the system's memory-pressure reading (tests).
-  void setMemoryPressureSource(platform::MemoryPressureMonitor::Source source);
+  // Replaces the system's memory-pressure reading (tests), read every `interval` seconds.
+  void setMemoryPressureSource(platform::MemoryPressureMonitor::Source source, double interval = 1.0);
 
   // ---- pipeline ---------------------------------------------------------------------------
   void start();

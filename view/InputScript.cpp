@@ -216,6 +216,14 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       s.name = rest;
       push(s);
       t += kPressSeconds;
+    } else if (word == "memory") {
+      // The system's memory pressure as the panoramas read it from here on.
+      std::string state;
+      if (!(in >> state) || (state != "on" && state != "off") || !nothingMore())
+        return fail("memory needs on or off");
+      auto s = step(Kind::Memory, t);
+      s.value = state == "on" ? 1 : 0;
+      push(s);
     } else if (word == "state" || word == "quit") {
       if (!nothingMore()) return fail(word + " takes nothing");
       push(step(word == "state" ? Kind::State : Kind::Quit, t));

@@ -15,6 +15,7 @@
 //   spread DELTA                        (two-finger gesture: change of the fingers' spread)
 //   attitude ROLL PITCH YAW [QX QY QZ QW] | heading DEGREES ACCURACY | fix LAT LON ALT ACCURACY
 //   sensor FILE                         (a sensor recording, played from this point on)
+//   memory on|off                       (memory pressure as the panoramas read it from here on)
 //   capture FILE.png | state | quit
 // '#' starts a comment. `click`, `doubleclick`, `drag` and `key` take the script's clock past their
 // release; only `wait` advances it otherwise.
@@ -29,7 +30,7 @@ namespace view {
 
 struct ScriptStep {
   enum class Kind { MouseDown, MouseMove, MouseUp, Wheel, KeyDown, KeyUp, TouchDown, TouchMove, TouchUp, Spread,
-                    Capture, State, Quit, Text };
+                    Capture, State, Quit, Text, Memory };
   Kind kind = Kind::State;
   double time = 0;  // seconds from the start of the script
   float x = 0, y = 0;

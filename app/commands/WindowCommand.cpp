@@ -22,6 +22,7 @@
 #include "app/window/AppWindow.h"
 #include "app/window/Basic360Screen.h"
 #include "app/window/DetailViewUi.h"
+#include "app/window/FlightWindow.h"
 #include "app/window/LoadingScreenUi.h"
 #include "app/window/MainMenuScreen.h"
 #include "app/window/PanoramaSession.h"
@@ -113,7 +114,7 @@ int runWindow(const app::CommonOptions& options) {
   ImFont* labelFont = nullptr;
   std::string windowError;
   const bool opened = w.open(
-      "Panorama", width, height, 0,
+      "Panorama", width, height, SDL_INIT_GAMECONTROLLER,
       [&] {
         std::string fontError;
         labelFont = view::loadLabelFont(
@@ -150,8 +151,12 @@ int runWindow(const app::CommonOptions& options) {
 #endif
   double started = loop.now();
   bool prepared = false, quit = false, statePending = false;
+  // A script's memory pressure, read by every panorama it opens.
+  const bool scripted = script.has_value();
+  bool scriptMemoryPressure = false;
   auto openPanorama = [&](double latitude, double longitude, std::optional<platform::Instant> when) {
     sessionPtr = std::make_unique<app::PanoramaSession>(w.surface(), width, height);
+    if (scripted) sessionPtr->setMemoryPressureSource([&scriptMemoryPressure] { return scriptMemoryPressure; });
     sessionPtr->open(static_cast<float>(latitude), static_cast<float>(longitude), when);
 #ifdef PANORAMA_WITH_QUIZ
     quiz = std::make_unique<app::QuizWindow>(*sessionPtr);
@@ -171,6 +176,55 @@ int runWindow(const app::CommonOptions& options) {
     menu.panoramaEnded();
   };
   if (!openMenu) openPanorama(*options.latitude, *options.longitude, date);
+
+  // A panorama that ended by itself: a restart opens the next one, a lack of memory or a
+  // finished performance test hands over to the menu with its message.
+  std::optional<std::pair<float, float>> reloadAt;  // the 360° menu's reload, done after the frame
+  auto panoramaEnded = [&] {
+    const auto ending = sessionPtr->ending();
+    using Kind = app::PanoramaSession::Ending::Kind;
+    if (!ending || ending->kind == Kind::Finished) {
+      backToMenu();
+      return;
+    }
+    windowAr.leave();
+    detailView.reset();
+#ifdef PANORAMA_WITH_QUIZ
+    quiz.reset();
+#endif
+    sessionPtr->close();
+    sessionPtr.reset();
+    if (ending->kind == Kind::Restart) menu.panoramaRestart(ending->latitude, ending->longitude);
+    if (ending->kind == Kind::MemoryWarning) menu.panoramaMemoryWarning();
+  };
+
+  // The menu's flight game: the race of the chosen track over its panorama, in this window; its
+  // Escape leads back to the menu.
+  std::unique_ptr<app::FlightGameRun> flightRun;
+  auto openFlight = [&](const app::PanoramaRequest& request) {
+    auto track = flight::trackWithID(*request.planeTrack);
+    app::FlightWindowSetup setup;
+    std::string error;
+    if (!track || !flight::MeshLoader::loadObjMesh(setup.mesh, error)) {
+      std::fprintf(stderr, "error: the flight game cannot start: %s\n", error.c_str());
+      m.planeGameMode = false;
+      menu.panoramaEnded();
+      menu.showAlert(app::MenuAlert{"file error", "file error detail", "", ""});
+      return;
+    }
+    setup.track = *track;
+    setup.date = request.date;
+    sessionPtr = std::make_unique<app::PanoramaSession>(w.surface(), width, height);
+    flightRun = std::make_unique<app::FlightGameRun>(*sessionPtr, std::move(setup), width, height);
+  };
+  auto leaveFlight = [&] {
+    flightRun->end();
+    sessionPtr->close();  // its spins run this tick again: the ended game ignores them
+    flightRun.reset();
+    sessionPtr.reset();
+    m.planeGameMode = false;
+    menu.panoramaEnded();
+  };
   int exitStatus = app::kExitOk;
   std::vector<std::string> pendingCaptures;
   std::string modeText;
@@ -181,6 +235,7 @@ int runWindow(const app::CommonOptions& options) {
     actions.capture = [&](const std::string& file) { pendingCaptures.push_back(file); };
     actions.printState = [&] { statePending = true; };
     actions.quit = [&] { quit = true; };
+    actions.memoryPressure = [&](bool on) { scriptMemoryPressure = on; };
     runner = std::make_unique<app::ScriptRunner>(std::move(*script), width, height, std::move(actions));
   }
 
@@ -190,7 +245,8 @@ int runWindow(const app::CommonOptions& options) {
   auto overlay = [&] {
     app::beginImGuiFrame(runner ? scriptPointer : std::nullopt);
     if (!sessionPtr) menu.draw(width, height, loop.now());
-    if (sessionPtr) {
+    if (flightRun) flightRun->draw(loop.now());
+    else if (sessionPtr) {
       auto& session = *sessionPtr;
       auto& controller = session.controller();
       if (app::drawLoadingScreen(controller.loadingScreen, loop.now() - started, controller.disableGesture))
@@ -294,6 +350,10 @@ int runWindow(const app::CommonOptions& options) {
         scriptPointer = ImVec2(event.button.x, event.button.y);
       if (event.type == SDL_QUIT) quit = true;
       if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+      if (flightRun) {
+        flightRun->handleEvent(event);
+        continue;
+      }
       if (!sessionPtr) {
         if (event.type == SDL_KEYDOWN) handleKey(event.key.keysym.sym);
         continue;  // the menu takes its input through Dear ImGui
@@ -327,7 +387,12 @@ int runWindow(const app::CommonOptions& options) {
       if (auto input = app::toInputEvent(event, width, height, loop.now())) session.handleInput(*input);
     }
     if (!sessionPtr) {
-      if (auto request = menu.takePanorama()) openPanorama(request->latitude, request->longitude, request->date);
+      if (auto request = menu.takePanorama()) {
+        if (request->planeTrack)
+          openFlight(*request);
+        else
+          openPanorama(request->latitude, request->longitude, request->date);
+      }
       if (menu.quitRequested()) quit = true;
     }
     if (!sessionPtr) {
@@ -338,6 +403,22 @@ int runWindow(const app::CommonOptions& options) {
       }
       w.surface()->presentOverlayOnly();
       if (quit && pendingCaptures.empty()) loop.stop();
+      return;
+    }
+    if (flightRun) {
+      if (flightRun->ended()) return;
+      flightRun->tick(loop.now(), runner != nullptr);
+      if (statePending) {
+        statePending = false;
+        std::printf("{\"screen\":\"flight game\",\"game\":%s}\n",
+                    flightRun->flying() ? flightRun->stateJson().c_str() : "null");
+        std::fflush(stdout);
+      }
+      if (!sessionPtr->view() || !sessionPtr->view()->running()) w.surface()->presentOverlayOnly();
+      if (quit && pendingCaptures.empty())
+        loop.stop();
+      else if (flightRun->leaveRequested() || sessionPtr->ended())
+        leaveFlight();
       return;
     }
     auto& session = *sessionPtr;
@@ -363,10 +444,24 @@ int runWindow(const app::CommonOptions& options) {
         detailView->handlers.visit = [&session](const info::DescribedPoint& p) { session.visitPoint(p); };
         detailView->handlers.back = [&session] { session.back360(); };
         detailView->handlers.move = [&session](float lat, float lon) { session.moveObserverTo(lat, lon); };
+        detailView->handlers.restart = [&reloadAt](float lat, float lon) { reloadAt = std::make_pair(lat, lon); };
         session.setTarget360Screen(detailView.get());
       }
       prepared = true;
       if (runner && !runner->started()) runner->start(loop.now());
+    }
+    if (reloadAt) {
+      // The window's own screens go before the panorama ends, as for "back".
+      const auto [latitude, longitude] = *reloadAt;
+      reloadAt.reset();
+      windowAr.leave();
+      detailView.reset();
+#ifdef PANORAMA_WITH_QUIZ
+      quiz.reset();
+#endif
+      session.restartAt(latitude, longitude);
+      panoramaEnded();
+      return;
     }
     session.tick(loop.now());
     windowAr.tick();
@@ -385,11 +480,12 @@ int runWindow(const app::CommonOptions& options) {
     if (quit && pendingCaptures.empty())
       loop.stop();
     else if (session.ended())
-      backToMenu();
+      panoramaEnded();
   };
   loop.scheduleRepeating(1.0 / 60, uiTick);
   loop.run();
   windowAr.leave();
+  if (flightRun) flightRun->end();
   if (sessionPtr) sessionPtr->close();  // removeAll: every GL object of the renderer deleted
   return exitStatus;
 }

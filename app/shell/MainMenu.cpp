@@ -103,7 +103,7 @@ std::optional<PanoramaRequest> MainMenu::takeLaunch() {
   if (!launchPending_ || !launchAlertShown_) return std::nullopt;
   launchPending_ = false;
   inMenu = false;
-  PanoramaRequest request{startLatitude, startLongitude, startDate, startedWithTrueLocalization, doPerformanceTest};
+  PanoramaRequest request{startLatitude, startLongitude, startDate, startedWithTrueLocalization, doPerformanceTest, std::nullopt};
   doPerformanceTest = false;
   return request;
 }

@@ -17,6 +17,8 @@ struct MenuAlert {
   std::string title, message;
   // The message is a format whose "%@" takes the text of this key ("" for none).
   std::string messageArgument;
+  // An already localised message shown instead of the key's text (a message with figures in it).
+  std::string localizedMessage = {};
   bool operator==(const MenuAlert&) const = default;
 };
 
@@ -54,6 +56,7 @@ struct PanoramaRequest {
   std::optional<platform::Instant> date;  // none: now
   bool trueLocalization = false;
   bool performanceTest = false;
+  std::optional<int> planeTrack;  // the flight game's race on this track (its centre is the position)
 };
 
 class MainMenu {

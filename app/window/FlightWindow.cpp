@@ -31,10 +31,9 @@
 #include "view/InputScript.h"
 
 namespace app {
-namespace {
 
 // The game once the panorama is ready: the plane, the game, its sound and its drawing.
-struct Game {
+struct FlightGameRun::Game {
   Game(terrain::HeightMap& map, platform::RunLoop& loop, const FlightWindowSetup& setup)
       : flying(map, loop, flight::kGameTrack, setup.track, &sound),
         pass(setup.mesh.positions, setup.mesh.normals, setup.mesh.textureCoords, setup.mesh.vertexCount) {}
@@ -51,6 +50,12 @@ struct Game {
   std::string alert;
   double alertUntil = 0;
 };
+
+namespace {
+using Game = FlightGameRun::Game;
+
+// The settings store's key of the tilt steering choice (true: tilt, false: stick).
+constexpr const char* kTiltChoiceKey = "planeGyroControl";
 
 // The cockpit's head-up labels at their anchors: speed from the left one, the height above the
 // terrain up to the right one, the heading centred on the middle one.
@@ -106,7 +111,7 @@ void drawHud(Game& g, double now) {
   if (game.helpAlertVisible) drawHelpAlert(game);
 }
 
-std::string stateJson(const Game& g) {
+std::string gameStateJson(const Game& g) {
   const auto& game = g.flying.game;
   const auto& plane = g.flying.plane;
   nlohmann::ordered_json j;
@@ -145,6 +150,291 @@ std::string stateJson(const Game& g) {
 
 }  // namespace
 
+FlightGameRun::FlightGameRun(PanoramaSession& session, FlightWindowSetup setup, int width, int height)
+    : session_(session), setup_(std::move(setup)), width_(width), height_(height) {
+  auto& loop = platform::RunLoop::main();
+  session_.open(setup_.track.centerCoordinate.latitude, setup_.track.centerCoordinate.longitude, setup_.date);
+  opened_ = last_ = loop.now();
+}
+
+FlightGameRun::~FlightGameRun() { end(); }
+
+void FlightGameRun::end() {
+  ended_ = true;
+  if (!game_) return;
+  for (auto& [id, c] : game_->controllers) SDL_GameControllerClose(c);
+  if (session_.view()) {
+    session_.view()->setScenePass(nullptr);
+    session_.view()->setOverlayPass(nullptr);
+    session_.view()->setShadowCaster(nullptr);
+  }
+  game_.reset();
+}
+
+void FlightGameRun::draw(double now) {
+  if (ended_) return;
+  auto& controller = session_.controller();
+  if (drawLoadingScreen(controller.loadingScreen, now - opened_, controller.disableGesture))
+    controller.loadingHintButtonClicked();
+  if (game_) drawHud(*game_, now);
+}
+
+std::string FlightGameRun::stateJson() const { return game_ ? gameStateJson(*game_) : std::string(); }
+
+// Tilt steering's sensor: the script's attitudes, else the first controller with a gyroscope.
+void FlightGameRun::findTiltSensor() {
+  Game& g = *game_;
+  if (g.tiltSensor) return;
+  auto& loop = platform::RunLoop::main();
+  const auto& recording = setup_.tiltRecording;
+  if (recording) g.tiltSensor = std::make_unique<platform::ReplayMotionSensor>(recording, loop);
+  else g.tiltSensor = makeSdlGyroMotionSensor(loop);
+  g.flying.tiltAvailable = g.tiltSensor != nullptr;
+  if (!g.tiltSensor) return;
+  // A controller's own sensor steers even though that controller is connected.
+  g.flying.controls.tiltFromController = !recording;
+  g.tiltSensor->setUpdateInterval(1.0 / 60);
+  g.tiltSensor->start([&g](const platform::Attitude& a) {
+    g.attitude = flight::Attitude{static_cast<float>(a.roll),          static_cast<float>(a.pitch),
+                                  static_cast<float>(a.quaternion[0]), static_cast<float>(a.quaternion[1]),
+                                  static_cast<float>(a.quaternion[2]), static_cast<float>(a.quaternion[3])};
+  });
+  // The player's last choice of tilt or stick steering holds from game to game.
+  if (settings::Manager::sharedInstance().defaults().boolForKey(kTiltChoiceKey)) g.flying.enableTiltControl(true);
+}
+
+// The stick/tilt switch (key or controller button); the choice is kept in the settings store.
+void FlightGameRun::switchTilt() {
+  Game& g = *game_;
+  if (!g.flying.tiltAvailable) {
+    g.alert = platform::tr("no tilt sensor");
+    g.alertUntil = platform::RunLoop::main().now() + 4;
+    return;
+  }
+  g.flying.changeControlJoystickGyroButtonPressed();
+  auto& defaults = settings::Manager::sharedInstance().defaults();
+  defaults.setBool(kTiltChoiceKey, g.flying.controls.useTiltControl);
+  if (!defaults.synchronize()) platform::log("the tilt steering choice could not be saved");
+}
+
+void FlightGameRun::dropLostTiltSensor() {
+  Game& g = *game_;
+  if (!g.tiltSensor || g.tiltSensor->available()) return;
+  g.tiltSensor.reset();
+  g.attitude.reset();
+  g.flying.tiltAvailable = false;
+  if (g.flying.controls.useTiltControl) g.flying.changeControlJoystickGyroButtonPressed();
+}
+
+// The flight begins once the panorama is ready and the user clicked to start.
+void FlightGameRun::startGame(double now) {
+  auto& loop = platform::RunLoop::main();
+  render::OpenGLView& gl = *session_.view();
+  session_.prepareView(0);
+  game_ = std::make_unique<Game>(*session_.controller().heightMap(), loop, setup_);
+  Game& g = *game_;
+  for (const char* key : {"gaz", "gazPostComb", "near", "far", "boost"}) g.sound.initSound(key);
+  g.sound.playSound("start");
+  g.flying.autopilot = setup_.autopilot;
+  g.flying.game.altitudeChanged = [&gl](float altitude) { gl.setAltitude(altitude); };
+  g.flying.game.showAlert = [&g, &loop](const std::string& title, const std::string& message) {
+    g.alert = title + (message.empty() ? "" : ": " + message);
+    g.alertUntil = loop.now() + 4;
+  };
+  g.flying.plane.setCockpitTextureBound(static_cast<float>(width_) / 4096.0f * 50.0f);
+  g.flying.game.viewWidth = static_cast<float>(width_);
+  g.flying.game.viewHeight = static_cast<float>(height_);
+  g.baseFovx = gl.state().fovx;
+  g.baseFovy = gl.state().fovy;
+  g.flying.start();
+  g.flying.game.selectView(flight::kViewBehind);
+  // Controllers already plugged in.
+  for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    if (SDL_IsGameController(i))
+      if (SDL_GameController* c = SDL_GameControllerOpen(i))
+        g.controllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
+  if (!g.controllers.empty()) g.flying.controls.controllerDidConnected();
+  findTiltSensor();
+  gl.setScenePass([&g, &gl] {
+    const auto& plane = g.flying.plane;
+    if (plane.planeView != flight::kViewCockpit) g.pass.drawPlane(gl, g.frame);
+    const auto& gm = g.flying.game;
+    const glm::vec3 orb(gm.orbPositionX, gm.orbPositionY, gm.orbPositionZ);
+    if (plane.drawOrb)
+      g.pass.drawOrb(gl, orb, 400 * gl.settings().resolution, glm::length(orb - plane.planePosition),
+                     plane.visibilityOrbDistance);
+  });
+  gl.setShadowCaster([&g, &gl] { g.pass.drawShadow(gl, g.frame); });
+  gl.setOverlayPass([&g, &gl] {
+    auto& plane = g.flying.plane;
+    if (plane.planeView != flight::kViewCockpit) return;
+    plane.prepareCockpitFrame();
+    g.frame.S = plane.planeScaleAxisGL;
+    g.pass.drawCockpit(gl, g.frame, plane.cockpitTextureBound);
+    plane.setCockpitMatrix(glm::make_mat4(gl.projection()), glm::make_mat4(gl.modelView()));
+  });
+  last_ = now;
+  if (started) started();
+}
+
+void FlightGameRun::flyFrame(float dt) {
+  Game& g = *game_;
+  render::OpenGLView& gl = *session_.view();
+  g.flying.controls.keyboardUpdate(g.keys.keyboard(), dt);
+  if (g.attitude && g.flying.controls.useTiltControl) g.flying.tiltSample(*g.attitude);
+  g.flying.frame(dt);
+  auto& plane = g.flying.plane;
+  const flight::CameraPose pose = g.flying.camera();
+  gl.setPlaneCamera(render::OpenGLView::LookAt{{pose.eye.x, pose.eye.y, pose.eye.z},
+                                               {pose.target.x, pose.target.y, pose.target.z},
+                                               {pose.up.x, pose.up.y, pose.up.z}});
+  auto& s = gl.state();
+  s.planeAltitude = plane.planeAltitude;
+  if (plane.planeView == flight::kViewCockpit) {
+    const auto fov = flight::cockpitFieldOfView(static_cast<float>(width_), static_cast<float>(height_));
+    s.fovx = fov.fovx;
+    s.fovy = fov.fovy;
+  } else {
+    s.fovx = g.baseFovx * pose.fovScale;
+    s.fovy = g.baseFovy * pose.fovScale;
+  }
+  g.frame.R = plane.planeRotationAxisGL;
+  g.frame.T = plane.planeTranslationAxisGL;
+  g.frame.S = plane.planeScaleAxisGL;
+  g.frame.beaconLightLuminosity = plane.secCount;
+  g.frame.burnLightFactor = 10 * std::ceil(plane.boostValue) + 1.5f * plane.joystickThrottle + 0.5f;
+  g.frame.altitude = plane.planeAltitude;
+  gl.setShadowFocus(plane.planePosition, g.pass.radius());
+}
+
+void FlightGameRun::handleEvent(const SDL_Event& event) {
+  if (ended_) return;
+  if (!game_) {
+    const bool start =
+        event.type == SDL_MOUSEBUTTONDOWN ||
+        (event.type == SDL_KEYDOWN && (event.key.keysym.sym == SDLK_SPACE || event.key.keysym.sym == SDLK_RETURN));
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) leave_ = true;
+    if (start && session_.ready() && session_.controller().startElevationPause)
+      session_.controller().startAfterLoading();
+    return;
+  }
+  Game& g = *game_;
+  auto& gm = g.flying.game;
+  auto& loop = platform::RunLoop::main();
+  // The help alert takes the keys and the mouse until it is closed.
+  if (gm.helpAlertVisible) {
+    if (event.type == SDL_KEYDOWN && !event.key.repeat &&
+        (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_SPACE ||
+         event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_KP_ENTER))
+      gm.helpAlertDismissed();
+    const bool input = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_MOUSEBUTTONDOWN ||
+                       event.type == SDL_MOUSEBUTTONUP || event.type == SDL_MOUSEMOTION;
+    if (input) return;
+  }
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const bool down = event.type == SDL_KEYDOWN;
+      switch (g.keys.key(event.key.keysym.sym, down, event.key.repeat != 0)) {
+        case FlightKeys::Action::kBoostStart:
+          gm.boostPressBegan();
+          break;
+        case FlightKeys::Action::kBoostStop:
+          gm.boostPressEnded();
+          break;
+        case FlightKeys::Action::kNextView:
+          gm.planeChangeViewImageViewPressed();
+          break;
+        case FlightKeys::Action::kTilt:
+          switchTilt();
+          break;
+        case FlightKeys::Action::kHelp:
+          if (g.controllers.empty()) gm.planeHelpButtonPressed();
+          else gm.gamepadHelpButtonPressed();
+          break;
+        case FlightKeys::Action::kPause:
+          gm.pausePlayButtonPressed();
+          break;
+        case FlightKeys::Action::kRestart:
+          gm.restartTrackButtonPressed();
+          break;
+        case FlightKeys::Action::kQuit:
+          leave_ = true;
+          break;
+        case FlightKeys::Action::kNone:
+          break;
+      }
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button == SDL_BUTTON_LEFT) {
+        g.keys.stickStart(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+        g.flying.controls.stickTouchBegan();
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (g.keys.stickHeld()) {
+        const auto [L, M] = g.keys.stickOffset(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y),
+                                               g.flying.controls.maxJoystickBound);
+        g.flying.controls.stickMoved(L, M);
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button == SDL_BUTTON_LEFT && g.keys.stickHeld()) {
+        g.keys.stickEnd();
+        g.flying.controls.stickReleased();
+      }
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* c = SDL_GameControllerOpen(event.cdevice.which)) {
+        g.controllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
+        g.flying.controls.controllerDidConnected();
+        g.alert = "controller connected";
+        g.alertUntil = loop.now() + 3;
+        findTiltSensor();
+      }
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      auto it = g.controllers.find(event.cdevice.which);
+      if (it != g.controllers.end()) {
+        SDL_GameControllerClose(it->second);
+        g.controllers.erase(it);
+      }
+      if (g.controllers.empty()) g.flying.controls.controllerDidDisconnected();
+      dropLostTiltSensor();
+      break;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+      g.flying.gamepadAxis(event.caxis.axis, event.caxis.value);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      const auto actions = g.flying.gamepadButton(event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
+      if (actions.switchTilt) switchTilt();
+      if (actions.help) {  // the same button closes the alert
+        if (gm.helpAlertVisible) gm.helpAlertDismissed();
+        else gm.gamepadHelpButtonPressed();
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void FlightGameRun::tick(double now, bool scripted) {
+  if (ended_) return;
+  auto& controller = session_.controller();
+  // A script does not wait for a click: its clock starts with the flight.
+  if (scripted && !game_ && session_.ready() && controller.startElevationPause) controller.startAfterLoading();
+  // The flight starts once the descent after the click has landed.
+  if (!game_ && session_.ready() && !controller.startElevationPause && !controller.animations().descending() &&
+      session_.view() && controller.heightMap())
+    startGame(now);
+  if (game_) flyFrame(static_cast<float>(std::min(now - last_, 0.1)));
+  last_ = now;
+}
+
 int runFlightWindow(const FlightWindowSetup& setup) {
   std::optional<view::InputScript> script;
   if (!setup.script.empty()) {
@@ -168,31 +458,27 @@ int runFlightWindow(const FlightWindowSetup& setup) {
   auto& loop = platform::RunLoop::main();
   if (script) loop.setManualClock(true);
   PanoramaSession session(w.surface(), width, height);
-  session.open(setup.track.centerCoordinate.latitude, setup.track.centerCoordinate.longitude, setup.date);
-  const double opened = loop.now();
-  std::unique_ptr<Game> game;
+  FlightWindowSetup runSetup = setup;
+  // The script's attitudes stand for the controller's motion sensor.
+  if (script && script->hasSensors())
+    runSetup.tiltRecording = std::make_shared<const platform::SensorRecording>(script->sensors);
+  auto run = std::make_unique<FlightGameRun>(session, std::move(runSetup), width, height);
   bool quit = false, statePending = false;
   int exitStatus = kExitOk;
-  double last = loop.now();
   std::vector<std::string> pendingCaptures;
   std::unique_ptr<ScriptRunner> runner;
-  // The script's attitudes stand for the controller's motion sensor.
-  std::shared_ptr<const platform::SensorRecording> recording;
-  if (script && script->hasSensors()) recording = std::make_shared<const platform::SensorRecording>(script->sensors);
   if (script) {
     ScriptRunner::Actions actions;
     actions.capture = [&](const std::string& file) { pendingCaptures.push_back(file); };
     actions.printState = [&] { statePending = true; };
     actions.quit = [&] { quit = true; };
     runner = std::make_unique<ScriptRunner>(std::move(*script), width, height, std::move(actions));
+    run->started = [&] { runner->start(loop.now()); };
   }
 
   w.surface()->setOverlay([&] {
     beginImGuiFrame();
-    auto& controller = session.controller();
-    if (drawLoadingScreen(controller.loadingScreen, loop.now() - opened, controller.disableGesture))
-      controller.loadingHintButtonClicked();
-    if (game) drawHud(*game, loop.now());
+    run->draw(loop.now());
     endImGuiFrame();
     for (const auto& file : pendingCaptures)
       if (!writeWindowPng(w.window(), file)) {
@@ -203,212 +489,6 @@ int runFlightWindow(const FlightWindowSetup& setup) {
     pendingCaptures.clear();
   });
 
-  // Tilt steering's sensor: the script's attitudes, else the first controller with a gyroscope.
-  auto findTiltSensor = [&](Game& g) {
-    if (g.tiltSensor) return;
-    if (recording) g.tiltSensor = std::make_unique<platform::ReplayMotionSensor>(recording, loop);
-    else g.tiltSensor = makeSdlGyroMotionSensor(loop);
-    g.flying.tiltAvailable = g.tiltSensor != nullptr;
-    if (!g.tiltSensor) return;
-    // A controller's own sensor steers even though that controller is connected.
-    g.flying.controls.tiltFromController = !recording;
-    g.tiltSensor->setUpdateInterval(1.0 / 60);
-    g.tiltSensor->start([&g](const platform::Attitude& a) {
-      g.attitude = flight::Attitude{static_cast<float>(a.roll),          static_cast<float>(a.pitch),
-                                    static_cast<float>(a.quaternion[0]), static_cast<float>(a.quaternion[1]),
-                                    static_cast<float>(a.quaternion[2]), static_cast<float>(a.quaternion[3])};
-    });
-  };
-  auto dropLostTiltSensor = [&](Game& g) {
-    if (!g.tiltSensor || g.tiltSensor->available()) return;
-    g.tiltSensor.reset();
-    g.attitude.reset();
-    g.flying.tiltAvailable = false;
-    if (g.flying.controls.useTiltControl) g.flying.changeControlJoystickGyroButtonPressed();
-  };
-
-  // The flight begins once the panorama is ready and the user clicked to start.
-  auto startGame = [&] {
-    render::OpenGLView& gl = *session.view();
-    session.prepareView(0);
-    game = std::make_unique<Game>(*session.controller().heightMap(), loop, setup);
-    Game& g = *game;
-    for (const char* key : {"gaz", "gazPostComb", "near", "far", "boost"}) g.sound.initSound(key);
-    g.sound.playSound("start");
-    g.flying.autopilot = setup.autopilot;
-    g.flying.game.altitudeChanged = [&gl](float altitude) { gl.setAltitude(altitude); };
-    g.flying.game.showAlert = [&g, &loop](const std::string& title, const std::string& message) {
-      g.alert = title + (message.empty() ? "" : ": " + message);
-      g.alertUntil = loop.now() + 4;
-    };
-    g.flying.plane.setCockpitTextureBound(static_cast<float>(width) / 4096.0f * 50.0f);
-    g.flying.game.viewWidth = static_cast<float>(width);
-    g.flying.game.viewHeight = static_cast<float>(height);
-    g.baseFovx = gl.state().fovx;
-    g.baseFovy = gl.state().fovy;
-    g.flying.start();
-    g.flying.game.selectView(flight::kViewBehind);
-    // Controllers already plugged in.
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-      if (SDL_IsGameController(i))
-        if (SDL_GameController* c = SDL_GameControllerOpen(i))
-          g.controllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
-    if (!g.controllers.empty()) g.flying.controls.controllerDidConnected();
-    findTiltSensor(g);
-    gl.setScenePass([&g, &gl] {
-      const auto& plane = g.flying.plane;
-      if (plane.planeView != flight::kViewCockpit) g.pass.drawPlane(gl, g.frame);
-      const auto& gm = g.flying.game;
-      const glm::vec3 orb(gm.orbPositionX, gm.orbPositionY, gm.orbPositionZ);
-      if (plane.drawOrb)
-        g.pass.drawOrb(gl, orb, 400 * gl.settings().resolution, glm::length(orb - plane.planePosition),
-                       plane.visibilityOrbDistance);
-    });
-    gl.setShadowCaster([&g, &gl] { g.pass.drawShadow(gl, g.frame); });
-    gl.setOverlayPass([&g, &gl] {
-      auto& plane = g.flying.plane;
-      if (plane.planeView != flight::kViewCockpit) return;
-      plane.prepareCockpitFrame();
-      g.frame.S = plane.planeScaleAxisGL;
-      g.pass.drawCockpit(gl, g.frame, plane.cockpitTextureBound);
-      plane.setCockpitMatrix(glm::make_mat4(gl.projection()), glm::make_mat4(gl.modelView()));
-    });
-    if (runner) runner->start(loop.now());
-  };
-
-  auto flyFrame = [&](float dt) {
-    Game& g = *game;
-    render::OpenGLView& gl = *session.view();
-    g.flying.controls.keyboardUpdate(g.keys.keyboard(), dt);
-    if (g.attitude && g.flying.controls.useTiltControl) g.flying.tiltSample(*g.attitude);
-    g.flying.frame(dt);
-    auto& plane = g.flying.plane;
-    const flight::CameraPose pose = g.flying.camera();
-    gl.setPlaneCamera(render::OpenGLView::LookAt{{pose.eye.x, pose.eye.y, pose.eye.z},
-                                                 {pose.target.x, pose.target.y, pose.target.z},
-                                                 {pose.up.x, pose.up.y, pose.up.z}});
-    auto& s = gl.state();
-    s.planeAltitude = plane.planeAltitude;
-    if (plane.planeView == flight::kViewCockpit) {
-      const auto fov = flight::cockpitFieldOfView(static_cast<float>(width), static_cast<float>(height));
-      s.fovx = fov.fovx;
-      s.fovy = fov.fovy;
-    } else {
-      s.fovx = g.baseFovx * pose.fovScale;
-      s.fovy = g.baseFovy * pose.fovScale;
-    }
-    g.frame.R = plane.planeRotationAxisGL;
-    g.frame.T = plane.planeTranslationAxisGL;
-    g.frame.S = plane.planeScaleAxisGL;
-    g.frame.beaconLightLuminosity = plane.secCount;
-    g.frame.burnLightFactor = 10 * std::ceil(plane.boostValue) + 1.5f * plane.joystickThrottle + 0.5f;
-    g.frame.altitude = plane.planeAltitude;
-    gl.setShadowFocus(plane.planePosition, g.pass.radius());
-  };
-
-  auto onEvent = [&](const SDL_Event& event) {
-    Game& g = *game;
-    auto& gm = g.flying.game;
-    // The help alert takes the keys and the mouse until it is closed.
-    if (gm.helpAlertVisible) {
-      if (event.type == SDL_KEYDOWN && !event.key.repeat &&
-          (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_SPACE ||
-           event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_KP_ENTER))
-        gm.helpAlertDismissed();
-      const bool input = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_MOUSEBUTTONDOWN ||
-                         event.type == SDL_MOUSEBUTTONUP || event.type == SDL_MOUSEMOTION;
-      if (input) return;
-    }
-    switch (event.type) {
-      case SDL_KEYDOWN:
-      case SDL_KEYUP: {
-        const bool down = event.type == SDL_KEYDOWN;
-        switch (g.keys.key(event.key.keysym.sym, down, event.key.repeat != 0)) {
-          case FlightKeys::Action::kBoostStart:
-            gm.boostPressBegan();
-            break;
-          case FlightKeys::Action::kBoostStop:
-            gm.boostPressEnded();
-            break;
-          case FlightKeys::Action::kNextView:
-            gm.planeChangeViewImageViewPressed();
-            break;
-          case FlightKeys::Action::kTilt:
-            if (g.flying.tiltAvailable) {
-              g.flying.changeControlJoystickGyroButtonPressed();
-            } else {
-              g.alert = platform::tr("no tilt sensor");
-              g.alertUntil = loop.now() + 4;
-            }
-            break;
-          case FlightKeys::Action::kHelp:
-            if (g.controllers.empty()) gm.planeHelpButtonPressed();
-            else gm.gamepadHelpButtonPressed();
-            break;
-          case FlightKeys::Action::kPause:
-            gm.pausePlayButtonPressed();
-            break;
-          case FlightKeys::Action::kRestart:
-            gm.restartTrackButtonPressed();
-            break;
-          case FlightKeys::Action::kQuit:
-            quit = true;
-            break;
-          case FlightKeys::Action::kNone:
-            break;
-        }
-        break;
-      }
-      case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT) {
-          g.keys.stickStart(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
-          g.flying.controls.stickTouchBegan();
-        }
-        break;
-      case SDL_MOUSEMOTION:
-        if (g.keys.stickHeld()) {
-          const auto [L, M] = g.keys.stickOffset(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y),
-                                                 g.flying.controls.maxJoystickBound);
-          g.flying.controls.stickMoved(L, M);
-        }
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT && g.keys.stickHeld()) {
-          g.keys.stickEnd();
-          g.flying.controls.stickReleased();
-        }
-        break;
-      case SDL_CONTROLLERDEVICEADDED:
-        if (SDL_GameController* c = SDL_GameControllerOpen(event.cdevice.which)) {
-          g.controllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
-          g.flying.controls.controllerDidConnected();
-          g.alert = "controller connected";
-          g.alertUntil = loop.now() + 3;
-          findTiltSensor(g);
-        }
-        break;
-      case SDL_CONTROLLERDEVICEREMOVED: {
-        auto it = g.controllers.find(event.cdevice.which);
-        if (it != g.controllers.end()) {
-          SDL_GameControllerClose(it->second);
-          g.controllers.erase(it);
-        }
-        if (g.controllers.empty()) g.flying.controls.controllerDidDisconnected();
-        dropLostTiltSensor(g);
-        break;
-      }
-      case SDL_CONTROLLERAXISMOTION:
-        g.flying.gamepadAxis(event.caxis.axis, event.caxis.value);
-        break;
-      case SDL_CONTROLLERBUTTONDOWN:
-      case SDL_CONTROLLERBUTTONUP:
-        g.flying.gamepadButton(event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
-        break;
-      default:
-        break;
-    }
-  };
-
   loop.scheduleRepeating(1.0 / 60, [&] {
     if (runner && pendingCaptures.empty()) runner->advance(loop.now());
     SDL_Event event;
@@ -416,46 +496,22 @@ int runFlightWindow(const FlightWindowSetup& setup) {
       ImGui_ImplSDL2_ProcessEvent(&event);
       if (event.type == SDL_QUIT) quit = true;
       if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
-      if (game) {
-        onEvent(event);
-        continue;
-      }
-      const bool start =
-          event.type == SDL_MOUSEBUTTONDOWN ||
-          (event.type == SDL_KEYDOWN && (event.key.keysym.sym == SDLK_SPACE || event.key.keysym.sym == SDLK_RETURN));
-      if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) quit = true;
-      if (start && session.ready() && session.controller().startElevationPause)
-        session.controller().startAfterLoading();
+      run->handleEvent(event);
     }
-    // A script does not wait for a click: its clock starts with the flight.
-    if (runner && !game && session.ready() && session.controller().startElevationPause)
-      session.controller().startAfterLoading();
-    // The flight starts once the descent after the click has landed.
-    if (!game && session.ready() && !session.controller().startElevationPause &&
-        !session.controller().animations().descending() && session.view() && session.controller().heightMap())
-      startGame();
-    const double now = loop.now();
-    if (game) flyFrame(static_cast<float>(std::min(now - last, 0.1)));
-    last = now;
-    if (statePending && game) {
+    if (run->leaveRequested()) quit = true;
+    run->tick(loop.now(), runner != nullptr);
+    if (statePending && run->flying()) {
       statePending = false;
-      std::printf("%s\n", stateJson(*game).c_str());
+      std::printf("%s\n", run->stateJson().c_str());
       std::fflush(stdout);
     }
     if (!session.view() || !session.view()->running()) w.surface()->presentOverlayOnly();
     if ((quit && pendingCaptures.empty()) || session.ended()) loop.stop();
   });
   loop.run();
-  if (game) {
-    for (auto& [id, c] : game->controllers) SDL_GameControllerClose(c);
-    if (session.view()) {
-      session.view()->setScenePass(nullptr);
-      session.view()->setOverlayPass(nullptr);
-      session.view()->setShadowCaster(nullptr);
-    }
-    game.reset();
-  }
+  run->end();
   session.close();
+  run.reset();
   return exitStatus;
 }
 

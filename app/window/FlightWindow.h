@@ -4,15 +4,23 @@
 // tilting a controller with a gyroscope (key g), with the engine sound, the plane's shadow, the
 // game's texts, the race clock and, in the cockpit, the head-up labels over the picture; key h
 // shows the controls' help. `script` plays timed inputs on the run loop's manual clock, as in the
-// panorama's window; its attitude lines stand for the controller's motion sensor.
+// panorama's window; its attitude lines stand for the controller's motion sensor. The same game
+// runs in its own window (`panorama --fly --window`) and inside the menu's window (FlightGameRun).
+#include <SDL2/SDL.h>
+
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "flight/MeshLoader.h"
 #include "flight/PlaneTrack.h"
 #include "platform/CivilTime.h"
+#include "platform/Sensors.h"
 
 namespace app {
+
+class PanoramaSession;
 
 struct FlightWindowSetup {
   flight::PlaneTrack track;
@@ -20,6 +28,54 @@ struct FlightWindowSetup {
   std::optional<platform::Instant> date;
   std::string script;
   bool autopilot = false;  // the demo pilot flies
+  // Attitudes standing for a controller's motion sensor (a script's); none: the first controller
+  // with a gyroscope.
+  std::shared_ptr<const platform::SensorRecording> tiltRecording;
+};
+
+// The game over a panorama session opened at the track's centre in plane mode: the view starts on
+// a click (at once under a script), the flight begins once the descent has landed, and each window
+// tick flies one frame. The window owns the session, the events and the ImGui frame.
+class FlightGameRun {
+ public:
+  FlightGameRun(PanoramaSession& session, FlightWindowSetup setup, int width, int height);
+  ~FlightGameRun();
+  FlightGameRun(const FlightGameRun&) = delete;
+  FlightGameRun& operator=(const FlightGameRun&) = delete;
+
+  // A window event: before the flight a click, space or return starts the view; Escape, before
+  // or during the flight, asks to leave the game.
+  void handleEvent(const SDL_Event& event);
+  // After the events of a window tick (`now`: run-loop seconds; `scripted`: no click awaited).
+  void tick(double now, bool scripted);
+  // Inside the window's ImGui frame: the loading screen, then the game's texts.
+  void draw(double now);
+  bool flying() const { return game_ != nullptr; }
+  // The game ends (its controllers closed, its drawing removed from the view); call it before the
+  // session closes, whose last spins still run the window's ticks. Events and ticks then do nothing.
+  void end();
+  bool ended() const { return ended_; }
+  bool leaveRequested() const { return leave_; }
+  // The game's state as one JSON object (plane, view, orbs, race clock); empty before the flight.
+  std::string stateJson() const;
+  // Called once when the flight begins (a script's clock starts there).
+  std::function<void()> started;
+
+  struct Game;
+
+ private:
+  void startGame(double now);
+  void flyFrame(float dt);
+  void findTiltSensor();
+  void switchTilt();
+  void dropLostTiltSensor();
+
+  PanoramaSession& session_;
+  FlightWindowSetup setup_;
+  int width_, height_;
+  double opened_ = 0, last_ = 0;
+  std::unique_ptr<Game> game_;
+  bool leave_ = false, ended_ = false;
 };
 
 // The process exit status.

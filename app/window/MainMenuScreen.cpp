@@ -3,8 +3,12 @@
 #include <imgui.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstring>
 
+#include "flight/PlaneTrack.h"
+#include "flight/FlightGame.h"
+#include "flight/TrackTable.h"
 #include "pickers/PhotoLibrary.h"
 #include "places/PlaceKinds.h"
 #include "platform/Localization.h"
@@ -90,6 +94,7 @@ std::optional<PanoramaRequest> MainMenuScreen::takePanorama() {
 
 void MainMenuScreen::panoramaEnded() {
   menu_.panoramaEnded();
+  manager_.planeGameMode = false;
   if (manager_.fastMode) {
     manager_.setFastMode(false);
     manager_.disableFastMode();
@@ -97,6 +102,22 @@ void MainMenuScreen::panoramaEnded() {
   manager_.checkDate(std::nullopt);
   screen_ = Screen::Menu;
   restartLocalization();
+}
+
+void MainMenuScreen::panoramaRestart(double latitude, double longitude) {
+  // The new panorama follows the device only when it opens where the old one did.
+  const bool samePlace =
+      std::abs(latitude - menu_.startLatitude) < 1e-5 && std::abs(longitude - menu_.startLongitude) < 1e-5;
+  screen_ = Screen::Menu;
+  show(menu_.startAt(latitude, longitude, std::nullopt, samePlace && menu_.startedWithTrueLocalization));
+}
+
+void MainMenuScreen::panoramaMemoryWarning() {
+  menu_.inMenu = true;
+  manager_.planeGameMode = false;
+  screen_ = Screen::Menu;
+  restartLocalization();
+  show(MenuAlert{"memory", "low memory", ""});
 }
 
 void MainMenuScreen::escape() {
@@ -120,14 +141,18 @@ void MainMenuScreen::escape() {
 
 std::string MainMenuScreen::stateJson() const {
   nlohmann::ordered_json j;
-  static const char* names[] = {"menu", "search", "help", "about", "settings", "user places", "map", "photos"};
+  static const char* names[] = {"menu", "search", "help", "about", "settings", "user places", "map", "photos", "tracks"};
   j["screen"] = names[static_cast<int>(screen_)];
   if (settings_ && screen_ == Screen::Settings) j["settings_page"] = static_cast<int>(settings_->page());
   j["gps"] = indicator_.title;
   j["gps_progress"] = indicator_.progress;
   j["fast_mode"] = menu_.fastMode();
+  j["plane_game_mode"] = menu_.planeGameMode();
   j["start"] = menu_.startTitleKey();
   j["alert"] = alerts_.empty() ? "" : alerts_.front().title;
+  j["alert_message"] = alerts_.empty()                                      ? ""
+                       : !alerts_.front().localizedMessage.empty()          ? alerts_.front().localizedMessage
+                                                                            : alerts_.front().message;
   if (search_ && screen_ == Screen::Search) j["results"] = search_->searchNameArray.size();
   if (photos_ && screen_ == Screen::Photos) {
     j["photos"] = photos_->listed();
@@ -199,6 +224,7 @@ void MainMenuScreen::draw(int width, int height, double now) {
         screen_ = Screen::Menu;
       }
       break;
+    case Screen::Tracks: drawTracks(width, height); break;
     case Screen::UserPlaces:
       places_->draw(width, height);
       if (places_->finished()) {
@@ -217,6 +243,13 @@ void MainMenuScreen::draw(int width, int height, double now) {
       manager_.setFastMode(true);
       manager_.enableFastMode();
       manager_.setFOVAndUpdateMotion();
+    }
+    if (chosenTrack_) {
+      manager_.planeGameMode = true;
+      manager_.planeGame = flight::kGameTrack;
+      manager_.planeTrack = *chosenTrack_;
+      request->planeTrack = chosenTrack_;
+      chosenTrack_.reset();
     }
     manager_.checkVisibilityForPlaneGameModeAndDayLight();
     ready_ = request;
@@ -238,7 +271,13 @@ void MainMenuScreen::drawMenu(int width, int height) {
   }
   const bool modal = !alerts_.empty();
   int row = 0;
-  if (rowButton(upper(tr(menu_.startTitleKey())), "start", row++, width) && !modal) show(menu_.startMyPosition(location_));
+  if (rowButton(upper(tr(menu_.startTitleKey())), "start", row++, width) && !modal) {
+    // The window flies the race of a track; in plane game mode the start leads to their choice.
+    if (menu_.planeGameMode())
+      screen_ = Screen::Tracks;
+    else
+      show(menu_.startMyPosition(location_));
+  }
   if (rowButton(upper(tr("choose search position")), "search", row++, width) && !modal) openSearch();
   if (rowButton(upper(tr("choose map position")), "map", row++, width) && !modal) {
     map_ = std::make_unique<MapScreen>(width, height);
@@ -259,7 +298,9 @@ void MainMenuScreen::drawMenu(int width, int height) {
     settings_ = std::make_unique<SettingsScreen>(manager_, manager_.getTotalMemory());
     screen_ = Screen::Settings;
   }
-  if (rowButton(upper(tr("share position")), "places", row++, width) && !modal) {
+  if (menu_.planeGameMode()) {
+    if (rowButton(upper(tr("plane select track")), "tracks", row++, width) && !modal) screen_ = Screen::Tracks;
+  } else if (rowButton(upper(tr("share position")), "places", row++, width) && !modal) {
     places_ = std::make_unique<UserPlacesScreen>([this] {
       return net::ObserverPosition{location_.myLatitude, location_.myLongitude,
                                    static_cast<int>(location_.myAltitude), location_.isLocalizationAllowed,
@@ -269,8 +310,42 @@ void MainMenuScreen::drawMenu(int width, int height) {
   }
   if (rowButton(upper(tr("help")), "help", row++, width) && !modal) screen_ = Screen::Help;
   if (rowButton(upper(tr("about")), "about", row++, width) && !modal) screen_ = Screen::About;
+  const std::string plane = upper(tr("plane game mode")) + (menu_.planeGameMode() ? "  [x]" : "  [ ]");
+  if (rowButton(plane, "plane", row++, width) && !modal) show(menu_.setPlaneGameMode(!menu_.planeGameMode()));
   if (rowButton(upper(tr("quit")), "quit", row++, width) && !modal) quit_ = true;
   ImGui::End();
+}
+
+void MainMenuScreen::drawTracks(int width, int height) {
+  beginScreen("###tracks", width, height);
+  centredText(upper(tr("plane select track")), 100, width);
+  const auto tracks = flight::builtInTracks();
+  std::optional<int> chosen;
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    const std::string label = tracks[i].name + "  (" + std::to_string(tracks[i].distance) + " km)";
+    if (rowButton(label, ("track" + std::to_string(i)).c_str(), static_cast<int>(i), width)) chosen = static_cast<int>(i);
+  }
+  if (rowButton(upper(tr("back")), "tracksback", static_cast<int>(tracks.size()), width) && alerts_.empty())
+    screen_ = Screen::Menu;
+  ImGui::End();
+  if (chosen && alerts_.empty()) chooseTrack(*chosen);
+}
+
+// A track whose orbs lie beyond the visibility of the settings is refused with the distance it needs.
+void MainMenuScreen::chooseTrack(int index) {
+  const auto track = flight::trackWithID(index);
+  if (!track) return;
+  const auto choice = flight::trackSelected(*track, manager_.visibilityDistance);
+  if (!choice.accepted) {
+    alerts_.push_back(MenuAlert{"information", "plane track request distance %d", "", choice.alertMessage});
+    return;
+  }
+  screen_ = Screen::Menu;
+  if (auto refusal = menu_.startAt(track->centerCoordinate.latitude, track->centerCoordinate.longitude, std::nullopt)) {
+    show(refusal);
+    return;
+  }
+  chosenTrack_ = track->ID;
 }
 
 void MainMenuScreen::openSearch() {
@@ -364,7 +439,7 @@ void MainMenuScreen::drawText(int width, int height, const char* titleKey, const
 
 void MainMenuScreen::drawAlert(int width, int height) {
   const MenuAlert& alert = alerts_.front();
-  std::string message = tr(alert.message);
+  std::string message = alert.localizedMessage.empty() ? tr(alert.message) : alert.localizedMessage;
   if (!alert.messageArgument.empty())
     if (auto at = message.find("%@"); at != std::string::npos) message.replace(at, 2, tr(alert.messageArgument));
   ImGui::SetNextWindowPos(ImVec2(width / 2.0f, height / 2.0f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));

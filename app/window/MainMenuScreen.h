@@ -20,7 +20,7 @@ namespace app {
 
 class MainMenuScreen {
  public:
-  enum class Screen { Menu, Search, Help, About, Settings, UserPlaces, Map, Photos };
+  enum class Screen { Menu, Search, Help, About, Settings, UserPlaces, Map, Photos, Tracks };
 
   // `location`: the location service the menu runs until a fix of 10 m (none: no service).
   MainMenuScreen(settings::Manager& manager, std::unique_ptr<platform::LocationService> location);
@@ -32,8 +32,15 @@ class MainMenuScreen {
   std::optional<PanoramaRequest> takePanorama();
   // The panorama went back: the menu takes over and the location service runs again.
   void panoramaEnded();
+  // The panorama ended by asking for a new one at a position (a restart, or the 360° menu's
+  // reload): the next one opens there, with the present moment.
+  void panoramaRestart(double latitude, double longitude);
+  // The panorama abandoned its loading for lack of memory: the menu takes over with "memory".
+  void panoramaMemoryWarning();
   // The folder the photo picker lists (default: the user's pictures folder).
   void setPhotosFolder(std::filesystem::path folder) { photosFolder_ = std::move(folder); }
+  // An alert over the menu (the window's own failures).
+  void showAlert(const MenuAlert& alert) { alerts_.push_back(alert); }
   // Escape: the open child screen closes; in the menu itself the program ends.
   void escape();
   bool quitRequested() const { return quit_; }
@@ -42,6 +49,8 @@ class MainMenuScreen {
   std::string stateJson() const;
 
   // Button layout (view points): the column's centre and the centre of entry `row`.
+  // Menu rows of the flight game: the mode switch, and the track choice in place of "share position".
+  static constexpr int kPlaneModeRow = 9, kTrackRow = 6;
   static constexpr float kButtonWidth = 420, kButtonHeight = 44, kButtonStep = 52, kFirstButtonTop = 150;
 
  private:
@@ -50,6 +59,8 @@ class MainMenuScreen {
   void drawSearch(int width, int height);
   void drawText(int width, int height, const char* titleKey, const std::string& text, bool about);
   void drawAlert(int width, int height);
+  void drawTracks(int width, int height);
+  void chooseTrack(int index);
   void openSearch();
   void show(const std::optional<MenuAlert>& alert);
 
@@ -71,6 +82,7 @@ class MainMenuScreen {
   char searchText_[128] = {};
   std::string searchedText_;
   std::optional<PanoramaRequest> ready_;
+  std::optional<int> chosenTrack_;  // the race waiting for the launch
 };
 
 }  // namespace app

@@ -32,13 +32,14 @@ class PanoramaSession {
   ~PanoramaSession();
 
   // Creates the controller (its start runs 0.2 s later on the main run loop).
-  void open(float latitude, float longitude, std::optional<platform::Instant> date);
+  void open(float latitude, float longitude, std::optional<platform::Instant> date, bool isTrueLocalization = false,
+            bool isPerformanceTest = false);
   engine::EngineViewController& controller() { return *controller_; }
   const engine::EngineViewController& controller() const { return *controller_; }
   bool ready() const { return controller_ && controller_->ready; }
   bool ended() const { return !controller_ || controller_->ended(); }
-  // The renderer once the pipeline made it.
-  render::OpenGLView* view() { return view_; }
+  // The renderer once the pipeline made it, until the panorama ends (the controller deletes it).
+  render::OpenGLView* view() { return ended() ? nullptr : view_; }
   render::RenderModes* modes() { return modes_.get(); }
   view::ViewControl& control() { return control_; }
   const view::ViewControl& control() const { return control_; }
@@ -100,6 +101,22 @@ class PanoramaSession {
   std::function<void()> centreDetailRequested;
   std::function<std::string()> bottomBarText;
 
+  // ---- how the panorama ends (PanoramaSessionEnding.cpp) ------------------------------------------
+  // What the panorama asked of its owner when it ended by itself.
+  struct Ending {
+    enum class Kind { Finished, MemoryWarning, Restart, PerformanceTest };
+    Kind kind = Kind::Finished;
+    float latitude = 0, longitude = 0;  // Restart: where the next panorama opens
+    bool passed = false;                // PerformanceTest: no memory warning came
+  };
+  // Nothing while the panorama runs or when it was closed from outside.
+  const std::optional<Ending>& ending() const { return ending_; }
+  // The 360° menu's "reload": this panorama ends and asks for a new one at the point.
+  void restartAt(float latitude, float longitude);
+  // The memory-pressure readings of the panorama opened next, five a second (a script's; empty:
+  // the system's, once a second).
+  void setMemoryPressureSource(std::function<bool()> source) { memorySource_ = std::move(source); }
+
   // Terrain levels of detail of the renderer made by open(): on unless set off before it loads.
   bool levelsOfDetail = true;
   float levelOfDetailTolerance = 4.0f;  // pixels of height error a coarser level may make
@@ -113,6 +130,27 @@ class PanoramaSession {
   void bindAnimations();
   void prepareAnimation();
   void animationState(nlohmann::ordered_json& j) const;
+  void bindEnding();
+
+  // The controller's calls to its owner, kept for the window to act on after the tick.
+  class EndingDelegate : public engine::EngineViewControllerDelegate {
+   public:
+    explicit EndingDelegate(std::optional<Ending>& out) : out_(out) {}
+    void engineViewControllerDidFinish() override { out_ = Ending{Ending::Kind::Finished}; }
+    void engineViewControllerMemoryWarning() override { out_ = Ending{Ending::Kind::MemoryWarning}; }
+    void engineViewControllerRestartWithLat(float latitude, float longitude, bool) override {
+      out_ = Ending{Ending::Kind::Restart, latitude, longitude};
+    }
+    void engineViewControllerPerformanceTestFinished(bool passed, float) override {
+      out_ = Ending{Ending::Kind::PerformanceTest, 0, 0, passed};
+    }
+
+   private:
+    std::optional<Ending>& out_;
+  };
+  std::optional<Ending> ending_;
+  EndingDelegate endingDelegate_{ending_};
+  std::function<bool()> memorySource_;
 
   std::shared_ptr<render::GlSurface> surface_;
   int width_, height_;

@@ -135,6 +135,9 @@ void ScriptRunner::play(const view::ScriptStep& s) {
     case Kind::State:
       if (actions_.printState) actions_.printState();
       break;
+    case Kind::Memory:
+      if (actions_.memoryPressure) actions_.memoryPressure(s.value != 0);
+      break;
     case Kind::Quit:
       quitSent_ = true;
       if (actions_.quit) actions_.quit();

@@ -17,6 +17,7 @@ class ScriptRunner {
     std::function<void(const std::string& file)> capture;  // after the next presented frame
     std::function<void()> printState;
     std::function<void()> quit;
+    std::function<void(bool)> memoryPressure;  // the panoramas' memory readings from now on
   };
   ScriptRunner(view::InputScript script, int width, int height, Actions actions);
 

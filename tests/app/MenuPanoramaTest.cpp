@@ -1,0 +1,168 @@
+// What the menu does with the panoramas it opens, in the real window (SDL's offscreen video driver,
+// no audio device) on the manual clock: the flight game chosen by its track and left again, the
+// restart of a panorama at another point, and a panorama abandoned for lack of memory.
+#ifdef PANORAMA_PROGRAM
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "tests/render/RenderFixture.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TileFixture.h"
+
+namespace {
+
+// Centres of the menu's buttons in the 1280 × 720 window: 44-point rows, 52 apart from 150 down.
+constexpr int kColumn = 640;
+int rowCentre(int row) { return 150 + 52 * row + 22; }
+constexpr int kPlaneModeRow = 9, kTrackRow = 6;
+
+// The flight game's track 2 ("Interlaken & Jungfraujoch") is flown over rolling ground around its
+// centre; the resources also hold the plane's model and sounds when the flight game is built.
+constexpr float kTrackLatitude = 46.614179f, kTrackLongitude = 7.88196f;
+constexpr float kSlopeLatitude = 46.2f, kSlopeLongitude = 7.2f;
+
+class MenuPanorama : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new testsupport::TempDir();
+    const auto folder = dir_->path() / "resources";
+    std::filesystem::create_directories(folder);
+    testsupport::writeTerrainAround(folder, kTrackLatitude, kTrackLongitude, 49, [](double x, double y) {
+      return 700 + 40 * std::sin(x / 300) * std::cos(y / 250);
+    });
+    // A slope rising to the east around a second place, where the centre ray meets the ground.
+    testsupport::writeTerrainAround(folder, kSlopeLatitude, kSlopeLongitude, 9,
+                                    [](double x, double y) { return 800 + 0.3 * x + 0.1 * y; });
+    std::ofstream(folder / "cityCoord_all.txt") << "Wilderswil\t46.6140000\t7.8820000\t3\t412\n";
+    rendertest::writeWindowResources(folder);
+#ifdef PANORAMA_FLIGHT_ASSETS
+    const std::string assets =
+        std::string("'") + PANORAMA_FLIGHT_ASSETS + "' --out '" + folder.string() + "' >/dev/null";
+    ASSERT_EQ(std::system(assets.c_str()), 0);
+#endif
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+
+  // Runs the program without a position (the menu) on a first launch of its own folders.
+  static testsupport::ProgramOutput run(const std::string& name, const std::string& script,
+                                        const std::string& extra = "--tiles 49") {
+    const auto home = dir_->path() / name;
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    const auto file = home / "script.txt";
+    std::ofstream(file) << script;
+    return testsupport::runShell(testsupport::programEnvironment(home, dir_->path() / "resources") +
+                                 "'" PANORAMA_PROGRAM "' --script '" + file.string() + "' " + extra);
+  }
+
+  static testsupport::TempDir* dir_;
+};
+testsupport::TempDir* MenuPanorama::dir_ = nullptr;
+
+}  // namespace
+
+TEST_F(MenuPanorama, UnderLastingMemoryPressureThePanoramaIsAbandonedAndTheMenuSaysWhy) {
+  std::ostringstream s;
+  s << "key return\n"  // the welcome's OK
+    << "memory on\n"
+    << "click " << kColumn << " " << rowCentre(1) << "\nwait 0.2\n"
+    << "type Wilderswil\nwait 0.2\nkey return\nwait 0.2\n"
+    << "key return\n"  // the first panorama's memory note
+    << "wait 10\nstate\n"
+    << "key return\nmemory off\nwait 0.2\n"
+    << "click " << kColumn << " " << rowCentre(1) << "\nwait 0.2\n"
+    << "type Wilderswil\nwait 0.2\nkey return\n"
+    << "wait 10\nkey space\nwait 1\nstate\n";
+  const auto r = run("memory", s.str());
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.jsonLines.size(), 2u) << r.out;
+  const auto& abandoned = r.jsonLines[0];
+  EXPECT_EQ(abandoned["screen"], "menu");
+  EXPECT_EQ(abandoned["alert"], "memory");
+  EXPECT_EQ(abandoned["alert_message"], "low memory");
+  // Without pressure the same place opens.
+  const auto& opened = r.jsonLines[1];
+  EXPECT_TRUE(opened["started"].get<bool>()) << opened.dump();
+  EXPECT_NEAR(opened["latitude"].get<double>(), 46.614, 1e-4);
+}
+
+TEST_F(MenuPanorama, ReloadInThe360MenuOpensANewPanoramaAtThePoint) {
+  // A tap on the centre cursor, the bottom bar's visit to the point's 360° view (its menu open at
+  // the bottom), its "Move", then the alert's "Reload" (right of "Move" in the middle).
+  const auto r = run("reload",
+                     "key space\nwait 1.5\nstate\nwait 0.1\n"
+                     "click 640 360\nwait 0.5\nclick 617 681\nwait 3\nstate\nwait 0.1\n"
+                     "click 942 687\nwait 0.3\nclick 673 437\nwait 0.5\nstate\n"
+                     // The menu's welcome (its first appearance), then the first panorama's memory note.
+                     "key return\nwait 0.2\nkey return\n"
+                     "wait 6\nkey space\nwait 1\nstate\n",
+                     "--tiles 9 --lat 46.2 --lon 7.2 --date 2026-06-21T12:00");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.jsonLines.size(), 4u) << r.out;
+  const auto &before = r.jsonLines[0], &visited = r.jsonLines[1], &between = r.jsonLines[2],
+             &reloaded = r.jsonLines[3];
+  EXPECT_NEAR(before["latitude"].get<double>(), kSlopeLatitude, 1e-4);
+  ASSERT_TRUE(visited["animation"]["view360"].get<bool>()) << visited.dump();
+  // The point's position, as its 360° view names it ("46.113° - 7.167° (2094 m)").
+  double latitude = 0, longitude = 0;
+  ASSERT_EQ(std::sscanf(visited["animation"]["name360"].get<std::string>().c_str(), "%lf° - %lf°", &latitude,
+                        &longitude),
+            2)
+      << visited.dump();
+  EXPECT_GT(std::hypot(latitude - kSlopeLatitude, longitude - kSlopeLongitude), 0.01);
+  EXPECT_EQ(between["screen"], "menu") << between.dump();  // the old panorama ended; the menu launches the next
+  EXPECT_TRUE(reloaded["started"].get<bool>()) << reloaded.dump();
+  EXPECT_NEAR(reloaded["latitude"].get<double>(), latitude, 1e-3);
+  EXPECT_NEAR(reloaded["longitude"].get<double>(), longitude, 1e-3);
+}
+
+#ifdef PANORAMA_FLIGHT_ASSETS
+TEST_F(MenuPanorama, TheFlightGameStartsFromTheTrackChoiceAndEscapeLeadsBackToTheMenu) {
+  std::ostringstream s;
+  s << "key return\n"  // the welcome's OK
+    << "click " << kColumn << " " << rowCentre(kPlaneModeRow) << "\nwait 0.2\nstate\n"
+    << "key return\n"  // the plane game's first explanation
+    << "click " << kColumn << " " << rowCentre(kTrackRow) << "\nwait 0.2\nstate\n"
+    // Track 1 needs more than the 49 tiles let one see.
+    << "click " << kColumn << " " << rowCentre(1) << "\nwait 0.2\nstate\n"
+    << "key return\nwait 0.1\n"
+    << "click " << kColumn << " " << rowCentre(2) << "\nwait 0.2\n"
+    << "key return\n"  // the first panorama's memory note
+    << "wait 12\nstate\nwait 2\nstate\nwait 0.1\n"
+    << "key escape\nwait 0.3\nstate\n";
+  const auto r = run("flight", s.str());
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.jsonLines.size(), 6u) << r.out;
+  const auto &mode = r.jsonLines[0], &tracks = r.jsonLines[1], &refused = r.jsonLines[2];
+  EXPECT_EQ(mode["plane_game_mode"], true);
+  EXPECT_EQ(mode["start"], "start my position plane");
+  EXPECT_EQ(tracks["screen"], "tracks");
+  EXPECT_EQ(refused["screen"], "tracks");
+  EXPECT_EQ(refused["alert"], "information");
+  const std::string message = refused["alert_message"];
+  EXPECT_NE(message.find(" km"), std::string::npos) << message;  // the distance the track needs
+
+  const auto &flying = r.jsonLines[3], &later = r.jsonLines[4];
+  EXPECT_EQ(flying["screen"], "flight game");
+  ASSERT_TRUE(flying["game"].is_object()) << r.out;
+  EXPECT_EQ(flying["game"]["plane_state"], 1) << "flying";
+  EXPECT_EQ(flying["game"]["orbs_total"], 19) << "the race of track 2";
+  EXPECT_GT(later["game"]["race_time_s"].get<double>(), flying["game"]["race_time_s"].get<double>() + 1.5);
+
+  const auto& back = r.jsonLines[5];
+  EXPECT_EQ(back["screen"], "menu");
+  EXPECT_EQ(back["plane_game_mode"], false);  // the modes go off when a panorama ends
+}
+#endif
+
+#endif
