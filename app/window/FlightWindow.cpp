@@ -33,6 +33,9 @@
 namespace app {
 namespace {
 
+// The settings store's key of the tilt steering choice (true: tilt, false: stick).
+constexpr const char* kTiltChoiceKey = "planeGyroControl";
+
 // The game once the panorama is ready: the plane, the game, its sound and its drawing.
 struct Game {
   Game(terrain::HeightMap& map, platform::RunLoop& loop, const FlightWindowSetup& setup)
@@ -218,6 +221,20 @@ int runFlightWindow(const FlightWindowSetup& setup) {
                                     static_cast<float>(a.quaternion[0]), static_cast<float>(a.quaternion[1]),
                                     static_cast<float>(a.quaternion[2]), static_cast<float>(a.quaternion[3])};
     });
+
+    // The player's last choice of tilt or stick steering holds from game to game.
+    if (m.defaults().boolForKey(kTiltChoiceKey)) g.flying.enableTiltControl(true);
+  };
+  // The stick/tilt switch (key or controller button); the choice is kept in the settings store.
+  auto switchTilt = [&](Game& g) {
+    if (!g.flying.tiltAvailable) {
+      g.alert = platform::tr("no tilt sensor");
+      g.alertUntil = loop.now() + 4;
+      return;
+    }
+    g.flying.changeControlJoystickGyroButtonPressed();
+    m.defaults().setBool(kTiltChoiceKey, g.flying.controls.useTiltControl);
+    if (!m.defaults().synchronize()) platform::log("the tilt steering choice could not be saved");
   };
   auto dropLostTiltSensor = [&](Game& g) {
     if (!g.tiltSensor || g.tiltSensor->available()) return;
@@ -334,12 +351,7 @@ int runFlightWindow(const FlightWindowSetup& setup) {
             gm.planeChangeViewImageViewPressed();
             break;
           case FlightKeys::Action::kTilt:
-            if (g.flying.tiltAvailable) {
-              g.flying.changeControlJoystickGyroButtonPressed();
-            } else {
-              g.alert = platform::tr("no tilt sensor");
-              g.alertUntil = loop.now() + 4;
-            }
+            switchTilt(g);
             break;
           case FlightKeys::Action::kHelp:
             if (g.controllers.empty()) gm.planeHelpButtonPressed();
@@ -401,9 +413,15 @@ int runFlightWindow(const FlightWindowSetup& setup) {
         g.flying.gamepadAxis(event.caxis.axis, event.caxis.value);
         break;
       case SDL_CONTROLLERBUTTONDOWN:
-      case SDL_CONTROLLERBUTTONUP:
-        g.flying.gamepadButton(event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
+      case SDL_CONTROLLERBUTTONUP: {
+        const auto actions = g.flying.gamepadButton(event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
+        if (actions.switchTilt) switchTilt(g);
+        if (actions.help) {  // the same button closes the alert
+          if (gm.helpAlertVisible) gm.helpAlertDismissed();
+          else gm.gamepadHelpButtonPressed();
+        }
         break;
+      }
       default:
         break;
     }
