@@ -26,6 +26,10 @@ GamepadElement gamepadButtonElement(int sdlButton) {
       return GamepadElement::kButtonA;  // SDL_CONTROLLER_BUTTON_A
     case 2:
       return GamepadElement::kButtonX;  // SDL_CONTROLLER_BUTTON_X
+    case 3:
+      return GamepadElement::kButtonY;  // SDL_CONTROLLER_BUTTON_Y
+    case 4:
+      return GamepadElement::kButtonBack;  // SDL_CONTROLLER_BUTTON_BACK
     case 9:
       return GamepadElement::kLeftShoulder;  // SDL_CONTROLLER_BUTTON_LEFTSHOULDER
     case 10:
@@ -87,6 +91,12 @@ GamepadElement updateGamepadButton(GamepadState& pad, int sdlButton, bool presse
       break;
     case GamepadElement::kButtonX:
       pad.buttonX = pressed;
+      break;
+    case GamepadElement::kButtonY:
+      pad.buttonY = pressed;
+      break;
+    case GamepadElement::kButtonBack:
+      pad.buttonBack = pressed;
       break;
     case GamepadElement::kLeftShoulder:
       pad.leftShoulder = pressed ? 1.0f : 0.0f;
@@ -242,6 +252,9 @@ GamepadActions FlightControls::gamepadValueChanged(const GamepadState& pad, Game
       canChangeView = true;
     }
   }
+  // The stick/tilt switch and the help, once per press, paused or not.
+  if (e == GamepadElement::kButtonY && pad.buttonY) actions.switchTilt = true;
+  if (e == GamepadElement::kButtonBack && pad.buttonBack) actions.help = true;
   return actions;
 }
 

@@ -19,6 +19,8 @@ enum class GamepadElement {
   kRightShoulder,
   kButtonA,
   kButtonX,
+  kButtonY,     // tilt steering on or off
+  kButtonBack,  // the help alert
   kLeftThumbstick,
   kRightThumbstick
 };
@@ -31,7 +33,7 @@ GamepadElement gamepadAxisElement(int sdlAxis);
 // The state of every element, as the controller last reported it. Thumbstick y is up positive.
 struct GamepadState {
   float leftTrigger = 0, rightTrigger = 0, leftShoulder = 0, rightShoulder = 0;
-  bool buttonA = false, buttonX = false;
+  bool buttonA = false, buttonX = false, buttonY = false, buttonBack = false;
   float leftX = 0, leftY = 0, rightX = 0, rightY = 0;
   // Pressed when the value passes this threshold (triggers and shoulders).
   static constexpr float kPressThreshold = 0.1f;
@@ -57,6 +59,8 @@ struct KeyboardKeys {
 struct GamepadActions {
   bool startBoost = false, stopBoost = false;
   bool nextView = false;
+  bool switchTilt = false;  // Y pressed: the stick/tilt switch
+  bool help = false;        // Back pressed: the help alert
   bool hideOnScreenControls = true;
 };
 

@@ -65,24 +65,25 @@ void FlightSession::frame(float dt) {
   game.motionUpdate();
 }
 
-void FlightSession::gamepadChanged(GamepadElement element) {
+GamepadActions FlightSession::gamepadChanged(GamepadElement element) {
   const auto actions = controls.gamepadValueChanged(pad_, element, plane.planeState == kPaused, true,
                                                     plane.planeView == kViewOrbital, game.boostDraining());
   if (actions.startBoost) game.boostPressBegan();
   if (actions.stopBoost) game.boostPressEnded();
   if (actions.nextView) game.planeChangeViewImageViewPressed();
+  return actions;
 }
 
-void FlightSession::gamepadAxis(int sdlAxis, int value) {
+GamepadActions FlightSession::gamepadAxis(int sdlAxis, int value) {
   controls.controllerDidConnected();
   const GamepadElement e = updateGamepadAxis(pad_, sdlAxis, value);
-  if (e != GamepadElement::kNone) gamepadChanged(e);
+  return e != GamepadElement::kNone ? gamepadChanged(e) : GamepadActions{};
 }
 
-void FlightSession::gamepadButton(int sdlButton, bool pressed) {
+GamepadActions FlightSession::gamepadButton(int sdlButton, bool pressed) {
   controls.controllerDidConnected();
   const GamepadElement e = updateGamepadButton(pad_, sdlButton, pressed);
-  if (e != GamepadElement::kNone) gamepadChanged(e);
+  return e != GamepadElement::kNone ? gamepadChanged(e) : GamepadActions{};
 }
 
 }  // namespace flight

@@ -42,9 +42,11 @@ class FlightSession {
   static constexpr double kTiltCalibrationDelay = 0.3;
   bool tiltAvailable = false;
 
-  // A controller event in SDL's standard layout (axis values −32768 … 32767).
-  void gamepadAxis(int sdlAxis, int value);
-  void gamepadButton(int sdlButton, bool pressed);
+  // A controller event in SDL's standard layout (axis values −32768 … 32767). Steering, boost and
+  // view are handled here; the returned actions the window carries out (the tilt switch, which
+  // it also keeps in the settings, and the help alert).
+  GamepadActions gamepadAxis(int sdlAxis, int value);
+  GamepadActions gamepadButton(int sdlButton, bool pressed);
 
   bool autopilot = false;  // the demo mode
   float viewAngle = 1;     // the field-of-view choice 1 … 4
@@ -55,7 +57,7 @@ class FlightSession {
   OrbitAngles orbit;
 
  private:
-  void gamepadChanged(GamepadElement element);
+  GamepadActions gamepadChanged(GamepadElement element);
   platform::RunLoop& loop_;
   platform::RunLoop::TimerId calibrationTimer_ = 0;
   terrain::TerrainQueries queries_;

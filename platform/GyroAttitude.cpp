@@ -11,6 +11,20 @@ void GyroAttitude::integrate(double rateX, double rateY, double rateZ, double se
   twist_ += rateZ * seconds;
 }
 
+void GyroAttitude::correctWithGravity(double ax, double ay, double az, double seconds) {
+  const double g = std::sqrt(ax * ax + ay * ay + az * az);
+  if (seconds <= 0 || std::abs(g / kStandardGravity - 1) > kGravityTolerance) return;
+  const double k = seconds / (kGravityTimeConstant + seconds);
+  // Gravity's "up" seen from a controller tilted by θ about x after a rotation φ about z:
+  // (cos θ sin φ, cos θ cos φ, −sin θ).
+  const double across = std::hypot(ax, ay);
+  tilt_ += k * (std::atan2(-az, across) - tilt_);
+  if (across < 0.5 * g) return;  // nearly straight up or down: the rotation is not seen
+  double gap = std::atan2(ax, ay) - twist_;
+  gap = std::remainder(gap, 2 * std::numbers::pi);  // the shorter way round
+  twist_ += k * gap;
+}
+
 void GyroAttitude::reset() { tilt_ = turn_ = twist_ = 0; }
 
 Attitude GyroAttitude::attitude() const {

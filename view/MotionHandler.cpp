@@ -55,6 +55,7 @@ void ViewControl::computeTargets() {
     else yaw0To2Pi = 0;
     yaw = yaw0To2Pi + northOffset;
     roll = initRoll - manualYOffset;
+    if (orbit.active && !disableGesture) sensorOrbitTargets();
     return;
   }
   pitch = 0;
@@ -69,6 +70,18 @@ void ViewControl::computeTargets() {
   if (manualCalibrateMode) roll = initRoll;
 }
 
+// In the 360° view the device turns the orbit: turning it right takes the camera round the point
+// to the left, tilting it up takes the camera below the point, both from the angles the view
+// began with. The attitude's roll runs from 0 (straight down) to π (straight up) in both
+// interfaces, so it is negated to look down from 0 to −π.
+void ViewControl::sensorOrbitTargets() {
+  roll = std::clamp(-roll, -3.1365926f, -0.005f);
+  orbit.moveAlpha = wrapTwoPi(orbit.motionAlpha + (orbit.eyeYaw - yaw));
+  orbit.moveBeta = std::min(orbit.motionBeta + (orbit.eyeRoll - roll - kHalfPi), 3.1414926f);
+  orbit.alpha = orbit.moveAlpha;
+  orbit.beta = orbit.moveBeta;
+}
+
 void ViewControl::normaliseAngles() {
   yaw = wrapTwoPi(yaw);
   oldYaw = wrapTwoPi(oldYaw);
@@ -80,7 +93,7 @@ void ViewControl::applyFilter() {
   const float f = lowPassFactor(defaultStabilizatorLowPassFactor, stabilizatorZoomInfluence, zoomScale,
                                 updateMotionInterval);
   stabilizatorLowPassFactor = f;
-  if (orbit.active && pauseMode) {
+  if (orbit.active) {
     filterOrbit(f);
     return;
   }

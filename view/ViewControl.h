@@ -178,6 +178,7 @@ class ViewControl {
   void action(const std::string& text) const;
   void calibrationDrag();
   void filterOrbit(float f);
+  void sensorOrbitTargets();
 
   engine::PanoramaRenderer* renderer_ = nullptr;
 };

@@ -21,11 +21,17 @@ class SdlGyroMotionSensor : public platform::MotionSensor {
   void start(Handler handler) override {
     stop();
     SDL_GameControllerSetSensorEnabled(controller_, SDL_SENSOR_GYRO, SDL_TRUE);
+    // The accelerometer, when there is one, holds the tilt against the gyroscope's drift.
+    accelerometer_ = SDL_GameControllerHasSensor(controller_, SDL_SENSOR_ACCEL) &&
+                     SDL_GameControllerSetSensorEnabled(controller_, SDL_SENSOR_ACCEL, SDL_TRUE) == 0;
     gyro_.reset();
     timer_ = loop_.scheduleRepeating(interval_, [this, handler] {
       float rates[3] = {0, 0, 0};
       if (SDL_GameControllerGetSensorData(controller_, SDL_SENSOR_GYRO, rates, 3) != 0) return;
       gyro_.integrate(rates[0], rates[1], rates[2], interval_);
+      float gravity[3] = {0, 0, 0};
+      if (accelerometer_ && SDL_GameControllerGetSensorData(controller_, SDL_SENSOR_ACCEL, gravity, 3) == 0)
+        gyro_.correctWithGravity(gravity[0], gravity[1], gravity[2], interval_);
       if (handler) handler(gyro_.attitude());
     });
   }
@@ -33,6 +39,8 @@ class SdlGyroMotionSensor : public platform::MotionSensor {
     if (timer_) loop_.cancel(timer_);
     timer_ = 0;
     SDL_GameControllerSetSensorEnabled(controller_, SDL_SENSOR_GYRO, SDL_FALSE);
+    if (accelerometer_) SDL_GameControllerSetSensorEnabled(controller_, SDL_SENSOR_ACCEL, SDL_FALSE);
+    accelerometer_ = false;
   }
 
  private:
@@ -40,6 +48,7 @@ class SdlGyroMotionSensor : public platform::MotionSensor {
   platform::RunLoop& loop_;
   platform::GyroAttitude gyro_;
   double interval_ = 1.0 / 60;
+  bool accelerometer_ = false;
   platform::RunLoop::TimerId timer_ = 0;
 };
 

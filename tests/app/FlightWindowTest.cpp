@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -40,11 +42,13 @@ class FlightWindow : public ::testing::Test {
     dir_ = nullptr;
   }
 
-  static testsupport::ProgramOutput run(const std::string& script) {
+  // One game in the window; `home` holds the settings, data and cache folders (the suite's
+  // folder unless given, so that a test can start from a first launch).
+  static testsupport::ProgramOutput run(const std::string& script, const std::filesystem::path& home = {}) {
     const auto& d = dir_->path();
     const auto file = d / "flight-script.txt";
     std::ofstream(file) << script;
-    return testsupport::runShell(testsupport::programEnvironment(d, d / "resources") +
+    return testsupport::runShell(testsupport::programEnvironment(home.empty() ? d : home, d / "resources") +
                                  "'" PANORAMA_PROGRAM
                                  "' --fly --track 2 --window --tiles 49 --date 2026-06-21T12:00 --script '" +
                                  file.string() + "'");
@@ -143,11 +147,12 @@ TEST_F(FlightWindow, TheCockpitHeadUpLabelsShowTheStateAtTheirAnchors) {
 }
 
 TEST_F(FlightWindow, TiltStepsThroughTheScriptsAttitudesAndTheHelpAlertPausesTheGame) {
+  // A first launch steers by tilt whenever a motion sensor is there: the attitude held 0.3 s after
+  // the start is neutral.
+  const auto home = dir_->path() / "tilt-home";
   auto r = run(
-      "wait 1\n"
       "attitude 1.5708 0 0\n"
-      "key g\n"  // tilt on: the attitude held 0.3 s later is neutral
-      "wait 0.6\n"
+      "wait 1\n"
       "state\n"
       "attitude 1.5708 0.3 0\n"  // turned like a wheel, beyond the full travel
       "wait 0.3\n"
@@ -163,13 +168,13 @@ TEST_F(FlightWindow, TiltStepsThroughTheScriptsAttitudesAndTheHelpAlertPausesThe
       "wait 0.1\n"
       "key return\n"
       "wait 0.5\n"
-      "state\n");
+      "state\n",
+      home);
   ASSERT_EQ(r.status, 0) << r.out;
   ASSERT_EQ(r.jsonLines.size(), 5u) << r.out;
   const auto &neutral = r.jsonLines[0], &turned = r.jsonLines[1], &off = r.jsonLines[2], &help = r.jsonLines[3],
              &closed = r.jsonLines[4];
   EXPECT_TRUE(neutral["tilt_control"].get<bool>());
-  EXPECT_EQ(neutral["action"], "Tilt steering");
   EXPECT_NEAR(neutral["stick"][0].get<double>(), 0, 1e-3);
   EXPECT_NEAR(neutral["stick"][1].get<double>(), 0, 1e-3);
   EXPECT_NEAR(turned["stick"][0].get<double>(), 1, 1e-3) << "full roll input";
@@ -186,6 +191,40 @@ TEST_F(FlightWindow, TiltStepsThroughTheScriptsAttitudesAndTheHelpAlertPausesThe
   EXPECT_EQ(closed["plane_state"], 1);
   EXPECT_FALSE(closed.contains("alert"));
   EXPECT_GT(closed["race_time_s"].get<double>(), help["race_time_s"].get<double>() + 0.2) << "the clock runs again";
+}
+
+TEST_F(FlightWindow, TheTiltChoiceLastsIntoTheNextGame) {
+  // Each game starts with the choice the previous one ended with, then switches it.
+  const auto home = dir_->path() / "choice-home";
+  const std::string script =
+      "attitude 1.5708 0 0\n"
+      "wait 0.5\n"
+      "state\n"
+      "wait 0.1\n"
+      "key g\n"
+      "wait 0.2\n"
+      "state\n";
+  struct Game {
+    bool startsWithTilt;
+    const char* switchedAction;
+  };
+  const Game games[] = {{true, "Stick steering"}, {false, "Tilt steering"}};
+  for (size_t i = 0; i < std::size(games); ++i) {
+    auto r = run(script, home);
+    ASSERT_EQ(r.status, 0) << "game " << i << "\n" << r.out;
+    ASSERT_EQ(r.jsonLines.size(), 2u) << "game " << i << "\n" << r.out;
+    EXPECT_EQ(r.jsonLines[0]["tilt_control"].get<bool>(), games[i].startsWithTilt) << "game " << i;
+    EXPECT_EQ(r.jsonLines[1]["tilt_control"].get<bool>(), !games[i].startsWithTilt) << "game " << i;
+    EXPECT_EQ(r.jsonLines[1]["action"], games[i].switchedAction) << "game " << i;
+  }
+  // Without a motion sensor the game steers by stick and leaves the stored choice alone.
+  auto r = run("wait 0.5\nstate\n", home);
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.jsonLines.size(), 1u) << r.out;
+  EXPECT_FALSE(r.jsonLines[0]["tilt_control"].get<bool>());
+  r = run(script, home);
+  ASSERT_EQ(r.jsonLines.size(), 2u) << r.out;
+  EXPECT_TRUE(r.jsonLines[0]["tilt_control"].get<bool>()) << "tilt again, as the second game left it";
 }
 
 TEST_F(FlightWindow, AnUnreadableScriptIsRefusedBeforeAWindowOpens) {

@@ -171,6 +171,29 @@ TEST(FlightControls, ShouldersSteerTheRudderAndButtonABoosts) {
   EXPECT_TRUE(controls.gamepadValueChanged(pad, GamepadElement::kButtonA, false, true, false, true).stopBoost);
 }
 
+// Y switches between stick and tilt steering and Back opens the help, once per press, whether the
+// game flies or waits paused; releasing them does nothing, and no other element asks for either.
+TEST(FlightControls, ButtonsYAndBackSwitchTiltAndOpenTheHelp) {
+  constexpr int kA = 0, kX = 2, kY = 3, kBack = 4;  // SDL's standard layout
+  struct Press {
+    int sdlButton;
+    bool pressed, paused;
+    bool switchTilt, help;
+  } presses[] = {
+      {kY, true, false, true, false},    {kY, false, false, false, false}, {kY, true, true, true, false},
+      {kBack, true, false, false, true}, {kBack, false, false, false, false}, {kBack, true, true, false, true},
+      {kA, true, false, false, false},   {kX, true, false, false, false},
+  };
+  FlightControls controls;
+  GamepadState pad;
+  for (const auto& p : presses) {
+    const GamepadElement e = flight::updateGamepadButton(pad, p.sdlButton, p.pressed);
+    const auto actions = controls.gamepadValueChanged(pad, e, p.paused, true, false, false);
+    EXPECT_EQ(actions.switchTilt, p.switchTilt) << p.sdlButton << " " << p.pressed << " " << p.paused;
+    EXPECT_EQ(actions.help, p.help) << p.sdlButton << " " << p.pressed << " " << p.paused;
+  }
+}
+
 TEST(FlightControls, KeyboardEasesToFullDeflectionAndBack) {
   FlightControls controls;
   flight::KeyboardKeys keys;
@@ -194,6 +217,8 @@ TEST(FlightControls, SdlStandardLayoutMapsOntoTheGameElements) {
                  {SDL_CONTROLLER_BUTTON_X, GamepadElement::kButtonX},
                  {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, GamepadElement::kLeftShoulder},
                  {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, GamepadElement::kRightShoulder},
+                 {SDL_CONTROLLER_BUTTON_Y, GamepadElement::kButtonY},
+                 {SDL_CONTROLLER_BUTTON_BACK, GamepadElement::kButtonBack},
                  {SDL_CONTROLLER_BUTTON_B, GamepadElement::kNone},
                  {SDL_CONTROLLER_BUTTON_START, GamepadElement::kNone}};
   for (const auto& b : buttons) EXPECT_EQ(flight::gamepadButtonElement(b.sdl), b.element) << b.sdl;

@@ -379,3 +379,54 @@ TEST_F(Control, In360ViewADragOrbitsTheCameraAroundThePoint) {
     EXPECT_FALSE(v.touchesEnded({500, 400}));
   }
 }
+
+namespace {
+
+// In sensor mode the device turns the 360° view's orbit: the view keeps looking the way the
+// device looks, from a camera on the orbit; gestures off (an animation running) leave it alone.
+TEST(SensorOrbit, TheDeviceTurnsThe360ViewsOrbit) {
+  struct Case {
+    const char* what;
+    double roll, yaw;  // the device's raw angles (roll π/2: level; yaw anticlockwise)
+    bool gesturesOff;
+    float alphaChange, beta;
+  } cases[] = {
+      {"held as when the view began", kHalfPi, -0.5, false, 0, kHalfPi},
+      {"turned 0.4 rad right", kHalfPi, -0.9, false, -0.4f, kHalfPi},
+      {"tilted 0.3 rad up", kHalfPi + 0.3, -0.5, false, 0, kHalfPi + 0.3f},
+      {"straight down: just above the point", 0, -0.5, false, 0, 0.005f},
+      {"straight up: just below it", kPi, -0.5, false, 0, 3.1365926f},
+      {"during an animation", kHalfPi + 0.3, -0.9, true, 0, 1.4f},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    testsupport::FakeRenderer r;
+    ViewControl v;
+    v.setRenderer(&r);
+    v.pauseMode = false;
+    v.updateMotionInterval = 1.0f / 50;
+    v.orbit = {};
+    v.orbit.active = true;
+    v.orbit.distance = 3000;
+    // The view began looking at azimuth 0.5 rad, 0.17 rad down.
+    v.orbit.eyeYaw = 0.5f;
+    v.orbit.eyeRoll = -0.17f;
+    v.orbit.motionAlpha = 3 * kHalfPi - 0.5f;
+    v.orbit.motionBeta = kHalfPi + 0.17f;
+    const float alpha = v.orbit.motionAlpha, beta = 1.4f;
+    v.orbit.alpha = v.orbit.oldAlpha = v.orbit.moveAlpha = alpha;
+    v.orbit.beta = v.orbit.oldBeta = v.orbit.moveBeta = beta;
+    v.disableGesture = k.gesturesOff;
+    const auto a = attitude(k.roll, 0, k.yaw);
+    for (int i = 0; i < 400; ++i) v.motionUpdate(&a);
+    EXPECT_NEAR(std::remainder(v.orbit.alpha - alpha, kTwoPi), k.alphaChange, 1e-3f);
+    EXPECT_NEAR(v.orbit.beta, k.beta, 1e-3f);
+    if (k.gesturesOff) continue;
+    // The view looks the device's way and at the orbit's centre.
+    EXPECT_NEAR(std::remainder(r.yaw - (-k.yaw), kTwoPi), 0, 1e-3f);
+    EXPECT_NEAR(std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z), 3000, 0.5f);
+    EXPECT_NEAR(r.roll, std::atan2(-r.y, std::hypot(r.x, r.z)), 1e-3f);
+  }
+}
+
+}  // namespace
