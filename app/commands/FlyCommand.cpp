@@ -273,7 +273,8 @@ app::Registrar registrar{app::Command{
       cli.add_option("--view", g_fly.view, "With --fly --snapshot: airshow, orbital, behind (default) or cockpit");
       cli.add_flag("--window", g_fly.window,
                    "With --fly: play the game in a window (mouse drag or arrows: stick, a/d: rudder, +/-: throttle, "
-                   "b: boost, v: view, p: pause, a game controller at any time); --autopilot flies the demo; "
+                   "b: boost, v: view, g or a controller's Y: tilt steering, kept for the next game, h or Back: help, "
+                   "p: pause, a game controller at any time); --autopilot flies the demo; "
                    "--script plays timed inputs");
 
       g_cli = &cli;

@@ -285,6 +285,44 @@ TEST_F(ScriptCommand, FlightsToThe360ViewAndToANewStandpoint) {
   EXPECT_NE(moved["animation"]["camera"]["x"].get<double>(), 0);
 }
 
+// In sensor mode the device turns the 360° view's orbit: turned left, the camera goes round the
+// point the same angle; tilted up, it sinks toward the point's level, at the same distance.
+TEST_F(ScriptCommand, TheMotionSensorTurnsThe360ViewsOrbit) {
+  auto r =
+      run("attitude 1.2 0 0         # held 0.37 rad down, at the ground\n"
+          "key space\n"
+          "wait 1.5\n"
+          "key v        # fly to the centre point\n"
+          "wait 3\n"
+          "state\n"
+          "attitude 1.2 0 0.3       # turned 0.3 rad left\n"
+          "wait 3\n"
+          "state\n"
+          "attitude 1.5 0 0.3       # and tilted 0.3 rad up\n"
+          "wait 3\n"
+          "state\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.states.size(), 3u) << r.out;
+  const auto &down = r.states[0]["animation"], &turned = r.states[1]["animation"], &tilted = r.states[2]["animation"];
+  ASSERT_TRUE(r.states[0]["motion_sensor"].get<bool>()) << r.out;
+  ASSERT_TRUE(down["view360"].get<bool>()) << r.out;
+  ASSERT_TRUE(down.contains("orbit")) << r.out;
+  const double deg = 180 / M_PI;
+  // Looking down by 0.37 rad, the camera stands above the point by as much (beta from the vertical).
+  EXPECT_NEAR(down["orbit"]["beta_deg"].get<double>(), 1.2 * deg, 0.1);
+  const double alphaTurn = std::fmod(turned["orbit"]["alpha_deg"].get<double>() -
+                                         down["orbit"]["alpha_deg"].get<double>() + 540.0, 360.0) - 180.0;
+  EXPECT_NEAR(alphaTurn, 0.3 * deg, 0.1);
+  EXPECT_NEAR(yawChange(r.states[0]["yaw_deg"], r.states[1]["yaw_deg"]), -0.3 * deg, 0.1) << "the view turns left";
+  EXPECT_NEAR(turned["orbit"]["beta_deg"].get<double>(), 1.2 * deg, 0.1);
+  EXPECT_NEAR(tilted["orbit"]["beta_deg"].get<double>(), 1.5 * deg, 0.1);
+  EXPECT_NEAR(tilted["orbit"]["alpha_deg"].get<double>(), turned["orbit"]["alpha_deg"].get<double>(), 0.1);
+  // Tilted up, the camera sinks by more than a fifth of the orbit's radius (cos 1.2 − cos 1.5 ≈ 0.29).
+  const double radius = down["orbit"]["distance_m"].get<double>();
+  EXPECT_LT(tilted["camera"]["y"].get<double>(), turned["camera"]["y"].get<double>() - 0.2 * radius) << r.out;
+  EXPECT_DOUBLE_EQ(tilted["orbit"]["distance_m"].get<double>(), down["orbit"]["distance_m"].get<double>());
+}
+
 // The skyline (first terrain row per column) of a snapshot at a step of the descent.
 TEST_F(ScriptCommand, SnapshotShowsAStepOfTheDescent) {
   const auto& d = dir_->path();
