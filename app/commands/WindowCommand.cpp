@@ -35,6 +35,7 @@
 #include "app/window/SdlWindowSurface.h"
 #include "app/window/ViewControlUi.h"
 #include "app/window/WindowAr.h"
+#include "net/Downloader.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
@@ -341,7 +342,9 @@ int runWindow(const app::CommonOptions& options) {
   // Events and the loading screen, also during the loading stages' spins.
   auto uiTick = [&] {
     if (runner && !runner->started() && !sessionPtr) runner->start(loop.now());  // the menu is ready at once
-    if (runner && pendingCaptures.empty()) runner->advance(loop.now());
+    // On the manual clock the menu's script waits for the service's answers, which take real time.
+    const bool menuAwaitsService = !sessionPtr && net::Downloader::runningCount() > 0;
+    if (runner && pendingCaptures.empty() && !menuAwaitsService) runner->advance(loop.now());
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       ImGui_ImplSDL2_ProcessEvent(&event);

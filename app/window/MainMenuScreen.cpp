@@ -9,9 +9,13 @@
 #include "flight/PlaneTrack.h"
 #include "flight/FlightGame.h"
 #include "flight/TrackTable.h"
+#include "net/NotificationNames.h"
+#include "net/ServiceAnswer.h"
+#include "net/ServiceRequests.h"
 #include "pickers/PhotoLibrary.h"
 #include "places/PlaceKinds.h"
 #include "platform/Localization.h"
+#include "platform/Notifications.h"
 #include "platform/OpenUrl.h"
 
 #ifndef PANORAMA_VERSION_STRING
@@ -63,10 +67,42 @@ MainMenuScreen::MainMenuScreen(settings::Manager& manager, std::unique_ptr<platf
     alerts_.push_back(alert);
   if (!alerts_.empty()) alertFrame_ = ImGui::GetFrameCount();  // up before the first frame
   restartLocalization();
+  downloadUserPlaces();
 }
 
 MainMenuScreen::~MainMenuScreen() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
   if (service_) service_->stop();
+}
+
+// The places all users share, asked of the service when the menu opens with a network: an "OK"
+// answer replaces the user place catalogue; any other answer or no answer leaves it as it was
+// and says why.
+void MainMenuScreen::downloadUserPlaces() {
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.addObserver(this, net::kNotificationUserDownloadSuccess, [this](const platform::Notification& n) {
+    const auto data = n.userInfo.find("data");
+    const std::string bytes = data == n.userInfo.end() ? std::string() : data->second;
+    switch (net::writeUserPlacesAnswer(bytes, manager_.coordinatePath(places::kUser))) {
+      case net::UserPlacesDownload::ServerError:
+        show(MenuAlert{"server error", "", "", bytes});
+        break;
+      case net::UserPlacesDownload::WriteFailed:
+        show(MenuAlert{"file error", "file error detail", ""});
+        break;
+      case net::UserPlacesDownload::Written:
+        userPlacesDownloaded_ = true;
+        break;
+      case net::UserPlacesDownload::Ignored:
+        break;
+    }
+  });
+  center.addObserver(this, net::kNotificationUserDownloadError, [this](const platform::Notification&) {
+    show(MenuAlert{"connection status", "no server connection", ""});
+  });
+  auto& requests = net::ServiceRequests::shared();
+  requests.checkNetworkConnection();
+  requests.downloadUserTargets();  // nothing without a network
 }
 
 void MainMenuScreen::restartLocalization() {
@@ -150,6 +186,7 @@ std::string MainMenuScreen::stateJson() const {
   j["plane_game_mode"] = menu_.planeGameMode();
   j["start"] = menu_.startTitleKey();
   j["alert"] = alerts_.empty() ? "" : alerts_.front().title;
+  j["user_places_downloaded"] = userPlacesDownloaded_;
   j["alert_message"] = alerts_.empty()                                      ? ""
                        : !alerts_.front().localizedMessage.empty()          ? alerts_.front().localizedMessage
                                                                             : alerts_.front().message;

@@ -55,6 +55,7 @@ class MainMenuScreen {
 
  private:
   void restartLocalization();
+  void downloadUserPlaces();
   void drawMenu(int width, int height);
   void drawSearch(int width, int height);
   void drawText(int width, int height, const char* titleKey, const std::string& text, bool about);
@@ -82,7 +83,8 @@ class MainMenuScreen {
   char searchText_[128] = {};
   std::string searchedText_;
   std::optional<PanoramaRequest> ready_;
-  std::optional<int> chosenTrack_;  // the race waiting for the launch
+  std::optional<int> chosenTrack_;
+  bool userPlacesDownloaded_ = false;  // the service's places replaced the catalogue  // the race waiting for the launch
 };
 
 }  // namespace app
