@@ -37,6 +37,8 @@ class MainMenuScreen {
   void panoramaRestart(double latitude, double longitude);
   // The panorama abandoned its loading for lack of memory: the menu takes over with "memory".
   void panoramaMemoryWarning();
+  // A performance-test panorama ended: the settings screen shows the result.
+  void performanceTestFinished(bool passed);
   // The folder the photo picker lists (default: the user's pictures folder).
   void setPhotosFolder(std::filesystem::path folder) { photosFolder_ = std::move(folder); }
   // An alert over the menu (the window's own failures).
@@ -56,6 +58,8 @@ class MainMenuScreen {
  private:
   void restartLocalization();
   void downloadUserPlaces();
+  // The explanation of a screen the first time it opens (`flag`: its one-time user default).
+  void showOnce(const char* flag, const MenuAlert& alert);
   void drawMenu(int width, int height);
   void drawSearch(int width, int height);
   void drawText(int width, int height, const char* titleKey, const std::string& text, bool about);
