@@ -204,6 +204,17 @@ SettingAlert SettingViewController::resetButtonPressed() {
                       [] {}};
 }
 
+void SettingViewController::performPerformanceTestButtonPressed() {
+  writeSettings();
+  manager_.loadSettings();
+  requireTest = true;
+}
+
+SettingAlert SettingViewController::performanceTestResult(bool passed, float) {
+  if (passed) return SettingAlert{"performance test", "ok memory", false, nullptr, nullptr};
+  return SettingAlert{"memory", "low memory", false, nullptr, nullptr};
+}
+
 void SettingViewController::backButtonPressed() {
   writeSettings();
   manager_.loadSettings();

@@ -69,6 +69,11 @@ class SettingViewController {
   SettingAlert resetButtonPressed();
   // Closing: fields → dictionary → file, then the Manager reloads them.
   void backButtonPressed();
+  // The performance test: the choices written and loaded, then the menu opens a test panorama.
+  void performPerformanceTestButtonPressed();
+  // The test panorama ended (`fps` is not used): "performance test" / "ok memory" when it
+  // passed, "memory" / "low memory" when memory ran short.
+  SettingAlert performanceTestResult(bool passed, float fps);
 
   // The controls' selected segments.
   int distanceSegment() const { return distanceSegmentedIndex_; }
@@ -87,7 +92,7 @@ class SettingViewController {
   float totalMemory = 0;  // gigabytes
   int maxKmDistanceWithDeviceMemory = 0;
 
-  bool finished = false, requireReload = false;
+  bool finished = false, requireReload = false, requireTest = false;
 
  private:
   void applyDistance(int s);

@@ -35,6 +35,7 @@
 #include "app/window/SdlWindowSurface.h"
 #include "app/window/ViewControlUi.h"
 #include "app/window/WindowAr.h"
+#include "net/Downloader.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
@@ -154,10 +155,11 @@ int runWindow(const app::CommonOptions& options) {
   // A script's memory pressure, read by every panorama it opens.
   const bool scripted = script.has_value();
   bool scriptMemoryPressure = false;
-  auto openPanorama = [&](double latitude, double longitude, std::optional<platform::Instant> when) {
+  auto openPanorama = [&](double latitude, double longitude, std::optional<platform::Instant> when,
+                          bool performanceTest = false) {
     sessionPtr = std::make_unique<app::PanoramaSession>(w.surface(), width, height);
     if (scripted) sessionPtr->setMemoryPressureSource([&scriptMemoryPressure] { return scriptMemoryPressure; });
-    sessionPtr->open(static_cast<float>(latitude), static_cast<float>(longitude), when);
+    sessionPtr->open(static_cast<float>(latitude), static_cast<float>(longitude), when, false, performanceTest);
 #ifdef PANORAMA_WITH_QUIZ
     quiz = std::make_unique<app::QuizWindow>(*sessionPtr);
 #endif
@@ -196,6 +198,7 @@ int runWindow(const app::CommonOptions& options) {
     sessionPtr.reset();
     if (ending->kind == Kind::Restart) menu.panoramaRestart(ending->latitude, ending->longitude);
     if (ending->kind == Kind::MemoryWarning) menu.panoramaMemoryWarning();
+    if (ending->kind == Kind::PerformanceTest) menu.performanceTestFinished(ending->passed);
   };
 
   // The menu's flight game: the race of the chosen track over its panorama, in this window; its
@@ -341,7 +344,9 @@ int runWindow(const app::CommonOptions& options) {
   // Events and the loading screen, also during the loading stages' spins.
   auto uiTick = [&] {
     if (runner && !runner->started() && !sessionPtr) runner->start(loop.now());  // the menu is ready at once
-    if (runner && pendingCaptures.empty()) runner->advance(loop.now());
+    // On the manual clock the menu's script waits for the service's answers, which take real time.
+    const bool menuAwaitsService = !sessionPtr && net::Downloader::runningCount() > 0;
+    if (runner && pendingCaptures.empty() && !menuAwaitsService) runner->advance(loop.now());
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       ImGui_ImplSDL2_ProcessEvent(&event);
@@ -391,7 +396,7 @@ int runWindow(const app::CommonOptions& options) {
         if (request->planeTrack)
           openFlight(*request);
         else
-          openPanorama(request->latitude, request->longitude, request->date);
+          openPanorama(request->latitude, request->longitude, request->date, request->performanceTest);
       }
       if (menu.quitRequested()) quit = true;
     }
@@ -422,7 +427,8 @@ int runWindow(const app::CommonOptions& options) {
       return;
     }
     auto& session = *sessionPtr;
-    if (session.ready() && !prepared) {
+    // A performance test shows the loaded area from above and ends by itself: nothing to prepare.
+    if (session.ready() && !prepared && !session.controller().isPerformanceTest) {
       session.prepareView(m.fastMode ? 1 : m.startingDisplayMode);
       platform::Sensors sensors;
       if (recording) {

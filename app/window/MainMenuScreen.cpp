@@ -9,9 +9,14 @@
 #include "flight/PlaneTrack.h"
 #include "flight/FlightGame.h"
 #include "flight/TrackTable.h"
+#include "net/NotificationNames.h"
+#include "net/ServiceAnswer.h"
+#include "net/ServiceRequests.h"
+#include "net/ServiceSettings.h"
 #include "pickers/PhotoLibrary.h"
 #include "places/PlaceKinds.h"
 #include "platform/Localization.h"
+#include "platform/Notifications.h"
 #include "platform/OpenUrl.h"
 
 #ifndef PANORAMA_VERSION_STRING
@@ -63,10 +68,45 @@ MainMenuScreen::MainMenuScreen(settings::Manager& manager, std::unique_ptr<platf
     alerts_.push_back(alert);
   if (!alerts_.empty()) alertFrame_ = ImGui::GetFrameCount();  // up before the first frame
   restartLocalization();
+  downloadUserPlaces();
 }
 
 MainMenuScreen::~MainMenuScreen() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
   if (service_) service_->stop();
+}
+
+// The places all users share, asked of the service the settings name when the menu opens with a
+// network: an "OK" answer replaces the user place catalogue; any other answer or no answer leaves
+// it as it was and says why.
+void MainMenuScreen::downloadUserPlaces() {
+  auto& center = platform::NotificationCenter::defaultCenter();
+  center.addObserver(this, net::kNotificationUserDownloadSuccess, [this](const platform::Notification& n) {
+    const auto data = n.userInfo.find("data");
+    const std::string bytes = data == n.userInfo.end() ? std::string() : data->second;
+    switch (net::writeUserPlacesAnswer(bytes, manager_.coordinatePath(places::kUser))) {
+      case net::UserPlacesDownload::ServerError:
+        show(MenuAlert{"server error", "", "", bytes});
+        break;
+      case net::UserPlacesDownload::WriteFailed:
+        show(MenuAlert{"file error", "file error detail", ""});
+        break;
+      case net::UserPlacesDownload::Written:
+        userPlacesDownloaded_ = true;
+        break;
+      case net::UserPlacesDownload::Ignored:
+        break;
+    }
+  });
+  center.addObserver(this, net::kNotificationUserDownloadError, [this](const platform::Notification&) {
+    show(MenuAlert{"connection status", "no server connection", ""});
+  });
+  // Only a service the settings name is asked (the built-in address is a local placeholder).
+  const platform::PlistValue& settings = manager_.settingDictionary;
+  if (!settings.contains(net::kServiceHostKey) || settings[net::kServiceHostKey].stringValue().empty()) return;
+  auto& requests = net::ServiceRequests::shared();
+  requests.checkNetworkConnection();
+  requests.downloadUserTargets();  // nothing without a network
 }
 
 void MainMenuScreen::restartLocalization() {
@@ -80,6 +120,14 @@ void MainMenuScreen::restartLocalization() {
         if (location_.addFix(fix)) service_->stop();
       },
       [](const platform::Heading&) {});
+}
+
+void MainMenuScreen::showOnce(const char* flag, const MenuAlert& alert) {
+  auto& defaults = manager_.defaults();
+  if (!defaults.boolForKey(flag)) return;
+  defaults.setBool(flag, false);
+  defaults.synchronize();
+  show(alert);
 }
 
 void MainMenuScreen::show(const std::optional<MenuAlert>& alert) {
@@ -110,6 +158,14 @@ void MainMenuScreen::panoramaRestart(double latitude, double longitude) {
       std::abs(latitude - menu_.startLatitude) < 1e-5 && std::abs(longitude - menu_.startLongitude) < 1e-5;
   screen_ = Screen::Menu;
   show(menu_.startAt(latitude, longitude, std::nullopt, samePlace && menu_.startedWithTrueLocalization));
+}
+
+void MainMenuScreen::performanceTestFinished(bool passed) {
+  menu_.inMenu = true;
+  restartLocalization();
+  if (!settings_) return;
+  screen_ = Screen::Settings;
+  settings_->performanceTestResult(passed);
 }
 
 void MainMenuScreen::panoramaMemoryWarning() {
@@ -143,13 +199,17 @@ std::string MainMenuScreen::stateJson() const {
   nlohmann::ordered_json j;
   static const char* names[] = {"menu", "search", "help", "about", "settings", "user places", "map", "photos", "tracks"};
   j["screen"] = names[static_cast<int>(screen_)];
-  if (settings_ && screen_ == Screen::Settings) j["settings_page"] = static_cast<int>(settings_->page());
+  if (settings_ && screen_ == Screen::Settings) {
+    j["settings_page"] = static_cast<int>(settings_->page());
+    j["settings_alert"] = settings_->alertTitle();
+  }
   j["gps"] = indicator_.title;
   j["gps_progress"] = indicator_.progress;
   j["fast_mode"] = menu_.fastMode();
   j["plane_game_mode"] = menu_.planeGameMode();
   j["start"] = menu_.startTitleKey();
   j["alert"] = alerts_.empty() ? "" : alerts_.front().title;
+  j["user_places_downloaded"] = userPlacesDownloaded_;
   j["alert_message"] = alerts_.empty()                                      ? ""
                        : !alerts_.front().localizedMessage.empty()          ? alerts_.front().localizedMessage
                                                                             : alerts_.front().message;
@@ -188,6 +248,14 @@ void MainMenuScreen::draw(int width, int height, double now) {
     case Screen::About: drawText(width, height, "about", tr("about detail"), true); break;
     case Screen::Settings:
       settings_->draw(width, height);
+      // The test panorama opens at the current start position, over the settings screen.
+      if (settings_->takeTestRequest()) {
+        menu_.doPerformanceTest = true;
+        if (auto refusal = menu_.startAt(menu_.startLatitude, menu_.startLongitude, std::nullopt)) {
+          menu_.doPerformanceTest = false;
+          show(refusal);
+        }
+      }
       if (settings_->requireReload()) {
         settings_ = std::make_unique<SettingsScreen>(manager_, manager_.getTotalMemory());
         settings_->showPage(SettingsScreen::Page::Graphic);
@@ -291,6 +359,7 @@ void MainMenuScreen::drawMenu(int width, int height) {
   if (rowButton(upper(tr("choose photo position")), "photos", row++, width) && !modal) {
     photos_ = std::make_unique<PhotosScreen>(photosFolder_.empty() ? pickers::picturesFolder() : photosFolder_);
     screen_ = Screen::Photos;
+    showOnce("firstPhotoMode", MenuAlert{"choose photo position", "photo explain", ""});
   }
   const std::string fast = upper(tr("fast mode")) + (menu_.fastMode() ? "  [x]" : "  [ ]");
   if (rowButton(fast, "fast", row++, width) && !modal) show(menu_.setFastMode(!menu_.fastMode()));
@@ -307,6 +376,7 @@ void MainMenuScreen::drawMenu(int width, int height) {
                                    location_.localizationFounded};
     });
     screen_ = Screen::UserPlaces;
+    showOnce("firstUserView", MenuAlert{"share position", "user places explain", ""});
   }
   if (rowButton(upper(tr("help")), "help", row++, width) && !modal) screen_ = Screen::Help;
   if (rowButton(upper(tr("about")), "about", row++, width) && !modal) screen_ = Screen::About;

@@ -37,6 +37,8 @@ class MainMenuScreen {
   void panoramaRestart(double latitude, double longitude);
   // The panorama abandoned its loading for lack of memory: the menu takes over with "memory".
   void panoramaMemoryWarning();
+  // A performance-test panorama ended: the settings screen shows the result.
+  void performanceTestFinished(bool passed);
   // The folder the photo picker lists (default: the user's pictures folder).
   void setPhotosFolder(std::filesystem::path folder) { photosFolder_ = std::move(folder); }
   // An alert over the menu (the window's own failures).
@@ -55,6 +57,9 @@ class MainMenuScreen {
 
  private:
   void restartLocalization();
+  void downloadUserPlaces();
+  // The explanation of a screen the first time it opens (`flag`: its one-time user default).
+  void showOnce(const char* flag, const MenuAlert& alert);
   void drawMenu(int width, int height);
   void drawSearch(int width, int height);
   void drawText(int width, int height, const char* titleKey, const std::string& text, bool about);
@@ -82,7 +87,8 @@ class MainMenuScreen {
   char searchText_[128] = {};
   std::string searchedText_;
   std::optional<PanoramaRequest> ready_;
-  std::optional<int> chosenTrack_;  // the race waiting for the launch
+  std::optional<int> chosenTrack_;
+  bool userPlacesDownloaded_ = false;  // the service's places replaced the catalogue  // the race waiting for the launch
 };
 
 }  // namespace app

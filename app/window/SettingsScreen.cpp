@@ -107,6 +107,13 @@ void SettingsScreen::drawFirstPage(int width) {
   }
   if (wideButton(tr("reset"), "reset", x, 150 + 52.0f * row++, 420) && free) show(controller_.resetButtonPressed());
   if (wideButton(tr("back"), "settingsback", x, 150 + 52.0f * row++, 420) && free) controller_.backButtonPressed();
+  if (wideButton(tr("performance test"), "perftest", x, 150 + 52.0f * row++, 420) && free)
+    controller_.performPerformanceTestButtonPressed();
+}
+
+void SettingsScreen::performanceTestResult(bool passed) {
+  if (page_ == Page::None) page_ = Page::Graphic;
+  show(controller_.performanceTestResult(passed, 0));
 }
 
 void SettingsScreen::drawPage(int width, int height) {

@@ -26,7 +26,17 @@ class SettingsScreen {
   // After a reset: the menu makes the screen again and shows its graphics page.
   bool requireReload() const { return controller_.requireReload; }
   void showPage(Page page) { page_ = page; }
+  // "performance test": the menu opens a test panorama once (takes the request).
+  bool takeTestRequest() {
+    const bool requested = controller_.requireTest;
+    controller_.requireTest = false;
+    return requested;
+  }
+  // The test panorama ended: the graphics page (when no page shows) and the result's alert.
+  void performanceTestResult(bool passed);
   Page page() const { return page_; }
+  // The title key of the alert shown (empty when none).
+  std::string alertTitle() const { return alerts_.empty() ? std::string() : alerts_.front().title; }
 
   // Layout (view points): rows of controls from kFirstRowTop, kRowStep apart; segments share
   // kSegmentsWidth from kSegmentsLeft (both from the window's centre).

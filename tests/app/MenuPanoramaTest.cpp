@@ -126,6 +126,54 @@ TEST_F(MenuPanorama, ReloadInThe360MenuOpensANewPanoramaAtThePoint) {
   EXPECT_NEAR(reloaded["longitude"].get<double>(), longitude, 1e-3);
 }
 
+TEST_F(MenuPanorama, ThePerformanceTestOfTheSettingsReportsWhetherMemorySufficed) {
+  // A panorama at Wilderswil makes it the start position; then settings (sixth entry), its first
+  // explanation, "performance test" (the first page's seventh button), with and without memory.
+  std::ostringstream s;
+  s << "key return\n"
+    << "click " << kColumn << " " << rowCentre(1) << "\nwait 0.2\n"
+    << "type Wilderswil\nwait 0.2\nkey return\nwait 0.2\nkey return\n"
+    << "wait 10\nkey space\nwait 1\nkey escape\nwait 0.5\n"
+    << "click " << kColumn << " " << rowCentre(5) << "\nwait 0.2\nkey return\nwait 0.1\n"
+    << "click " << kColumn << " " << rowCentre(6) << "\nwait 12\nstate\n"
+    << "key return\nwait 0.1\nkey escape\nwait 0.1\nmemory on\n"
+    << "click " << kColumn << " " << rowCentre(6) << "\nwait 12\nstate\n";
+  const auto r = run("performance", s.str());
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.jsonLines.size(), 2u) << r.out;
+  const auto &passed = r.jsonLines[0], &failed = r.jsonLines[1];
+  EXPECT_EQ(passed["screen"], "settings");
+  EXPECT_EQ(passed["settings_page"], 1) << "the graphics page";
+  EXPECT_EQ(passed["settings_alert"], "performance test") << passed.dump();
+  EXPECT_EQ(failed["screen"], "settings");
+  EXPECT_EQ(failed["settings_alert"], "memory") << failed.dump();
+}
+
+TEST_F(MenuPanorama, ThePhotoAndUserPlacesScreensExplainThemselvesTheFirstTimeOnly) {
+  const struct {
+    int row;
+    const char* screen;
+    const char* title;
+    const char* message;
+  } cases[] = {{3, "photos", "choose photo position", "photo explain"},
+               {6, "user places", "share position", "user places explain"}};
+  for (const auto& c : cases) {
+    std::ostringstream s;
+    s << "key return\n"  // the welcome's OK
+      << "click " << kColumn << " " << rowCentre(c.row) << "\nwait 0.2\nstate\n"
+      << "key return\nwait 0.1\nkey escape\nwait 0.2\n"
+      << "click " << kColumn << " " << rowCentre(c.row) << "\nwait 0.2\nstate\n";
+    const auto r = run(std::string("first-") + c.screen, s.str(), "--tiles 9 --photos /nonexistent");
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.jsonLines.size(), 2u) << r.out;
+    EXPECT_EQ(r.jsonLines[0]["screen"], c.screen);
+    EXPECT_EQ(r.jsonLines[0]["alert"], c.title);
+    EXPECT_EQ(r.jsonLines[0]["alert_message"], c.message);
+    EXPECT_EQ(r.jsonLines[1]["screen"], c.screen);
+    EXPECT_EQ(r.jsonLines[1]["alert"], "") << "shown once";
+  }
+}
+
 #ifdef PANORAMA_FLIGHT_ASSETS
 TEST_F(MenuPanorama, TheFlightGameStartsFromTheTrackChoiceAndEscapeLeadsBackToTheMenu) {
   std::ostringstream s;

@@ -158,13 +158,14 @@ TEST_F(MenuScript, ASettingChangedOnTheScreenIsKeptAtTheNextStart) {
 #include "platform/Plist.h"
 
 TEST_F(MenuScript, APlaceAddedOnTheUserPlacesScreenIsStoredWithinTheNameWidth) {
-  // Three fixes inside the area, then "my places" (seventh entry), "add" beside "back" on top, a
-  // name typed on and on past the 180-point field (what no longer fits is refused), Return to
-  // validate, the alert(s) answered.
+  // Three fixes inside the area, then "my places" (seventh entry) and its first explanation, "add"
+  // beside "back" on top, a name typed on and on past the 180-point field (what no longer fits is
+  // refused), Return to validate, the alert(s) answered.
   std::ostringstream s;
   s << "key return\nwait 0.1\n"
     << "fix 46.0207 7.7491 1605 30\nwait 0.1\nfix 46.0207 7.7491 1605 30\nwait 0.1\nfix 46.0207 7.7491 1605 30\n"
     << "wait 0.2\nclick " << kColumn << " " << rowCentre(6) << "\nwait 0.2\nstate\n"
+    << "key return\nwait 0.1\n"  // the screen's first explanation
     << "click 578 48\nwait 0.2\n"
     << "type Cabane\nwait 0.1\n";
   for (int i = 0; i < 8; ++i) s << "type WWWWW\nwait 0.1\n";
@@ -231,6 +232,7 @@ TEST_F(MenuScript, APhotoOpensThePanoramaAtItsPlaceAndHour) {
   std::ostringstream s;
   s << "wait 0.2\nkey return\n"
     << "click " << kColumn << " " << rowCentre(3) << "\nwait 1\nstate\n"
+    << "key return\nwait 0.1\n"  // the picker's first explanation
     << "click 82 152\nwait 0.2\n"
     << "key return\nwait 6\nkey space\nwait 1\nstate\n";
   auto r = run("photos", s.str(), true, "--photos '" + photos.string() + "'");

@@ -110,6 +110,7 @@ TEST(InputScript, BadLinesAndUnreadableFilesAreNamed) {
       {"attitude 1 2\n", "line 1: attitude needs ROLL PITCH YAW [QX QY QZ QW]"},
       {"heading 90 5 7\n", "line 1: heading needs DEGREES ACCURACY"},
       {"sensor missing.rec\n", "line 1: cannot read sensor recording ./missing.rec"},
+      {"memory high\n", "line 1: memory needs on or off"},
       {"state now\n", "line 1: state takes nothing"},
       {"jump 3\n", "line 1: unknown step \"jump\""},
   };
