@@ -154,7 +154,7 @@ int runWindow(const app::CommonOptions& options) {
     sessionPtr = std::make_unique<app::PanoramaSession>(w.surface(), width, height);
     sessionPtr->open(static_cast<float>(latitude), static_cast<float>(longitude), when);
 #ifdef PANORAMA_WITH_QUIZ
-    quiz = std::make_unique<app::QuizWindow>(*sessionPtr);
+    quiz = std::make_unique<app::QuizWindow>(*sessionPtr, &windowAr);
 #endif
     started = loop.now();
     prepared = false;
@@ -264,6 +264,9 @@ int runWindow(const app::CommonOptions& options) {
       case SDLK_t:
         if (prepared) modeText = windowAr.toggle(session, key == SDLK_t);
         break;
+      case SDLK_p:
+        if (prepared && windowAr.active()) modeText = windowAr.togglePause(session);
+        break;
       case SDLK_m:
         if (session.modes()) {
           session.modes()->hooks.showAction = [&](const std::string& text) { modeText = text; };
@@ -301,6 +304,8 @@ int runWindow(const app::CommonOptions& options) {
       auto& session = *sessionPtr;
       const bool overUi = ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureMouse;
       const bool waitingForStart = prepared && session.controller().startElevationPause;
+      // In AR the zoom keys and the wheel are AR's pinch, not the panorama's zoom.
+      if (prepared && windowAr.handleZoomEvent(event, modeText)) continue;
       if (event.type == SDL_KEYDOWN) {
         const auto key = event.key.keysym.sym;
         if (waitingForStart && (key == SDLK_SPACE || key == SDLK_RETURN))
@@ -373,6 +378,8 @@ int runWindow(const app::CommonOptions& options) {
     if (statePending) {
       statePending = false;
       std::string state = session.stateJson();
+      // AR's state joins the panorama's object.
+      if (!state.empty() && state.back() == '}') state.insert(state.size() - 1, ",\"ar\":" + windowAr.stateJson());
 #ifdef PANORAMA_WITH_QUIZ
       // The quiz's state joins the panorama's object.
       if (!state.empty() && state.back() == '}')
@@ -403,7 +410,8 @@ app::Registrar registrar{app::Command{
           "Click or press space to start. Drag between the edge strips to look around, drag the left strip "
           "to change the altitude and the right strip to change the time of day; wheel or Ctrl+drag zooms; "
           "arrows turn, +/- zoom, PgUp/PgDn altitude, [ ] time of day, W walks forward, m switches real / "
-          "design / night design, r enters or leaves AR over the camera picture, t AR on a table, g starts the "
+          "design / night design, r enters or leaves AR over the camera picture, t AR on a table (in AR +/- or the wheel zoom, p freezes "
+          "the picture), g starts the "
           "\"where is\" quiz on the places of the current kind (click the marker of the place asked), V flies to "
           "the centre point's 360° view (Backspace leaves it), a double click moves there, Esc goes back to the "
           "menu (and quits from it).");

@@ -40,6 +40,9 @@ class PanoramaSession {
   // The renderer once the pipeline made it.
   render::OpenGLView* view() { return view_; }
   render::RenderModes* modes() { return modes_.get(); }
+  // The view's size in points.
+  int width() const { return width_; }
+  int height() const { return height_; }
   view::ViewControl& control() { return control_; }
   const view::ViewControl& control() const { return control_; }
 
