@@ -103,6 +103,7 @@ void WindowAr::leave() {
   renderer_ = nullptr;
   arState_ = nullptr;
   arZoom_ = overlayZoom_ = 1;
+  text_.clear();
 }
 
 std::string WindowAr::enterTable(PanoramaSession& session, std::function<void()> placed) {
@@ -151,7 +152,7 @@ std::string WindowAr::pinch(float s) {
   }
   char text[16];
   std::snprintf(text, sizeof text, "%.1fx", static_cast<double>(value));
-  return text;
+  return text_ = text;
 }
 
 bool WindowAr::handleZoomEvent(const SDL_Event& event, std::string& text) {
@@ -182,14 +183,15 @@ std::string WindowAr::togglePause(PanoramaSession& session) {
     arState_->arPauseMode = false;
     arState_->arPauseModeApplied = false;
     tracker_->run(ar::ArConfiguration::Orientation);
-    return platform::tr("ar mode");
+    return text_ = platform::tr("ar mode");
   }
   const auto& c = session.control();
   auto* content = session.controller().content();
   const bool starMode = content && content->places() && content->places()->mode.starMode;
-  if (!starMode && std::fabs(c.roll - view::kHalfPi) > kPauseMaxTilt) return platform::tr("ar pause not horizontal");
+  if (!starMode && std::fabs(c.roll - view::kHalfPi) > kPauseMaxTilt)
+    return text_ = platform::tr("ar pause not horizontal");
   controller_->pauseWithAngles(c.roll, c.yaw, c.pitch);
-  return platform::tr("ar pause mode");
+  return text_ = platform::tr("ar pause mode");
 }
 
 std::string WindowAr::stateJson() const {
@@ -200,6 +202,7 @@ std::string WindowAr::stateJson() const {
   j["paused"] = paused();
   j["picture_zoom"] = renderer_ ? renderer_->arPixelZoom : 1.0f;
   if (controller_) j["view"] = {viewPoints_.x, viewPoints_.y};
+  j["text"] = text_;
   return j.dump();
 }
 

@@ -60,7 +60,7 @@ class WindowAr : public ar::ARViewControllerDelegate {
   // Freezes the overlay's picture, or lets it run again. Returns the text to show.
   std::string togglePause(PanoramaSession& session);
   bool paused() const;
-  // AR's state for the window's state line: mode, placed, zoom, paused.
+  // AR's state for the window's state line: mode, placed, zoom, paused, the last zoom or pause text.
   std::string stateJson() const;
 
   void arViewControllerObjectPlaced() override;
@@ -80,6 +80,7 @@ class WindowAr : public ar::ARViewControllerDelegate {
   glm::ivec2 viewPoints_{0, 0};  // the view's size in points
   float arZoom_ = 1, overlayZoom_ = 1;
   std::function<void()> placed_;
+  std::string text_;  // the last text shown for a zoom or a pause
 };
 
 }  // namespace app
