@@ -150,9 +150,11 @@ int runWindow(const app::CommonOptions& options) {
 #endif
   double started = loop.now();
   bool prepared = false, quit = false, statePending = false;
-  auto openPanorama = [&](double latitude, double longitude, std::optional<platform::Instant> when) {
+  // `trueLocalization`: the user's own position (located, or given on the command line).
+  auto openPanorama = [&](double latitude, double longitude, std::optional<platform::Instant> when,
+                          bool trueLocalization) {
     sessionPtr = std::make_unique<app::PanoramaSession>(w.surface(), width, height);
-    sessionPtr->open(static_cast<float>(latitude), static_cast<float>(longitude), when);
+    sessionPtr->open(static_cast<float>(latitude), static_cast<float>(longitude), when, trueLocalization);
 #ifdef PANORAMA_WITH_QUIZ
     quiz = std::make_unique<app::QuizWindow>(*sessionPtr, &windowAr);
 #endif
@@ -170,7 +172,7 @@ int runWindow(const app::CommonOptions& options) {
     sessionPtr.reset();
     menu.panoramaEnded();
   };
-  if (!openMenu) openPanorama(*options.latitude, *options.longitude, date);
+  if (!openMenu) openPanorama(*options.latitude, *options.longitude, date, true);
   int exitStatus = app::kExitOk;
   std::vector<std::string> pendingCaptures;
   std::string modeText;
@@ -332,7 +334,8 @@ int runWindow(const app::CommonOptions& options) {
       if (auto input = app::toInputEvent(event, width, height, loop.now())) session.handleInput(*input);
     }
     if (!sessionPtr) {
-      if (auto request = menu.takePanorama()) openPanorama(request->latitude, request->longitude, request->date);
+      if (auto request = menu.takePanorama())
+        openPanorama(request->latitude, request->longitude, request->date, request->trueLocalization);
       if (menu.quitRequested()) quit = true;
     }
     if (!sessionPtr) {
@@ -410,7 +413,7 @@ app::Registrar registrar{app::Command{
           "Click or press space to start. Drag between the edge strips to look around, drag the left strip "
           "to change the altitude and the right strip to change the time of day; wheel or Ctrl+drag zooms; "
           "arrows turn, +/- zoom, PgUp/PgDn altitude, [ ] time of day, W walks forward, m switches real / "
-          "design / night design, r enters or leaves AR over the camera picture, t AR on a table (in AR +/- or the wheel zoom, p freezes "
+          "design / night design, r enters or leaves AR over the camera picture (at the position of --lat/--lon or the located one), t AR on a table (in AR +/- or the wheel zoom, p freezes "
           "the picture), g starts the "
           "\"where is\" quiz on the places of the current kind (click the marker of the place asked), V flies to "
           "the centre point's 360° view (Backspace leaves it), a double click moves there, Esc goes back to the "

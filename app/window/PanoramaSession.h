@@ -32,7 +32,10 @@ class PanoramaSession {
   ~PanoramaSession();
 
   // Creates the controller (its start runs 0.2 s later on the main run loop).
-  void open(float latitude, float longitude, std::optional<platform::Instant> date);
+  // `trueLocalization`: the position is the user's own (located, or stated as theirs), where AR's
+  // overlay may show the camera picture.
+  void open(float latitude, float longitude, std::optional<platform::Instant> date, bool trueLocalization = false);
+  bool trueLocalization() const { return controller_ && controller_->isTrueLocalization; }
   engine::EngineViewController& controller() { return *controller_; }
   const engine::EngineViewController& controller() const { return *controller_; }
   bool ready() const { return controller_ && controller_->ready; }

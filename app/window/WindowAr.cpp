@@ -52,6 +52,9 @@ std::string WindowAr::toggle(PanoramaSession& session, bool tableMode) {
   leave();
   if (wasActive && wasTable == tableMode) return "";
   if (!cameraOpened_ || !session.view()) return platform::tr("ar unavailable") + ": " + error_;
+  // The camera shows where the user is: the overlay only at the user's own position.
+  if (!tableMode && !session.trueLocalization())
+    return text_ = platform::tr("ar position") + ": " + platform::tr("ar position detail");
   std::string error;
   auto source = openSource(error);
   if (!source) return platform::tr("ar unavailable") + ": " + error;
