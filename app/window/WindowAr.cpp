@@ -29,7 +29,7 @@ ArSnapshotOptions& arOptions() {
 std::unique_ptr<platform::CameraSource> WindowAr::openSource(std::string& error) const {
   const ArSnapshotOptions& o = arOptions();
   platform::CameraOpening opened =
-      o.cameraImage.empty() ? platform::openV4l2Camera(o.cameraDevice) : platform::openStillImageCamera(o.cameraImage);
+      o.cameraImage.empty() ? platform::openV4l2Camera(o.cameraDevice) : platform::openCameraFile(o.cameraImage);
   error = opened.error;
   return std::move(opened.source);
 }
