@@ -236,8 +236,14 @@ std::optional<glm::vec2> ARViewController::projectToScreen(const glm::vec3& mesh
   const float altitude = arWithPlaneMode_ ? 0.0f : glView_.state.altitude;
   // Overlay mode draws the landscape where it is (no model matrix).
   const glm::mat4 model = arWithPlaneMode_ ? a.arModel : glm::mat4(1.0f);
-  const glm::vec4 clip =
-      a.arProjection * a.arCamera * model * glm::vec4(meshPoint.x, meshPoint.y - altitude, meshPoint.z, 1.0f);
+  const glm::vec4 world = model * glm::vec4(meshPoint.x, meshPoint.y - altitude, meshPoint.z, 1.0f);
+  if (!(world.w > 0)) return std::nullopt;  // no miniature placed yet
+  return projectArPoint(glm::vec3(world) / world.w);
+}
+
+std::optional<glm::vec2> ARViewController::projectArPoint(const glm::vec3& arPoint) const {
+  const render::ArState& a = glView_.ar;
+  const glm::vec4 clip = a.arProjection * a.arCamera * glm::vec4(arPoint, 1.0f);
   if (clip.w <= 0) return std::nullopt;
   const float nx = clip.x / clip.w, ny = clip.y / clip.w;
   return glm::vec2(static_cast<float>(viewport_.x + (nx + 1) / 2 * viewport_.width),

@@ -72,6 +72,9 @@ class ARViewController : public ArProviderDelegate {
   // Where a point of the landscape (mesh coordinates, metres) shows on screen in pixels from the
   // top left, through the AR projection, camera and model; none behind the camera.
   std::optional<glm::vec2> projectToScreen(const glm::vec3& meshPoint) const;
+  // Where a point of the AR world (the tracker's metres, e.g. a point of the placed miniature)
+  // shows on screen in pixels from the top left; none behind the camera.
+  std::optional<glm::vec2> projectArPoint(const glm::vec3& arPoint) const;
 
   // State.
   bool arWithPlaneMode() const { return arWithPlaneMode_; }

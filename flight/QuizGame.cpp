@@ -141,6 +141,21 @@ void QuizGame::buildGameTargetsAndStart() {
 }
 
 void QuizGame::adaptZoomForTargets() {
+  placeMarkers(true);
+  for (auto& m : markers) {
+    m.visibility = 1;
+    m.title = kQuizMarkerTitle;
+  }
+  changed();
+}
+
+void QuizGame::followMiniature() {
+  if (!gameMode) return;
+  placeMarkers(false);
+  changed();
+}
+
+void QuizGame::placeMarkers(bool resetSlots) {
   const glm::mat4 model = miniature_.arModel();
   for (int q = 0; q < kQuizQuestions && q < static_cast<int>(gameIndexArray.size()); ++q) {
     const auto p = static_cast<size_t>(gameIndexArray[static_cast<size_t>(q)]);
@@ -160,15 +175,11 @@ void QuizGame::adaptZoomForTargets() {
     target_ar_x[s] = ar.x;
     target_ar_y[s] = ar.y;
     target_ar_z[s] = ar.z;
+    if (!resetSlots) continue;
     markers[s].name.clear();
     markers[s].target_index = detail->index;
     questionNames[s] = p < neighbourList.name.size() ? neighbourList.name[p] : detail->name;
   }
-  for (auto& m : markers) {
-    m.visibility = 1;
-    m.title = kQuizMarkerTitle;
-  }
-  changed();
 }
 
 void QuizGame::continueGame() {

@@ -113,6 +113,9 @@ class QuizGame {
   void objectPlaced();
   void buildGameTargetsAndStart();
   void adaptZoomForTargets();
+  // The miniature moved or was zoomed: the markers follow it; what they show stays (a marker
+  // hidden after an answer stays hidden, a revealed one stays named).
+  void followMiniature();
   void continueGame();
   void decreaseGameTimer();
   void correctGameAnswer() { scoreAnswer(true); }
@@ -163,6 +166,8 @@ class QuizGame {
 
  private:
   void scoreAnswer(bool correct);
+  // The five markers' AR positions from the miniature; with `resetSlots` also their places and names.
+  void placeMarkers(bool resetSlots);
   void answerAnimationDone(bool correct);
   bool choosePositions();
   void cancelGameTimer();

@@ -1,7 +1,11 @@
 #include "platform/CameraSource.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "platform/Image.h"
 #include "platform/RunLoop.h"
@@ -27,6 +31,59 @@ class StillImageCamera : public CameraSource {
   std::filesystem::path path_;
   std::shared_ptr<const CameraFrame> frame_;
 };
+
+class MotionJpegCamera : public CameraSource {
+ public:
+  MotionJpegCamera(std::filesystem::path path, std::string bytes, std::vector<std::pair<size_t, size_t>> pictures,
+                   double framesPerSecond)
+      : path_(std::move(path)), bytes_(std::move(bytes)), pictures_(std::move(pictures)), fps_(framesPerSecond) {}
+  std::string description() const override { return path_.string(); }
+  CameraCapture capture() override {
+    const double now = RunLoop::main().now();
+    if (!start_) start_ = now;
+    const auto index = static_cast<size_t>(std::max(0.0, std::floor((now - *start_) * fps_))) % pictures_.size();
+    if (index != shownIndex_ || !shown_) {
+      const auto [from, length] = pictures_[index];
+      auto image = decodeImage(bytes_.substr(from, length), PixelFormat::RGBA);
+      if (!image || image->width <= 0 || image->height <= 0)
+        return {nullptr, "picture " + std::to_string(index + 1) + " of " + path_.string() + " cannot be decoded"};
+      shown_ = std::make_shared<CameraFrame>(cameraFrameFromRgb(image->pixels.data(), image->width, image->height, 4));
+      shownIndex_ = index;
+    }
+    auto frame = std::make_shared<CameraFrame>(*shown_);
+    frame->timestamp = now;
+    return {std::move(frame), {}};
+  }
+
+ private:
+  std::filesystem::path path_;
+  std::string bytes_;
+  std::vector<std::pair<size_t, size_t>> pictures_;  // offset and length of each JPEG picture
+  double fps_;
+  std::optional<double> start_;
+  size_t shownIndex_ = 0;
+  std::shared_ptr<const CameraFrame> shown_;
+};
+
+// The JPEG pictures of a Motion-JPEG stream: each from its start marker (FF D8 FF), at the file's
+// start or right after the previous picture's end marker (FF D9), to the next such start.
+std::vector<std::pair<size_t, size_t>> splitMotionJpeg(const std::string& bytes) {
+  std::vector<size_t> starts;
+  for (size_t i = 0; i + 2 < bytes.size(); ++i) {
+    if (static_cast<uint8_t>(bytes[i]) != 0xFF || static_cast<uint8_t>(bytes[i + 1]) != 0xD8 ||
+        static_cast<uint8_t>(bytes[i + 2]) != 0xFF)
+      continue;
+    const bool afterEnd =
+        i == 0 || (i >= 2 && static_cast<uint8_t>(bytes[i - 2]) == 0xFF && static_cast<uint8_t>(bytes[i - 1]) == 0xD9);
+    if (afterEnd) starts.push_back(i);
+  }
+  std::vector<std::pair<size_t, size_t>> pictures;
+  for (size_t k = 0; k < starts.size(); ++k) {
+    const size_t end = k + 1 < starts.size() ? starts[k + 1] : bytes.size();
+    pictures.emplace_back(starts[k], end - starts[k]);
+  }
+  return pictures;
+}
 
 }  // namespace
 
@@ -82,6 +139,29 @@ CameraOpening openStillImageCamera(const std::filesystem::path& path) {
     return {nullptr, "camera image " + path.string() + " cannot be read (JPEG, PNG or TIFF expected)"};
   CameraFrame frame = cameraFrameFromRgb(image->pixels.data(), image->width, image->height, 4);
   return {std::make_unique<StillImageCamera>(path, std::move(frame)), {}};
+}
+
+CameraOpening openMotionJpegCamera(const std::filesystem::path& path, double framesPerSecond) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec))
+    return {nullptr, "camera video " + path.string() + " does not exist or is not a file"};
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto pictures = splitMotionJpeg(bytes);
+  if (pictures.empty() || !(framesPerSecond > 0))
+    return {nullptr, "camera video " + path.string() + " holds no JPEG picture (Motion-JPEG expected)"};
+  // The first picture must decode: a file that is no Motion-JPEG at all is refused at once.
+  if (!decodeImage(bytes.substr(pictures[0].first, pictures[0].second), PixelFormat::RGBA))
+    return {nullptr, "camera video " + path.string() + " cannot be read (Motion-JPEG expected)"};
+  return {std::make_unique<MotionJpegCamera>(path, std::move(bytes), std::move(pictures), framesPerSecond), {}};
+}
+
+CameraOpening openCameraFile(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".mjpeg" || extension == ".mjpg") return openMotionJpegCamera(path);
+  return openStillImageCamera(path);
 }
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 #pragma once
 // Camera pictures for AR mode, as the camera pass draws them: a full-size luma plane and a
 // half-size plane of interleaved chroma (Cb, Cr), full-range BT.601. Sources: a still image and a
-// V4L2 webcam. Failures (no device, a busy device, an unreadable file, a format that cannot be
+// V4L2 webcam or a Motion-JPEG video. Failures (no device, a busy device, an unreadable file, a format that cannot be
 // converted) come back as a message, never as an exception.
 #include <cstdint>
 #include <filesystem>
@@ -47,6 +47,12 @@ struct CameraOpening {
 
 // The same picture every time (JPEG, PNG or TIFF).
 CameraOpening openStillImageCamera(const std::filesystem::path& path);
+// A Motion-JPEG video (JPEG pictures one after the other, as IP cameras and "ffmpeg -f mjpeg"
+// write them) played at `framesPerSecond` on the main run loop's clock from the first capture,
+// and from its start again at its end.
+CameraOpening openMotionJpegCamera(const std::filesystem::path& path, double framesPerSecond = 25);
+// A camera file: a Motion-JPEG video by its extension (.mjpeg, .mjpg), else a still image.
+CameraOpening openCameraFile(const std::filesystem::path& path);
 // A V4L2 capture device through libv4l2 (which converts YUYV, MJPEG and others to RGB);
 // an empty `device` takes the first /dev/video* that can capture.
 CameraOpening openV4l2Camera(const std::string& device);

@@ -35,7 +35,29 @@ void uploadPlane(int unit, GLuint texture, GLint internalFormat, GLenum format, 
   }
 }
 
+// Whether the picture is shown at its size: its viewport is its own size, unzoomed, not turned by
+// the portrait correction (a frozen picture may turn with the view).
+bool pictureAtItsSize(const ArState& ar, const FrameState& s) {
+  const auto& picture = ar.picture;
+  return picture && !ar.portrait && s.arPixelZoom == 1 &&
+         std::lround(ar.arViewport.width) == picture->width && std::lround(ar.arViewport.height) == picture->height;
+}
+
 }  // namespace
+
+// Sampling of the picture planes. Shown at its size, each luma texel is read at its centre, where
+// nearest sampling gives what linear filtering gives, and the half-size chroma is repeated over
+// 2 × 2 pixels (as camera pictures are commonly shown); llvmpipe then draws a new picture in
+// about half the time. A scaled picture is filtered.
+void OpenGLView::setPictureFilter(GLint filter) {
+  if (filter == pictureFilter_) return;
+  for (GLuint texture : textures_frameAr_) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  }
+  pictureFilter_ = filter;
+}
 
 // Planes uploaded with their rows from the top: the picture's top is at texture coordinate 0.
 void OpenGLView::uploadARPicture() {
@@ -87,8 +109,14 @@ void OpenGLView::buildARFrame() {
   const FrameState& s = state_;
   glBindFramebuffer(GL_FRAMEBUFFER, arFBO_);
   glViewport(0, 0, widthResolution_, heightResolution_);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
+  const bool atItsSize = s.arReady && pictureAtItsSize(arState_, s);
+  // A live picture that covers the whole target at its size leaves nothing of a clear to see.
+  const ArViewport& covered = arState_.arViewport;
+  if (!atItsSize || arState_.arPauseMode || std::lround(covered.x) != 0 || std::lround(covered.y) != 0 ||
+      covered.width < widthResolution_ || covered.height < heightResolution_) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   if (!s.arReady || !arState_.picture) return;
   const GlProgram& ar = program("ar");
   glUseProgram(ar.programHandle);
@@ -130,6 +158,7 @@ void OpenGLView::buildARFrame() {
     glEnableVertexAttribArray(texCoord);
     glVertexAttribPointer(texCoord, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<const void*>(12));
   }
+  setPictureFilter(atItsSize ? GL_NEAREST : GL_LINEAR);
   uploadARPicture();
   setTexture(ar, "textureY", 1);
   setTexture(ar, "textureUV", 3);

@@ -189,6 +189,7 @@ class OpenGLView : public engine::PanoramaRenderer {
   void renderFinal();
   void drawScreenQuad(const GlProgram& program);
   void uploadARPicture();
+  void setPictureFilter(GLint filter);
   void computeFrozenQuad();
   float landscapeAltitude() const;
 
@@ -258,6 +259,7 @@ class OpenGLView : public engine::PanoramaRenderer {
   ArState arState_;
   unsigned long uploadedPictureSerial_ = 0;
   int uploadedW0_ = 0, uploadedH0_ = 0, uploadedW1_ = 0, uploadedH1_ = 0;
+  GLint pictureFilter_ = GL_LINEAR;  // the luma plane's sampling
 
   std::function<void(const engine::SkyUpdate&)> skyLightHandler_;
   platform::RunLoop::TimerId frameTimer_ = 0;

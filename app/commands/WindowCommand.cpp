@@ -155,13 +155,15 @@ int runWindow(const app::CommonOptions& options) {
   // A script's memory pressure, read by every panorama it opens.
   const bool scripted = script.has_value();
   bool scriptMemoryPressure = false;
+  // `trueLocalization`: the user's own position (located, or given on the command line).
   auto openPanorama = [&](double latitude, double longitude, std::optional<platform::Instant> when,
-                          bool performanceTest = false) {
+                          bool trueLocalization, bool performanceTest = false) {
     sessionPtr = std::make_unique<app::PanoramaSession>(w.surface(), width, height);
     if (scripted) sessionPtr->setMemoryPressureSource([&scriptMemoryPressure] { return scriptMemoryPressure; });
-    sessionPtr->open(static_cast<float>(latitude), static_cast<float>(longitude), when, false, performanceTest);
+    sessionPtr->open(static_cast<float>(latitude), static_cast<float>(longitude), when, trueLocalization,
+                     performanceTest);
 #ifdef PANORAMA_WITH_QUIZ
-    quiz = std::make_unique<app::QuizWindow>(*sessionPtr);
+    quiz = std::make_unique<app::QuizWindow>(*sessionPtr, &windowAr);
 #endif
     started = loop.now();
     prepared = false;
@@ -177,7 +179,7 @@ int runWindow(const app::CommonOptions& options) {
     sessionPtr.reset();
     menu.panoramaEnded();
   };
-  if (!openMenu) openPanorama(*options.latitude, *options.longitude, date);
+  if (!openMenu) openPanorama(*options.latitude, *options.longitude, date, true);
 
   // A panorama that ended by itself: a restart opens the next one, a lack of memory or a
   // finished performance test hands over to the menu with its message.
@@ -323,6 +325,9 @@ int runWindow(const app::CommonOptions& options) {
       case SDLK_t:
         if (prepared) modeText = windowAr.toggle(session, key == SDLK_t);
         break;
+      case SDLK_p:
+        if (prepared && windowAr.active()) modeText = windowAr.togglePause(session);
+        break;
       case SDLK_m:
         if (session.modes()) {
           session.modes()->hooks.showAction = [&](const std::string& text) { modeText = text; };
@@ -366,6 +371,8 @@ int runWindow(const app::CommonOptions& options) {
       auto& session = *sessionPtr;
       const bool overUi = ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureMouse;
       const bool waitingForStart = prepared && session.controller().startElevationPause;
+      // In AR the zoom keys and the wheel are AR's pinch, not the panorama's zoom.
+      if (prepared && windowAr.handleZoomEvent(event, modeText)) continue;
       if (event.type == SDL_KEYDOWN) {
         const auto key = event.key.keysym.sym;
         if (waitingForStart && (key == SDLK_SPACE || key == SDLK_RETURN))
@@ -396,7 +403,8 @@ int runWindow(const app::CommonOptions& options) {
         if (request->planeTrack)
           openFlight(*request);
         else
-          openPanorama(request->latitude, request->longitude, request->date, request->performanceTest);
+          openPanorama(request->latitude, request->longitude, request->date, request->trueLocalization,
+                       request->performanceTest);
       }
       if (menu.quitRequested()) quit = true;
     }
@@ -474,6 +482,8 @@ int runWindow(const app::CommonOptions& options) {
     if (statePending) {
       statePending = false;
       std::string state = session.stateJson();
+      // AR's state joins the panorama's object.
+      if (!state.empty() && state.back() == '}') state.insert(state.size() - 1, ",\"ar\":" + windowAr.stateJson());
 #ifdef PANORAMA_WITH_QUIZ
       // The quiz's state joins the panorama's object.
       if (!state.empty() && state.back() == '}')
@@ -505,7 +515,8 @@ app::Registrar registrar{app::Command{
           "Click or press space to start. Drag between the edge strips to look around, drag the left strip "
           "to change the altitude and the right strip to change the time of day; wheel or Ctrl+drag zooms; "
           "arrows turn, +/- zoom, PgUp/PgDn altitude, [ ] time of day, W walks forward, m switches real / "
-          "design / night design, r enters or leaves AR over the camera picture, t AR on a table, g starts the "
+          "design / night design, r enters or leaves AR over the camera picture (at the position of --lat/--lon or the located one), t AR on a table (in AR +/- or the wheel zoom, p freezes "
+          "the picture), g starts the "
           "\"where is\" quiz on the places of the current kind (click the marker of the place asked), V flies to "
           "the centre point's 360° view (Backspace leaves it), a double click moves there, Esc goes back to the "
           "menu (and quits from it).");

@@ -21,7 +21,8 @@ void addArSnapshotOptions(CLI::App& cli, ArSnapshotOptions& options) {
                  "table (the miniature landscape on a surface)");
   cli.add_option(
       "--camera-image", options.cameraImage,
-      "AR mode's camera picture is this JPEG, PNG or TIFF file (--snapshot --ar, or the window's r and t keys)");
+      "AR mode's camera picture is this JPEG, PNG or TIFF file, or this Motion-JPEG video (.mjpeg, .mjpg, "
+      "played at 25 pictures a second) (--snapshot --ar, or the window's r and t keys)");
   cli.add_option("--camera", options.cameraDevice,
                  "AR mode's V4L2 camera device (default: the first /dev/video* that can capture)");
   cli.add_option("--camera-fov", options.cameraFov,
@@ -62,7 +63,7 @@ std::unique_ptr<ArSnapshot> ArSnapshot::open(const ArSnapshotOptions& options, i
     return nullptr;
   }
   platform::CameraOpening opened = options.cameraImage.empty() ? platform::openV4l2Camera(options.cameraDevice)
-                                                               : platform::openStillImageCamera(options.cameraImage);
+                                                               : platform::openCameraFile(options.cameraImage);
   if (!opened) {
     std::fprintf(stderr, "error: %s: %s (%s)\n", platform::tr("ar unavailable").c_str(), opened.error.c_str(),
                  platform::tr("ar unavailable detail").c_str());

@@ -25,12 +25,12 @@ PanoramaSession::PanoramaSession(std::shared_ptr<render::GlSurface> surface, int
 PanoramaSession::~PanoramaSession() { close(); }
 
 void PanoramaSession::open(float latitude, float longitude, std::optional<platform::Instant> date,
-                           bool isTrueLocalization, bool isPerformanceTest) {
+                           bool trueLocalization, bool isPerformanceTest) {
   // The context is current: what renders is now known for the next choice of a preset.
   if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
     settings::DeviceCapabilities::rememberRenderer(name);
   controller_ =
-      std::make_unique<engine::EngineViewController>(latitude, longitude, date, isTrueLocalization, isPerformanceTest);
+      std::make_unique<engine::EngineViewController>(latitude, longitude, date, trueLocalization, isPerformanceTest);
   bindEnding();
   engine::wirePanoramaStages(*controller_);
   controller_->setRendererFactory([this](const engine::RendererCreation& creation) {

@@ -32,8 +32,11 @@ class PanoramaSession {
   ~PanoramaSession();
 
   // Creates the controller (its start runs 0.2 s later on the main run loop).
-  void open(float latitude, float longitude, std::optional<platform::Instant> date, bool isTrueLocalization = false,
+  // `trueLocalization`: the position is the user's own (located, or stated as theirs), where AR's
+  // overlay may show the camera picture.
+  void open(float latitude, float longitude, std::optional<platform::Instant> date, bool trueLocalization = false,
             bool isPerformanceTest = false);
+  bool trueLocalization() const { return controller_ && controller_->isTrueLocalization; }
   engine::EngineViewController& controller() { return *controller_; }
   const engine::EngineViewController& controller() const { return *controller_; }
   bool ready() const { return controller_ && controller_->ready; }
@@ -41,6 +44,9 @@ class PanoramaSession {
   // The renderer once the pipeline made it, until the panorama ends (the controller deletes it).
   render::OpenGLView* view() { return ended() ? nullptr : view_; }
   render::RenderModes* modes() { return modes_.get(); }
+  // The view's size in points.
+  int width() const { return width_; }
+  int height() const { return height_; }
   view::ViewControl& control() { return control_; }
   const view::ViewControl& control() const { return control_; }
 

@@ -45,7 +45,7 @@ void drawEdgeHint(ImDrawList* list, ImVec2 screen, float x, float y, bool behind
 }
 }  // namespace
 
-QuizWindow::QuizWindow(PanoramaSession& session) : session_(session), miniature_(glm::mat4(1.0f)) {}
+QuizWindow::QuizWindow(PanoramaSession& session, WindowAr* ar) : session_(session), ar_(ar), miniature_(ar) {}
 
 QuizWindow::~QuizWindow() = default;
 
@@ -67,9 +67,22 @@ void QuizWindow::start() {
     defaults.synchronize();
     return true;
   };
+  onTable_ = false;
   game_->startArPlanMode = [this] {
     session_.setLabelsHidden(true);
-    game_->objectPlaced();
+    if (!ar_ || !ar_->available()) {
+      game_->objectPlaced();  // no camera: the quiz is played on the panorama itself
+      return;
+    }
+    const std::string shown = ar_->enterTable(session_, [this] {
+      onTable_ = true;
+      tableModel_ = ar_->miniatureModel();
+      game_->objectPlaced();
+    });
+    if (shown.empty()) {
+      alerts_.push_back({platform::tr("ar unavailable"), platform::tr("ar unavailable detail"), {}});
+      game_->resetAfterGameMode(true);
+    }
   };
   game_->quizLeft = [this] { session_.setLabelsHidden(false); };
   link_ = std::make_unique<QuizScoreLink>(*game_);
@@ -87,6 +100,7 @@ std::string QuizWindow::stateJson() const {
     j["seconds_left"] = game_->gameTime;
     j["open"] = game_->questionOpen();
     j["text"] = game_->bar.gameLabel;
+    j["on_table"] = onTable_;
     j["markers"] = nlohmann::ordered_json::array();
     for (const auto& m : onScreen_)
       j["markers"].push_back(m.shown ? nlohmann::ordered_json{{"x", std::round(m.x)}, {"y", std::round(m.y)}}
@@ -98,11 +112,25 @@ std::string QuizWindow::stateJson() const {
 void QuizWindow::draw(ImFont* labelFont) {
   for (auto& m : onScreen_) m.shown = false;
   if (!game_) return;
+  followTable();
   if (game_->gameMode) {
     drawMarkers(labelFont);
     drawBar();
   }
   drawAlert();
+}
+
+void QuizWindow::followTable() {
+  if (!onTable_) return;
+  if (!ar_->tablePlaced()) {
+    onTable_ = false;
+    if (game_->gameMode) game_->stopGame();
+    return;
+  }
+  const glm::mat4 model = ar_->miniatureModel();
+  if (model == tableModel_) return;
+  tableModel_ = model;
+  game_->followMiniature();
 }
 
 void QuizWindow::drawMarkers(ImFont* labelFont) {
@@ -114,10 +142,19 @@ void QuizWindow::drawMarkers(ImFont* labelFont) {
     onScreen_[s].shown = false;
     if (game_->markers[s].visibility <= 0) continue;
     float x = 0, y = 0;
-    const bool inFront =
-        overlay->projectPoint(game_->target_ar_x[s], game_->target_ar_y[s], game_->target_ar_z[s], x, y, true);
-    if (!inFront)
-      overlay->projectPoint(game_->target_ar_x[s], game_->target_ar_y[s], game_->target_ar_z[s], x, y, false);
+    bool inFront = false;
+    if (onTable_) {
+      const auto at = ar_->projectArPoint({game_->target_ar_x[s], game_->target_ar_y[s], game_->target_ar_z[s]});
+      if (!at) continue;  // behind the camera
+      inFront = true;
+      x = at->x;
+      y = at->y;
+    } else {
+      inFront =
+          overlay->projectPoint(game_->target_ar_x[s], game_->target_ar_y[s], game_->target_ar_z[s], x, y, true);
+      if (!inFront)
+        overlay->projectPoint(game_->target_ar_x[s], game_->target_ar_y[s], game_->target_ar_z[s], x, y, false);
+    }
     const ImU32 colour = game_->showCorrectTarget ? IM_COL32(120, 255, 120, 255) : IM_COL32(255, 255, 255, 255);
     const ImVec2 screen = ImGui::GetMainViewport()->Size;
     if (!inFront || x < 0 || y < 0 || x > screen.x || y > screen.y) {

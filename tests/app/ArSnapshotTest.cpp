@@ -217,6 +217,78 @@ TEST_F(ArSnapshot, WindowEntersAndLeavesArWithItsKey) {
   EXPECT_EQ(countPicture(path("window-off.png")), 0);
 }
 
+TEST_F(ArSnapshot, WindowZoomsAndFreezesThePictureInOverlayMode) {
+  takePicture();
+  std::string script = "key space\nwait 1\nkey r\nwait 0.5\n";
+  auto press = [&](const char* key, int times) {
+    for (int i = 0; i < times; ++i) script += std::string("key ") + key + "\nwait 0.05\n";
+    script += "wait 1\nstate\nwait 0.1\n";
+  };
+  press("plus", 3);    // 1 + 3 × 0.12
+  press("plus", 20);   // stops at 3
+  press("minus", 30);  // a shrinking step counts double; stops at 1
+  press("plus", 5);
+  press("p", 1);     // the opening view looks 20° up: the picture does not freeze
+  press("down", 3);  // within 15° of the horizontal
+  press("p", 1);     // frozen
+  script += "capture " + path("frozen.png") + "\n";
+  press("right", 6);  // the frozen picture stays where it was: it leaves the right of the view
+  script += "capture " + path("frozen-turned.png") + "\n";
+  press("p", 1);  // the picture runs again, filling the view
+  script += "capture " + path("live-turned.png") + "\n";
+  const ProgramRun r = runWindow(script, "--camera-image " + path("camera.png"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<nlohmann::json> ar;
+  std::vector<double> pitch;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line[0] == '{') {
+      const auto state = nlohmann::json::parse(line);
+      ar.push_back(state["ar"]);
+      pitch.push_back(state["pitch_deg"].get<double>());
+    }
+  struct Expected {
+    double zoom;
+    bool paused;
+    std::string text;
+  };
+  const Expected expected[] = {
+      {1.36, false, "1.4x"},
+      {3, false, "3.0x"},
+      {1, false, "1.0x"},
+      {1.6, false, "1.6x"},
+      {1.6, false, "Hold the view level (within 15°) to freeze the picture"},
+      {1.6, false, "Hold the view level (within 15°) to freeze the picture"},
+      {1.6, true, "AR picture frozen: turn to see the labels follow; p lets it run again"},
+      {1.6, true, "AR picture frozen: turn to see the labels follow; p lets it run again"},
+      {1.6, false, "AR mode"},
+  };
+  ASSERT_EQ(ar.size(), std::size(expected)) << r.out;
+  EXPECT_GT(pitch[3], 15);
+  EXPECT_LT(std::abs(pitch[5]), 15);
+  for (size_t i = 0; i < ar.size(); ++i) {
+    SCOPED_TRACE("state " + std::to_string(i) + ": " + ar[i].dump() + ", pitch " + std::to_string(pitch[i]));
+    EXPECT_EQ(ar[i]["mode"], "overlay");
+    EXPECT_NEAR(ar[i]["zoom"].get<double>(), expected[i].zoom, 1e-4);
+    EXPECT_NEAR(ar[i]["picture_zoom"].get<double>(), expected[i].zoom, 1e-4);
+    EXPECT_EQ(ar[i]["paused"].get<bool>(), expected[i].paused);
+    EXPECT_EQ(ar[i]["text"], expected[i].text);
+  }
+  // The picture's sky along the right edge of the view's top rows.
+  auto rightEdgeSky = [&](const std::string& file) {
+    auto image = platform::decodeImageFile(path(file));
+    EXPECT_TRUE(image) << file;
+    int n = 0;
+    if (image)
+      for (int y = 2; y < image->height / 8; y += 4)
+        for (int x = image->width - 40; x < image->width; x += 4) n += isPicture(*image, x, y);
+    return n;
+  };
+  EXPECT_GT(rightEdgeSky("frozen.png"), 100);
+  EXPECT_EQ(rightEdgeSky("frozen-turned.png"), 0);
+  EXPECT_GT(rightEdgeSky("live-turned.png"), 100);
+}
+
 TEST_F(ArSnapshot, WindowWithoutItsCameraSaysSoAndKeepsWorking) {
   const ProgramRun r = runWindow("key space\nwait 1\nkey r\nwait 0.3\nstate\n", "--camera /dev/video57");
   EXPECT_EQ(r.status, 0) << r.out;

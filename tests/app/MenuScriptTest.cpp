@@ -125,6 +125,44 @@ TEST_F(MenuScript, TheLocatedPositionOpensOnceAFixArrivesAndTheIndicatorStopsAtT
   EXPECT_NEAR(r.states[3]["longitude"].get<double>(), 7.7491, 1e-4);
 }
 
+TEST_F(MenuScript, ArOverTheCameraPictureOnlyAtTheLocatedPosition) {
+  const auto picture = dir_->path() / "camera.png";
+  std::vector<uint8_t> rgb(160 * 90 * 3, 200);
+  ASSERT_TRUE(platform::writePng(picture, rgb.data(), 160, 90, 3));
+  std::ostringstream searched, located;
+  searched << "key return\n"
+           << "click " << kColumn << " " << rowCentre(1) << "\nwait 0.2\n"
+           << "type ZERMATT\nwait 0.2\nkey return\nwait 0.2\n";
+  located << "key return\n"
+          << "fix 46.0207 7.7491 1605 8\nwait 0.2\n"
+          << "click " << kColumn << " " << rowCentre(0) << "\nwait 0.2\n";
+  struct Case {
+    const char* name;
+    std::string menu;
+    nlohmann::json mode;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"searched", searched.str(), nullptr,
+       "AR position: Augmented reality needs your true position. This view is not at it: the motion-sensor mode is "
+       "used instead."},
+      {"located", located.str(), "overlay", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The same place either way; the table mode does not need the true position.
+    auto r = run(c.name, c.menu + "key return\nwait 6\nkey space\nwait 1\nkey r\nwait 0.5\nstate\nwait 0.1\n"
+                                  "key t\nwait 0.5\nstate\n",
+                 true, "--camera-image '" + picture.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.states.size(), 2u) << r.out;
+    EXPECT_NEAR(r.states[0]["latitude"].get<double>(), 46.0207, 1e-4);
+    EXPECT_EQ(r.states[0]["ar"]["mode"], c.mode) << r.states[0]["ar"].dump();
+    EXPECT_EQ(r.states[0]["ar"]["text"], c.text);
+    EXPECT_EQ(r.states[1]["ar"]["mode"], "table") << r.states[1]["ar"].dump();
+  }
+}
+
 TEST_F(MenuScript, ASettingChangedOnTheScreenIsKeptAtTheNextStart) {
   // Settings (sixth entry), its first explanation, the graphics page, then the field of view's
   // fourth segment (90°): fourth row of the page, segments of 150 points from x = 480.

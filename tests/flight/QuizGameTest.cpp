@@ -289,6 +289,43 @@ TEST_F(QuizGameTest, AWrongAnswerRevealsOnlyTheRightMarkerAndLocksTaps) {
   EXPECT_EQ(game_.gameScore, -60 + 130 + 60);
 }
 
+// A miniature whose placement the test changes, as a pinch changes the table's.
+class MovableMiniature : public flight::MiniatureTransform {
+ public:
+  glm::mat4 arModel() const override { return model; }
+  glm::mat4 model{1.0f};
+};
+
+TEST_F(QuizGameTest, MarkersFollowAZoomOfTheMiniatureAndKeepWhatTheyShow) {
+  MovableMiniature table;
+  table.model = glm::scale(glm::mat4(1.0f), glm::vec3(0.0001f));
+  flight::QuizGame game(loop_, table);
+  game.neighbours = game_.neighbours;
+  game.random32 = [] { return 0u; };
+  game.showAlert = game_.showAlert;
+  game.placeDetail = [](int index) { return flight::QuizPlaceDetail{"Detail " + std::to_string(index), 0, 0, 0, index}; };
+  game.worldPoint = [](const flight::QuizPlaceDetail& d) {
+    return glm::vec3(1000.0f * static_cast<float>(d.index - 99), 0.0f, -2000.0f);
+  };
+  ASSERT_TRUE(game.buildGame());
+  loop_.runFor(0.25);
+  ASSERT_TRUE(game.markerTapped(1));  // wrong: only marker 0 stays, named
+  loop_.runFor(2.0);
+  ASSERT_TRUE(game.showCorrectTarget);
+
+  // Zoom 2.5 on the table: every marker twice and a half as far from the miniature's centre.
+  table.model = glm::scale(glm::mat4(1.0f), glm::vec3(0.00025f));
+  game.followMiniature();
+  const float east[] = {0.25f, 0.5f, 0.75f, 1.0f, 1.25f};
+  for (size_t q = 0; q < 5; ++q) {
+    EXPECT_NEAR(game.target_ar_x[q], east[q], 1e-5) << q;
+    EXPECT_NEAR(game.target_ar_z[q], -0.5f, 1e-5) << q;
+    EXPECT_EQ(game.markers[q].visibility, q == 0 ? 1 : 0) << "the reveal stays as it was";
+  }
+  EXPECT_EQ(game.markerText(0), "Detail 100");
+  EXPECT_TRUE(game.showCorrectTarget);
+}
+
 TEST_F(QuizGameTest, AFinishedGameSendsItsScoreAndRetryStartsAFreshOneWithoutNewPlacement) {
   start();
   const std::string firstFeed = game_.gameFeedId;

@@ -4,6 +4,7 @@
 
 #include "platform/CameraSource.h"
 #include "platform/Image.h"
+#include "platform/RunLoop.h"
 #include "tests/support/TileFixture.h"
 
 using namespace platform;
@@ -82,6 +83,7 @@ TEST(CameraSource, StillImageGivesFullLumaAndHalfInterleavedChroma) {
 TEST(CameraSource, BadSourcesGiveAClearError) {
   TempDir dir;
   std::ofstream(dir.path() / "notes.jpg") << "not a picture";
+  std::ofstream(dir.path() / "notes.mjpeg") << "not a video";
   struct Case {
     std::string what;
     CameraOpening opened;
@@ -91,6 +93,8 @@ TEST(CameraSource, BadSourcesGiveAClearError) {
       {"missing image", openStillImageCamera(dir.path() / "none.png"), "does not exist"},
       {"a folder", openStillImageCamera(dir.path()), "does not exist or is not a file"},
       {"unreadable image", openStillImageCamera(dir.path() / "notes.jpg"), "cannot be read"},
+      {"missing video", openCameraFile(dir.path() / "none.mjpeg"), "camera video"},
+      {"video without pictures", openCameraFile(dir.path() / "notes.mjpeg"), "holds no JPEG picture"},
       {"no such device", openV4l2Camera("/dev/video57"), "cannot open camera /dev/video57"},
       {"not a video device", openV4l2Camera("/dev/null"), "/dev/null is not a V4L2 device"},
   };
@@ -109,4 +113,36 @@ TEST(CameraSource, FirstCameraWithoutAnyDeviceSaysSo) {
   CameraOpening opened = openV4l2Camera("");
   EXPECT_FALSE(opened);
   EXPECT_EQ(opened.error, "no camera found (no /dev/video* capture device)");
+}
+
+TEST(CameraSource, MotionJpegVideoPlaysItsPicturesInTurnAndFromTheStartAgain) {
+  TempDir dir;
+  // Three pictures, red, green and blue, one after the other in one file.
+  const uint8_t colours[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  std::string video;
+  for (int i = 0; i < 3; ++i) {
+    std::vector<uint8_t> rgb(32 * 16 * 3);
+    for (size_t p = 0; p < rgb.size(); ++p) rgb[p] = colours[i][p % 3];
+    const auto file = dir.path() / ("picture" + std::to_string(i) + ".jpg");
+    ASSERT_TRUE(writeJpeg(file, rgb.data(), 32, 16, 3, 95));
+    std::ifstream in(file, std::ios::binary);
+    video.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::ofstream(dir.path() / "clip.MJPEG", std::ios::binary) << video;
+  auto& loop = RunLoop::main();
+  loop.setManualClock(true);
+  auto opened = openCameraFile(dir.path() / "clip.MJPEG");
+  ASSERT_TRUE(opened) << opened.error;
+  // At 25 pictures a second from the first capture: red, green, blue, then red again.
+  const int expectedY[] = {76, 150, 29, 76};
+  for (int step = 0; step < 4; ++step) {
+    SCOPED_TRACE(step);
+    auto capture = opened.source->capture();
+    ASSERT_TRUE(capture) << capture.error;
+    EXPECT_EQ(capture.frame->width, 32);
+    EXPECT_EQ(capture.frame->height, 16);
+    EXPECT_NEAR(capture.frame->luma[8 * 32 + 16], expectedY[step], 4);
+    loop.runFor(0.05);  // a picture and a quarter
+  }
+  loop.setManualClock(false);
 }
