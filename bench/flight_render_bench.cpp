@@ -1,6 +1,7 @@
 // A frame of the flight game at 1280 × 720 on the machine's OpenGL ES 3 (llvmpipe here): the
 // panorama's own frame (49 tile-sized blocks, real mode with light) from a plane view's camera,
-// then the same frame with the jet drawn behind-view, and with the cockpit quad over it.
+// then the same frame with the jet drawn behind-view, and with the cockpit quad over it; and the
+// jet's shadow: the terrain program able to sample it with no pass drawn, then the pass drawn.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -26,7 +27,7 @@ struct FlightScene {
   std::unique_ptr<render::PlanePass> pass;
   render::PlanePass::PlaneFrame plane;
 
-  FlightScene() {
+  explicit FlightScene(bool shadows = false) {
     rendertest::writeRenderResources(dir.path());
     std::vector<uint8_t> grey(64 * 64 * 4, 160);
     platform::writePng(dir.path() / "F-18.png", grey.data(), 64, 64, 4);
@@ -40,6 +41,7 @@ struct FlightScene {
     s.texCount = 9;
     s.zFar = 33000;
     s.planeGameMode = true;
+    s.useShadows = shadows ? 1 : 0;
     auto creation = rendertest::smallSky();
     creation.meshSize = 49;
     view = std::make_unique<render::OpenGLView>(surface, 1280, 720, creation, s);
@@ -76,17 +78,22 @@ struct FlightScene {
   }
 };
 
-enum class Extra { kNone, kPlane, kCockpit };
+enum class Extra { kNone, kPlane, kCockpit, kPlaneShadowsOff, kPlaneShadow };
 
 void flightFrame(benchmark::State& state, Extra extra) {
-  FlightScene scene;
+  FlightScene scene(extra == Extra::kPlaneShadowsOff || extra == Extra::kPlaneShadow);
   if (!scene.view) {
     state.SkipWithError("no OpenGL ES 3 context");
     return;
   }
-  if (extra == Extra::kPlane) scene.view->setScenePass([&] { scene.pass->drawPlane(*scene.view, scene.plane); });
+  if (extra == Extra::kPlane || extra == Extra::kPlaneShadowsOff || extra == Extra::kPlaneShadow)
+    scene.view->setScenePass([&] { scene.pass->drawPlane(*scene.view, scene.plane); });
   if (extra == Extra::kCockpit)
     scene.view->setOverlayPass([&] { scene.pass->drawCockpit(*scene.view, scene.plane, 15); });
+  if (extra == Extra::kPlaneShadow) {
+    scene.view->setShadowFocus(glm::vec3(scene.plane.T[3]), scene.pass->radius());
+    scene.view->setShadowCaster([&] { scene.pass->drawShadow(*scene.view, scene.plane); });
+  }
   uint8_t pixel[4];
   scene.view->render();  // the driver compiles its draw code on the first frame
   glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
@@ -94,14 +101,41 @@ void flightFrame(benchmark::State& state, Extra extra) {
     scene.view->render();
     glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);  // waits for the frame
   }
+  if (extra == Extra::kPlaneShadow && !scene.view->shadowMapDrawn()) state.SkipWithError("no shadow map drawn");
 }
 
 void BM_FlightFrame1280x720_PanoramaOnly(benchmark::State& state) { flightFrame(state, Extra::kNone); }
 void BM_FlightFrame1280x720_BehindViewWithJet(benchmark::State& state) { flightFrame(state, Extra::kPlane); }
 void BM_FlightFrame1280x720_CockpitOverlay(benchmark::State& state) { flightFrame(state, Extra::kCockpit); }
+void BM_FlightFrame1280x720_JetShadowsOnNoPass(benchmark::State& state) {
+  flightFrame(state, Extra::kPlaneShadowsOff);
+}
+void BM_FlightFrame1280x720_JetWithShadowPass(benchmark::State& state) { flightFrame(state, Extra::kPlaneShadow); }
 
+// The shadow pass alone (the 512 × 512 depth target cleared and the jet drawn from the sun),
+// waited for: what the pass adds to a frame besides the terrain's look-up.
+void BM_ShadowPassAlone(benchmark::State& state) {
+  FlightScene scene(true);
+  if (!scene.view) {
+    state.SkipWithError("no OpenGL ES 3 context");
+    return;
+  }
+  scene.view->setShadowFocus(glm::vec3(scene.plane.T[3]), scene.pass->radius());
+  scene.view->setShadowCaster([&] { scene.pass->drawShadow(*scene.view, scene.plane); });
+  scene.view->computeShadowMap();
+  glFinish();
+  for (auto _ : state) {
+    scene.view->computeShadowMap();
+    glFinish();
+  }
+  if (!scene.view->shadowMapDrawn()) state.SkipWithError("no shadow map drawn");
+}
+
+BENCHMARK(BM_ShadowPassAlone)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_FlightFrame1280x720_PanoramaOnly)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_FlightFrame1280x720_BehindViewWithJet)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_FlightFrame1280x720_CockpitOverlay)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_FlightFrame1280x720_JetShadowsOnNoPass)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_FlightFrame1280x720_JetWithShadowPass)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 }  // namespace

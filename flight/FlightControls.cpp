@@ -150,7 +150,7 @@ void FlightControls::enableTiltControl(bool on) {
 }
 
 void FlightControls::tiltUpdate(const Attitude& a, bool landscape) {
-  if (!useTiltControl || controllerConnected) return;
+  if (!useTiltControl || (controllerConnected && !tiltFromController)) return;
   if (calibrateTilt) {
     centerTiltRoll = initRoll;
     centerTiltPitch = initPitch;

@@ -106,6 +106,9 @@ class FlightControls {
   float currentYawAdd = 0, currentThrottleAdd = 0;
   float moveAlphaAdd = 0, moveBetaAdd = 0;
   bool useTiltControl = false, calibrateTilt = false;
+  // The attitude comes from the connected controller's own motion sensor: the controller then
+  // does not take tilt steering over.
+  bool tiltFromController = false;
   float initRoll = 0, initPitch = 0;
   double centerTiltRoll = 0, centerTiltPitch = 0;
   double tiltBoundRoll, tiltBoundPitch;

@@ -137,6 +137,25 @@ void FlightGame::pausePlayButtonPressed() {
     pausePlane(true);
 }
 
+void FlightGame::gamepadHelpButtonPressed() { showHelp("gamepad help detail"); }
+
+void FlightGame::planeHelpButtonPressed() { showHelp("gamepad help recommanded"); }
+
+void FlightGame::showHelp(const char* messageKey) {
+  const bool selected = pauseButtonSelected;
+  pausePlane(false);
+  pauseButtonSelected = selected;
+  helpAlertTitle = platform::tr("gamepad help");
+  helpAlertMessage = platform::tr(messageKey);
+  helpAlertVisible = true;
+}
+
+void FlightGame::helpAlertDismissed() {
+  if (!helpAlertVisible) return;
+  helpAlertVisible = false;
+  if (!pauseButtonSelected && !planeCrash) playPlane();
+}
+
 void FlightGame::restartTrackButtonPressed() {
   gamePositionRun = 0;
   restartPlane(true, false);
@@ -223,6 +242,15 @@ void FlightGame::findOrbPosition() {
   gamePositionRun += 1;
 }
 
+void FlightGame::drawCenterInformationCockpit(float width, float height, bool arMode) {
+  cockpitLabelsVisible = !arMode;
+  if (arMode) return;
+  placeCockpitLabels(plane_.cockpitMatrix, plane_, width, height, cockpitLabels);
+  cockpitPlaneSpeedLabel = platform::format("| %.0f", plane_.planeSpeed * 3.6f);
+  cockpitPlaneAltitudeLabel = platform::format("%.0f |", planeAltitude);
+  cockpitPlaneHeadingLabel = platform::format("%.0f°", plane_.planeHeadingYaw * kDegreesPerRadian);
+}
+
 void FlightGame::motionUpdate() {
   const glm::vec3 p = plane_.planePosition;
   const float* latLon = queries_.returnPlaneLatLon(p.x, p.z, distXPixel, distYPixel);
@@ -251,6 +279,10 @@ void FlightGame::motionUpdate() {
   if (plane_.planeState != kFlying) return;
   planeInfoLabel = platform::format(platform::tr("altitude %.0f\nspeed %.0f\nheading %.0f").c_str(), planeAltitude,
                                     plane_.planeSpeed * 3.6f, plane_.planeHeadingYaw * kDegreesPerRadian);
+
+  cockpitLabelsVisible = false;
+  if (plane_.planeView == kViewCockpit && viewWidth > 0 && viewHeight > 0)
+    drawCenterInformationCockpit(viewWidth, viewHeight);
 
   if (planeGame == kGameFree) {
     if (planeAltitude <= kLowFlightHeight && !planeCrash)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "flight/FlightModel.h"
+#include "flight/PlaneCamera.h"
 #include "flight/PlaneTrack.h"
 #include "platform/RunLoop.h"
 #include "terrain/HeightMap.h"
@@ -64,6 +65,21 @@ class FlightGame {
   // above the terrain, crash test, texts, and the orb guidance and pick-up.
   void motionUpdate();
 
+  // The cockpit head-up labels: their texts from the plane and the height above the terrain, and
+  // their places from the last cockpit frame's matrix over a view of width × height points.
+  // Hidden in AR mode.
+  void drawCenterInformationCockpit(float width, float height, bool arMode = false);
+
+  // ---- help ----------------------------------------------------------------------------------
+  // The controls' help alert, the controller's (gamepad…) or the one recommending a controller
+  // (plane…): the plane pauses, leaving the pause button as it was, until the alert's "OK"
+  // (helpAlertDismissed), which resumes unless the pause button is selected.
+  void gamepadHelpButtonPressed();
+  void planeHelpButtonPressed();
+  void helpAlertDismissed();
+  std::string helpAlertTitle, helpAlertMessage;
+  bool helpAlertVisible = false;
+
   // ---- orbs -----------------------------------------------------------------------------------
   void findOrbPosition();
 
@@ -109,6 +125,12 @@ class FlightGame {
   std::string actionLabel, planeInfoLabel, nextOrbInfoLabel, eventLabel, boostInfoLabel, boostNumberLabel = "0.0",
                                                                                          trackTimeLabel;
   float boostFillFraction = 0;  // bar width over the full width
+  // Cockpit head-up labels: speed (its left edge at `cockpitLabels.speed`), height above the
+  // terrain (its right edge at `.altitude`), heading (centred on `.heading`).
+  std::string cockpitPlaneSpeedLabel, cockpitPlaneAltitudeLabel, cockpitPlaneHeadingLabel;
+  CockpitLabels cockpitLabels;
+  bool cockpitLabelsVisible = false;
+  float viewWidth = 0, viewHeight = 0;  // points; the labels are placed once both are set
   bool trackTimeLabelVisible = false, crashViewVisible = false, boostInfoLabelVisible = false;
 
   // Counts for headless runs.
@@ -117,6 +139,7 @@ class FlightGame {
 
  private:
   void placeOrb(float latitude, float longitude);
+  void showHelp(const char* messageKey);
 
   FlightModel& plane_;
   terrain::HeightMap& map_;

@@ -45,6 +45,20 @@ void FlightModel::setCockpitTextureBound(float bound) {
   cockpitCenterRight = {0.088f * b, 18.0f, 0.073f * b};
 }
 
+void FlightModel::prepareCockpitFrame() {
+  if (planeState == kPaused) return;
+  std::rotate(accelerationMedian.begin(), accelerationMedian.begin() + 1, accelerationMedian.end());
+  accelerationMedian.back() = acceleration;
+  float sum = 0;
+  for (float a : accelerationMedian) sum += a;
+  const float scale = std::max(std::pow(sum / accelerationMedian.size(), 0.1f), 1.0f);
+  planeScaleAxisGL = glm::scale(planeScaleAxisGL, glm::vec3(scale));
+}
+
+void FlightModel::setCockpitMatrix(const glm::mat4& projection, const glm::mat4& modelView) {
+  cockpitMatrix = projection * modelView * planeTranslationAxisGL * planeRotationAxisGL * planeScaleAxisGL;
+}
+
 void FlightModel::reInitPlane(bool crash, glm::vec3 position) {
   if (crash) sounds_->playSound("crash");
   acceleration = 0;

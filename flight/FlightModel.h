@@ -35,6 +35,11 @@ class FlightModel {
 
   // Half size of the cockpit quad; recomputes the head-up anchors.
   void setCockpitTextureBound(float bound);
+  // Before the cockpit is drawn: unless paused, the advance joins the ring of the last ten and S
+  // grows uniformly by max(mean^0.1, 1) (the cockpit swells a little under acceleration).
+  void prepareCockpitFrame();
+  // After it is drawn: cockpitMatrix ← projection · model-view · T · R · S.
+  void setCockpitMatrix(const glm::mat4& projection, const glm::mat4& modelView);
 
   // ---- state (read by the camera, the game, the sound and the drawing) ----------------------
   int planeGame = 1;

@@ -20,6 +20,9 @@ class FlightSession {
  public:
   FlightSession(terrain::HeightMap& map, platform::RunLoop& loop, int planeGame, std::optional<PlaneTrack> track,
                 SoundSink* sounds = nullptr);
+  ~FlightSession();
+  FlightSession(const FlightSession&) = delete;
+  FlightSession& operator=(const FlightSession&) = delete;
 
   // The start of the game: start pose, cockpit view, flying.
   void start();
@@ -27,6 +30,17 @@ class FlightSession {
   // the camera, the game's motion update.
   void frame(float dt);
   CameraPose camera() const { return camera_; }
+
+  // Switching between the stick and tilt steering: on, the attitude held kTiltCalibrationDelay
+  // seconds later becomes neutral; the action label names the new control. Nothing when no
+  // motion sensor is there (`tiltAvailable`).
+  void changeControlJoystickGyroButtonPressed();
+  void enableTiltControl(bool on);
+  void reInitTiltControl();
+  // One attitude of the motion sensor, steering while tilt control is on.
+  void tiltSample(const Attitude& attitude);
+  static constexpr double kTiltCalibrationDelay = 0.3;
+  bool tiltAvailable = false;
 
   // A controller event in SDL's standard layout (axis values −32768 … 32767).
   void gamepadAxis(int sdlAxis, int value);
@@ -42,6 +56,8 @@ class FlightSession {
 
  private:
   void gamepadChanged(GamepadElement element);
+  platform::RunLoop& loop_;
+  platform::RunLoop::TimerId calibrationTimer_ = 0;
   terrain::TerrainQueries queries_;
   Autopilot pilot_;
   GamepadState pad_;

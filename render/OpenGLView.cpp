@@ -117,12 +117,17 @@ void OpenGLView::createFrameTargets() {
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_postProcess_, 0);
   checkComplete("postProcessFBO");
 
-  if (settings_.useShadows == 1) {
+  if (shadowsOn()) {
+    // A small square target: the caster covers it, whatever the window's shape. The colour keeps
+    // the caster's depth in two bytes, read unfiltered.
+    const int side = kShadowMapSize;
     glGenFramebuffers(1, &shadowFBO_);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFBO_);
-    textures_shadow_[0] = makeTargetTexture(GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, w, h);
+    textures_shadow_[0] = makeTargetTexture(GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, side, side);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures_shadow_[0], 0);
-    textures_shadow_[1] = makeTargetTexture(GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, w, h);
+    textures_shadow_[1] = makeTargetTexture(GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, side, side);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, textures_shadow_[1], 0);
     checkComplete("shadowFBO");
   }
@@ -151,14 +156,14 @@ void OpenGLView::compileShaders() {
   programs_.reserve(12);
   programs_.push_back(buildProgram("sky", "sky_v", "sky_f", {}, {"Position"},
                                    with({"Texture", "Luminosity", "SunsetIntensity", "SunsetColor", "OriginCoord"})));
-  if (settings_.useShadows == 1)
+  if (shadowsOn())
     programs_.push_back(buildProgram("shadow", "shadow_v", "shadow_f", {}, {"Position"},
                                      {"ProjectionDepth", "ModelviewDepth", "zFarNear", "R", "T", "S"}));
   if (settings_.canUseAR)
     programs_.push_back(
         buildProgram("ar", "arFrame_v", "arFrame_f", {}, {"Position", "TexCoord"}, with({"textureY", "textureUV"})));
   std::vector<std::string> flags =
-      landscapeFlags(settings_.useLight, settings_.useShadows == 1, settings_.useGrain, settings_.canUseAR);
+      landscapeFlags(settings_.useLight, shadowsOn(), settings_.useGrain, settings_.canUseAR);
   programs_.push_back(buildProgram(
       "landscape", "landscape_v", "landscape_f", flags, {"Position", "TexCoord", "Normal"},
       with({"Model", "LightPosition", "EyeVector", "Texture", "TextureIndex", "DisplayMode", "DesignColor",
@@ -376,7 +381,6 @@ void OpenGLView::updateStars(const std::vector<float>& stars, int starSize, cons
   }
 }
 
-void OpenGLView::computeShadowMap() {}
 
 void OpenGLView::startRunLoop() {
   if (frameTimer_) return;

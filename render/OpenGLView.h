@@ -84,7 +84,9 @@ class OpenGLView : public engine::PanoramaRenderer {
   void setSkyLightHandler(std::function<void(const engine::SkyUpdate&)> handler) {
     skyLightHandler_ = std::move(handler);
   }
-  // The flight game's plane shadow; nothing to draw outside it.
+  // The flight game's plane shadow: a depth pass seen from the sun over the caster's square (set
+  // below), which the terrain then samples. Nothing is drawn outside the flight game, without a
+  // caster, in AR mode or with the sun below the horizon; the terrain then shows no shadow.
   void computeShadowMap() override;
 
   // ---- flight game ---------------------------------------------------------------------------
@@ -96,6 +98,20 @@ class OpenGLView : public engine::PanoramaRenderer {
   // Drawn into the scene after the landscape (depth test on), and over the finished frame.
   void setScenePass(std::function<void()> pass) { scenePass_ = std::move(pass); }
   void setOverlayPass(std::function<void()> pass) { overlayPass_ = std::move(pass); }
+  // What casts the shadow: `draw` draws it with the "shadow" program and the depth matrices below,
+  // into a square of `radius` metres round `centre` (world metres) seen from the sun. An empty
+  // `draw` turns the shadow off.
+  void setShadowCaster(std::function<void()> draw) { shadowCaster_ = std::move(draw); }
+  void setShadowFocus(const glm::vec3& centre, float radius) {
+    shadowCentre_ = centre;
+    shadowRadius_ = radius;
+  }
+  const float* projectionDepth() const { return projectionDepth_; }
+  const float* modelViewDepth() const { return modelViewDepth_; }
+  // The last frame drew a shadow map that the terrain sampled.
+  bool shadowMapDrawn() const { return shadowMapDrawn_; }
+  // Side of the square shadow target in pixels.
+  static constexpr int kShadowMapSize = 512;
 
   // ---- AR mode ---------------------------------------------------------------------------------
   // The AR values the AR controller writes between frames (matrices, viewport, picture planes).
@@ -150,6 +166,7 @@ class OpenGLView : public engine::PanoramaRenderer {
 
  private:
   void createFrameTargets();
+  bool shadowsOn() const { return settings_.useShadows == 1 && settings_.planeGameMode; }
   void compileShaders();
   void createBuffers(const engine::RendererCreation& creation);
   void setInitialValues();
@@ -177,7 +194,10 @@ class OpenGLView : public engine::PanoramaRenderer {
 
   std::shared_ptr<GlSurface> surface_;
   std::optional<LookAt> planeCamera_;
-  std::function<void()> scenePass_, overlayPass_;
+  std::function<void()> scenePass_, overlayPass_, shadowCaster_;
+  glm::vec3 shadowCentre_{0.0f};
+  float shadowRadius_ = 20;
+  bool shadowMapDrawn_ = false;
   RendererSettings settings_;
   FrameState state_;
   int meshSize_ = 0;

@@ -82,6 +82,7 @@ void OpenGLView::render() {
   s.eyez = -std::cos(s.theta) * std::cos(s.phi);
 
   computeCameraMatrices();
+  computeShadowMap();
 
   double mark = 0;
   // With pass timing on, the time since the previous mark once the GL work so far is done.
@@ -189,6 +190,31 @@ void OpenGLView::computeCameraMatrices() {
       store(modelView_, glm::translate(r, glm::vec3(-s.x, -s.y, -s.z)));
     }
   }
+}
+
+void OpenGLView::computeShadowMap() {
+  const FrameState& s = state_;
+  shadowMapDrawn_ = false;
+  const glm::vec3 light(s.light_x, s.light_y, s.light_z);
+  if (!shadowsOn() || !shadowFBO_ || !shadowCaster_ || s.ARMode || glm::length(light) <= 0) return;
+  const glm::vec3 toSun = glm::normalize(light);
+  // A sun at the horizon would stretch the shadow without end: none below a degree or so.
+  if (toSun.y <= 0.02f) return;
+  // An orthographic view down the sun's rays over the caster's square; the terrain far below
+  // lies beyond the far plane, which only makes it deeper than the caster.
+  const float r = std::max(shadowRadius_, 1.0f), distance = 2 * r + 50;
+  const glm::vec3 up = std::abs(toSun.y) > 0.99f ? glm::vec3(0, 0, -1) : glm::vec3(0, 1, 0);
+  store(projectionDepth_, glm::ortho(-r, r, -r, r, 1.0f, 2 * distance));
+  store(modelViewDepth_, glm::lookAt(shadowCentre_ + toSun * distance, shadowCentre_, up));
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFBO_);
+  glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  shadowCaster_();
+  glDisable(GL_DEPTH_TEST);
+  shadowMapDrawn_ = true;
 }
 
 void OpenGLView::drawSky() {
@@ -333,10 +359,10 @@ void OpenGLView::drawLandscape() {
   u.f1("LightIntensityTouch", s.lightTouchIntensity);
   u.f2("zFarNear", s.zFar, s.zNear);
   u.f1("FocusFactor", s.focusFactor);
-  if (settings_.planeGameMode && textures_shadow_[0]) {
+  if (textures_shadow_[0]) {
     u.m4("ProjectionDepth", projectionDepth_);
     u.m4("ModelviewDepth", modelViewDepth_);
-    u.f1("shadowAmount", s.shadowAmount);
+    u.f1("shadowAmount", shadowMapDrawn_ ? s.shadowAmount : 0.0f);
     bindTexture(6, GL_TEXTURE_2D, textures_shadow_[0]);
     u.i1("textureShadow", 6);
   }

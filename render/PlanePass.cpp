@@ -52,6 +52,8 @@ PlanePass::PlanePass(const std::vector<float>& positions, const std::vector<floa
                      const std::vector<float>& textureCoords, int vertexCount, const std::string& planeTexture,
                      const std::string& cockpitTexture)
     : vertexCount_(vertexCount) {
+  for (size_t i = 0; i + 2 < positions.size(); i += 3)
+    radius_ = std::max(radius_, glm::length(glm::vec3(positions[i], positions[i + 1], positions[i + 2])));
   positionBuffer_ = staticBuffer(GL_ARRAY_BUFFER, positions.data(), positions.size() * sizeof(float));
   normalBuffer_ = staticBuffer(GL_ARRAY_BUFFER, normals.data(), normals.size() * sizeof(float));
   texCoordBuffer_ = staticBuffer(GL_ARRAY_BUFFER, textureCoords.data(), textureCoords.size() * sizeof(float));
@@ -101,6 +103,21 @@ void PlanePass::drawPlane(const OpenGLView& view, const PlaneFrame& f) const {
   attribute(position, positionBuffer_, 3, 0, 0);
   attribute(texCoord, texCoordBuffer_, 2, 0, 0);
   attribute(normal, normalBuffer_, 3, 0, 0);
+  glDrawArrays(GL_TRIANGLES, 0, vertexCount_);
+}
+
+void PlanePass::drawShadow(const OpenGLView& view, const PlaneFrame& f) const {
+  const GlProgram& p = view.program("shadow");
+  if (!p.exists() || vertexCount_ <= 0) return;
+  glUseProgram(p.programHandle);
+  matrix(p, "ProjectionDepth", view.projectionDepth());
+  matrix(p, "ModelviewDepth", view.modelViewDepth());
+  matrix(p, "T", f.T);
+  matrix(p, "R", f.R);
+  matrix(p, "S", f.S);
+  const GLint position = p.attribute("Position");
+  onlyAttributes({position});
+  attribute(position, positionBuffer_, 3, 0, 0);
   glDrawArrays(GL_TRIANGLES, 0, vertexCount_);
 }
 

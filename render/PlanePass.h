@@ -30,6 +30,11 @@ class PlanePass {
   };
   // The plane into the scene (call from the renderer's scene pass: depth test on).
   void drawPlane(const OpenGLView& view, const PlaneFrame& frame) const;
+  // The plane's depth seen from the sun, with the renderer's "shadow" program and depth matrices
+  // (call from the renderer's shadow caster).
+  void drawShadow(const OpenGLView& view, const PlaneFrame& frame) const;
+  // The radius of the model round its origin (model metres), for the shadow's square.
+  float radius() const { return radius_; }
   // The orb: one point sprite at `position` (world metres), `size` pixels across at full size,
   // shrinking with the distance from the plane (`distance`) toward `visibility`; blended, hidden
   // by the terrain in front of it (call from the scene pass).
@@ -41,6 +46,7 @@ class PlanePass {
   GLuint positionBuffer_ = 0, normalBuffer_ = 0, texCoordBuffer_ = 0, cockpitBuffer_ = 0, cockpitIndices_ = 0;
   GLuint planeTexture_ = 0, cockpitTexture_ = 0, spriteTexture_ = 0, orbBuffer_ = 0;
   int vertexCount_ = 0;
+  float radius_ = 0;
 };
 
 }  // namespace render

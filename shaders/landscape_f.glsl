@@ -32,10 +32,9 @@ uniform sampler2D NoiseTexture;
 uniform float noiseTextureRatioSize;
 #endif
 #ifdef USE_SHADOWS
-uniform sampler2D textureShadow;
-uniform mat4 ProjectionDepth;
-uniform mat4 ModelviewDepth;
-uniform float shadowAmount;
+in vec3 vShadow;
+uniform sampler2D textureShadow;  // the caster's depth from the sun in red and green, alpha 1 where it is
+uniform float shadowAmount;       // 0 when no shadow map was drawn
 #endif
 out vec4 fragColor;
 
@@ -104,10 +103,12 @@ void main() {
     c = mix(c, vec3(0.86, 0.88, 0.92) * (0.3 + 0.8 * lum), f * 0.92);
   }
 #ifdef USE_SHADOWS
-  vec4 shadowPos = ProjectionDepth * ModelviewDepth * vec4(vWorld, 1.0);
-  vec2 st = shadowPos.xy / shadowPos.w * 0.5 + 0.5;
-  if (st.x > 0.0 && st.x < 1.0 && st.y > 0.0 && st.y < 1.0 && texture(textureShadow, st).a > 0.5)
-    c *= 1.0 - shadowAmount;
+  // In shadow where the caster lies between the point and the sun.
+  if (shadowAmount > 0.0 && all(greaterThan(vShadow.xy, vec2(0.0))) && all(lessThan(vShadow.xy, vec2(1.0)))) {
+    vec4 caster = texture(textureShadow, vShadow.xy);
+    float casterDepth = caster.r + caster.g / 255.0;
+    if (caster.a > 0.5 && casterDepth < vShadow.z - 0.002) c *= 1.0 - shadowAmount;
+  }
 #endif
   // Distance as a fraction of the far plane, square-rooted for precision near the eye.
   float depth = sqrt(clamp(vDistance / max(zFarNear.x, 1.0), 0.0, 0.992));

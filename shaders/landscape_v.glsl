@@ -11,6 +11,12 @@ out vec2 vNormal;
 out vec3 vWorld;
 out float vHeight;
 out float vDistance;
+#ifdef USE_SHADOWS
+// The flight game's shadow: where the point falls in the view from the sun (orthographic).
+uniform mat4 ProjectionDepth;
+uniform mat4 ModelviewDepth;
+out vec3 vShadow;
+#endif
 
 void main() {
   vec4 world = Model * vec4(Position.x, Position.y - Altitude, Position.z, 1.0);
@@ -21,4 +27,7 @@ void main() {
   vHeight = Position.y;
   vDistance = length(eye.xyz);
   gl_Position = Projection * eye;
+#ifdef USE_SHADOWS
+  vShadow = (ProjectionDepth * (ModelviewDepth * world)).xyz * 0.5 + 0.5;
+#endif
 }

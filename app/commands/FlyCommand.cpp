@@ -131,9 +131,12 @@ int runFlySnapshot(const flight::PlaneTrack& track, const app::CommonOptions& op
                    plane.visibilityOrbDistance);
   });
   if (view == flight::kViewCockpit) gl.setOverlayPass([&] { pass.drawCockpit(gl, frame, plane.cockpitTextureBound); });
+  gl.setShadowFocus(plane.planePosition, pass.radius());
+  gl.setShadowCaster([&] { pass.drawShadow(gl, frame); });
   const bool written = render::writeSnapshot(gl, path);
   gl.setScenePass(nullptr);
   gl.setOverlayPass(nullptr);
+  gl.setShadowCaster(nullptr);
   if (!written) {
     std::fprintf(stderr, "error: cannot write %s\n", path.c_str());
     return app::kExitFailure;

@@ -48,6 +48,10 @@ FlightKeys::Action FlightKeys::key(SDL_Keycode key, bool down, bool repeat) {
   switch (key) {
     case SDLK_v:
       return Action::kNextView;
+    case SDLK_g:
+      return Action::kTilt;
+    case SDLK_h:
+      return Action::kHelp;
     case SDLK_p:
     case SDLK_SPACE:
       return Action::kPause;
@@ -75,8 +79,8 @@ void drawFlightKeyHelp() {
   const ImVec2 size = ImGui::GetIO().DisplaySize;
   ImGui::GetForegroundDrawList()->AddText(
       ImVec2(10, size.y - 22), IM_COL32(255, 255, 255, 200),
-      "drag or arrows: stick   a/d: rudder   +/-: throttle   b: boost   v: view   p: pause   return: restart   "
-      "Esc: quit");
+      "drag or arrows: stick   a/d: rudder   +/-: throttle   b: boost   v: view   g: tilt   h: help   p: pause   "
+      "return: restart   Esc: quit");
 }
 
 }  // namespace app

@@ -2,7 +2,8 @@
 // The flight game's keyboard and mouse: held keys for the stick, rudder and throttle, one-shot
 // keys for boost, view, pause, restart and quit, and the mouse drag that moves the stick.
 //   arrows: stick · a / d or [ / ]: rudder · + / - or PgUp / PgDn: throttle · b (held): boost
-//   v: next view · p or space: pause · return: restart the track · Esc: quit
+//   v: next view · g: tilt steering on or off · h: help · p or space: pause · return: restart the track
+//   Esc: quit
 #include <SDL2/SDL.h>
 
 #include <utility>
@@ -13,7 +14,7 @@ namespace app {
 
 class FlightKeys {
  public:
-  enum class Action { kNone, kBoostStart, kBoostStop, kNextView, kPause, kRestart, kQuit };
+  enum class Action { kNone, kBoostStart, kBoostStop, kNextView, kTilt, kHelp, kPause, kRestart, kQuit };
 
   // One key event; `repeat` marks the keyboard's own repeats of a held key.
   Action key(SDL_Keycode key, bool down, bool repeat);

@@ -10,15 +10,19 @@
 #include <map>
 #include <memory>
 
+#include <glm/gtc/type_ptr.hpp>
+
 #include "app/Command.h"
 #include "app/window/AppWindow.h"
 #include "app/window/FlightKeys.h"
 #include "app/window/LoadingScreenUi.h"
 #include "app/window/PanoramaSession.h"
 #include "app/window/ScriptRunner.h"
+#include "app/window/SdlGyroMotion.h"
 #include "flight/FlightSession.h"
 #include "flight/OpenALView.h"
 #include "nlohmann/json.hpp"
+#include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "render/PlanePass.h"
@@ -38,6 +42,9 @@ struct FlightGameRun::Game {
   render::PlanePass::PlaneFrame frame;
   FlightKeys keys;
   std::map<SDL_JoystickID, SDL_GameController*> controllers;
+  // Tilt steering: a controller's gyroscope, or the attitudes of the input script.
+  std::unique_ptr<platform::MotionSensor> tiltSensor;
+  std::optional<flight::Attitude> attitude;  // the sensor's latest
   float baseFovx = 0, baseFovy = 0;
   std::string alert;
   double alertUntil = 0;
@@ -46,9 +53,40 @@ struct FlightGameRun::Game {
 namespace {
 using Game = FlightGameRun::Game;
 
-void drawHud(const Game& g, double now) {
-  const auto& game = g.flying.game;
+// The cockpit's head-up labels at their anchors: speed from the left one, the height above the
+// terrain up to the right one, the heading centred on the middle one.
+void drawCockpitLabels(const flight::FlightGame& game) {
+  ImDrawList* draw = ImGui::GetForegroundDrawList();
+  const ImU32 colour = IM_COL32(150, 255, 170, 235);
+  auto text = [&](const std::string& label, glm::vec2 at, float alignment) {
+    const ImVec2 size = ImGui::CalcTextSize(label.c_str());
+    const ImVec2 corner(at.x - size.x * alignment, at.y - size.y / 2);
+    draw->AddText(ImVec2(corner.x + 1, corner.y + 1), IM_COL32(0, 0, 0, 160), label.c_str());
+    draw->AddText(corner, colour, label.c_str());
+  };
+  text(game.cockpitPlaneSpeedLabel, game.cockpitLabels.speed, 0);
+  text(game.cockpitPlaneAltitudeLabel, game.cockpitLabels.altitude, 1);
+  text(game.cockpitPlaneHeadingLabel, game.cockpitLabels.heading, 0.5f);
+}
+
+// The help alert over the middle of the window; its "OK" (or Return, Space, Esc) closes it.
+void drawHelpAlert(flight::FlightGame& game) {
+  const ImVec2 size = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos(ImVec2(size.x / 2, size.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSize(ImVec2(std::min(size.x * 0.8f, 560.0f), 0));
+  ImGui::SetNextWindowBgAlpha(0.9f);
+  ImGui::Begin("help", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+  ImGui::TextUnformatted(game.helpAlertTitle.c_str());
+  ImGui::Separator();
+  ImGui::TextWrapped("%s", game.helpAlertMessage.c_str());
+  if (ImGui::Button(platform::tr("OK").c_str())) game.helpAlertDismissed();
+  ImGui::End();
+}
+
+void drawHud(Game& g, double now) {
+  auto& game = g.flying.game;
   const auto& plane = g.flying.plane;
+  if (plane.planeView == flight::kViewCockpit && game.cockpitLabelsVisible) drawCockpitLabels(game);
   ImGui::SetNextWindowPos(ImVec2(10, 10));
   ImGui::SetNextWindowBgAlpha(0.35f);
   ImGui::Begin("flight", nullptr,
@@ -61,10 +99,12 @@ void drawHud(const Game& g, double now) {
   ImGui::Text("boost %s", game.boostNumberLabel.c_str());
   ImGui::ProgressBar(std::clamp(game.boostFillFraction, 0.0f, 1.0f), ImVec2(160, 0), "");
   if (game.boostInfoLabelVisible) ImGui::TextUnformatted(game.boostInfoLabel.c_str());
-  ImGui::Text("throttle %.0f %%  %s", plane.joystickThrottle * 100, g.controllers.empty() ? "" : "controller");
+  ImGui::Text("throttle %.0f %%  %s  %s", plane.joystickThrottle * 100, g.controllers.empty() ? "" : "controller",
+              g.flying.controls.useTiltControl ? platform::tr("gyro control").c_str() : "");
   if (!g.alert.empty() && now < g.alertUntil) ImGui::TextColored(ImVec4(1, 0.8f, 0.3f, 1), "%s", g.alert.c_str());
   ImGui::End();
   drawFlightKeyHelp();
+  if (game.helpAlertVisible) drawHelpAlert(game);
 }
 
 std::string gameStateJson(const Game& g) {
@@ -80,6 +120,25 @@ std::string gameStateJson(const Game& g) {
   j["orbs_collected"] = game.orbsCollected;
   j["race_time_s"] = std::round(game.trackTime * 10) / 10;
   j["crashes"] = game.crashes;
+  // The texts shown over the picture, as shown.
+  nlohmann::ordered_json hud;
+  hud["cockpit_visible"] = plane.planeView == flight::kViewCockpit && game.cockpitLabelsVisible;
+  hud["speed"] = game.cockpitPlaneSpeedLabel;
+  hud["altitude"] = game.cockpitPlaneAltitudeLabel;
+  hud["heading"] = game.cockpitPlaneHeadingLabel;
+  const auto point = [](glm::vec2 p) { return nlohmann::json::array({std::round(p.x), std::round(p.y)}); };
+  hud["speed_at"] = point(game.cockpitLabels.speed);
+  hud["altitude_at"] = point(game.cockpitLabels.altitude);
+  hud["heading_at"] = point(game.cockpitLabels.heading);
+  hud["orb"] = game.nextOrbInfoLabel;
+  hud["race_clock"] = game.trackTimeLabelVisible ? game.trackTimeLabel : "";
+  hud["boost"] = game.boostNumberLabel;
+  j["hud"] = hud;
+  j["tilt_control"] = g.flying.controls.useTiltControl;
+  j["stick"] = {g.flying.controls.inputX, g.flying.controls.inputY};
+  j["joystick_roll"] = plane.joystickRoll;
+  j["action"] = game.actionLabel;
+  if (game.helpAlertVisible) j["alert"] = {{"title", game.helpAlertTitle}, {"message", game.helpAlertMessage}};
   j["controllers"] = g.controllers.size();
   j["autopilot"] = g.flying.autopilot;
   return j.dump();
@@ -103,6 +162,7 @@ void FlightGameRun::end() {
   if (session_.view()) {
     session_.view()->setScenePass(nullptr);
     session_.view()->setOverlayPass(nullptr);
+    session_.view()->setShadowCaster(nullptr);
   }
   game_.reset();
 }
@@ -132,6 +192,9 @@ void FlightGameRun::startGame(double now) {
     g.alert = title + (message.empty() ? "" : ": " + message);
     g.alertUntil = loop.now() + 4;
   };
+  g.flying.plane.setCockpitTextureBound(static_cast<float>(width_) / 4096.0f * 50.0f);
+  g.flying.game.viewWidth = static_cast<float>(width_);
+  g.flying.game.viewHeight = static_cast<float>(height_);
   g.baseFovx = gl.state().fovx;
   g.baseFovy = gl.state().fovy;
   g.flying.start();
@@ -142,6 +205,7 @@ void FlightGameRun::startGame(double now) {
       if (SDL_GameController* c = SDL_GameControllerOpen(i))
         g.controllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
   if (!g.controllers.empty()) g.flying.controls.controllerDidConnected();
+  findTiltSensor();
   gl.setScenePass([&g, &gl] {
     const auto& plane = g.flying.plane;
     if (plane.planeView != flight::kViewCockpit) g.pass.drawPlane(gl, g.frame);
@@ -151,9 +215,14 @@ void FlightGameRun::startGame(double now) {
       g.pass.drawOrb(gl, orb, 400 * gl.settings().resolution, glm::length(orb - plane.planePosition),
                      plane.visibilityOrbDistance);
   });
+  gl.setShadowCaster([&g, &gl] { g.pass.drawShadow(gl, g.frame); });
   gl.setOverlayPass([&g, &gl] {
-    if (g.flying.plane.planeView == flight::kViewCockpit)
-      g.pass.drawCockpit(gl, g.frame, g.flying.plane.cockpitTextureBound);
+    auto& plane = g.flying.plane;
+    if (plane.planeView != flight::kViewCockpit) return;
+    plane.prepareCockpitFrame();
+    g.frame.S = plane.planeScaleAxisGL;
+    g.pass.drawCockpit(gl, g.frame, plane.cockpitTextureBound);
+    plane.setCockpitMatrix(glm::make_mat4(gl.projection()), glm::make_mat4(gl.modelView()));
   });
   last_ = now;
   if (started) started();
@@ -163,6 +232,7 @@ void FlightGameRun::flyFrame(float dt) {
   Game& g = *game_;
   render::OpenGLView& gl = *session_.view();
   g.flying.controls.keyboardUpdate(g.keys.keyboard(), dt);
+  if (g.attitude && g.flying.controls.useTiltControl) g.flying.tiltSample(*g.attitude);
   g.flying.frame(dt);
   auto& plane = g.flying.plane;
   const flight::CameraPose pose = g.flying.camera();
@@ -185,6 +255,37 @@ void FlightGameRun::flyFrame(float dt) {
   g.frame.beaconLightLuminosity = plane.secCount;
   g.frame.burnLightFactor = 10 * std::ceil(plane.boostValue) + 1.5f * plane.joystickThrottle + 0.5f;
   g.frame.altitude = plane.planeAltitude;
+  gl.setShadowFocus(plane.planePosition, g.pass.radius());
+}
+
+// Tilt steering's sensor: the script's attitudes, else the first controller with a gyroscope.
+void FlightGameRun::findTiltSensor() {
+  Game& g = *game_;
+  if (g.tiltSensor) return;
+  auto& loop = platform::RunLoop::main();
+  if (recording)
+    g.tiltSensor = std::make_unique<platform::ReplayMotionSensor>(recording, loop);
+  else
+    g.tiltSensor = makeSdlGyroMotionSensor(loop);
+  g.flying.tiltAvailable = g.tiltSensor != nullptr;
+  if (!g.tiltSensor) return;
+  // A controller's own sensor steers even though that controller is connected.
+  g.flying.controls.tiltFromController = !recording;
+  g.tiltSensor->setUpdateInterval(1.0 / 60);
+  g.tiltSensor->start([&g](const platform::Attitude& a) {
+    g.attitude = flight::Attitude{static_cast<float>(a.roll),          static_cast<float>(a.pitch),
+                                  static_cast<float>(a.quaternion[0]), static_cast<float>(a.quaternion[1]),
+                                  static_cast<float>(a.quaternion[2]), static_cast<float>(a.quaternion[3])};
+  });
+}
+
+void FlightGameRun::dropLostTiltSensor() {
+  Game& g = *game_;
+  if (!g.tiltSensor || g.tiltSensor->available()) return;
+  g.tiltSensor.reset();
+  g.attitude.reset();
+  g.flying.tiltAvailable = false;
+  if (g.flying.controls.useTiltControl) g.flying.changeControlJoystickGyroButtonPressed();
 }
 
 void FlightGameRun::handleEvent(const SDL_Event& event) {
@@ -201,6 +302,16 @@ void FlightGameRun::handleEvent(const SDL_Event& event) {
   Game& g = *game_;
   auto& gm = g.flying.game;
   auto& loop = platform::RunLoop::main();
+  // The help alert takes the keys and the mouse until it is closed.
+  if (gm.helpAlertVisible) {
+    if (event.type == SDL_KEYDOWN && !event.key.repeat &&
+        (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_SPACE ||
+         event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_KP_ENTER))
+      gm.helpAlertDismissed();
+    const bool input = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_MOUSEBUTTONDOWN ||
+                       event.type == SDL_MOUSEBUTTONUP || event.type == SDL_MOUSEMOTION;
+    if (input) return;
+  }
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -214,6 +325,20 @@ void FlightGameRun::handleEvent(const SDL_Event& event) {
           break;
         case FlightKeys::Action::kNextView:
           gm.planeChangeViewImageViewPressed();
+          break;
+        case FlightKeys::Action::kTilt:
+          if (g.flying.tiltAvailable) {
+            g.flying.changeControlJoystickGyroButtonPressed();
+          } else {
+            g.alert = platform::tr("no tilt sensor");
+            g.alertUntil = loop.now() + 4;
+          }
+          break;
+        case FlightKeys::Action::kHelp:
+          if (g.controllers.empty())
+            gm.planeHelpButtonPressed();
+          else
+            gm.gamepadHelpButtonPressed();
           break;
         case FlightKeys::Action::kPause:
           gm.pausePlayButtonPressed();
@@ -254,6 +379,7 @@ void FlightGameRun::handleEvent(const SDL_Event& event) {
         g.flying.controls.controllerDidConnected();
         g.alert = "controller connected";
         g.alertUntil = loop.now() + 3;
+        findTiltSensor();
       }
       break;
     case SDL_CONTROLLERDEVICEREMOVED: {
@@ -263,6 +389,7 @@ void FlightGameRun::handleEvent(const SDL_Event& event) {
         g.controllers.erase(it);
       }
       if (g.controllers.empty()) g.flying.controls.controllerDidDisconnected();
+      dropLostTiltSensor();
       break;
     }
     case SDL_CONTROLLERAXISMOTION:
@@ -323,6 +450,8 @@ int runFlightWindow(const FlightWindowSetup& setup) {
     actions.capture = [&](const std::string& file) { pendingCaptures.push_back(file); };
     actions.printState = [&] { statePending = true; };
     actions.quit = [&] { quit = true; };
+    // The script's attitudes stand for the controller's motion sensor.
+    if (script->hasSensors()) run->recording = std::make_shared<const platform::SensorRecording>(script->sensors);
     runner = std::make_unique<ScriptRunner>(std::move(*script), width, height, std::move(actions));
     run->started = [&] { runner->start(loop.now()); };
   }

@@ -1,9 +1,11 @@
 #pragma once
 // The flight game in the window: the panorama of the track opened in plane mode, then the plane
-// flown with the mouse (stick), the keyboard and game controllers (plugged in at any time), with
-// the engine sound, the game's texts and the race clock over the picture. `script` plays timed
-// inputs on the run loop's manual clock, as in the panorama's window. The same game runs in its
-// own window (`panorama --fly --window`) and inside the menu's window (FlightGameRun).
+// flown with the mouse (stick), the keyboard and game controllers (plugged in at any time), or by
+// tilting a controller with a gyroscope (key g), with the engine sound, the plane's shadow, the
+// game's texts, the race clock and, in the cockpit, the head-up labels over the picture; key h
+// shows the controls' help. `script` plays timed inputs on the run loop's manual clock, as in the
+// panorama's window; its attitude lines stand for the controller's motion sensor. The same game
+// runs in its own window (`panorama --fly --window`) and inside the menu's window (FlightGameRun).
 #include <SDL2/SDL.h>
 
 #include <functional>
@@ -14,6 +16,7 @@
 #include "flight/MeshLoader.h"
 #include "flight/PlaneTrack.h"
 #include "platform/CivilTime.h"
+#include "platform/Sensors.h"
 
 namespace app {
 
@@ -54,12 +57,16 @@ class FlightGameRun {
   std::string stateJson() const;
   // Called once when the flight begins (a script's clock starts there).
   std::function<void()> started;
+  // A script's attitudes, which stand for the controller's motion sensor (none: the controller's).
+  std::shared_ptr<const platform::SensorRecording> recording;
 
   struct Game;
 
  private:
   void startGame(double now);
   void flyFrame(float dt);
+  void findTiltSensor();
+  void dropLostTiltSensor();
 
   PanoramaSession& session_;
   FlightWindowSetup setup_;

@@ -97,6 +97,97 @@ TEST_F(FlightWindow, KeysThrottleChangeTheViewAndPauseTheRace) {
   EXPECT_GT(std::abs(sky[0] - ground[0]) + std::abs(sky[1] - ground[1]) + std::abs(sky[2] - ground[2]), 30);
 }
 
+// The number in a label such as "| 432", "1234 |" or "210°".
+double labelNumber(const std::string& label) {
+  const auto digit = label.find_first_of("-0123456789");
+  return digit == std::string::npos ? std::nan("") : std::atof(label.c_str() + digit);
+}
+
+TEST_F(FlightWindow, TheCockpitHeadUpLabelsShowTheStateAtTheirAnchors) {
+  auto r = run(
+      "wait 1\n"
+      "key v\n"  // behind → orbital → airshow → cockpit
+      "key v\n"
+      "key v\n"
+      "wait 0.6\n"
+      "state\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.jsonLines.size(), 1u) << r.out;
+  const auto& state = r.jsonLines[0];
+  ASSERT_EQ(state["view"], 4) << "cockpit";
+  const auto& hud = state["hud"];
+  EXPECT_TRUE(hud["cockpit_visible"].get<bool>());
+  const std::string speed = hud["speed"], altitude = hud["altitude"], heading = hud["heading"];
+  EXPECT_EQ(speed.rfind("| ", 0), 0u) << speed;
+  EXPECT_EQ(altitude.substr(altitude.size() - 2), " |") << altitude;
+  EXPECT_EQ(heading.substr(heading.size() - 2), "°") << heading;
+  EXPECT_NEAR(labelNumber(speed), state["speed"].get<double>() * 3.6, 1.0) << "km/h";
+  EXPECT_NEAR(labelNumber(altitude), state["height_above_ground_m"].get<double>(), 1.0) << "metres above the ground";
+  const double degrees = labelNumber(heading);
+  EXPECT_GE(degrees, 0);
+  EXPECT_LT(degrees, 360.5);
+  // Speed on the left, heading in the middle, height on the right, all inside the 1280 × 720 window.
+  const double speedX = hud["speed_at"][0], headingX = hud["heading_at"][0], altitudeX = hud["altitude_at"][0];
+  EXPECT_LT(speedX, headingX);
+  EXPECT_LT(headingX, altitudeX);
+  for (const char* at : {"speed_at", "heading_at", "altitude_at"}) {
+    EXPECT_GT(hud[at][0].get<double>(), 0) << at;
+    EXPECT_LT(hud[at][0].get<double>(), 1280) << at;
+    EXPECT_GT(hud[at][1].get<double>(), 0) << at;
+    EXPECT_LT(hud[at][1].get<double>(), 720) << at;
+  }
+  // The race's texts: the next orb, the clock, the empty boost tank.
+  EXPECT_NE(hud["orb"].get<std::string>().find("/19"), std::string::npos) << hud["orb"];
+  EXPECT_NEAR(std::atof(hud["race_clock"].get<std::string>().c_str()), state["race_time_s"].get<double>(), 0.15);
+  EXPECT_EQ(hud["boost"], "0.0");
+}
+
+TEST_F(FlightWindow, TiltStepsThroughTheScriptsAttitudesAndTheHelpAlertPausesTheGame) {
+  auto r = run(
+      "wait 1\n"
+      "attitude 1.5708 0 0\n"
+      "key g\n"  // tilt on: the attitude held 0.3 s later is neutral
+      "wait 0.6\n"
+      "state\n"
+      "attitude 1.5708 0.3 0\n"  // turned like a wheel, beyond the full travel
+      "wait 0.3\n"
+      "state\n"
+      "wait 0.1\n"  // a state is printed after the inputs of its moment
+      "key g\n"
+      "wait 0.2\n"
+      "state\n"
+      "wait 0.1\n"
+      "key h\n"
+      "wait 0.5\n"
+      "state\n"
+      "wait 0.1\n"
+      "key return\n"
+      "wait 0.5\n"
+      "state\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.jsonLines.size(), 5u) << r.out;
+  const auto &neutral = r.jsonLines[0], &turned = r.jsonLines[1], &off = r.jsonLines[2], &help = r.jsonLines[3],
+             &closed = r.jsonLines[4];
+  EXPECT_TRUE(neutral["tilt_control"].get<bool>());
+  EXPECT_EQ(neutral["action"], "Tilt steering");
+  EXPECT_NEAR(neutral["stick"][0].get<double>(), 0, 1e-3);
+  EXPECT_NEAR(neutral["stick"][1].get<double>(), 0, 1e-3);
+  EXPECT_NEAR(turned["stick"][0].get<double>(), 1, 1e-3) << "full roll input";
+  EXPECT_NEAR(turned["joystick_roll"].get<double>(), 1.65, 1e-3);
+  EXPECT_FALSE(off["tilt_control"].get<bool>());
+  EXPECT_EQ(off["action"], "Stick steering");
+  EXPECT_NEAR(off["stick"][0].get<double>(), 0, 1e-3);
+
+  // Without a controller the help recommends one; the game waits under the alert.
+  EXPECT_EQ(help["plane_state"], 2);
+  ASSERT_TRUE(help.contains("alert")) << help;
+  EXPECT_EQ(help["alert"]["title"], "Controls");
+  EXPECT_NE(help["alert"]["message"].get<std::string>().find("game controller"), std::string::npos);
+  EXPECT_EQ(closed["plane_state"], 1);
+  EXPECT_FALSE(closed.contains("alert"));
+  EXPECT_GT(closed["race_time_s"].get<double>(), help["race_time_s"].get<double>() + 0.2) << "the clock runs again";
+}
+
 TEST_F(FlightWindow, AnUnreadableScriptIsRefusedBeforeAWindowOpens) {
   const auto& d = dir_->path();
   const auto r = testsupport::runShell(testsupport::programEnvironment(d, d / "resources") +

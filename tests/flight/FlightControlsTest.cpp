@@ -95,6 +95,15 @@ TEST(FlightControls, TiltIsIgnoredWhileAControllerIsConnected) {
   EXPECT_EQ(controls.inputY, 0);
 }
 
+TEST(FlightControls, AControllersOwnMotionSensorSteersWhileItIsConnected) {
+  FlightControls controls;
+  controls.enableTiltControl(true);
+  controls.controllerDidConnected();
+  controls.tiltFromController = true;
+  controls.tiltUpdate({0, 0.3f}, true);  // turned like a wheel beyond the full travel
+  EXPECT_FLOAT_EQ(controls.inputX, 1);
+}
+
 TEST(FlightControls, TriggersSetTheThrottleRateTheLastReportedWins) {
   FlightControls controls;
   controls.controllerDidConnected();

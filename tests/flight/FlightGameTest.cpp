@@ -6,6 +6,7 @@
 
 #include "flight/FlightGame.h"
 #include "flight/FlightSession.h"
+#include "platform/Localization.h"
 #include "platform/RunLoop.h"
 #include "tests/support/TileFixture.h"
 
@@ -275,6 +276,91 @@ TEST_F(FlightGameTest, ControllerEventsBoostChangeTheViewAndOpenTheThrottle) {
   const float held = session.plane.joystickThrottle;
   session.frame(1.0f / 60);
   EXPECT_EQ(session.plane.joystickThrottle, held);
+}
+
+TEST_F(FlightGameTest, TheCockpitLabelsShowSpeedHeightAndHeadingAtTheirAnchors) {
+  auto game = makeGame(flight::kGameTrack);
+  game->startGame();
+  plane_.setCockpitTextureBound(1280.0f / 4096 * 50);
+  plane_.planeSpeed = 100;                  // m/s
+  plane_.planeHeadingYaw = kPi / 2;         // east
+  plane_.cockpitMatrix = glm::mat4(1.0f);   // anchors straight to clip space
+  plane_.cockpitCenterLeft = {-0.5f, 0.5f, 0};
+  plane_.cockpitCenterRight = {0.5f, 0.5f, 0};
+  plane_.cockpitCenter = {0, 0, 0};
+  game->planeAltitude = 523.4f;
+  game->drawCenterInformationCockpit(1280, 720);
+  EXPECT_TRUE(game->cockpitLabelsVisible);
+  EXPECT_EQ(game->cockpitPlaneSpeedLabel, "| 360");
+  EXPECT_EQ(game->cockpitPlaneAltitudeLabel, "523 |");
+  EXPECT_EQ(game->cockpitPlaneHeadingLabel, "90°");
+  EXPECT_EQ(game->cockpitLabels.speed, glm::vec2(320, 180));
+  EXPECT_EQ(game->cockpitLabels.altitude, glm::vec2(960, 180));
+  EXPECT_EQ(game->cockpitLabels.heading, glm::vec2(640, 360));
+
+  game->drawCenterInformationCockpit(1280, 720, true);  // AR mode hides them
+  EXPECT_FALSE(game->cockpitLabelsVisible);
+}
+
+TEST_F(FlightGameTest, TheHelpAlertPausesTheGameAndItsOkResumesUnlessThePauseButtonHeldIt) {
+  struct Case {
+    const char* name;
+    bool pausedByButton;
+    bool gamepad;
+    const char* message;
+    int stateAfterOk;
+  };
+  const Case cases[] = {
+      {"controller help while flying", false, true, "gamepad help detail", flight::kFlying},
+      {"controller recommended while flying", false, false, "gamepad help recommanded", flight::kFlying},
+      {"help while paused by the button", true, true, "gamepad help detail", flight::kPaused},
+  };
+  for (const Case& c : cases) {
+    plane_ = flight::FlightModel();
+    auto game = makeGame(flight::kGameTrack);
+    game->startGame();
+    game->playPlane();
+    if (c.pausedByButton) game->pausePlayButtonPressed();
+    if (c.gamepad) game->gamepadHelpButtonPressed();
+    else game->planeHelpButtonPressed();
+    EXPECT_EQ(plane_.planeState, flight::kPaused) << c.name;
+    EXPECT_TRUE(game->helpAlertVisible) << c.name;
+    // The texts are looked up (shown as their keys without catalogues).
+    EXPECT_EQ(game->helpAlertTitle, platform::tr("gamepad help")) << c.name;
+    EXPECT_EQ(game->helpAlertMessage, platform::tr(c.message)) << c.name;
+    const float clock = game->trackTime;
+    loop_.runFor(1.0);
+    EXPECT_EQ(game->trackTime, clock) << c.name << ": the race clock waits";
+    game->helpAlertDismissed();
+    EXPECT_FALSE(game->helpAlertVisible) << c.name;
+    EXPECT_EQ(plane_.planeState, c.stateAfterOk) << c.name;
+  }
+}
+
+TEST_F(FlightGameTest, TiltSteeringNeedsASensorAndTakesTheAttitudeHeldAMomentLaterAsNeutral) {
+  flight::FlightSession session(*map_, loop_, flight::kGameTrack, flight::trackWithID(3));
+  session.start();
+  session.changeControlJoystickGyroButtonPressed();
+  EXPECT_FALSE(session.controls.useTiltControl) << "no motion sensor";
+
+  session.tiltAvailable = true;
+  session.changeControlJoystickGyroButtonPressed();
+  ASSERT_TRUE(session.controls.useTiltControl);
+  EXPECT_EQ(session.game.actionLabel, platform::tr("gyro control"));
+  const flight::Attitude held{1.2f, 0.1f};
+  session.tiltSample(held);
+  EXPECT_NE(session.controls.inputX, 0) << "before the calibration the neutral attitude is 0";
+  loop_.runFor(flight::FlightSession::kTiltCalibrationDelay + 0.01);
+  session.tiltSample(held);  // calibrates on the attitude of the previous sample
+  session.tiltSample(held);
+  EXPECT_FLOAT_EQ(session.controls.inputX, 0);
+  EXPECT_FLOAT_EQ(session.controls.inputY, 0);
+
+  session.changeControlJoystickGyroButtonPressed();
+  EXPECT_FALSE(session.controls.useTiltControl);
+  EXPECT_EQ(session.game.actionLabel, platform::tr("manual control"));
+  session.tiltSample({0, 0});
+  EXPECT_EQ(session.controls.inputX, 0) << "tilt off: the attitude steers nothing";
 }
 
 }  // namespace

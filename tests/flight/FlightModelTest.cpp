@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -190,6 +191,39 @@ TEST(FlightModel, TheFirstStepAfterAResetAwayFromTheOriginMeasuresTheTrueSpeed) 
   plane.computeLoop(1.0f / 60);
   EXPECT_NEAR(plane.planeSpeed, 111.4, 0.5);
   EXPECT_NEAR(plane.altitudeChangeFactor, 0, 1e-3);
+}
+
+TEST(FlightModel, TheCockpitSwellsWithTheMeanAdvanceOfTheLastTenFramesExceptWhilePaused) {
+  struct Case {
+    const char* name;
+    float acceleration;  // metres per frame, held for ten frames
+    bool paused;
+    float scale;
+  };
+  const Case cases[] = {
+      {"1024 m per frame: the tenth root", 1024, false, 2},
+      {"under a metre per frame: never shrinks", 0.5f, false, 1},
+      {"paused: the ring and S stay", 1024, true, 1},
+  };
+  for (const Case& c : cases) {
+    flight::FlightModel plane;
+    plane.planeState = c.paused ? flight::kPaused : flight::kFlying;
+    plane.acceleration = c.acceleration;
+    for (int i = 0; i < 10; ++i) {
+      plane.planeScaleAxisGL = glm::mat4(1.0f);  // the flight step's reset
+      plane.prepareCockpitFrame();
+    }
+    EXPECT_NEAR(plane.planeScaleAxisGL[0][0], c.scale, 1e-4) << c.name;
+    EXPECT_NEAR(plane.planeScaleAxisGL[2][2], c.scale, 1e-4) << c.name;
+  }
+  // The cockpit matrix carries the last frame's projection and model-view through T, R and S.
+  flight::FlightModel plane;
+  plane.planeTranslationAxisGL = glm::translate(glm::mat4(1.0f), glm::vec3(5, 0, 0));
+  const glm::mat4 projection = glm::scale(glm::mat4(1.0f), glm::vec3(2, 2, 1));
+  plane.setCockpitMatrix(projection, glm::mat4(1.0f));
+  const glm::vec4 p = plane.cockpitMatrix * glm::vec4(1, 1, 0, 1);
+  EXPECT_FLOAT_EQ(p.x, 12);
+  EXPECT_FLOAT_EQ(p.y, 2);
 }
 
 }  // namespace

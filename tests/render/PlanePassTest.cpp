@@ -24,12 +24,15 @@ struct PlanePassTest : ::testing::Test {
   }
   ~PlanePassTest() override { platform::Resources::resetSearchPath(); }
 
-  std::unique_ptr<render::OpenGLView> makePlaneView() {
+  std::unique_ptr<render::OpenGLView> makePlaneView(int blocks = 0) {
     surface = render::makeSurfacelessSurface();
     if (!surface) return nullptr;
     auto settings = rendertest::plainSettings();
     settings.planeGameMode = true;
-    auto view = std::make_unique<render::OpenGLView>(surface, kW, kH, rendertest::smallSky(), settings);
+    settings.useShadows = 1;  // as the flight game forces it
+    auto creation = rendertest::smallSky();
+    creation.meshSize = blocks;
+    auto view = std::make_unique<render::OpenGLView>(surface, kW, kH, creation, settings);
     render::RenderModes modes(view->state());
     modes.setGlRenderValues();
     auto& s = view->state();
@@ -102,6 +105,63 @@ TEST_F(PlanePassTest, TheOrbShowsAsARedSpriteAndTheCockpitCoversTheLowerView) {
   const uint8_t* high = at(cockpit, kW / 2, 5);
   EXPECT_LT(low[0] + low[1] + low[2], 30);      // the black panel
   EXPECT_GT(high[0] + high[1] + high[2], 150);  // the sky through the canopy
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Flat green ground at height 0 seen from 300 m straight above; a 40 m square wing flies level
+// 100 m up, its shadow cast by the sun (the wing itself is not drawn, so the ground under it shows).
+// The shadow is a depth test from the sun: a caster beyond the ground shades nothing.
+TEST_F(PlanePassTest, TheWingShadowsTheGroundUnderItOnlyWhileTheShadowPassRuns) {
+  auto view = makePlaneView(1);
+  ASSERT_TRUE(view);
+  view->createLandscapeTexture(0, rendertest::greenImage(64, 64), 64, 64, 1);
+  auto ground = rendertest::makeBlock(0, 0, 2000, 5, [](float, float) { return 0.0f; });
+  view->initVertexArray(0, ground.vertices, 25, ground.indices, static_cast<int>(ground.indices.size()),
+                        ground.bounds);
+  view->setPlaneCamera(render::OpenGLView::LookAt{{0, 300, 0}, {0, 0, 0}, {0, 0, -1}});
+  const std::vector<float> wing = {-20, -20, 0, 20, -20, 0, 20, 20, 0, -20, -20, 0, 20, 20, 0, -20, 20, 0};
+  const std::vector<float> up(18, 0), uv(12, 0);
+  render::PlanePass pass(wing, up, uv, 6);
+  EXPECT_NEAR(pass.radius(), 20 * std::sqrt(2.0f), 1e-3f);
+  render::PlanePass::PlaneFrame f;
+  f.R = glm::rotate(glm::mat4(1.0f), glm::radians(-90.0f), glm::vec3(1, 0, 0));  // top up
+
+  struct Case {
+    const char* name;
+    bool caster;
+    float sunY;     // the sun's direction (0, sunY, 0.01)
+    float height;   // the wing's height above the ground
+    bool drawn;     // a shadow map was drawn
+    bool darker;    // the ground under the wing is darker than beside it
+  };
+  const Case cases[] = {
+      {"sun overhead", true, 1, 100, true, true},
+      {"shadow pass off", false, 1, 100, false, false},
+      {"sun below the horizon", true, -1, 100, false, false},
+      {"wing beneath the ground: farther from the sun", true, 1, -100, true, false},
+  };
+  for (const Case& c : cases) {
+    render::RenderModes modes(view->state());
+    modes.light.lightX = 0;
+    modes.light.lightY = 20000 * c.sunY;
+    modes.light.lightZ = 200;
+    modes.setGlRenderValues();
+    f.T = glm::translate(glm::mat4(1.0f), glm::vec3(0, c.height, 0));
+    if (c.caster) {
+      view->setShadowFocus(glm::vec3(0, c.height, 0), pass.radius());
+      view->setShadowCaster([&] { pass.drawShadow(*view, f); });
+    } else {
+      view->setShadowCaster(nullptr);
+    }
+    const auto px = frame(*view);
+    EXPECT_EQ(view->shadowMapDrawn(), c.drawn) << c.name;
+    const uint8_t* under = at(px, kW / 2, kH / 2);
+    const uint8_t* beside = at(px, kW / 2 + 40, kH / 2);
+    const int u = under[0] + under[1] + under[2], b = beside[0] + beside[1] + beside[2];
+    ASSERT_GT(b, 20) << c.name << ": the ground is lit";
+    if (c.darker) EXPECT_LT(u, b * 0.85) << c.name;
+    else EXPECT_NEAR(u, b, b * 0.05) << c.name;
+  }
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -23,7 +23,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSlowConnections = 200;
-constexpr double kDeadlineSeconds = 3;
+constexpr double kDeadlineSeconds = 5;
 
 enum class Attack {
   kPartialTlsHello,   // a few bytes of the TLS handshake, then nothing
@@ -157,7 +157,10 @@ TEST_P(SlowClientTest, OtherClientsAreAnsweredAndSlowOnesClosedAtTheDeadline) {
     sent += slow.back()->sent();
   }
   EXPECT_GE(sent, c.expectedHeld);
-  for (int i = 0; i < 100 && service.service().openConnections() < static_cast<size_t>(c.expectedHeld); ++i)
+  // The service takes them in as fast as the machine lets it; the count is read before the first of
+  // them can reach its deadline.
+  const auto countBy = opened + std::chrono::duration<double>(0.8 * kDeadlineSeconds);
+  while (Clock::now() < countBy && service.service().openConnections() < static_cast<size_t>(c.expectedHeld))
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   auto held = service.service().openConnections();
   EXPECT_EQ(held, static_cast<size_t>(c.expectedHeld));

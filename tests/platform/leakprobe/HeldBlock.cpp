@@ -7,3 +7,11 @@ void* held = nullptr;
 }
 
 extern "C" void holdBlock() { held = std::realloc(held, 128); }
+
+// A per-thread value of the module: the loader gives each thread its own small heap block for it on
+// first use, as it does for a GL driver's per-thread state.
+namespace {
+thread_local long threadValues[2];
+}
+
+extern "C" long* threadValue() { return threadValues; }
