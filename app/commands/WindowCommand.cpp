@@ -168,8 +168,8 @@ int runWindow(const app::CommonOptions& options) {
     started = loop.now();
     prepared = false;
   };
-  // "back": the panorama ends (every GL object of its renderer deleted) and the menu takes over.
-  auto backToMenu = [&] {
+  // The panorama ends: its screens first, then every GL object of its renderer.
+  auto closePanorama = [&] {
     windowAr.leave();
     detailView.reset();
 #ifdef PANORAMA_WITH_QUIZ
@@ -177,6 +177,10 @@ int runWindow(const app::CommonOptions& options) {
 #endif
     sessionPtr->close();
     sessionPtr.reset();
+  };
+  // "back": the panorama ends and the menu takes over.
+  auto backToMenu = [&] {
+    closePanorama();
     menu.panoramaEnded();
   };
   if (!openMenu) openPanorama(*options.latitude, *options.longitude, date, true);
@@ -191,13 +195,7 @@ int runWindow(const app::CommonOptions& options) {
       backToMenu();
       return;
     }
-    windowAr.leave();
-    detailView.reset();
-#ifdef PANORAMA_WITH_QUIZ
-    quiz.reset();
-#endif
-    sessionPtr->close();
-    sessionPtr.reset();
+    closePanorama();
     if (ending->kind == Kind::Restart) menu.panoramaRestart(ending->latitude, ending->longitude);
     if (ending->kind == Kind::MemoryWarning) menu.panoramaMemoryWarning();
     if (ending->kind == Kind::PerformanceTest) menu.performanceTestFinished(ending->passed);
