@@ -9,7 +9,7 @@
 //   wheel NOTCHES                       (positive: away from the user, zooms in)
 //   key NAME | keydown NAME | keyup NAME
 //        NAME: left right up down plus minus pageup pagedown [ ] w space return escape m a d b v p r t g
-//              h backspace tab
+//              h backspace tab f c
 //   type TEXT                           (the rest of the line, up to a comment, as typed text)
 //   touch down|move|up FINGER X Y
 //   spread DELTA                        (two-finger gesture: change of the fingers' spread)

@@ -25,6 +25,7 @@
 #include "app/window/FlightWindow.h"
 #include "app/window/LoadingScreenUi.h"
 #include "app/window/MainMenuScreen.h"
+#include "app/window/PanoramaFinder.h"
 #include "app/window/PanoramaSession.h"
 #ifdef PANORAMA_WITH_QUIZ
 #include "app/window/QuizUi.h"
@@ -37,6 +38,7 @@
 #include "app/window/WindowAr.h"
 #include "net/Downloader.h"
 #include "platform/Image.h"
+#include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "platform/Sensors.h"
@@ -147,6 +149,7 @@ int runWindow(const app::CommonOptions& options) {
   if (!g_window.photos.empty()) menu.setPhotosFolder(g_window.photos);
   std::unique_ptr<app::DetailViewUi> detailView;  // once the panorama is prepared
   std::unique_ptr<app::PanoramaSession> sessionPtr;
+  std::unique_ptr<app::PanoramaFinder> finder;  // search and the map over the open panorama
 #ifdef PANORAMA_WITH_QUIZ
   std::unique_ptr<app::QuizWindow> quiz;  // the quiz of the open panorama
 #endif
@@ -165,12 +168,14 @@ int runWindow(const app::CommonOptions& options) {
 #ifdef PANORAMA_WITH_QUIZ
     quiz = std::make_unique<app::QuizWindow>(*sessionPtr, &windowAr);
 #endif
+    finder = std::make_unique<app::PanoramaFinder>(*sessionPtr);
     started = loop.now();
     prepared = false;
   };
   // The panorama ends: its screens first, then every GL object of its renderer.
   auto closePanorama = [&] {
     windowAr.leave();
+    finder.reset();
     detailView.reset();
 #ifdef PANORAMA_WITH_QUIZ
     quiz.reset();
@@ -242,6 +247,14 @@ int runWindow(const app::CommonOptions& options) {
     runner = std::make_unique<app::ScriptRunner>(std::move(*script), width, height, std::move(actions));
   }
 
+  auto quizRunning = [&] {
+#ifdef PANORAMA_WITH_QUIZ
+    return quiz && quiz->active();
+#else
+    return false;
+#endif
+  };
+
   // A script's pointer: SDL's mouse state does not follow pushed events, so Dear ImGui takes the
   // position from the script's own mouse events.
   std::optional<ImVec2> scriptPointer;
@@ -254,7 +267,9 @@ int runWindow(const app::CommonOptions& options) {
       auto& controller = session.controller();
       if (app::drawLoadingScreen(controller.loadingScreen, loop.now() - started, controller.disableGesture))
         controller.loadingHintButtonClicked();
-      if (prepared && controller.loadingScreen.hidden && session.modes()) {
+      // Search or the map over the panorama: only their screen takes input.
+      if (prepared && finder && finder->open()) finder->draw(width, height);
+      else if (prepared && controller.loadingScreen.hidden && session.modes()) {
         const int minutes = session.minutesOfDay();
         const std::string time = render::RenderModes::timeText(minutes / 60, minutes % 60);
         if (labelFont) {
@@ -270,7 +285,12 @@ int runWindow(const app::CommonOptions& options) {
         ui.timeText = time;
         ui.actionText = session.actionText();
         ui.actionAge = session.actionTime() < 0 ? 1e9 : loop.now() - session.actionTime();
+        // In search mode its action label stays.
+        if (session.searchMode() && session.actionText() == platform::tr("search mode")) ui.actionAge = 1;
+        ui.searchMode = session.searchMode();
         const auto pressed = app::drawViewControls(ui);
+        if (pressed.searchPressed) finder->searchPressed(quizRunning());
+        if (pressed.mapPressed) finder->mapPressed(quizRunning(), width, height);
         auto& c = session.control();
         if (pressed.sensorPressed) c.vrModeButtonPressed();
         if (pressed.touchPressed) c.vrManualModeButtonPressed();
@@ -299,6 +319,10 @@ int runWindow(const app::CommonOptions& options) {
   w.surface()->setOverlay(overlay);
 
   auto handleKey = [&](SDL_Keycode key) {
+    if (sessionPtr && finder && finder->open()) {
+      if (key == SDLK_ESCAPE) finder->escape();
+      return;
+    }
     if (!sessionPtr) {
       if (key == SDLK_ESCAPE) menu.escape();
       return;
@@ -331,6 +355,13 @@ int runWindow(const app::CommonOptions& options) {
           session.modes()->hooks.showAction = [&](const std::string& text) { modeText = text; };
           session.modes()->renderingButtonPressed();
         }
+        break;
+      // Search by name and the map, to find a place of the panorama.
+      case SDLK_f:
+        if (prepared && finder) finder->searchPressed(quizRunning());
+        break;
+      case SDLK_c:
+        if (prepared && finder) finder->mapPressed(quizRunning(), width, height);
         break;
       // Camera flights: to the centre point's 360° view, and back from it.
       case SDLK_v:
@@ -367,6 +398,10 @@ int runWindow(const app::CommonOptions& options) {
         continue;  // the menu takes its input through Dear ImGui
       }
       auto& session = *sessionPtr;
+      if (finder && finder->open()) {
+        if (event.type == SDL_KEYDOWN) handleKey(event.key.keysym.sym);
+        continue;  // its screen takes its input through Dear ImGui
+      }
       const bool overUi = ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureMouse;
       const bool waitingForStart = prepared && session.controller().startElevationPause;
       // In AR the zoom keys and the wheel are AR's pinch, not the panorama's zoom.
@@ -467,6 +502,7 @@ int runWindow(const app::CommonOptions& options) {
       const auto [latitude, longitude] = *reloadAt;
       reloadAt.reset();
       windowAr.leave();
+      finder.reset();
       detailView.reset();
 #ifdef PANORAMA_WITH_QUIZ
       quiz.reset();
@@ -482,6 +518,8 @@ int runWindow(const app::CommonOptions& options) {
       std::string state = session.stateJson();
       // AR's state joins the panorama's object.
       if (!state.empty() && state.back() == '}') state.insert(state.size() - 1, ",\"ar\":" + windowAr.stateJson());
+      if (!state.empty() && state.back() == '}' && finder)
+        state.insert(state.size() - 1, ",\"finder\":" + finder->stateJson());
 #ifdef PANORAMA_WITH_QUIZ
       // The quiz's state joins the panorama's object.
       if (!state.empty() && state.back() == '}')
@@ -516,8 +554,9 @@ app::Registrar registrar{app::Command{
           "design / night design, r enters or leaves AR over the camera picture (at the position of --lat/--lon or the located one), t AR on a table (in AR +/- or the wheel zoom, p freezes "
           "the picture), g starts the "
           "\"where is\" quiz on the places of the current kind (click the marker of the place asked), V flies to "
-          "the centre point's 360° view (Backspace leaves it), a double click moves there, Esc goes back to the "
-          "menu (and quits from it).");
+          "the centre point's 360° view (Backspace leaves it), a double click moves there, F searches a place by "
+          "name (F again leaves search mode), C opens the map (a click turns the view there, a click on a place "
+          "searches it), Esc goes back to the menu (and quits from it).");
       cli.add_option("--script", g_window.script,
                      "Play the timed inputs of this file in the window on a manual clock (see the README)");
       cli.add_option("--replay", g_window.replay, "Sensor recording to play as the motion sensor and compass");

@@ -72,6 +72,17 @@ std::optional<std::pair<double, double>> MapScreen::takePick() {
   return pick;
 }
 
+std::optional<int> MapScreen::takeMarker() {
+  auto marker = chosenMarker_;
+  chosenMarker_.reset();
+  return marker;
+}
+
+std::pair<float, float> MapScreen::markerPoint(const pickers::MapMarker& marker) const {
+  const auto [x, y] = geometry_.contentPointOf(marker.latitude, marker.longitude);
+  return {x - offsetX_, y - offsetY_};
+}
+
 void MapScreen::clampOffset() {
   offsetX_ = std::clamp(offsetX_, 0.0f, geometry_.viewWidth * (geometry_.mapScale - 1));
   offsetY_ = std::clamp(offsetY_, 0.0f, geometry_.viewHeight * (geometry_.mapScale - 1));
@@ -103,6 +114,27 @@ void MapScreen::draw(int width, int height) {
     p1.y -= g.borderOffset * s;
   }
   ImGui::GetWindowDrawList()->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture_)), p0, p1);
+
+  // The markers: the observer in blue, places as rings, the opening position as a cross; names beside.
+  auto* list = ImGui::GetWindowDrawList();
+  for (const auto& marker : markers_) {
+    const auto [x, y] = markerPoint(marker);
+    const ImVec2 at(x, y);
+    if (marker.image == "me") {
+      list->AddCircleFilled(at, kMarkerRadius, IM_COL32(30, 110, 230, 255), 20);
+    } else if (marker.image == "circle") {
+      list->AddCircle(at, kMarkerRadius, IM_COL32(200, 30, 30, 255), 20, 3);
+    } else {
+      list->AddLine(ImVec2(x - kMarkerRadius, y), ImVec2(x + kMarkerRadius, y), IM_COL32(0, 0, 0, 255), 2);
+      list->AddLine(ImVec2(x, y - kMarkerRadius), ImVec2(x, y + kMarkerRadius), IM_COL32(0, 0, 0, 255), 2);
+    }
+    const std::string text = " " + marker.name;
+    const ImVec2 size = ImGui::CalcTextSize(text.c_str());
+    const ImVec2 label(x + kMarkerRadius + 2, y - size.y / 2);
+    list->AddRectFilled(ImVec2(label.x, label.y - 2), ImVec2(label.x + size.x + 6, label.y + size.y + 2),
+                        IM_COL32(255, 255, 255, 204), 5);
+    list->AddText(label, IM_COL32(0, 0, 0, 255), text.c_str());
+  }
 
   // Buttons and the centre label on top.
   ImGui::SetCursorPos(ImVec2(20, 20));
@@ -139,8 +171,22 @@ void MapScreen::draw(int width, int height) {
   }
   if (dragging_ && ImGui::IsMouseReleased(0)) {
     dragging_ = false;
-    if (std::hypot(io.MousePos.x - pressX_, io.MousePos.y - pressY_) <= kClickSlop)
-      pick_ = geometry_.positionAt(offsetX_ + io.MousePos.x, offsetY_ + io.MousePos.y);
+    if (std::hypot(io.MousePos.x - pressX_, io.MousePos.y - pressY_) <= kClickSlop) {
+      // The nearest place marker under the click chooses that place; elsewhere the point is picked.
+      const pickers::MapMarker* nearest = nullptr;
+      float best = kMarkerRadius + 1;
+      for (const auto& marker : markers_) {
+        if (marker.index < 0) continue;
+        const auto [x, y] = markerPoint(marker);
+        const float d = std::hypot(io.MousePos.x - x, io.MousePos.y - y);
+        if (d < best) {
+          best = d;
+          nearest = &marker;
+        }
+      }
+      if (nearest) chosenMarker_ = nearest->index;
+      else pick_ = geometry_.positionAt(offsetX_ + io.MousePos.x, offsetY_ + io.MousePos.y);
+    }
   }
   ImGui::End();
 }

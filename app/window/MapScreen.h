@@ -1,12 +1,16 @@
 #pragma once
 // The map picker in Dear ImGui: the country map ("swiss_map.png") fitted into the window with its
 // border, zoomed with the wheel, panned by dragging; a click (a press released where it began)
-// picks that point, and "validate" picks the centre of the visible area shown above it.
+// picks that point, and "validate" picks the centre of the visible area shown above it. Opened
+// inside a panorama it also shows place markers, each with its name; a click on a place's marker
+// chooses it instead of picking the point.
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "pickers/MapPicker.h"
+#include "pickers/PanoramaNavigation.h"
 
 namespace app {
 
@@ -25,6 +29,14 @@ class MapScreen {
   std::string centreLabel() const;
   float zoom() const { return geometry_.mapScale; }
 
+  void setMarkers(std::vector<pickers::MapMarker> markers) { markers_ = std::move(markers); }
+  const std::vector<pickers::MapMarker>& markers() const { return markers_; }
+  // Where a marker is drawn, view points from the window's top-left.
+  std::pair<float, float> markerPoint(const pickers::MapMarker& marker) const;
+  // The catalogue index of the place marker clicked this frame, once.
+  std::optional<int> takeMarker();
+  static constexpr float kMarkerRadius = 9;  // points; a click this near a place marker chooses it
+
   static constexpr float kMaxZoom = 8;
 
  private:
@@ -36,6 +48,8 @@ class MapScreen {
   bool finished_ = false, dragging_ = false;
   float pressX_ = 0, pressY_ = 0;
   std::optional<std::pair<double, double>> pick_;
+  std::vector<pickers::MapMarker> markers_;
+  std::optional<int> chosenMarker_;
 };
 
 }  // namespace app

@@ -44,6 +44,7 @@ void PanoramaSession::open(float latitude, float longitude, std::optional<platfo
     return view;
   });
   bindAnimations();
+  bindSearch();
 }
 
 void PanoramaSession::prepareView(int startingDisplayMode) {
@@ -190,6 +191,8 @@ view::ViewState PanoramaSession::labelViewState() const {
   st.zooming = control_.zoomMode;
   st.calibrating = control_.calibrateMode;
   st.useLight = controller_ && controller_->useLight;
+  st.searchMode = searchMode();
+  st.mapOpen = mapOpen_;
   return st;
 }
 
@@ -344,6 +347,7 @@ std::string PanoramaSession::stateJson() const {
   j["last_tap"] = lastTapped_;
   j["action"] = actionText_;
   animationState(j);
+  searchState(j);
   if (bottomBarText) j["bottom_bar"] = bottomBarText();
   return j.dump();
 }

@@ -12,6 +12,8 @@
 #include "app/window/Basic360Screen.h"
 #include "engine/EngineViewController.h"
 #include "info/DescribedPoint.h"
+#include "pickers/PanoramaNavigation.h"
+#include "pickers/PlaceSearch.h"
 #include "platform/CivilTime.h"
 #include "platform/RunLoop.h"
 #include "platform/Sensors.h"
@@ -107,6 +109,28 @@ class PanoramaSession {
   std::function<void()> centreDetailRequested;
   std::function<std::string()> bottomBarText;
 
+  // ---- search and the map inside the panorama (PanoramaSessionSearch.cpp) ---------------------------
+  // Search mode: the searched place is the only label, with an arrow pointing towards it.
+  bool searchMode() const;
+  bool mapOpen() const { return mapOpen_; }
+  // The search button (`quiz`: the quiz runs): leaves search mode when it is on, else returns the
+  // search over the current neighbours (terrain kinds) or over the sky file with the planets of the
+  // panorama's date (stars); nothing when the button is ignored or search mode was left.
+  std::unique_ptr<pickers::PlaceSearch> searchButtonPressed(bool quiz);
+  // A place chosen by its catalogue index: it becomes the place in focus, labelled alone.
+  void enterSearchMode(int index);
+  void disableSearchMode();
+  // The map button: the observer rises to look over the whole area and the map's markers are
+  // made; false when the button is ignored.
+  bool openMap(bool quiz);
+  const std::vector<pickers::MapMarker>& mapMarkers() const { return mapMarkers_; }
+  // A tap on the map turns the view towards the point and gathers the places on that heading.
+  void mapTapped(double latitude, double longitude);
+  // A place marker chosen: the map closes and search mode shows that place.
+  void mapMarkerChosen(int index);
+  // The map closes: the view comes back as it was (altitude, labels, search mode).
+  void closeMap();
+
   // ---- how the panorama ends (PanoramaSessionEnding.cpp) ------------------------------------------
   // What the panorama asked of its owner when it ended by itself.
   struct Ending {
@@ -136,7 +160,11 @@ class PanoramaSession {
   void bindAnimations();
   void prepareAnimation();
   void animationState(nlohmann::ordered_json& j) const;
+  void searchState(nlohmann::ordered_json& j) const;
   void bindEnding();
+  void bindSearch();
+  pickers::PanoramaModes pickerModes(bool quiz) const;
+  void rebuildMapMarkers(bool onlyFirst);
 
   // The controller's calls to its owner, kept for the window to act on after the tick.
   class EndingDelegate : public engine::EngineViewControllerDelegate {
@@ -173,6 +201,12 @@ class PanoramaSession {
   bool labelsHidden_ = false;
   std::string actionText_, lastTapped_;
   double actionTime_ = -1;
+  // Search and the map: the map's markers, the place file they are placed from, and the label
+  // count before the map's taps enlarged it (0: not enlarged).
+  bool mapOpen_ = false;
+  std::vector<pickers::MapMarker> mapMarkers_;
+  std::optional<pickers::PlaceCatalogue> mapCatalogue_;
+  int labelCountBeforeMap_ = 0;
   // Camera flights: the control mode the descent's end asked for, and the plain 360° screen.
   std::optional<int> descentStartMode_;
   Basic360Screen basic360_;

@@ -81,6 +81,13 @@ ViewControlUiResult drawViewControls(const ViewControlUiInput& in) {
   if (touchSelected) ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.2f, 0.5f, 0.9f, 1));
   if (ImGui::Button(platform::tr("touch").c_str())) out.touchPressed = true;
   if (touchSelected) ImGui::PopStyleColor();
+  // Finding a place: search by name (selected in search mode) and the map.
+  ImGui::SameLine();
+  if (in.searchMode) ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.2f, 0.5f, 0.9f, 1));
+  if (ImGui::Button((platform::tr("search") + "###searchbutton").c_str())) out.searchPressed = true;
+  if (in.searchMode) ImGui::PopStyleColor();
+  ImGui::SameLine();
+  if (ImGui::Button((platform::tr("map") + "###mapbutton").c_str())) out.mapPressed = true;
   if (!in.motionAvailable) ImGui::TextDisabled("%s", platform::tr("no motion sensor").c_str());
   ImGui::End();
 

@@ -15,10 +15,12 @@ struct ViewControlUiInput {
   std::string timeText;
   std::string actionText;
   double actionAge = 1e9;  // seconds since the action text was shown
+  bool searchMode = false;  // the search button shows it selected
 };
 
 struct ViewControlUiResult {
   bool sensorPressed = false, touchPressed = false, calibrateOK = false, calibrateBack = false;
+  bool searchPressed = false, mapPressed = false;
 };
 
 ViewControlUiResult drawViewControls(const ViewControlUiInput& in);

@@ -159,6 +159,7 @@ class LabelOverlay {
   void draw(const ViewState& state);
   void drawTarget(int slot);
   void drawArrows(const ViewState& state);
+  void hideSearchArrow() { arrow_.visible = false; }
   void updateFocusCircleCoordinates();
 
   // ---- touches -----------------------------------------------------------------------------------
