@@ -115,6 +115,21 @@ TEST_F(PanoramaFinder, ASearchedPlaceIsTheOnlyLabelUntilSearchIsPressedAgain) {
   EXPECT_EQ(left["action"], "");
 }
 
+TEST_F(PanoramaFinder, MovingTheObserverLeavesSearchMode) {
+  std::string out;
+  const auto states = run(
+      "key f\nwait 0.3\ntype east\nwait 0.3\nkey return\nwait 0.5\nstate\nwait 0.1\n"
+      "doubleclick 640 360\nwait 2.5\nstate\n",  // the flight to the centre point and the move there
+      &out);
+  ASSERT_EQ(states.size(), 2u) << out;
+  EXPECT_TRUE(states[0]["search"]["mode"].get<bool>());
+  const auto& moved = states[1];
+  EXPECT_GT(std::hypot(moved["latitude"].get<double>() - kLatitude, moved["longitude"].get<double>() - kLongitude), 1e-3)
+      << moved.dump();
+  EXPECT_FALSE(moved["search"]["mode"].get<bool>());
+  EXPECT_NE(moved["action"], "Search mode");
+}
+
 TEST_F(PanoramaFinder, AClickOnTheMapTurnsTheViewAndClosingItBringsTheAltitudeBack) {
   std::string out;
   const auto opened = run("state\nwait 0.1\nkey c\nwait 0.3\nstate\n", &out);
