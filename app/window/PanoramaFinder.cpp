@@ -12,6 +12,7 @@ namespace app {
 namespace {
 using platform::tr;
 constexpr float kListWidth = 600;
+constexpr float kSwitchWidth = 120;  // the neighbours / place file switch, right above the list
 }  // namespace
 
 PanoramaFinder::~PanoramaFinder() {
@@ -72,9 +73,9 @@ void PanoramaFinder::drawSearch(int width, int height) {
   bool back = ImGui::Button((tr("back") + "###psearchback").c_str());
   // Neighbours ("visible") or the whole place file ("all"); the sky kinds search their file.
   if (search_->catalogue().hasPositions()) {
-    ImGui::SameLine();
+    ImGui::SetCursorPos(ImVec2(left + kListWidth - kSwitchWidth, 30));
     const std::string label = tr(search_->useNeighborArray ? "visible" : "all") + "###psearchall";
-    if (ImGui::Button(label.c_str())) {
+    if (ImGui::Button(label.c_str(), ImVec2(kSwitchWidth, 0))) {
       search_->useNeighborArray = !search_->useNeighborArray;
       search_->doSearch(searched_);
       focus_ = true;

@@ -36,7 +36,8 @@ class PanoramaFinder : public ::testing::Test {
     testsupport::writeTerrainAround(folder, kLatitude, kLongitude, 9,
                                     [](double x, double y) { return 800 + 0.3 * x + 0.1 * y; });
     std::ofstream(folder / "peakCoord.txt") << "West peak\t46.4500000\t7.4500000\t5\t412\n"
-                                               "East peak\t46.5000000\t7.5500000\t5\t412\n";
+                                               "East peak\t46.5000000\t7.5500000\t5\t412\n"
+                                               "Far peak\t47.5000000\t9.5000000\t5\t0\n";  // tile 0: not loaded
     std::ofstream(folder / "cityCoord.txt") << "Thun\t46.7580000\t7.6280000\t3\t412\n";
     std::vector<uint8_t> map(470 * 302 * 3, 120);
     platform::writePng(folder / "swiss_map.png", map.data(), 470, 302, 3);
@@ -113,6 +114,27 @@ TEST_F(PanoramaFinder, ASearchedPlaceIsTheOnlyLabelUntilSearchIsPressedAgain) {
   EXPECT_FALSE(left["search"]["mode"].get<bool>());
   EXPECT_FALSE(left["search"]["arrow"]["visible"].get<bool>());
   EXPECT_EQ(left["action"], "");
+}
+
+TEST_F(PanoramaFinder, TheSwitchSearchesThePlaceFileBeyondTheNeighbours) {
+  std::string out;
+  // The switch: the 120-point button at the right end above the 600-point list centred in the window.
+  const auto states = run(
+      "key f\nwait 0.3\ntype FAR\nwait 0.3\nstate\nwait 0.1\n"
+      "click 880 40\nwait 0.3\nstate\nwait 0.1\n"
+      "key return\nwait 0.5\nstate\n",
+      &out);
+  ASSERT_EQ(states.size(), 3u) << out;
+  EXPECT_TRUE(states[0]["finder"]["use_neighbours"].get<bool>());
+  EXPECT_EQ(states[0]["finder"]["results"], nlohmann::json::array());  // not in the loaded area
+  EXPECT_FALSE(states[1]["finder"]["use_neighbours"].get<bool>());
+  EXPECT_EQ(states[1]["finder"]["results"], nlohmann::json::array({"Far peak"}));
+  const auto& searched = states[2];
+  EXPECT_TRUE(searched["search"]["mode"].get<bool>());
+  EXPECT_EQ(searched["search"]["record0"]["name"], "Far peak");
+  EXPECT_EQ(searched["search"]["record0"]["index"], 3);
+  // Beyond the view's distance a searched place is drawn faint.
+  EXPECT_NEAR(searched["search"]["record0"]["visibility"].get<double>(), 0.8, 1e-6);
 }
 
 TEST_F(PanoramaFinder, MovingTheObserverLeavesSearchMode) {
