@@ -9,18 +9,18 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <numbers>
 
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/Command.h"
-#include "app/QuizLink.h"
+#include "app/FlightGameLink.h"
 #include "app/window/AppWindow.h"
 #include "app/window/FlightKeys.h"
 #include "app/window/LoadingScreenUi.h"
 #include "app/window/PanoramaSession.h"
 #include "app/window/ScriptRunner.h"
 #include "app/window/SdlGyroMotion.h"
-#include "engine/PanoramaContent.h"
 #include "flight/FlightSession.h"
 #include "flight/OpenALView.h"
 #include "nlohmann/json.hpp"
@@ -114,18 +114,6 @@ void drawHud(Game& g, double now) {
   if (game.helpAlertVisible) drawHelpAlert(game);
 }
 
-// Outside a race the plane sets off along the panorama's opening view direction, and the quiz's
-// orbs mark the panorama's places of the current kind.
-void connectGameToPanorama(flight::FlightSession& flying, engine::EngineViewController& controller) {
-  if (flying.game.planeGame == flight::kGameTrack) return;
-  flying.plane.startYaw = controller.startViewYaw;
-  flying.plane.startRoll = controller.startViewRoll;
-  auto* content = controller.content();
-  if (flying.game.planeGame != flight::kGameQuiz || !content || !content->places()) return;
-  places::NeighborSelection* places = content->places();
-  flying.game.refreshNeighbours = [places] { return orbQuizNeighbours(*places); };
-}
-
 const char* gameName(int planeGame) {
   switch (planeGame) {
     case flight::kGameQuiz: return "quiz";
@@ -143,6 +131,9 @@ std::string gameStateJson(const Game& g) {
   j["view"] = plane.planeView;
   j["height_above_ground_m"] = std::round(game.planeAltitude * 10) / 10;
   j["speed"] = plane.planeSpeed;
+  j["position_m"] = {std::round(plane.planePosition.x), std::round(plane.planePosition.y),
+                     std::round(plane.planePosition.z)};
+  j["heading_deg"] = std::round(plane.planeHeadingYaw * 180 / std::numbers::pi_v<float>);
   j["throttle"] = plane.joystickThrottle;
   j["orbs_total"] = game.planeTrack ? static_cast<int>(game.planeTrack->orbArray.size()) : 0;
   j["orbs_collected"] = game.orbsCollected;
