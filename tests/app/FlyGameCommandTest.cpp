@@ -23,7 +23,8 @@ double observerX() { return (kLongitude - 5.9) * 9460.0 / 4.6; }
 double observerY() { return (47.85 - kLatitude) * 6048.0 / 2.05; }
 
 // A plain at 1200 m with two walls 800 m high: one 3 km out between azimuths 30° and 60°, one
-// 6 km out between 197.5° and 222.5°, the farthest terrain a level view meets.
+// 6 km out between 197.5° and 222.5°, the farthest terrain in sight. Before the far wall the
+// ground rises 50 m from 2 km on, where a plane flying on level comes within 200 m of it.
 double twoWalls(double gx, double gy) {
   const double east = (gx - observerX()) * kPixel, north = (observerY() - gy) * kPixel;
   const double distance = std::hypot(east, north);
@@ -31,6 +32,7 @@ double twoWalls(double gx, double gy) {
   if (azimuth < 0) azimuth += 360;
   if (distance > 3000 && azimuth > 30 && azimuth < 60) return 2000;
   if (distance > 6000 && azimuth > 197.5 && azimuth < 222.5) return 2000;
+  if (distance > 2000 && azimuth > 197.5 && azimuth < 222.5) return 1200 + 50 * (distance - 2000) / 4000;
   return 1200;
 }
 
@@ -75,8 +77,8 @@ testsupport::TempDir* FlyGame::dir_ = nullptr;
 
 }  // namespace
 
-TEST_F(FlyGame, FreeFlightSetsOffTowardTheFarthestTerrainInSight) {
-  const auto r = run("--game free --lat 46.5 --lon 7.5 --seconds 20 --json");
+TEST_F(FlyGame, FreeFlightSetsOffTowardTheFarthestTerrainInSightAndEarnsBoostFlyingLow) {
+  const auto r = run("--game free --lat 46.5 --lon 7.5 --seconds 60 --json");
   ASSERT_EQ(r.status, 0) << r.out;
   const auto j = json(r);
   ASSERT_TRUE(j.is_object()) << r.out;
@@ -84,8 +86,8 @@ TEST_F(FlyGame, FreeFlightSetsOffTowardTheFarthestTerrainInSight) {
   // The far wall, met by the search's 5° steps from 200° to 220°.
   EXPECT_GE(j["start_heading_deg"].get<double>(), 199.9) << r.out;
   EXPECT_LE(j["start_heading_deg"].get<double>(), 220.1) << r.out;
-  EXPECT_GE(j["boost"].get<double>(), 0) << r.out;
-  EXPECT_NEAR(j["flown_s"].get<double>(), 20, 0.1);
+  EXPECT_GT(j["boost"].get<double>(), 0) << "over the rising ground\n" << r.out;
+  EXPECT_NEAR(j["flown_s"].get<double>(), 60, 0.1);
   EXPECT_TRUE(j["crashes"].is_number());
   EXPECT_FALSE(j.contains("orbs_placed")) << "free flight has no orbs";
 }
