@@ -7,10 +7,13 @@
 #include <random>
 #include <string>
 
+#include "pickers/PhotoLibrary.h"
+#include "pickers/PhotoThumbnail.h"
 #include "pickers/PlaceSearch.h"
 #include "places/PlaceKinds.h"
 #include "platform/MacRoman.h"
 #include "platform/Paths.h"
+#include "tests/support/PhotoFixture.h"
 #include "tests/support/TileFixture.h"
 
 namespace {
@@ -23,8 +26,8 @@ struct GeneratedCities {
   testsupport::TempDir dir;
   std::string path;
   GeneratedCities() {
-    static const char* const kSyllables[] = {"la", "ber", "gru", "yè", "zer", "mat", "sion", "châ", "teau", "mü",
-                                             "ri", "ch", "ne", "vey", "saint", "ö", "bach", "ens", "dorf", "gen"};
+    static const char* const kSyllables[] = {"la", "ber", "gru", "yè",  "zer",   "mat", "sion", "châ", "teau", "mü",
+                                             "ri", "ch",  "ne",  "vey", "saint", "ö",   "bach", "ens", "dorf", "gen"};
     std::mt19937 random(7);
     std::uniform_int_distribution<int> syllable(0, 19), length(2, 5);
     std::uniform_real_distribution<float> latitude(45.9f, 47.8f), longitude(6.0f, 10.4f);
@@ -103,5 +106,78 @@ void BM_SearchKeystrokeBuiltCities(benchmark::State& state) {
   state.counters["names"] = static_cast<double>(names);
 }
 BENCHMARK(BM_SearchKeystrokeBuiltCities)->Unit(benchmark::kMillisecond);
+
+// The photo picker's worker over a folder of 1000 geotagged photos: reading every photo's EXIF
+// block and sorting them newest first (the list the window shows before any thumbnail).
+void BM_PhotoFolderListing(benchmark::State& state) {
+  static testsupport::TempDir dir;
+  static bool written = false;
+  if (!written) {
+    for (int i = 0; i < 1000; ++i) {
+      char date[32];
+      std::snprintf(date, sizeof date, "2026:%02d:%02d 12:%02d:00", 1 + i % 12, 1 + i % 28, i % 60);
+      testsupport::writeTaggedPhoto(dir.path() / ("p" + std::to_string(i) + ".jpg"),
+                                    {46.0 + (i % 100) * 0.01, 7.0 + (i / 100) * 0.1, date});
+    }
+    written = true;
+  }
+  for (auto _ : state) {
+    std::string error;
+    auto photos = pickers::listPhotos(dir.path(), error);
+    if (!photos || photos->size() != 1000) state.SkipWithError("the folder was not listed whole");
+    benchmark::DoNotOptimize(photos);
+  }
+  state.counters["photos"] = 1000;
+}
+BENCHMARK(BM_PhotoFolderListing)->Unit(benchmark::kMillisecond);
+
+// One thumbnail of a 12-megapixel camera photo (4000 x 3000): argument 0 decodes the whole
+// picture, 1 decodes at the reduction the thumbnail needs, 2 reads the thumbnail the camera stored
+// in the EXIF block.
+void BM_PhotoThumbnail(benchmark::State& state) {
+  static testsupport::TempDir dir;
+  static const auto path = [] {
+    auto p = dir.path() / "camera.jpg";
+    std::vector<uint8_t> pixels(4000u * 3000u * 3);
+    std::mt19937 random(3);
+    for (size_t i = 0; i < pixels.size(); i += 3) {
+      const size_t x = (i / 3) % 4000, y = (i / 3) / 4000;
+      pixels[i] = static_cast<uint8_t>(x / 16 + random() % 24);
+      pixels[i + 1] = static_cast<uint8_t>(y / 12 + random() % 24);
+      pixels[i + 2] = static_cast<uint8_t>((x + y) / 28);
+    }
+    platform::writeJpeg(p, pixels.data(), 4000, 3000, 3);
+    return p;
+  }();
+  // The same photo as a camera writes it: a 160 x 120 thumbnail in its EXIF block.
+  static const auto cameraPath = [] {
+    auto readAll = [](const std::filesystem::path& p) {
+      std::ifstream in(p, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto small = platform::decodeImageFileForSide(path, 160);
+    auto thumbnail = pickers::thumbnailOf(*small, 160);
+    platform::writeJpeg(dir.path() / "small.jpg", thumbnail.pixels.data(), thumbnail.width, thumbnail.height, 4);
+    testsupport::PhotoTags tags{46.5, 7.9, "2026:07:01 10:00:00"};
+    tags.pictureJpeg = readAll(path);
+    tags.thumbnailJpeg = readAll(dir.path() / "small.jpg");
+    auto p = dir.path() / "camera-exif.jpg";
+    testsupport::writeTaggedPhoto(p, tags);
+    return p;
+  }();
+  const int way = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    auto thumbnail = way == 2   ? pickers::makeThumbnail(cameraPath, 120)
+                     : way == 1 ? pickers::makeThumbnail(path, 120)
+                                : [&]() -> std::optional<platform::Image> {
+      auto whole = platform::decodeImageFile(path);
+      if (!whole) return std::nullopt;
+      return pickers::thumbnailOf(*whole, 120);
+    }();
+    if (!thumbnail) state.SkipWithError("no thumbnail");
+    benchmark::DoNotOptimize(thumbnail);
+  }
+}
+BENCHMARK(BM_PhotoThumbnail)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

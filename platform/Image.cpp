@@ -4,6 +4,7 @@
 #include <tiffio.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -15,26 +16,46 @@ namespace platform {
 
 namespace {
 
-bool isPng(const std::string& b) { return b.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(b.data()), 0, 8) == 0; }
+bool isPng(const std::string& b) {
+  return b.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(b.data()), 0, 8) == 0;
+}
 bool isJpeg(const std::string& b) { return b.size() >= 3 && uint8_t(b[0]) == 0xFF && uint8_t(b[1]) == 0xD8; }
 bool isTiff(const std::string& b) {
-  return b.size() >= 4 && ((b[0] == 'I' && b[1] == 'I' && b[2] == 42 && b[3] == 0) || (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && b[3] == 42));
+  return b.size() >= 4 && ((b[0] == 'I' && b[1] == 'I' && b[2] == 42 && b[3] == 0) ||
+                           (b[0] == 'M' && b[1] == 'M' && b[2] == 0 && b[3] == 42));
 }
 
-std::optional<Image> decodeJpeg(const std::string& bytes, PixelFormat format) {
+// `side` 0: full size; else the smallest reduction keeping the longer side at `side` or more.
+std::optional<Image> decodeJpeg(const std::string& bytes, PixelFormat format, int side = 0) {
   tjhandle handle = tjInitDecompress();
   if (!handle) return std::nullopt;
   std::unique_ptr<void, int (*)(tjhandle)> guard(handle, tjDestroy);
   int width = 0, height = 0, subsampling = 0, colorspace = 0;
   auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (tjDecompressHeader3(handle, src, bytes.size(), &width, &height, &subsampling, &colorspace) != 0) return std::nullopt;
+  if (tjDecompressHeader3(handle, src, bytes.size(), &width, &height, &subsampling, &colorspace) != 0)
+    return std::nullopt;
+  if (side > 0) {
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    int bestWidth = width, bestHeight = height;
+    for (int i = 0; factors && i < count; ++i) {
+      const int w = TJSCALED(width, factors[i]), h = TJSCALED(height, factors[i]);
+      if (std::max(w, h) >= side && std::max(w, h) < std::max(bestWidth, bestHeight)) {
+        bestWidth = w;
+        bestHeight = h;
+      }
+    }
+    width = bestWidth;
+    height = bestHeight;
+  }
   Image image;
   image.width = width;
   image.height = height;
   image.bytesPerPixel = format == PixelFormat::RGBA ? 4 : 1;
   image.pixels.resize(static_cast<size_t>(width) * height * image.bytesPerPixel);
   int pixelFormat = format == PixelFormat::RGBA ? TJPF_RGBA : TJPF_GRAY;
-  if (tjDecompress2(handle, src, bytes.size(), image.pixels.data(), width, 0, height, pixelFormat, TJFLAG_ACCURATEDCT) != 0)
+  if (tjDecompress2(handle, src, bytes.size(), image.pixels.data(), width, 0, height, pixelFormat,
+                    TJFLAG_ACCURATEDCT) != 0)
     return std::nullopt;
   return image;
 }
@@ -105,9 +126,12 @@ tsize_t tiffRead(thandle_t h, tdata_t buf, tsize_t size) {
 tsize_t tiffWrite(thandle_t, tdata_t, tsize_t) { return 0; }
 toff_t tiffSeek(thandle_t h, toff_t off, int whence) {
   auto* m = static_cast<TiffMemory*>(h);
-  if (whence == SEEK_SET) m->offset = off;
-  else if (whence == SEEK_CUR) m->offset += off;
-  else m->offset = m->bytes->size() + off;
+  if (whence == SEEK_SET)
+    m->offset = off;
+  else if (whence == SEEK_CUR)
+    m->offset += off;
+  else
+    m->offset = m->bytes->size() + off;
   return m->offset;
 }
 int tiffClose(thandle_t) { return 0; }
@@ -119,7 +143,8 @@ std::optional<Image> decodeTiff(const std::string& bytes, PixelFormat format) {
   TIFFSetWarningHandler(nullptr);
   TIFFSetErrorHandler(nullptr);
   TiffMemory memory{&bytes, 0};
-  TIFF* tiff = TIFFClientOpen("memory", "rm", &memory, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap, tiffUnmap);
+  TIFF* tiff =
+      TIFFClientOpen("memory", "rm", &memory, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap, tiffUnmap);
   if (!tiff) return std::nullopt;
   uint32_t width = 0, height = 0;
   TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
@@ -142,7 +167,10 @@ std::optional<Image> decodeTiff(const std::string& bytes, PixelFormat format) {
     uint8_t r = TIFFGetR(p), g = TIFFGetG(p), b = TIFFGetB(p), a = TIFFGetA(p);
     if (format == PixelFormat::RGBA) {
       uint8_t* out = &image.pixels[i * 4];
-      out[0] = r; out[1] = g; out[2] = b; out[3] = a;
+      out[0] = r;
+      out[1] = g;
+      out[2] = b;
+      out[3] = a;
     } else {
       image.pixels[i] = static_cast<uint8_t>((r * 299 + g * 587 + b * 114 + 500) / 1000);
     }
@@ -170,6 +198,13 @@ std::optional<Image> decodeImageFile(const std::filesystem::path& path, PixelFor
   return decodeImage(*bytes, format);
 }
 
+std::optional<Image> decodeImageFileForSide(const std::filesystem::path& path, int side) {
+  auto bytes = readFile(path);
+  if (!bytes) return std::nullopt;
+  if (isJpeg(*bytes)) return decodeJpeg(*bytes, PixelFormat::RGBA, side);
+  return decodeImage(*bytes, PixelFormat::RGBA);
+}
+
 std::optional<std::pair<int, int>> imageFileSize(const std::filesystem::path& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return std::nullopt;
@@ -178,7 +213,8 @@ std::optional<std::pair<int, int>> imageFileSize(const std::filesystem::path& pa
   std::fclose(f);
   if (isPng(head) && head.size() >= 24) {
     auto be32 = [&](size_t o) {
-      return int((uint8_t(head[o]) << 24) | (uint8_t(head[o + 1]) << 16) | (uint8_t(head[o + 2]) << 8) | uint8_t(head[o + 3]));
+      return int((uint8_t(head[o]) << 24) | (uint8_t(head[o + 1]) << 16) | (uint8_t(head[o + 2]) << 8) |
+                 uint8_t(head[o + 3]));
     };
     return std::make_pair(be32(16), be32(20));
   }
@@ -186,7 +222,8 @@ std::optional<std::pair<int, int>> imageFileSize(const std::filesystem::path& pa
     tjhandle handle = tjInitDecompress();
     int w = 0, h = 0, ss = 0, cs = 0;
     auto bytes = readFile(path);
-    bool ok = bytes && tjDecompressHeader3(handle, reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size(), &w, &h, &ss, &cs) == 0;
+    bool ok = bytes && tjDecompressHeader3(handle, reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size(),
+                                           &w, &h, &ss, &cs) == 0;
     tjDestroy(handle);
     if (ok) return std::make_pair(w, h);
     return std::nullopt;
@@ -197,7 +234,10 @@ std::optional<std::pair<int, int>> imageFileSize(const std::filesystem::path& pa
 }
 
 bool writePng(const std::filesystem::path& path, const uint8_t* pixels, int width, int height, int channels) {
-  int colorType = channels == 1 ? PNG_COLOR_TYPE_GRAY : channels == 3 ? PNG_COLOR_TYPE_RGB : channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : -1;
+  int colorType = channels == 1   ? PNG_COLOR_TYPE_GRAY
+                  : channels == 3 ? PNG_COLOR_TYPE_RGB
+                  : channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA
+                                  : -1;
   if (colorType < 0 || width <= 0 || height <= 0) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
@@ -208,7 +248,8 @@ bool writePng(const std::filesystem::path& path, const uint8_t* pixels, int widt
     return false;
   }
   png_set_write_fn(png, &out, pngWrite, pngFlush);
-  png_set_IHDR(png, info, width, height, 8, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, width, height, 8, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(pixels + size_t(y) * width * channels));
   png_write_end(png, nullptr);
@@ -216,7 +257,8 @@ bool writePng(const std::filesystem::path& path, const uint8_t* pixels, int widt
   return writeFileAtomically(path, out);
 }
 
-bool writeJpeg(const std::filesystem::path& path, const uint8_t* pixels, int width, int height, int channels, int quality) {
+bool writeJpeg(const std::filesystem::path& path, const uint8_t* pixels, int width, int height, int channels,
+               int quality) {
   if (channels != 3 && channels != 4 && channels != 1) return false;
   tjhandle handle = tjInitCompress();
   if (!handle) return false;

@@ -27,6 +27,12 @@ enum class PixelFormat { RGBA, Grey };
 std::optional<Image> decodeImage(const std::string& bytes, PixelFormat format = PixelFormat::RGBA);
 std::optional<Image> decodeImageFile(const std::filesystem::path& path, PixelFormat format = PixelFormat::RGBA);
 
+// An RGBA decoding for a picture shown no larger than `side` pixels on its longer side: a JPEG is
+// decoded at the smallest of the decoder's reductions (1/8 … 1/1) that keeps its longer side at
+// `side` pixels or more, so a large photo costs a fraction of a full decoding; other formats (and
+// JPEGs already that small) are decoded whole.
+std::optional<Image> decodeImageFileForSide(const std::filesystem::path& path, int side);
+
 // Size of an image without decoding its pixels (JPEG and PNG headers; TIFF decodes).
 std::optional<std::pair<int, int>> imageFileSize(const std::filesystem::path& path);
 

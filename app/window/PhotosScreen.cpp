@@ -1,36 +1,17 @@
 #include "app/window/PhotosScreen.h"
 
-#include <imgui.h>
-
 #include <GLES3/gl3.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cstdint>
 
+#include "pickers/PhotoThumbnail.h"
 #include "platform/Localization.h"
 
 namespace app {
 
-namespace {
 using platform::tr;
-
-// A thumbnail no longer than `side` pixels on its longer side (nearest pixel).
-platform::Image thumbnailOf(const platform::Image& image, int side) {
-  const float k = std::min(1.0f, static_cast<float>(side) / std::max(image.width, image.height));
-  platform::Image t;
-  t.width = std::max(1, static_cast<int>(image.width * k));
-  t.height = std::max(1, static_cast<int>(image.height * k));
-  t.bytesPerPixel = 4;
-  t.pixels.resize(static_cast<size_t>(t.width) * t.height * 4);
-  for (int y = 0; y < t.height; ++y)
-    for (int x = 0; x < t.width; ++x) {
-      const uint8_t* p = image.pixel(std::min(image.width - 1, static_cast<int>(x / k)),
-                                     std::min(image.height - 1, static_cast<int>(y / k)));
-      std::copy(p, p + 4, t.pixels.begin() + (static_cast<size_t>(y) * t.width + x) * 4);
-    }
-  return t;
-}
-}  // namespace
 
 PhotosScreen::PhotosScreen(std::filesystem::path folder) : folder_(std::move(folder)) {
   worker_ = std::thread([this] { work(); });
@@ -65,11 +46,10 @@ void PhotosScreen::work() {
           if (i >= entries_.size()) break;
           path = entries_[i].photo.path;
         }
-        auto image = platform::decodeImageFile(path);
-        if (!image) continue;
-        auto thumbnail = thumbnailOf(*image, kThumbnail);
+        auto thumbnail = pickers::makeThumbnail(path, kThumbnail);
+        if (!thumbnail) continue;
         std::lock_guard<std::mutex> lock(mutex_);
-        entries_[i].thumbnail = std::move(thumbnail);
+        entries_[i].thumbnail = std::move(*thumbnail);
       }
     }
   } catch (const std::exception& e) {
@@ -102,9 +82,12 @@ void PhotosScreen::draw(int width, int height) {
   ImGui::SameLine();
   std::lock_guard<std::mutex> lock(mutex_);
   std::string status = folder_.string();
-  if (!error_.empty()) status = error_;
-  else if (done_ && entries_.empty()) status = tr("no photo") + " (" + folder_.string() + ")";
-  else if (!done_) status += "  ...";
+  if (!error_.empty())
+    status = error_;
+  else if (done_ && entries_.empty())
+    status = tr("no photo") + " (" + folder_.string() + ")";
+  else if (!done_)
+    status += "  ...";
   ImGui::TextUnformatted(status.c_str());
   if (!message_.empty()) {
     ImGui::SetCursorPos(ImVec2(20, 64));
@@ -113,6 +96,15 @@ void PhotosScreen::draw(int width, int height) {
   ImGui::SetCursorPos(ImVec2(20, 90));
   ImGui::BeginChild("###photogrid", ImVec2(width - 40.0f, height - 110.0f));
   const int columns = std::max(1, static_cast<int>((width - 40.0f) / kCell));
+  const size_t rows = (entries_.size() + columns - 1) / columns;
+  const float scroll = ImGui::GetScrollY();
+  const size_t firstRow = static_cast<size_t>(std::max(0.0f, scroll / kCell));
+  const size_t lastRow = static_cast<size_t>((scroll + ImGui::GetWindowHeight()) / kCell) + 1;
+  // The grid's full height, so that the scroll range covers the rows not laid out.
+  if (rows > 0) {
+    ImGui::SetCursorPos(ImVec2(0, rows * kCell));
+    ImGui::Dummy(ImVec2(1, 1));
+  }
   for (size_t i = 0; i < entries_.size(); ++i) {
     auto& e = entries_[i];
     if (!e.texture && e.thumbnail) {
@@ -126,7 +118,10 @@ void PhotosScreen::draw(int width, int height) {
                    e.thumbnail->pixels.data());
       e.texture = t;
     }
-    const float x = (i % columns) * kCell, y = (i / columns) * kCell;
+    // Only the rows in sight are laid out: a folder of a thousand photos costs the frame a screenful.
+    const size_t row = i / columns;
+    if (row + 1 < firstRow || row > lastRow) continue;
+    const float x = (i % columns) * kCell, y = row * kCell;
     ImGui::SetCursorPos(ImVec2(x, y));
     const bool usable = e.photo.place.status == pickers::PhotoStatus::kUsable;
     ImGui::PushID(static_cast<int>(i));
@@ -141,8 +136,10 @@ void PhotosScreen::draw(int width, int height) {
     }
     ImGui::SetCursorPos(ImVec2(x, y + kThumbnail + 8));
     const auto& t = e.photo.place.taken;
-    if (usable && t) ImGui::Text("%04d-%02d-%02d %02d:%02d", t->year, t->month, t->day, t->hour, t->minute);
-    else ImGui::TextDisabled("%s", tr("photo not usable").c_str());
+    if (usable && t)
+      ImGui::Text("%04d-%02d-%02d %02d:%02d", t->year, t->month, t->day, t->hour, t->minute);
+    else
+      ImGui::TextDisabled("%s", tr("photo not usable").c_str());
     ImGui::PopID();
     if (!clicked) continue;
     if (usable) {

@@ -21,12 +21,13 @@ struct PhotoTags {
   std::optional<double> latitude, longitude;  // signed degrees
   std::string dateTimeOriginal;               // "YYYY:MM:DD HH:MM:SS", "" for none
   bool exif = true;                           // false: a JPEG without any EXIF block
+  std::string thumbnailJpeg;                  // an embedded thumbnail (JPEG bytes), "" for none
+  std::string pictureJpeg;                    // the photo itself (JPEG bytes), "" for 8 x 8 grey
 };
 
 namespace photo_detail {
 
-inline void addEntry(ExifData* data, ExifIfd ifd, int tag, ExifFormat format, unsigned components,
-                     const void* bytes) {
+inline void addEntry(ExifData* data, ExifIfd ifd, int tag, ExifFormat format, unsigned components, const void* bytes) {
   ExifMem* mem = exif_mem_new_default();
   ExifEntry* entry = exif_entry_new_mem(mem);
   const unsigned size = exif_format_get_size(format) * components;
@@ -57,10 +58,14 @@ inline void addCoordinate(ExifData* data, int tag, int referenceTag, double degr
 
 }  // namespace photo_detail
 
-// Writes an 8 × 8 grey JPEG carrying the tags; false when it cannot be written.
+// Writes the picture (an 8 × 8 grey JPEG unless given) carrying the tags; false when it cannot be written.
 inline bool writeTaggedPhoto(const std::filesystem::path& path, const PhotoTags& tags) {
-  std::vector<uint8_t> pixels(8 * 8 * 3, 128);
-  if (!platform::writeJpeg(path, pixels.data(), 8, 8, 3)) return false;
+  if (tags.pictureJpeg.empty()) {
+    std::vector<uint8_t> pixels(8 * 8 * 3, 128);
+    if (!platform::writeJpeg(path, pixels.data(), 8, 8, 3)) return false;
+  } else if (!(std::ofstream(path, std::ios::binary | std::ios::trunc) << tags.pictureJpeg)) {
+    return false;
+  }
   if (!tags.exif) return true;
   std::string jpeg;
   {
@@ -76,6 +81,11 @@ inline bool writeTaggedPhoto(const std::filesystem::path& path, const PhotoTags&
   if (!tags.dateTimeOriginal.empty())
     photo_detail::addEntry(data, EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL, EXIF_FORMAT_ASCII,
                            static_cast<unsigned>(tags.dateTimeOriginal.size() + 1), tags.dateTimeOriginal.c_str());
+  if (!tags.thumbnailJpeg.empty()) {
+    data->data = static_cast<unsigned char*>(std::malloc(tags.thumbnailJpeg.size()));
+    std::memcpy(data->data, tags.thumbnailJpeg.data(), tags.thumbnailJpeg.size());
+    data->size = static_cast<unsigned>(tags.thumbnailJpeg.size());
+  }
   unsigned char* block = nullptr;
   unsigned int size = 0;
   exif_data_save_data(data, &block, &size);
