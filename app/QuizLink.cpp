@@ -1,6 +1,7 @@
 #include "app/QuizLink.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "net/NotificationNames.h"
 #include "platform/Notifications.h"
@@ -31,6 +32,29 @@ void connectQuizToPlaces(flight::QuizGame& game, places::NeighborSelection& sele
         map.returnPixelValue(d.latitude, d.longitude, terrain::gridMetresPerPixelX(), terrain::gridMetresPerPixelY());
     return glm::vec3(en[0], d.altitude - initAltitude, -en[1]);
   };
+}
+
+flight::QuizNeighbours orbQuizNeighbours(places::NeighborSelection& selection) {
+  selection.findNeighborsArrays(true, true, true);
+  flight::QuizNeighbours n;
+  const auto length = static_cast<size_t>(std::max(selection.arrayLength, 0));
+  n.distance.assign(selection.neighbor_distanceArray.begin(), selection.neighbor_distanceArray.begin() + length);
+  n.name.assign(selection.neighbor_nameArray.begin(), selection.neighbor_nameArray.begin() + length);
+  n.index.assign(selection.neighbor_indexArray.begin(), selection.neighbor_indexArray.begin() + length);
+  n.position.resize(length);
+  // Only the rows an orb may mark need their record read.
+  int count = 0;
+  const auto candidates = flight::quizCandidates(n, count);
+  for (size_t i = 0; i < length; ++i) {
+    if (!candidates[i]) continue;
+    selection.detail_index = -1;
+    selection.getInfoTargetInIndex(n.index[i]);
+    if (selection.detail_index == n.index[i])
+      n.position[i] = {selection.detail_latitude, selection.detail_longitude};
+    else  // an unreadable record carries no orb
+      n.distance[i] = std::numeric_limits<float>::infinity();
+  }
+  return n;
 }
 
 QuizScoreLink::QuizScoreLink(flight::QuizGame& game, net::ServiceRequests& requests) : game_(game) {

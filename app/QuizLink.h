@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "flight/FlightGame.h"
 #include "flight/QuizGame.h"
 #include "net/ServiceRequests.h"
 #include "places/NeighborSelection.h"
@@ -13,6 +14,10 @@ namespace app {
 // east and north of the observer, heights above `initAltitude`).
 void connectQuizToPlaces(flight::QuizGame& game, places::NeighborSelection& selection, terrain::HeightMap& map,
                          float initAltitude);
+
+// The flight game's orb quiz over the panorama's places: the neighbour arrays of the place kind
+// rebuilt (sorted, with visibility), with the position of every row that may carry an orb.
+flight::QuizNeighbours orbQuizNeighbours(places::NeighborSelection& selection);
 
 // Connects a quiz to the web service: the reachability test and the score request of the request
 // object, and the service's answer (the two score notifications) back to the quiz. The

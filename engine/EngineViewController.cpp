@@ -415,8 +415,8 @@ void EngineViewController::chooseInitialViewDirection() {
       }
     }
   }
-  roll = bestRoll;
-  yaw = bestYaw;
+  roll = startViewRoll = bestRoll;
+  yaw = startViewYaw = bestYaw;
 }
 
 void EngineViewController::endingStarting() {

@@ -161,6 +161,9 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   float designSkyLum = 0;
   float northOffset = 0, manualYOffset = 0;
   float roll = 0, yaw = 0;
+  // The opening view direction as chosen when loading ended (the flight game's start heading and
+  // pitch outside a race), kept while the descent and the user turn the view.
+  float startViewYaw = 0, startViewRoll = 1.5707964f;
 
   // Arrays of the view (the label records are the place selection's, content()->places(); the
   // descent and flight tables the animations').

@@ -1,7 +1,9 @@
 // `panorama --fly --track N [--autopilot] [--json]`: the flight game without a window. The plane
 // flies a race over the loaded height field on a manual clock, steered by the autopilot through
 // the controller inputs or left to fly straight; prints the orbs, the race time and the crashes.
-// With `--window` the game opens in a window and a person (or the demo pilot) flies it.
+// `--game quiz|free --lat --lon` flies the orb quiz or free flight over the panorama of that
+// position instead (`--game track` is the race). With `--window` the game opens in a window and a
+// person (or the demo pilot) flies it.
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -9,13 +11,17 @@
 #include <optional>
 
 #include "app/Command.h"
+#include "app/FlightGameLink.h"
 #include "app/PanoramaSetup.h"
+#include "engine/EngineViewController.h"
+#include "engine/PanoramaWiring.h"
 #include "flight/FlightGame.h"
 #include "flight/FlightModel.h"
 #include "flight/MeshLoader.h"
 #include "flight/OpenALView.h"
 #include "flight/PlaneTrack.h"
 #include "flight/RaceRun.h"
+#include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "settings/Manager.h"
@@ -39,6 +45,7 @@ struct FlyOptions {
   double seconds = 900;
   std::string view = "behind";
   bool window = false;
+  std::string game;  // quiz, free or track; empty: the race of --track
 };
 FlyOptions g_fly;
 CLI::App* g_cli = nullptr;
@@ -149,7 +156,135 @@ int runFlySnapshot(const flight::PlaneTrack& track, const app::CommonOptions& op
 }
 #endif
 
+// The orb quiz or free flight over the panorama at --lat/--lon: the panorama loads as in plane
+// game mode and the view lands on the observer; the plane then sets off along the opening view
+// direction. Prints the boost earned (free flight) or the orbs placed and collected (quiz), the
+// time flown and the crashes.
+int runOpenGame(int game, const app::CommonOptions& options) {
+  const char* name = game == flight::kGameQuiz ? "quiz" : "free";
+  if (g_fly.track) {
+    std::fprintf(stderr, "error: --track goes with the race (--game track), not with --game %s\n", name);
+    return app::kExitUsage;
+  }
+  if (!options.latitude || !options.longitude) {
+    std::fprintf(stderr, "error: --fly --game %s needs --lat and --lon\n", name);
+    return app::kExitUsage;
+  }
+  if (sharedOption<std::string>("--snapshot")) {
+    std::fprintf(stderr, "error: --snapshot with --fly shows a race only (--game track --track N)\n");
+    return app::kExitUsage;
+  }
+  if (!(g_fly.seconds > 0)) {
+    std::fprintf(stderr, "error: --seconds must be positive\n");
+    return app::kExitUsage;
+  }
+  if (auto status = app::validatePosition(options)) return *status;
+  if (options.json) platform::setLogEnabled(false);
+  if (!app::setUpManager(options)) return app::kExitUsage;
+  auto& manager = settings::Manager::sharedInstance();
+  manager.planeGameMode = true;
+  manager.planeGame = game;
+  bool dateError = false;
+  const auto date = app::parseDateOption(options.date, dateError);
+  if (g_fly.window) {
+#ifdef PANORAMA_WITH_GUI
+    app::FlightWindowSetup setup;
+    std::string error;
+    if (!flight::MeshLoader::loadObjMesh(setup.mesh, error)) {
+      std::fprintf(stderr, "error: %s\n", error.c_str());
+      return app::kExitUsage;
+    }
+    setup.date = date;
+    setup.script = sharedOption<std::string>("--script").value_or("");
+    setup.autopilot = g_fly.autopilot;
+    setup.planeGame = game;
+    setup.latitude = *options.latitude;
+    setup.longitude = *options.longitude;
+    return app::runFlightWindow(setup);
+#else
+    std::fprintf(stderr, "error: this build has no window\n");
+    return app::kExitUsage;
+#endif
+  }
+  auto unreadable = flight::unreadableSoundFiles();
+  if (!unreadable.empty()) {
+    for (const auto& file : unreadable)
+      std::fprintf(stderr, "error: cannot read the sound file \"%s\"\n", file.c_str());
+    return app::kExitUsage;
+  }
+
+  auto& loop = platform::RunLoop::main();
+  loop.setManualClock(true);
+  const auto lat = static_cast<float>(*options.latitude), lon = static_cast<float>(*options.longitude);
+  engine::EngineViewController controller(lat, lon, date, false, false);
+  engine::wirePanoramaStages(controller);
+  while (!controller.ready && !controller.ended() && loop.pendingCount() > 0) loop.runFor(0.5);
+  if (!controller.ready || !controller.heightMap()) {
+    std::fprintf(stderr, "error: the panorama did not finish loading\n");
+    return app::kExitFailure;
+  }
+  // The view lands on the observer as after the click; the flight starts there.
+  controller.startAfterLoading();
+  while (controller.animations().descending() && loop.pendingCount() > 0) loop.runFor(0.1);
+
+  flight::OpenALView sound;
+  for (const char* key : {"gaz", "gazPostComb", "near", "far", "boost"}) sound.initSound(key);
+  sound.playSound("start");
+  int result = app::kExitOk;
+  {
+    flight::FlightSession flying(*controller.heightMap(), loop, game, std::nullopt, &sound);
+    flying.plane.seedStallNoise(1);
+    app::connectGameToPanorama(flying, controller);
+    flight::RaceRunOptions run;
+    run.autopilot = g_fly.autopilot;
+    run.maxSeconds = g_fly.seconds;
+    const flight::RaceResult flown = flight::runRace(flying, loop, run);
+    const auto& g = flying.game;
+    const double seconds = std::round(flown.flownSeconds * 10) / 10;
+    const double heading = std::round(static_cast<double>(flying.plane.startYaw) * 180 / M_PI * 10) / 10;
+    if (options.json) {
+      nlohmann::ordered_json out;
+      out["game"] = name;
+      out["start_heading_deg"] = heading;
+      if (game == flight::kGameFree) {
+        out["boost"] = std::round(static_cast<double>(g.boostNumber) * 1000) / 1000;
+      } else {
+        out["places"] = g.gameTotalRun;
+        out["orbs_placed"] = g.gamePositionRun;
+        out["orbs_collected"] = g.orbsCollected;
+        out["orb"] = g.orbReady ? nlohmann::json(g.detail_name) : nlohmann::json(nullptr);
+      }
+      out["flown_s"] = seconds;
+      out["crashes"] = flown.crashes;
+      std::printf("%s\n", out.dump(2).c_str());
+    } else {
+      std::printf("%s flight at %.5f, %.5f, setting off at %.1f°\n", game == flight::kGameFree ? "free" : "orb quiz",
+                  lat, lon, heading);
+      if (game == flight::kGameFree)
+        std::printf("boost earned: %.3f\n", g.boostNumber);
+      else if (g.orbReady)
+        std::printf("orbs: %d placed, %d collected; now: %s\n", g.gamePositionRun, g.orbsCollected,
+                    g.detail_name.c_str());
+      else
+        std::printf("orbs: none, %s\n", platform::tr("game not possible").c_str());
+      std::printf("flown: %.1f s\ncrashes: %d\n", seconds, flown.crashes);
+    }
+  }
+  controller.removeAll();
+  return result;
+}
+
 int runFly(const app::CommonOptions& common) {
+  int game = flight::kGameTrack;
+  if (g_fly.game == "quiz") {
+    game = flight::kGameQuiz;
+  } else if (g_fly.game == "free") {
+    game = flight::kGameFree;
+  } else if (!g_fly.game.empty() && g_fly.game != "track") {
+    std::fprintf(stderr, "error: --game must be quiz, free or track\n");
+    return app::kExitUsage;
+  }
+  if (game != flight::kGameTrack) return runOpenGame(game, common);
   if (!g_fly.track) {
     std::fprintf(stderr, "error: --fly needs --track N with N from 0 to %zu\n", flight::kTrackTable.size() - 1);
     return app::kExitUsage;
@@ -267,6 +402,9 @@ app::Registrar registrar{app::Command{
                                 "Fly a race of the flight game without a window on a manual clock and print the orbs "
                                 "collected, the race time and the crashes");
       cli.add_option("--track", g_fly.track, "With --fly: the race track, 0 to 3");
+      cli.add_option("--game", g_fly.game,
+                     "With --fly: quiz (orbs over named places) or free (flying low earns boost), over the panorama "
+                     "at --lat/--lon; track (the default) is the race of --track");
       cli.add_flag("--autopilot", g_fly.autopilot, "With --fly: the demo pilot steers toward each orb");
       cli.add_option("--seconds", g_fly.seconds,
                      "With --fly: longest flight in seconds (default 900; 15 before a --snapshot)");

@@ -206,21 +206,25 @@ int runWindow(const app::CommonOptions& options) {
     if (ending->kind == Kind::PerformanceTest) menu.performanceTestFinished(ending->passed);
   };
 
-  // The menu's flight game: the race of the chosen track over its panorama, in this window; its
-  // Escape leads back to the menu.
+  // The menu's flight game: the race of the chosen track over its panorama, or the orb quiz or
+  // free flight at the menu's start position, in this window; its Escape leads back to the menu.
   std::unique_ptr<app::FlightGameRun> flightRun;
   auto openFlight = [&](const app::PanoramaRequest& request) {
-    auto track = flight::trackWithID(*request.planeTrack);
+    const bool race = *request.planeGame == flight::kGameTrack;
+    auto track = race && request.planeTrack ? flight::trackWithID(*request.planeTrack) : std::nullopt;
     app::FlightWindowSetup setup;
     std::string error;
-    if (!track || !flight::MeshLoader::loadObjMesh(setup.mesh, error)) {
+    if ((race && !track) || !flight::MeshLoader::loadObjMesh(setup.mesh, error)) {
       std::fprintf(stderr, "error: the flight game cannot start: %s\n", error.c_str());
       m.planeGameMode = false;
       menu.panoramaEnded();
       menu.showAlert(app::MenuAlert{"file error", "file error detail", "", ""});
       return;
     }
-    setup.track = *track;
+    if (track) setup.track = *track;
+    setup.planeGame = *request.planeGame;
+    setup.latitude = request.latitude;
+    setup.longitude = request.longitude;
     setup.date = request.date;
     sessionPtr = std::make_unique<app::PanoramaSession>(w.surface(), width, height);
     flightRun = std::make_unique<app::FlightGameRun>(*sessionPtr, std::move(setup), width, height);
@@ -433,7 +437,7 @@ int runWindow(const app::CommonOptions& options) {
     }
     if (!sessionPtr) {
       if (auto request = menu.takePanorama()) {
-        if (request->planeTrack)
+        if (request->planeGame)
           openFlight(*request);
         else
           openPanorama(request->latitude, request->longitude, request->date, request->trueLocalization,

@@ -102,10 +102,35 @@ std::optional<MenuAlert> MainMenu::launchAlert() {
 std::optional<PanoramaRequest> MainMenu::takeLaunch() {
   if (!launchPending_ || !launchAlertShown_) return std::nullopt;
   launchPending_ = false;
+  if (planeGameMode_ && !planeGame_ && !doPerformanceTest) {
+    gameChoicePending_ = true;
+    return std::nullopt;
+  }
   inMenu = false;
-  PanoramaRequest request{startLatitude, startLongitude, startDate, startedWithTrueLocalization, doPerformanceTest, std::nullopt};
+  PanoramaRequest request{startLatitude, startLongitude, startDate, startedWithTrueLocalization, doPerformanceTest,
+                          std::nullopt, std::nullopt};
+  if (planeGameMode_ && !doPerformanceTest) {
+    request.planeGame = planeGame_;
+    request.planeTrack = planeTrack_;
+  }
+  planeGame_.reset();
+  planeTrack_.reset();
   doPerformanceTest = false;
   return request;
+}
+
+void MainMenu::chooseGame(int planeGame, std::optional<int> track) {
+  planeGame_ = planeGame;
+  planeTrack_ = track;
+  if (!gameChoicePending_) return;
+  gameChoicePending_ = false;
+  launchPending_ = launchAlertShown_ = true;
+}
+
+void MainMenu::cancelGameChoice() {
+  gameChoicePending_ = false;
+  planeGame_.reset();
+  planeTrack_.reset();
 }
 
 std::optional<MenuAlert> MainMenu::setFastMode(bool on) {
@@ -132,6 +157,7 @@ std::string MainMenu::startTitleKey() const {
 
 void MainMenu::panoramaEnded() {
   inMenu = true;
+  cancelGameChoice();
   startedWithTrueLocalization = false;
   fastMode_ = planeGameMode_ = false;
 }

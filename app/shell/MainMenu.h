@@ -57,6 +57,7 @@ struct PanoramaRequest {
   bool trueLocalization = false;
   bool performanceTest = false;
   std::optional<int> planeTrack;  // the flight game's race on this track (its centre is the position)
+  std::optional<int> planeGame;   // the flight game's kind (quiz, free flight, race); none: a panorama
 };
 
 class MainMenu {
@@ -73,8 +74,16 @@ class MainMenu {
   std::optional<MenuAlert> startAt(double latitude, double longitude, std::optional<platform::Instant> date,
                                    bool trueLocalization = false);
 
-  // The panorama waiting to open, if any: taken once `launch` has no alert left to show.
+  // The panorama waiting to open, if any: taken once `launch` has no alert left to show. In plane
+  // game mode a start without a chosen game gives nothing and waits for the game's choice instead.
   std::optional<PanoramaRequest> takeLaunch();
+  // The flight game's choice: a start in plane game mode waits here until a game is chosen.
+  bool gameChoicePending() const { return gameChoicePending_; }
+  // The game of the next panorama (a race with its track). A waiting start then opens at once;
+  // otherwise the game goes with the next start (a track's, at its centre).
+  void chooseGame(int planeGame, std::optional<int> track = std::nullopt);
+  // The choice was left: the waiting start is dropped and the menu stays.
+  void cancelGameChoice();
   // The alert "information" / "distance memory" of the first panorama of a version, shown once
   // before it opens (its "OK" lets takeLaunch give the panorama).
   std::optional<MenuAlert> launchAlert();
@@ -103,6 +112,8 @@ class MainMenu {
   platform::UserDefaults& defaults_;
   bool fastMode_ = false, planeGameMode_ = false;
   bool launchPending_ = false, launchAlertShown_ = false;
+  bool gameChoicePending_ = false;
+  std::optional<int> planeGame_, planeTrack_;
 };
 
 }  // namespace app

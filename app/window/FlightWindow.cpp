@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <numbers>
 
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/Command.h"
+#include "app/FlightGameLink.h"
 #include "app/window/AppWindow.h"
 #include "app/window/FlightKeys.h"
 #include "app/window/LoadingScreenUi.h"
@@ -35,7 +37,8 @@ namespace app {
 // The game once the panorama is ready: the plane, the game, its sound and its drawing.
 struct FlightGameRun::Game {
   Game(terrain::HeightMap& map, platform::RunLoop& loop, const FlightWindowSetup& setup)
-      : flying(map, loop, flight::kGameTrack, setup.track, &sound),
+      : flying(map, loop, setup.planeGame,
+               setup.planeGame == flight::kGameTrack ? std::optional(setup.track) : std::nullopt, &sound),
         pass(setup.mesh.positions, setup.mesh.normals, setup.mesh.textureCoords, setup.mesh.vertexCount) {}
   flight::OpenALView sound;
   flight::FlightSession flying;
@@ -111,19 +114,44 @@ void drawHud(Game& g, double now) {
   if (game.helpAlertVisible) drawHelpAlert(game);
 }
 
+const char* gameName(int planeGame) {
+  switch (planeGame) {
+    case flight::kGameQuiz: return "quiz";
+    case flight::kGameFree: return "free";
+    default: return "track";
+  }
+}
+
 std::string gameStateJson(const Game& g) {
   const auto& game = g.flying.game;
   const auto& plane = g.flying.plane;
   nlohmann::ordered_json j;
+  j["kind"] = gameName(game.planeGame);
   j["plane_state"] = plane.planeState;
   j["view"] = plane.planeView;
   j["height_above_ground_m"] = std::round(game.planeAltitude * 10) / 10;
   j["speed"] = plane.planeSpeed;
+  j["position_m"] = {std::round(plane.planePosition.x), std::round(plane.planePosition.y),
+                     std::round(plane.planePosition.z)};
+  j["heading_deg"] = std::round(plane.planeHeadingYaw * 180 / std::numbers::pi_v<float>);
   j["throttle"] = plane.joystickThrottle;
   j["orbs_total"] = game.planeTrack ? static_cast<int>(game.planeTrack->orbArray.size()) : 0;
   j["orbs_collected"] = game.orbsCollected;
   j["race_time_s"] = std::round(game.trackTime * 10) / 10;
   j["crashes"] = game.crashes;
+  j["boost"] = std::round(game.boostNumber * 1000) / 1000;
+  // The orb on show: where it floats and the place it names (the quiz's question).
+  j["orbs_placed"] = game.gamePositionRun;
+  if (game.orbReady && plane.drawOrb)
+    j["orb"] = {{"name", game.detail_name},
+                {"lat", game.orbLatitude},
+                {"lon", game.orbLongitude},
+                {"distance_m", std::round(glm::length(glm::vec3(game.orbPositionX, game.orbPositionY,
+                                                                game.orbPositionZ) -
+                                                      plane.planePosition))}};
+  else
+    j["orb"] = nullptr;
+  j["question"] = game.eventLabel;
   // The texts shown over the picture, as shown.
   nlohmann::ordered_json hud;
   hud["cockpit_visible"] = plane.planeView == flight::kViewCockpit && game.cockpitLabelsVisible;
@@ -153,7 +181,10 @@ std::string gameStateJson(const Game& g) {
 FlightGameRun::FlightGameRun(PanoramaSession& session, FlightWindowSetup setup, int width, int height)
     : session_(session), setup_(std::move(setup)), width_(width), height_(height) {
   auto& loop = platform::RunLoop::main();
-  session_.open(setup_.track.centerCoordinate.latitude, setup_.track.centerCoordinate.longitude, setup_.date);
+  if (setup_.planeGame == flight::kGameTrack)
+    session_.open(setup_.track.centerCoordinate.latitude, setup_.track.centerCoordinate.longitude, setup_.date);
+  else
+    session_.open(static_cast<float>(setup_.latitude), static_cast<float>(setup_.longitude), setup_.date);
   opened_ = last_ = loop.now();
 }
 
@@ -246,6 +277,7 @@ void FlightGameRun::startGame(double now) {
   g.flying.game.viewHeight = static_cast<float>(height_);
   g.baseFovx = gl.state().fovx;
   g.baseFovy = gl.state().fovy;
+  connectGameToPanorama(g.flying, session_.controller());
   g.flying.start();
   g.flying.game.selectView(flight::kViewBehind);
   // Controllers already plugged in.

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "flight/FlightGame.h"
 #include "flight/MeshLoader.h"
 #include "flight/PlaneTrack.h"
 #include "platform/CivilTime.h"
@@ -31,9 +32,13 @@ struct FlightWindowSetup {
   // Attitudes standing for a controller's motion sensor (a script's); none: the first controller
   // with a gyroscope.
   std::shared_ptr<const platform::SensorRecording> tiltRecording;
+  // The game: a race on `track` (over its centre), or the orb quiz or free flight over the
+  // panorama at `latitude`, `longitude`, setting off along its opening view direction.
+  int planeGame = flight::kGameTrack;
+  double latitude = 0, longitude = 0;
 };
 
-// The game over a panorama session opened at the track's centre in plane mode: the view starts on
+// The game over a panorama session opened in plane mode (at the track's centre for a race): the view starts on
 // a click (at once under a script), the flight begins once the descent has landed, and each window
 // tick flies one frame. The window owns the session, the events and the ImGui frame.
 class FlightGameRun {

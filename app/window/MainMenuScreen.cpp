@@ -188,6 +188,9 @@ void MainMenuScreen::escape() {
     map_->close();
   } else if (screen_ == Screen::Photos) {
     photos_->close();
+  } else if (screen_ == Screen::Games) {
+    menu_.cancelGameChoice();
+    screen_ = Screen::Menu;
   } else if (screen_ != Screen::Menu) {
     screen_ = Screen::Menu;
   } else {
@@ -197,7 +200,8 @@ void MainMenuScreen::escape() {
 
 std::string MainMenuScreen::stateJson() const {
   nlohmann::ordered_json j;
-  static const char* names[] = {"menu", "search", "help", "about", "settings", "user places", "map", "photos", "tracks"};
+  static const char* names[] = {"menu", "search", "help", "about", "settings", "user places", "map", "photos", "tracks",
+                                "plane games"};
   j["screen"] = names[static_cast<int>(screen_)];
   if (settings_ && screen_ == Screen::Settings) {
     j["settings_page"] = static_cast<int>(settings_->page());
@@ -293,6 +297,7 @@ void MainMenuScreen::draw(int width, int height, double now) {
       }
       break;
     case Screen::Tracks: drawTracks(width, height); break;
+    case Screen::Games: drawGames(width, height); break;
     case Screen::UserPlaces:
       places_->draw(width, height);
       if (places_->finished()) {
@@ -312,15 +317,15 @@ void MainMenuScreen::draw(int width, int height, double now) {
       manager_.enableFastMode();
       manager_.setFOVAndUpdateMotion();
     }
-    if (chosenTrack_) {
+    if (request->planeGame) {
       manager_.planeGameMode = true;
-      manager_.planeGame = flight::kGameTrack;
-      manager_.planeTrack = *chosenTrack_;
-      request->planeTrack = chosenTrack_;
-      chosenTrack_.reset();
+      manager_.planeGame = *request->planeGame;
+      if (request->planeTrack) manager_.planeTrack = *request->planeTrack;
     }
     manager_.checkVisibilityForPlaneGameModeAndDayLight();
     ready_ = request;
+  } else if (menu_.gameChoicePending() && screen_ != Screen::Games) {
+    screen_ = Screen::Games;  // a start in plane game mode: which game?
   }
   firstFrame_ = false;
 }
@@ -340,11 +345,8 @@ void MainMenuScreen::drawMenu(int width, int height) {
   const bool modal = !alerts_.empty();
   int row = 0;
   if (rowButton(upper(tr(menu_.startTitleKey())), "start", row++, width) && !modal) {
-    // The window flies the race of a track; in plane game mode the start leads to their choice.
-    if (menu_.planeGameMode())
-      screen_ = Screen::Tracks;
-    else
-      show(menu_.startMyPosition(location_));
+    // In plane game mode the located position then waits for the game's choice.
+    show(menu_.startMyPosition(location_));
   }
   if (rowButton(upper(tr("choose search position")), "search", row++, width) && !modal) openSearch();
   if (rowButton(upper(tr("choose map position")), "map", row++, width) && !modal) {
@@ -411,11 +413,29 @@ void MainMenuScreen::chooseTrack(int index) {
     return;
   }
   screen_ = Screen::Menu;
+  menu_.chooseGame(flight::kGameTrack, track->ID);
   if (auto refusal = menu_.startAt(track->centerCoordinate.latitude, track->centerCoordinate.longitude, std::nullopt)) {
+    menu_.cancelGameChoice();
     show(refusal);
-    return;
   }
-  chosenTrack_ = track->ID;
+}
+
+void MainMenuScreen::drawGames(int width, int height) {
+  beginScreen("###games", width, height);
+  centredText(upper(tr("plane game mode")), 100, width);
+  std::optional<int> chosen;
+  if (rowButton(upper(tr("plane quizz")), "quizz", 0, width)) chosen = flight::kGameQuiz;
+  if (rowButton(upper(tr("plane free")), "free", 1, width)) chosen = flight::kGameFree;
+  const bool back = rowButton(upper(tr("back")), "gamesback", 2, width);
+  ImGui::End();
+  if (!alerts_.empty()) return;
+  if (chosen) {
+    menu_.chooseGame(*chosen);
+    screen_ = Screen::Menu;
+  } else if (back) {
+    menu_.cancelGameChoice();
+    screen_ = Screen::Menu;
+  }
 }
 
 void MainMenuScreen::openSearch() {

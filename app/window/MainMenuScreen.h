@@ -20,7 +20,7 @@ namespace app {
 
 class MainMenuScreen {
  public:
-  enum class Screen { Menu, Search, Help, About, Settings, UserPlaces, Map, Photos, Tracks };
+  enum class Screen { Menu, Search, Help, About, Settings, UserPlaces, Map, Photos, Tracks, Games };
 
   // `location`: the location service the menu runs until a fix of 10 m (none: no service).
   MainMenuScreen(settings::Manager& manager, std::unique_ptr<platform::LocationService> location);
@@ -65,6 +65,8 @@ class MainMenuScreen {
   void drawText(int width, int height, const char* titleKey, const std::string& text, bool about);
   void drawAlert(int width, int height);
   void drawTracks(int width, int height);
+  // The flight game's choice after a start in plane game mode: the orb quiz or free flight.
+  void drawGames(int width, int height);
   void chooseTrack(int index);
   void openSearch();
   void show(const std::optional<MenuAlert>& alert);
@@ -87,8 +89,7 @@ class MainMenuScreen {
   char searchText_[128] = {};
   std::string searchedText_;
   std::optional<PanoramaRequest> ready_;
-  std::optional<int> chosenTrack_;
-  bool userPlacesDownloaded_ = false;  // the service's places replaced the catalogue  // the race waiting for the launch
+  bool userPlacesDownloaded_ = false;  // the service's places replaced the catalogue
 };
 
 }  // namespace app

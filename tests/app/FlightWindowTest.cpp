@@ -44,14 +44,15 @@ class FlightWindow : public ::testing::Test {
 
   // One game in the window; `home` holds the settings, data and cache folders (the suite's
   // folder unless given, so that a test can start from a first launch).
-  static testsupport::ProgramOutput run(const std::string& script, const std::filesystem::path& home = {}) {
+  // `game`: the options choosing the game (the race of track 2 unless given).
+  static testsupport::ProgramOutput run(const std::string& script, const std::filesystem::path& home = {},
+                                        const std::string& game = "--track 2") {
     const auto& d = dir_->path();
     const auto file = d / "flight-script.txt";
     std::ofstream(file) << script;
     return testsupport::runShell(testsupport::programEnvironment(home.empty() ? d : home, d / "resources") +
-                                 "'" PANORAMA_PROGRAM
-                                 "' --fly --track 2 --window --tiles 49 --date 2026-06-21T12:00 --script '" +
-                                 file.string() + "'");
+                                 "'" PANORAMA_PROGRAM "' --fly " + game +
+                                 " --window --tiles 49 --date 2026-06-21T12:00 --script '" + file.string() + "'");
   }
 
   static testsupport::TempDir* dir_;
@@ -225,6 +226,21 @@ TEST_F(FlightWindow, TheTiltChoiceLastsIntoTheNextGame) {
   r = run(script, home);
   ASSERT_EQ(r.jsonLines.size(), 2u) << r.out;
   EXPECT_TRUE(r.jsonLines[0]["tilt_control"].get<bool>()) << "tilt again, as the second game left it";
+}
+
+TEST_F(FlightWindow, FreeFlightFliesOverThePanoramaOfThePositionWithoutOrbsOrClock) {
+  const auto r = run("wait 1\nstate\nwait 2\nstate\n", {}, "--game free --lat 46.60 --lon 7.87");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.jsonLines.size(), 2u) << r.out;
+  const auto &start = r.jsonLines[0], &later = r.jsonLines[1];
+  EXPECT_EQ(start["kind"], "free");
+  EXPECT_EQ(start["plane_state"], 1) << "flying";
+  EXPECT_TRUE(start["orb"].is_null());
+  EXPECT_EQ(start["hud"]["race_clock"], "");
+  EXPECT_EQ(later["race_time_s"], 0) << "no race clock";
+  const double moved = std::hypot(later["position_m"][0].get<double>() - start["position_m"][0].get<double>(),
+                                  later["position_m"][2].get<double>() - start["position_m"][2].get<double>());
+  EXPECT_GT(moved, 100) << start.dump() << "\n" << later.dump();
 }
 
 TEST_F(FlightWindow, AnUnreadableScriptIsRefusedBeforeAWindowOpens) {

@@ -119,6 +119,52 @@ TEST_F(Menu, FastAndPlaneGameModesExcludeEachOtherAndExplainThemselvesOnce) {
   EXPECT_EQ(menu.startTitleKey(), "start my position");
 }
 
+TEST_F(Menu, InPlaneGameModeAStartWaitsForTheGameAndOpensItAtTheStartPosition) {
+  menu.setPlaneGameMode(true);
+  // The orb quiz and free flight open where the start would; leaving the choice opens nothing.
+  struct Case {
+    std::optional<int> game;  // none: the choice is left
+  } cases[] = {{0}, {1}, {std::nullopt}};
+  for (const auto& c : cases) {
+    ASSERT_FALSE(menu.startAt(46.02, 7.75, std::nullopt));
+    EXPECT_FALSE(menu.launchAlert());
+    EXPECT_FALSE(menu.takeLaunch()) << "the game is chosen first";
+    ASSERT_TRUE(menu.gameChoicePending());
+    EXPECT_TRUE(menu.inMenu);
+    if (!c.game) {
+      menu.cancelGameChoice();
+      EXPECT_FALSE(menu.gameChoicePending());
+      EXPECT_FALSE(menu.takeLaunch());
+      continue;
+    }
+    menu.chooseGame(*c.game);
+    EXPECT_FALSE(menu.gameChoicePending());
+    const auto request = menu.takeLaunch();
+    ASSERT_TRUE(request) << *c.game;
+    EXPECT_EQ(request->planeGame, c.game);
+    EXPECT_FALSE(request->planeTrack);
+    EXPECT_DOUBLE_EQ(request->latitude, 46.02);
+    EXPECT_DOUBLE_EQ(request->longitude, 7.75);
+    EXPECT_FALSE(menu.takeLaunch()) << "once";
+    menu.inMenu = true;
+  }
+  // A track's race opens at the track's centre without the game's choice.
+  menu.chooseGame(2, 3);
+  ASSERT_FALSE(menu.startAt(46.39, 6.85, std::nullopt));
+  EXPECT_FALSE(menu.launchAlert());
+  const auto race = menu.takeLaunch();
+  ASSERT_TRUE(race);
+  EXPECT_EQ(race->planeGame, 2);
+  EXPECT_EQ(race->planeTrack, 3);
+  // Outside plane game mode a start is a panorama.
+  menu.panoramaEnded();
+  ASSERT_FALSE(menu.startAt(46.02, 7.75, std::nullopt));
+  EXPECT_FALSE(menu.launchAlert());
+  const auto panorama = menu.takeLaunch();
+  ASSERT_TRUE(panorama);
+  EXPECT_FALSE(panorama->planeGame);
+}
+
 TEST_F(Menu, FirstAppearanceMessagesAndTheirFlags) {
   defaults.setBool("firstTimeLaunch", true);
   defaults.setBool("firstVersionLaunch", true);

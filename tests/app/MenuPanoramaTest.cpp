@@ -41,6 +41,10 @@ class MenuPanorama : public ::testing::Test {
     testsupport::writeTerrainAround(folder, kSlopeLatitude, kSlopeLongitude, 9,
                                     [](double x, double y) { return 800 + 0.3 * x + 0.1 * y; });
     std::ofstream(folder / "cityCoord_all.txt") << "Wilderswil\t46.6140000\t7.8820000\t3\t412\n";
+    // The orb quiz's places: two within its 15 km, one beyond.
+    std::ofstream(folder / "cityCoord.txt") << "Wilderswil\t46.6140000\t7.8820000\t3\t412\n"
+                                               "Matten\t46.6780000\t7.8690000\t3\t412\n"
+                                               "Brienz\t46.7540000\t8.0360000\t3\t412\n";
     rendertest::writeWindowResources(folder);
 #ifdef PANORAMA_FLIGHT_ASSETS
     const std::string assets =
@@ -210,6 +214,62 @@ TEST_F(MenuPanorama, TheFlightGameStartsFromTheTrackChoiceAndEscapeLeadsBackToTh
   const auto& back = r.jsonLines[5];
   EXPECT_EQ(back["screen"], "menu");
   EXPECT_EQ(back["plane_game_mode"], false);  // the modes go off when a panorama ends
+}
+
+// In plane game mode a start (here the search's) asks for the game; the orb quiz and free flight
+// then fly over the panorama of that position, and Escape leads back to the menu.
+TEST_F(MenuPanorama, TheOrbQuizAndFreeFlightStartFromTheGameChoiceAndEscapeLeadsBackToTheMenu) {
+  struct Case {
+    const char* name;
+    int row;  // of the game's button
+    const char* kind;
+  } cases[] = {{"quizz", 0, "quiz"}, {"free", 1, "free"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream s;
+    s << "key return\n"  // the welcome's OK
+      << "click " << kColumn << " " << rowCentre(kPlaneModeRow) << "\nwait 0.2\n"
+      << "key return\n"  // the plane game's first explanation
+      << "click " << kColumn << " " << rowCentre(1) << "\nwait 0.2\n"
+      << "type Wilderswil\nwait 0.2\nkey return\nwait 0.2\n"
+      << "key return\nwait 0.2\nstate\n"  // the first panorama's memory note
+      << "click " << kColumn << " " << rowCentre(c.row) << "\nwait 12\nstate\nwait 3\nstate\nwait 0.1\n"
+      << "key escape\nwait 0.3\nstate\n";
+    const auto r = run(std::string("game-") + c.name, s.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.jsonLines.size(), 4u) << r.out;
+    EXPECT_EQ(r.jsonLines[0]["screen"], "plane games");
+
+    const auto &flying = r.jsonLines[1]["game"], &later = r.jsonLines[2]["game"];
+    EXPECT_EQ(r.jsonLines[1]["screen"], "flight game");
+    ASSERT_TRUE(flying.is_object()) << r.out;
+    EXPECT_EQ(flying["kind"], c.kind);
+    EXPECT_EQ(flying["plane_state"], 1) << "flying";
+    EXPECT_EQ(flying["orbs_total"], 0) << "no race";
+    EXPECT_EQ(flying["hud"]["race_clock"], "");
+    // Three seconds of flight carry the plane on.
+    const auto& p0 = flying["position_m"];
+    const auto& p1 = later["position_m"];
+    const double moved = std::hypot(p1[0].get<double>() - p0[0].get<double>(),
+                                    p1[2].get<double>() - p0[2].get<double>());
+    EXPECT_GT(moved, 100) << flying.dump() << "\n" << later.dump();
+    if (std::string(c.kind) == "quiz") {
+      // The orb floats over one of the two places within reach, and the question names it.
+      ASSERT_TRUE(flying["orb"].is_object()) << flying.dump();
+      const std::string place = flying["orb"]["name"];
+      EXPECT_TRUE(place == "Wilderswil" || place == "Matten") << place;
+      EXPECT_EQ(flying["orbs_placed"], 1);
+      EXPECT_NE(flying["question"].get<std::string>().find(place), std::string::npos) << flying["question"];
+      EXPECT_NE(flying["hud"]["orb"].get<std::string>().find(place), std::string::npos) << flying["hud"]["orb"];
+    } else {
+      EXPECT_TRUE(flying["orb"].is_null()) << "free flight has no orbs";
+      EXPECT_EQ(flying["orbs_placed"], 0);
+    }
+
+    const auto& back = r.jsonLines[3];
+    EXPECT_EQ(back["screen"], "menu");
+    EXPECT_EQ(back["plane_game_mode"], false);
+  }
 }
 #endif
 
