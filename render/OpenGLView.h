@@ -140,9 +140,12 @@ class OpenGLView : public engine::PanoramaRenderer {
   // Blocks drawn by the last frame, in order.
   const std::vector<int>& drawnBlocks() const { return drawnBlocks_; }
   // Milliseconds of the last frame's background, terrain and final passes, measured when
-  // timePasses is on (each pass is then waited for, which costs a little overlap).
+  // timePasses is on (each pass is then waited for, which costs a little overlap): elapsed time,
+  // and the processor time of the whole process (all renderer threads), which a busy machine
+  // disturbs far less.
   struct PassTimes {
     double background = 0, terrain = 0, final = 0;
+    double backgroundCpu = 0, terrainCpu = 0, finalCpu = 0;
   };
   bool timePasses = false;
   const PassTimes& passTimes() const { return passTimes_; }

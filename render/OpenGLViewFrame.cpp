@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <initializer_list>
 #include <limits>
 
@@ -64,6 +65,13 @@ struct Uniforms {
   }
 };
 
+// Processor time used so far by the whole process, every thread counted.
+double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void bindTexture(int unit, GLenum target, GLuint texture) {
   glActiveTexture(GL_TEXTURE0 + unit);
   glBindTexture(target, texture);
@@ -84,16 +92,19 @@ void OpenGLView::render() {
   computeCameraMatrices();
   computeShadowMap();
 
-  double mark = 0;
+  double mark = 0, cpuMark = 0;
   // With pass timing on, the time since the previous mark once the GL work so far is done.
-  auto lap = [&](double* into) {
+  auto lap = [&](double* into, double* cpuInto) {
     if (!timePasses) return;
     glFinish();
     const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const double cpuNow = processCpuSeconds();
     if (into) *into = (now - mark) * 1000;
+    if (cpuInto) *cpuInto = (cpuNow - cpuMark) * 1000;
     mark = now;
+    cpuMark = cpuNow;
   };
-  lap(nullptr);
+  lap(nullptr, nullptr);
   // AR: the camera picture first; it shows wherever the scene leaves the sky.
   if (s.ARMode) buildARFrame();
   glClearColor(0, 0, 0, 1);
@@ -118,7 +129,7 @@ void OpenGLView::render() {
   }
   glDisable(GL_BLEND);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  lap(&passTimes_.background);
+  lap(&passTimes_.background, &passTimes_.backgroundCpu);
 
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
@@ -128,7 +139,7 @@ void OpenGLView::render() {
   if (scenePass_) scenePass_();
   glDisable(GL_DEPTH_TEST);
   glViewport(0, 0, widthResolution_, heightResolution_);
-  lap(&passTimes_.terrain);
+  lap(&passTimes_.terrain, &passTimes_.terrainCpu);
 
   store(projectionQUAD_, glm::ortho(-1.0f, 1.0f, -1.0f, 1.0f, 1.0f, 150.0f));
   store(modelViewQUAD_, glm::mat4(1.0f));
@@ -138,7 +149,7 @@ void OpenGLView::render() {
     glBindFramebuffer(GL_FRAMEBUFFER, lastFinalTarget_);
     overlayPass_();
   }
-  lap(&passTimes_.final);
+  lap(&passTimes_.final, &passTimes_.finalCpu);
 
   surface_->present(lastFinalTarget_, widthResolution_, heightResolution_);
   const double now = platform::RunLoop::main().now();
