@@ -54,7 +54,7 @@ class OpenGLView : public engine::PanoramaRenderer {
   void startRunLoop() override;
   void stopRunLoop() override;
   bool running() const { return frameTimer_ != 0; }
-  // One frame: camera, background, terrain, post-process, final composition, present.
+  // One frame: camera, terrain, background where the terrain leaves it, final composition, present.
   void render();
   void updateGL() override {}
 

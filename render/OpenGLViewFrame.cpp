@@ -1,5 +1,5 @@
-// The frame: camera matrices, background (sky, stars, moon), the visible terrain blocks, the
-// edge pass and the final composition.
+// The frame: camera matrices, the visible terrain blocks, the background (sky, stars, moon) where
+// the terrain leaves it, and the final composition with the edges.
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -117,7 +117,20 @@ void OpenGLView::render() {
     glViewport(static_cast<GLint>(std::lround(v.x)), static_cast<GLint>(std::lround(v.y)),
                static_cast<GLsizei>(std::lround(v.width)), static_cast<GLsizei>(std::lround(v.height)));
   }
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  drawLandscape();
+  glDisable(GL_CULL_FACE);
+  lap(&passTimes_.terrain, &passTimes_.terrainCpu);
+
+  // The background after the terrain: the sky and the sky objects are put on the far plane (a
+  // depth range of 1 … 1), so the depth test keeps them where the depth is still clear and no sky
+  // pixel hidden by the terrain is shaded. The picture is the one of drawing them first: the
+  // terrain is opaque.
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDepthRangef(1, 1);
   if (!s.ARMode) drawSky();
   // The scene's alpha holds the distance for the screen-space passes; blended sky objects leave it.
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
@@ -129,17 +142,14 @@ void OpenGLView::render() {
   }
   glDisable(GL_BLEND);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  lap(&passTimes_.background, &passTimes_.backgroundCpu);
-
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  drawLandscape();
-  glDisable(GL_CULL_FACE);
+  glDepthRangef(0, 1);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+  // The flight game's plane and orb, over terrain and sky (the orb is see-through).
   if (scenePass_) scenePass_();
+  lap(&passTimes_.background, &passTimes_.backgroundCpu);
   glDisable(GL_DEPTH_TEST);
   glViewport(0, 0, widthResolution_, heightResolution_);
-  lap(&passTimes_.terrain, &passTimes_.terrainCpu);
 
   store(projectionQUAD_, glm::ortho(-1.0f, 1.0f, -1.0f, 1.0f, 1.0f, 150.0f));
   store(modelViewQUAD_, glm::mat4(1.0f));

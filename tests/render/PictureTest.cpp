@@ -243,6 +243,50 @@ TEST_F(PictureFixture, NearRidgeHidesTheFarOneJustBehindIt) {
   }
 }
 
+TEST_F(PictureFixture, SkyObjectsBehindARidgeStayHiddenAndThoseAboveItShine) {
+  // At night, a ridge 6 km ahead whose crest stands 7.6° up; stars and the moon on both sides of it.
+  // Sky objects lie on the sky whatever their distance: those behind the ridge's outline stay
+  // hidden even when placed nearer than the ridge.
+  struct Case {
+    const char* what;
+    glm::vec3 at;
+    bool star, seen;
+  };
+  const Case cases[] = {{"star above the crest", {-2000, 5000, -21000}, true, true},
+                        {"star behind the ridge", {0, 1000, -21000}, true, false},
+                        {"near star behind the ridge", {0, 143, -3000}, true, false},
+                        {"near moon behind the ridge", {214, 129, -3000}, false, false}};
+  for (const Case& c : cases) {
+    auto sky = rendertest::smallSky();
+    sky.stars = {0, 0, 0, 1};  // only the orb marker
+    sky.starsSize = 1;
+    sky.moonVertices = {0, -20000, 0, 9};  // under the ground
+    if (c.star) {
+      sky.stars = {c.at.x, c.at.y, c.at.z, 7, 0, 0, 0, 1};
+      sky.starsSize = 2;
+    } else {
+      sky.moonVertices = {c.at.x, c.at.y, c.at.z, 9};
+    }
+    ASSERT_TRUE(make(1, sky));
+    add(0, makeBlock(0, -6000, 8000, 201, [](float, float z) { return ridge(z, -6000, 800); }));
+    view->state().altitude = 0;
+    sun(-30, 330, 23);
+    Picture p = frame();
+    const glm::vec2 where = skyPixel(c.at);
+    const int x = static_cast<int>(where.x), y = static_cast<int>(where.y);
+    ASSERT_TRUE(x > 5 && x < kW - 5 && y > 5 && y < kH - 5) << c.what;
+    float brightest = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) brightest = std::max(brightest, p.luma(x + dx, y + dy));
+    // The object against what lies 12 pixels to its side (sky or ridge).
+    const float contrast = brightest - p.luma(x + 12, y);
+    if (c.seen)
+      EXPECT_GT(contrast, 60) << c.what;
+    else
+      EXPECT_LT(std::fabs(contrast), 6) << c.what;
+  }
+}
+
 TEST_F(PictureFixture, AtSunsetTheWestSlopeIsBrighterThanTheEastSlope) {
   // A ridge running north-south far to the west of the scene's origin, beyond where a point light
   // standing for the sun would be: only light from the sun's direction lights its west side.
