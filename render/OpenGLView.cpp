@@ -111,11 +111,7 @@ void OpenGLView::createFrameTargets() {
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, textures_scene_[1], 0);
   checkComplete("sceneFBO");
 
-  glGenFramebuffers(1, &postProcessFBO_);
-  glBindFramebuffer(GL_FRAMEBUFFER, postProcessFBO_);
-  texture_postProcess_ = makeTargetTexture(GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, w, h);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_postProcess_, 0);
-  checkComplete("postProcessFBO");
+  // No edge target: the final pass finds the edges itself, straight from the scene.
 
   if (shadowsOn()) {
     // A small square target: the caster covers it, whatever the window's shape. The colour keeps
@@ -182,8 +178,6 @@ void OpenGLView::compileShaders() {
   if (settings_.planeGameMode)
     programs_.push_back(buildProgram("cockpit", "cockpit_v", "cockpit_f", {}, {"Position", "TexCoord"},
                                      with({"R", "T", "S", "Texture", "Luminosity"})));
-  programs_.push_back(buildProgram("postProcess", "postprocess_v", "postprocess_f", {}, {"Position", "TexCoord"},
-                                   with({"textureSceneColor", "sizePixel", "edgeIntensity"})));
   flags.clear();
   flags = finalFlags(settings_.useFieldBlur, settings_.useAtmosphere, settings_.canUseAR);
   programs_.push_back(buildProgram(
@@ -202,7 +196,6 @@ void OpenGLView::compileShaders() {
   linkStars_ = &program("linkStars");
   constellationImage_ = &program("constellationImage");
   moon_ = &program("moon");
-  postProcess_ = &program("postProcess");
   final_ = &program("final");
 }
 
@@ -412,12 +405,12 @@ GlObjectNames OpenGLView::glObjects() const {
                       vertexBuffer_quad2_});
   for (size_t i = 0; i < vertexBuffer_landscape_.size(); ++i)
     add(names.buffers, {vertexBuffer_landscape_[i], indexBuffer_landscape_[i], lodIndexBuffer_[i]});
-  add(names.textures, {textures_scene_[0], textures_scene_[1], texture_postProcess_, textures_shadow_[0],
+  add(names.textures, {textures_scene_[0], textures_scene_[1], textures_shadow_[0],
                        textures_shadow_[1], texture_ar_, textures_frameAr_[0], textures_frameAr_[1],
                        landscapeNoiseImageTexture_, skyBoxTexture_, spriteTexture_, moonTexture_,
                        constellationImageTexture_});
   for (GLuint t : landscapeImageTextures_) add(names.textures, {t});
-  add(names.framebuffers, {finalFBO_, sceneFBO_, postProcessFBO_, shadowFBO_, arFBO_});
+  add(names.framebuffers, {finalFBO_, sceneFBO_, shadowFBO_, arFBO_});
   add(names.renderbuffers, {viewRenderbuffer_});
   for (const auto& p : programs_) {
     add(names.programs, {p.programHandle});

@@ -188,7 +188,6 @@ class OpenGLView : public engine::PanoramaRenderer {
   void drawBlocksWhole();
   void drawBlocksByLevel();
   void bindBlock(int block);
-  void doPostProcess();
   void renderFinal();
   void drawScreenQuad(const GlProgram& program);
   void uploadARPicture();
@@ -227,8 +226,8 @@ class OpenGLView : public engine::PanoramaRenderer {
   std::vector<float> quadVertices_;
 
   // Frame targets.
-  GLuint finalFBO_ = 0, viewRenderbuffer_ = 0, sceneFBO_ = 0, postProcessFBO_ = 0, shadowFBO_ = 0, arFBO_ = 0;
-  GLuint textures_scene_[2] = {0, 0}, texture_postProcess_ = 0, textures_shadow_[2] = {0, 0}, texture_ar_ = 0,
+  GLuint finalFBO_ = 0, viewRenderbuffer_ = 0, sceneFBO_ = 0, shadowFBO_ = 0, arFBO_ = 0;
+  GLuint textures_scene_[2] = {0, 0}, textures_shadow_[2] = {0, 0}, texture_ar_ = 0,
          textures_frameAr_[2] = {0, 0};
 
   // Textures.
@@ -237,7 +236,7 @@ class OpenGLView : public engine::PanoramaRenderer {
          constellationImageTexture_ = 0;
 
   // Programs, by name: sky, shadow, ar, landscape, stars, linkStars, constellationImage, moon,
-  // cockpit, postProcess, final, plane.
+  // cockpit, final, plane (the edges are drawn by the final program: there is no separate edge program).
   std::vector<GlProgram> programs_;
   const GlProgram* sky_ = nullptr;
   const GlProgram* landscape_ = nullptr;
@@ -245,7 +244,6 @@ class OpenGLView : public engine::PanoramaRenderer {
   const GlProgram* linkStars_ = nullptr;
   const GlProgram* constellationImage_ = nullptr;
   const GlProgram* moon_ = nullptr;
-  const GlProgram* postProcess_ = nullptr;
   const GlProgram* final_ = nullptr;
 
   // Matrices (column-major).

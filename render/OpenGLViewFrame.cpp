@@ -502,23 +502,7 @@ void OpenGLView::drawBlocksByLevel() {
   }
 }
 
-void OpenGLView::doPostProcess() {
-  const FrameState& s = state_;
-  glBindFramebuffer(GL_FRAMEBUFFER, postProcessFBO_);
-  glUseProgram(postProcess_->programHandle);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  Uniforms u{*postProcess_};
-  u.m4("Projection", projectionQUAD_);
-  u.m4("Modelview", modelViewQUAD_);
-  glViewport(0, 0, widthResolution_, heightResolution_);
-  u.f2("sizePixel", s.pixelWidth, s.pixelHeight);
-  u.f1("edgeIntensity", s.edgeIntensity + ((s.ARMode && !s.arWithPlaneMode) ? s.displayMode + 0.5f : 0.0f));
-  bindTexture(0, GL_TEXTURE_2D, textures_scene_[0]);
-  u.i1("textureSceneColor", 0);
-  drawScreenQuad(*postProcess_);
-}
-
-// The full-screen quad of the post-process and final passes (position and texture coordinate).
+// The full-screen quad of the final pass (position and texture coordinate).
 void OpenGLView::drawScreenQuad(const GlProgram& program) {
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_quad_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_quad_);
