@@ -60,6 +60,7 @@ OpenGLView::OpenGLView(std::shared_ptr<GlSurface> surface, int width, int height
   meshsFrustum_.assign(meshSize_, terrain::MeshBounds{});
   lodIndexBuffer_.assign(meshSize_, 0);
   lodChunks_.assign(meshSize_, {});
+  blockLacksNormals_.assign(meshSize_, false);
 
   widthResolution_ = static_cast<int>(width * settings_.resolution);
   heightResolution_ = static_cast<int>(height * settings_.resolution);
@@ -167,6 +168,19 @@ void OpenGLView::compileShaders() {
             "Altitude", "MaxMinY", "edgeEnabled", "LightPositionTouch", "LightColorTouch", "LightIntensityTouch",
             "zFarNear", "ARMode", "planeDetection", "FocusFactor", "noiseTextureRatioSize", "NoiseTexture",
             "textureShadow", "ProjectionDepth", "ModelviewDepth", "shadowAmount"})));
+  // The same program without what real mode by day over vertex normals does not use (chosen per
+  // frame by plainSunlitTerrain): a software renderer pays for every branch, taken or not.
+  {
+    std::vector<std::string> plain = flags;
+    plain.push_back("PLAIN_SUNLIT");
+    programs_.push_back(buildProgram(
+        "plainSunlitLandscape", "landscape_v", "landscape_f", plain, {"Position", "TexCoord", "Normal"},
+        with({"Model", "LightPosition", "EyeVector", "Texture", "TextureIndex", "DisplayMode", "DesignColor",
+              "LightSpecular", "Luminosity", "SunsetIntensity", "SunsetColor", "AttenuationLight", "FogAltitude",
+              "Altitude", "MaxMinY", "edgeEnabled", "LightPositionTouch", "LightColorTouch", "LightIntensityTouch",
+              "zFarNear", "ARMode", "planeDetection", "FocusFactor", "noiseTextureRatioSize", "NoiseTexture",
+              "textureShadow", "ProjectionDepth", "ModelviewDepth", "shadowAmount"})));
+  }
   programs_.push_back(buildProgram("stars", "stars_v", "stars_f", {}, {"Position"},
                                    with({"Texture", "StarColor", "SizeFactor", "OriginCoord"})));
   programs_.push_back(
@@ -192,6 +206,7 @@ void OpenGLView::compileShaders() {
               "Luminosity", "AttenuationLight", "DisplayMode", "BurnLightFactor", "Altitude", "FogAltitude"})));
   sky_ = &program("sky");
   landscape_ = &program("landscape");
+  plainSunlitLandscape_ = &program("plainSunlitLandscape");
   stars_ = &program("stars");
   linkStars_ = &program("linkStars");
   constellationImage_ = &program("constellationImage");
@@ -311,11 +326,15 @@ void OpenGLView::initVertexArray(int block, std::vector<float> vertices, int ver
   vertexSize_[block] = vertexCount;
   indiceSize_[block] = indexCount;
   meshsFrustum_[block] = meshFrustum;
+  // A vertex whose normal data are both −1 has none: the shader takes the facet's normal there.
+  bool lacksNormals = false;
   for (int v = 0; v < vertexCount; ++v) {
-    const float y = vertices[static_cast<size_t>(v) * 7 + 1];
-    state_.maxY = std::max(state_.maxY, y);
-    state_.minY = std::min(state_.minY, y);
+    const float* vertex = &vertices[static_cast<size_t>(v) * 7];
+    state_.maxY = std::max(state_.maxY, vertex[1]);
+    state_.minY = std::min(state_.minY, vertex[1]);
+    if (vertex[5] < -0.99f && vertex[6] < -0.99f) lacksNormals = true;
   }
+  blockLacksNormals_[block] = lacksNormals;
   if (vertexBuffer_landscape_[block]) glDeleteBuffers(1, &vertexBuffer_landscape_[block]);
   if (indexBuffer_landscape_[block]) glDeleteBuffers(1, &indexBuffer_landscape_[block]);
   vertexBuffer_landscape_[block] =

@@ -148,6 +148,12 @@ class OpenGLView : public engine::PanoramaRenderer {
     double backgroundCpu = 0, terrainCpu = 0, finalCpu = 0;
   };
   bool timePasses = false;
+  // Whether this frame's terrain may use the landscape program without design colour, torch,
+  // valley fog, attenuation and facet normals: real mode, a sun bright enough that the torch
+  // weighs nothing, no valley fog, no attenuation, and (lit) vertex normals in every block. The
+  // picture is the same; usePlainSunlitLandscape off always takes the full program.
+  bool plainSunlitTerrain() const;
+  bool usePlainSunlitLandscape = true;
   const PassTimes& passTimes() const { return passTimes_; }
   // Terrain triangles drawn by the last frame.
   long trianglesDrawn() const { return trianglesDrawn_; }
@@ -240,6 +246,12 @@ class OpenGLView : public engine::PanoramaRenderer {
   std::vector<GlProgram> programs_;
   const GlProgram* sky_ = nullptr;
   const GlProgram* landscape_ = nullptr;
+  // The landscape program without design colour, torch, valley fog, attenuation and facet normals,
+  // and the one the current frame's terrain is drawn with.
+  const GlProgram* plainSunlitLandscape_ = nullptr;
+  const GlProgram* terrainProgram_ = nullptr;
+  // Blocks with at least one vertex without normal data.
+  std::vector<bool> blockLacksNormals_;
   const GlProgram* stars_ = nullptr;
   const GlProgram* linkStars_ = nullptr;
   const GlProgram* constellationImage_ = nullptr;

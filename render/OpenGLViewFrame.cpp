@@ -353,10 +353,23 @@ void OpenGLView::selectBlocks() {
   }
 }
 
+bool OpenGLView::plainSunlitTerrain() const {
+  const FrameState& s = state_;
+  if (!usePlainSunlitLandscape || !plainSunlitLandscape_ || !plainSunlitLandscape_->exists()) return false;
+  // The torch fades in below a luminosity of 0.3 (kept clear of that edge); fog lies in the valleys
+  // once its level rises above the lowest point.
+  if (s.displayMode > 0 || std::clamp(s.light_lum, 0.0f, 1.0f) < 0.31f || s.fogAltitude > s.minY ||
+      s.light_attenuation != 0)
+    return false;
+  // Unlit, the normals only ever served the design colour and the torch.
+  return !settings_.useLight || std::none_of(blockLacksNormals_.begin(), blockLacksNormals_.end(), [](bool b) { return b; });
+}
+
 void OpenGLView::drawLandscape() {
   const FrameState& s = state_;
-  glUseProgram(landscape_->programHandle);
-  Uniforms u{*landscape_};
+  terrainProgram_ = plainSunlitTerrain() ? plainSunlitLandscape_ : landscape_;
+  glUseProgram(terrainProgram_->programHandle);
+  Uniforms u{*terrainProgram_};
   u.m4("Projection", projection_);
   u.m4("Modelview", modelView_);
   u.m4("Model", model_);
@@ -389,9 +402,9 @@ void OpenGLView::drawLandscape() {
   }
 
   selectBlocks();
-  const GLint position = landscape_->attribute("Position");
-  const GLint texCoord = landscape_->attribute("TexCoord");
-  const GLint normal = landscape_->attribute("Normal");
+  const GLint position = terrainProgram_->attribute("Position");
+  const GLint texCoord = terrainProgram_->attribute("TexCoord");
+  const GLint normal = terrainProgram_->attribute("Normal");
   useAttributes({position, texCoord, normal});
   trianglesDrawn_ = 0;
   if (settings_.lod) drawBlocksByLevel();
@@ -401,7 +414,7 @@ void OpenGLView::drawLandscape() {
 
 // Texture, grain and vertex layout of one block.
 void OpenGLView::bindBlock(int i) {
-  Uniforms u{*landscape_};
+  Uniforms u{*terrainProgram_};
   const int k = meshsFrustum_[i].textureIndex;
   u.i1("TextureIndex", k);
   const GLuint texture =
@@ -414,9 +427,9 @@ void OpenGLView::bindBlock(int i) {
     u.i1("NoiseTexture", 5);
   }
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_landscape_[i]);
-  pointer(landscape_->attribute("Position"), 3, 28, 0);
-  pointer(landscape_->attribute("TexCoord"), 2, 28, 12);
-  pointer(landscape_->attribute("Normal"), 2, 28, 20);
+  pointer(terrainProgram_->attribute("Position"), 3, 28, 0);
+  pointer(terrainProgram_->attribute("TexCoord"), 2, 28, 12);
+  pointer(terrainProgram_->attribute("Normal"), 2, 28, 20);
 }
 
 // Every selected block whole, at full detail, in block order.

@@ -57,7 +57,7 @@ TEST_F(GlFixture, EveryProgramOfEveryModeLinksAndItsUniformsResolve) {
   auto view = makeView(s, 0);
   ASSERT_TRUE(view);
   for (const char* name : {"sky", "shadow", "ar", "landscape", "stars", "linkStars", "constellationImage", "moon",
-                           "cockpit", "final", "plane"})
+                           "cockpit", "final", "plane", "plainSunlitLandscape"})
     EXPECT_TRUE(view->program(name).exists()) << name;
   // The final program draws the edges itself: no separate edge program is built.
   EXPECT_FALSE(view->program("postProcess").exists());
@@ -194,8 +194,8 @@ TEST_F(GlFixture, TearDownDeletesEveryObject) {
   auto names = view->glObjects();
   EXPECT_EQ(names.buffers.size(), 9u + 2);
   EXPECT_EQ(names.textures.size(), 2u + 5 + 2);  // scene targets, sky/sprite/moon/atlas/noise, landscape
-  EXPECT_EQ(names.programs.size(), 7u);
-  EXPECT_EQ(names.shaders.size(), 14u);
+  EXPECT_EQ(names.programs.size(), 8u);  // with the landscape program's plain sunlit variant
+  EXPECT_EQ(names.shaders.size(), 16u);
   view.reset();  // the test keeps the context alive to look
   ASSERT_TRUE(surface->makeCurrent());
   for (GLuint b : names.buffers) EXPECT_FALSE(glIsBuffer(b)) << b;

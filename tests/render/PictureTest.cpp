@@ -62,6 +62,7 @@ struct PictureFixture : ::testing::Test {
     surface = render::makeSurfacelessSurface();
     if (!surface) return nullptr;
     auto s = rendertest::plainSettings();
+    s.useLight = lit;
     s.texCount = 2;
     s.lod = lod;
     s.lodTolerance = lodTolerance;
@@ -118,6 +119,7 @@ struct PictureFixture : ::testing::Test {
     return {(ndc.x * 0.5f + 0.5f) * kW, (0.5f - ndc.y * 0.5f) * kH};
   }
 
+  bool lit = true;
   testsupport::TempDir dir;
   std::shared_ptr<render::SurfacelessSurface> surface;
   std::unique_ptr<OpenGLView> view;
@@ -319,6 +321,56 @@ TEST_F(PictureFixture, TorchLightsTheTerrainAtNight) {
   s.lightTouch_y = 1e6f;  // the torch far away
   const float dark = frame().mean(0, kH - 15, kW, kH);
   EXPECT_GT(lit, dark * 1.25f) << lit << " " << dark;
+}
+
+// The valley with the normal data of its slopes, as a normal map gives them.
+rendertest::Block valleyWithNormals() {
+  auto block = makeBlock(0, -6000, 12000, 61, valley);
+  for (size_t v = 0; v + 7 <= block.vertices.size(); v += 7) {
+    const float x = block.vertices[v], z = block.vertices[v + 2], e = 1;
+    const glm::vec3 n = glm::normalize(glm::vec3(-(valley(x + e, z) - valley(x - e, z)) / (2 * e), 1,
+                                                 -(valley(x, z + e) - valley(x, z - e)) / (2 * e)));
+    block.vertices[v + 5] = n.x;
+    block.vertices[v + 6] = n.z;
+  }
+  return block;
+}
+
+TEST_F(PictureFixture, TheTerrainProgramWithoutNightAndDesignPartsIsTakenOnlyWhereThePictureIsTheSame) {
+  struct Case {
+    const char* what;
+    bool lit, normals;
+    float elevation, displayMode, fogAbove;  // fog level above the lowest point, metres
+    bool plain;
+  };
+  const Case cases[] = {
+      {"real mode by day", true, true, 40, 0, -1, true},
+      {"unlit, without normals", false, false, 40, 0, -1, true},
+      {"lit without vertex normals", true, false, 40, 0, -1, false},
+      {"design mode", true, true, 40, 1, -1, false},
+      {"dusk, the torch on", true, true, -4, 0, -1, false},
+      {"valley fog", true, true, 40, 0, 60, false},
+  };
+  for (const Case& c : cases) {
+    lit = c.lit;
+    ASSERT_TRUE(make(1));
+    add(0, c.normals ? valleyWithNormals() : makeBlock(0, -6000, 12000, 61, valley));
+    auto& s = view->state();
+    s.altitude = 305;
+    s.lightTouch_y = 305 + 7000;
+    sun(c.elevation, 200, c.elevation > 0 ? 12 : 19);
+    s.displayMode = c.displayMode;
+    s.fogAltitude = c.fogAbove < 0 ? 0 : s.minY + c.fogAbove;
+    EXPECT_EQ(view->plainSunlitTerrain(), c.plain) << c.what;
+    if (!c.plain) continue;
+    const Picture plain = frame();
+    view->usePlainSunlitLandscape = false;
+    const Picture full = frame();
+    EXPECT_TRUE(plain.px == full.px) << c.what;
+    // Not a picture of nothing: terrain below, sky above.
+    EXPECT_GT(std::fabs(plain.mean(0, 0, kW, 10) - plain.mean(0, kH - 20, kW, kH)), 10) << c.what;
+  }
+  lit = true;
 }
 
 TEST_F(PictureFixture, LevelsOfDetailMoveTheSkylineNoMoreThanTheirToleranceWithFarFewerTriangles) {
