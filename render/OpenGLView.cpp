@@ -161,26 +161,20 @@ void OpenGLView::compileShaders() {
         buildProgram("ar", "arFrame_v", "arFrame_f", {}, {"Position", "TexCoord"}, with({"textureY", "textureUV"})));
   std::vector<std::string> flags =
       landscapeFlags(settings_.useLight, shadowsOn(), settings_.useGrain, settings_.canUseAR);
-  programs_.push_back(buildProgram(
-      "landscape", "landscape_v", "landscape_f", flags, {"Position", "TexCoord", "Normal"},
+  const std::vector<std::string> landscapeUniforms =
       with({"Model", "LightPosition", "EyeVector", "Texture", "TextureIndex", "DisplayMode", "DesignColor",
             "LightSpecular", "Luminosity", "SunsetIntensity", "SunsetColor", "AttenuationLight", "FogAltitude",
             "Altitude", "MaxMinY", "edgeEnabled", "LightPositionTouch", "LightColorTouch", "LightIntensityTouch",
             "zFarNear", "ARMode", "planeDetection", "FocusFactor", "noiseTextureRatioSize", "NoiseTexture",
-            "textureShadow", "ProjectionDepth", "ModelviewDepth", "shadowAmount"})));
+            "textureShadow", "ProjectionDepth", "ModelviewDepth", "shadowAmount"});
+  programs_.push_back(buildProgram("landscape", "landscape_v", "landscape_f", flags, {"Position", "TexCoord", "Normal"},
+                                   landscapeUniforms));
   // The same program without what real mode by day over vertex normals does not use (chosen per
   // frame by plainSunlitTerrain): a software renderer pays for every branch, taken or not.
-  {
-    std::vector<std::string> plain = flags;
-    plain.push_back("PLAIN_SUNLIT");
-    programs_.push_back(buildProgram(
-        "plainSunlitLandscape", "landscape_v", "landscape_f", plain, {"Position", "TexCoord", "Normal"},
-        with({"Model", "LightPosition", "EyeVector", "Texture", "TextureIndex", "DisplayMode", "DesignColor",
-              "LightSpecular", "Luminosity", "SunsetIntensity", "SunsetColor", "AttenuationLight", "FogAltitude",
-              "Altitude", "MaxMinY", "edgeEnabled", "LightPositionTouch", "LightColorTouch", "LightIntensityTouch",
-              "zFarNear", "ARMode", "planeDetection", "FocusFactor", "noiseTextureRatioSize", "NoiseTexture",
-              "textureShadow", "ProjectionDepth", "ModelviewDepth", "shadowAmount"})));
-  }
+  std::vector<std::string> plainFlags = flags;
+  plainFlags.push_back("PLAIN_SUNLIT");
+  programs_.push_back(buildProgram("plainSunlitLandscape", "landscape_v", "landscape_f", plainFlags,
+                                   {"Position", "TexCoord", "Normal"}, landscapeUniforms));
   programs_.push_back(buildProgram("stars", "stars_v", "stars_f", {}, {"Position"},
                                    with({"Texture", "StarColor", "SizeFactor", "OriginCoord"})));
   programs_.push_back(

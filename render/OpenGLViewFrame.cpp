@@ -362,7 +362,8 @@ bool OpenGLView::plainSunlitTerrain() const {
       s.light_attenuation != 0)
     return false;
   // Unlit, the normals only ever served the design colour and the torch.
-  return !settings_.useLight || std::none_of(blockLacksNormals_.begin(), blockLacksNormals_.end(), [](bool b) { return b; });
+  return !settings_.useLight ||
+         std::none_of(blockLacksNormals_.begin(), blockLacksNormals_.end(), [](bool lacks) { return lacks; });
 }
 
 void OpenGLView::drawLandscape() {
