@@ -60,6 +60,7 @@ OpenGLView::OpenGLView(std::shared_ptr<GlSurface> surface, int width, int height
   meshsFrustum_.assign(meshSize_, terrain::MeshBounds{});
   lodIndexBuffer_.assign(meshSize_, 0);
   lodChunks_.assign(meshSize_, {});
+  blockLacksNormals_.assign(meshSize_, false);
 
   widthResolution_ = static_cast<int>(width * settings_.resolution);
   heightResolution_ = static_cast<int>(height * settings_.resolution);
@@ -111,11 +112,7 @@ void OpenGLView::createFrameTargets() {
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, textures_scene_[1], 0);
   checkComplete("sceneFBO");
 
-  glGenFramebuffers(1, &postProcessFBO_);
-  glBindFramebuffer(GL_FRAMEBUFFER, postProcessFBO_);
-  texture_postProcess_ = makeTargetTexture(GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, w, h);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_postProcess_, 0);
-  checkComplete("postProcessFBO");
+  // No edge target: the final pass finds the edges itself, straight from the scene.
 
   if (shadowsOn()) {
     // A small square target: the caster covers it, whatever the window's shape. The colour keeps
@@ -164,13 +161,20 @@ void OpenGLView::compileShaders() {
         buildProgram("ar", "arFrame_v", "arFrame_f", {}, {"Position", "TexCoord"}, with({"textureY", "textureUV"})));
   std::vector<std::string> flags =
       landscapeFlags(settings_.useLight, shadowsOn(), settings_.useGrain, settings_.canUseAR);
-  programs_.push_back(buildProgram(
-      "landscape", "landscape_v", "landscape_f", flags, {"Position", "TexCoord", "Normal"},
+  const std::vector<std::string> landscapeUniforms =
       with({"Model", "LightPosition", "EyeVector", "Texture", "TextureIndex", "DisplayMode", "DesignColor",
             "LightSpecular", "Luminosity", "SunsetIntensity", "SunsetColor", "AttenuationLight", "FogAltitude",
             "Altitude", "MaxMinY", "edgeEnabled", "LightPositionTouch", "LightColorTouch", "LightIntensityTouch",
             "zFarNear", "ARMode", "planeDetection", "FocusFactor", "noiseTextureRatioSize", "NoiseTexture",
-            "textureShadow", "ProjectionDepth", "ModelviewDepth", "shadowAmount"})));
+            "textureShadow", "ProjectionDepth", "ModelviewDepth", "shadowAmount"});
+  programs_.push_back(buildProgram("landscape", "landscape_v", "landscape_f", flags, {"Position", "TexCoord", "Normal"},
+                                   landscapeUniforms));
+  // The same program without what real mode by day over vertex normals does not use (chosen per
+  // frame by plainSunlitTerrain): a software renderer pays for every branch, taken or not.
+  std::vector<std::string> plainFlags = flags;
+  plainFlags.push_back("PLAIN_SUNLIT");
+  programs_.push_back(buildProgram("plainSunlitLandscape", "landscape_v", "landscape_f", plainFlags,
+                                   {"Position", "TexCoord", "Normal"}, landscapeUniforms));
   programs_.push_back(buildProgram("stars", "stars_v", "stars_f", {}, {"Position"},
                                    with({"Texture", "StarColor", "SizeFactor", "OriginCoord"})));
   programs_.push_back(
@@ -182,8 +186,6 @@ void OpenGLView::compileShaders() {
   if (settings_.planeGameMode)
     programs_.push_back(buildProgram("cockpit", "cockpit_v", "cockpit_f", {}, {"Position", "TexCoord"},
                                      with({"R", "T", "S", "Texture", "Luminosity"})));
-  programs_.push_back(buildProgram("postProcess", "postprocess_v", "postprocess_f", {}, {"Position", "TexCoord"},
-                                   with({"textureSceneColor", "sizePixel", "edgeIntensity"})));
   flags.clear();
   flags = finalFlags(settings_.useFieldBlur, settings_.useAtmosphere, settings_.canUseAR);
   programs_.push_back(buildProgram(
@@ -198,11 +200,11 @@ void OpenGLView::compileShaders() {
               "Luminosity", "AttenuationLight", "DisplayMode", "BurnLightFactor", "Altitude", "FogAltitude"})));
   sky_ = &program("sky");
   landscape_ = &program("landscape");
+  plainSunlitLandscape_ = &program("plainSunlitLandscape");
   stars_ = &program("stars");
   linkStars_ = &program("linkStars");
   constellationImage_ = &program("constellationImage");
   moon_ = &program("moon");
-  postProcess_ = &program("postProcess");
   final_ = &program("final");
 }
 
@@ -318,11 +320,15 @@ void OpenGLView::initVertexArray(int block, std::vector<float> vertices, int ver
   vertexSize_[block] = vertexCount;
   indiceSize_[block] = indexCount;
   meshsFrustum_[block] = meshFrustum;
+  // A vertex whose normal data are both −1 has none: the shader takes the facet's normal there.
+  bool lacksNormals = false;
   for (int v = 0; v < vertexCount; ++v) {
-    const float y = vertices[static_cast<size_t>(v) * 7 + 1];
-    state_.maxY = std::max(state_.maxY, y);
-    state_.minY = std::min(state_.minY, y);
+    const float* vertex = &vertices[static_cast<size_t>(v) * 7];
+    state_.maxY = std::max(state_.maxY, vertex[1]);
+    state_.minY = std::min(state_.minY, vertex[1]);
+    if (vertex[5] < -0.99f && vertex[6] < -0.99f) lacksNormals = true;
   }
+  blockLacksNormals_[block] = lacksNormals;
   if (vertexBuffer_landscape_[block]) glDeleteBuffers(1, &vertexBuffer_landscape_[block]);
   if (indexBuffer_landscape_[block]) glDeleteBuffers(1, &indexBuffer_landscape_[block]);
   vertexBuffer_landscape_[block] =
@@ -412,12 +418,12 @@ GlObjectNames OpenGLView::glObjects() const {
                       vertexBuffer_quad2_});
   for (size_t i = 0; i < vertexBuffer_landscape_.size(); ++i)
     add(names.buffers, {vertexBuffer_landscape_[i], indexBuffer_landscape_[i], lodIndexBuffer_[i]});
-  add(names.textures, {textures_scene_[0], textures_scene_[1], texture_postProcess_, textures_shadow_[0],
+  add(names.textures, {textures_scene_[0], textures_scene_[1], textures_shadow_[0],
                        textures_shadow_[1], texture_ar_, textures_frameAr_[0], textures_frameAr_[1],
                        landscapeNoiseImageTexture_, skyBoxTexture_, spriteTexture_, moonTexture_,
                        constellationImageTexture_});
   for (GLuint t : landscapeImageTextures_) add(names.textures, {t});
-  add(names.framebuffers, {finalFBO_, sceneFBO_, postProcessFBO_, shadowFBO_, arFBO_});
+  add(names.framebuffers, {finalFBO_, sceneFBO_, shadowFBO_, arFBO_});
   add(names.renderbuffers, {viewRenderbuffer_});
   for (const auto& p : programs_) {
     add(names.programs, {p.programHandle});

@@ -54,7 +54,7 @@ class OpenGLView : public engine::PanoramaRenderer {
   void startRunLoop() override;
   void stopRunLoop() override;
   bool running() const { return frameTimer_ != 0; }
-  // One frame: camera, background, terrain, post-process, final composition, present.
+  // One frame: camera, terrain, background where the terrain leaves it, final composition, present.
   void render();
   void updateGL() override {}
 
@@ -140,11 +140,20 @@ class OpenGLView : public engine::PanoramaRenderer {
   // Blocks drawn by the last frame, in order.
   const std::vector<int>& drawnBlocks() const { return drawnBlocks_; }
   // Milliseconds of the last frame's background, terrain and final passes, measured when
-  // timePasses is on (each pass is then waited for, which costs a little overlap).
+  // timePasses is on (each pass is then waited for, which costs a little overlap): elapsed time,
+  // and the processor time of the whole process (all renderer threads), which a busy machine
+  // disturbs far less.
   struct PassTimes {
     double background = 0, terrain = 0, final = 0;
+    double backgroundCpu = 0, terrainCpu = 0, finalCpu = 0;
   };
   bool timePasses = false;
+  // Whether this frame's terrain may use the landscape program without design colour, torch,
+  // valley fog, attenuation and facet normals: real mode, a sun bright enough that the torch
+  // weighs nothing, no valley fog, no attenuation, and (lit) vertex normals in every block. The
+  // picture is the same; usePlainSunlitLandscape off always takes the full program.
+  bool plainSunlitTerrain() const;
+  bool usePlainSunlitLandscape = true;
   const PassTimes& passTimes() const { return passTimes_; }
   // Terrain triangles drawn by the last frame.
   long trianglesDrawn() const { return trianglesDrawn_; }
@@ -185,7 +194,6 @@ class OpenGLView : public engine::PanoramaRenderer {
   void drawBlocksWhole();
   void drawBlocksByLevel();
   void bindBlock(int block);
-  void doPostProcess();
   void renderFinal();
   void drawScreenQuad(const GlProgram& program);
   void uploadARPicture();
@@ -224,8 +232,8 @@ class OpenGLView : public engine::PanoramaRenderer {
   std::vector<float> quadVertices_;
 
   // Frame targets.
-  GLuint finalFBO_ = 0, viewRenderbuffer_ = 0, sceneFBO_ = 0, postProcessFBO_ = 0, shadowFBO_ = 0, arFBO_ = 0;
-  GLuint textures_scene_[2] = {0, 0}, texture_postProcess_ = 0, textures_shadow_[2] = {0, 0}, texture_ar_ = 0,
+  GLuint finalFBO_ = 0, viewRenderbuffer_ = 0, sceneFBO_ = 0, shadowFBO_ = 0, arFBO_ = 0;
+  GLuint textures_scene_[2] = {0, 0}, textures_shadow_[2] = {0, 0}, texture_ar_ = 0,
          textures_frameAr_[2] = {0, 0};
 
   // Textures.
@@ -234,15 +242,20 @@ class OpenGLView : public engine::PanoramaRenderer {
          constellationImageTexture_ = 0;
 
   // Programs, by name: sky, shadow, ar, landscape, stars, linkStars, constellationImage, moon,
-  // cockpit, postProcess, final, plane.
+  // cockpit, final, plane (the edges are drawn by the final program: there is no separate edge program).
   std::vector<GlProgram> programs_;
   const GlProgram* sky_ = nullptr;
   const GlProgram* landscape_ = nullptr;
+  // The landscape program without design colour, torch, valley fog, attenuation and facet normals,
+  // and the one the current frame's terrain is drawn with.
+  const GlProgram* plainSunlitLandscape_ = nullptr;
+  const GlProgram* terrainProgram_ = nullptr;
+  // Blocks with at least one vertex without normal data.
+  std::vector<bool> blockLacksNormals_;
   const GlProgram* stars_ = nullptr;
   const GlProgram* linkStars_ = nullptr;
   const GlProgram* constellationImage_ = nullptr;
   const GlProgram* moon_ = nullptr;
-  const GlProgram* postProcess_ = nullptr;
   const GlProgram* final_ = nullptr;
 
   // Matrices (column-major).

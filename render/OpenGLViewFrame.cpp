@@ -1,5 +1,5 @@
-// The frame: camera matrices, background (sky, stars, moon), the visible terrain blocks, the
-// edge pass and the final composition.
+// The frame: camera matrices, the visible terrain blocks, the background (sky, stars, moon) where
+// the terrain leaves it, and the final composition with the edges.
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <initializer_list>
 #include <limits>
 
@@ -64,6 +65,13 @@ struct Uniforms {
   }
 };
 
+// Processor time used so far by the whole process, every thread counted.
+double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void bindTexture(int unit, GLenum target, GLuint texture) {
   glActiveTexture(GL_TEXTURE0 + unit);
   glBindTexture(target, texture);
@@ -84,16 +92,19 @@ void OpenGLView::render() {
   computeCameraMatrices();
   computeShadowMap();
 
-  double mark = 0;
+  double mark = 0, cpuMark = 0;
   // With pass timing on, the time since the previous mark once the GL work so far is done.
-  auto lap = [&](double* into) {
+  auto lap = [&](double* into, double* cpuInto) {
     if (!timePasses) return;
     glFinish();
     const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const double cpuNow = processCpuSeconds();
     if (into) *into = (now - mark) * 1000;
+    if (cpuInto) *cpuInto = (cpuNow - cpuMark) * 1000;
     mark = now;
+    cpuMark = cpuNow;
   };
-  lap(nullptr);
+  lap(nullptr, nullptr);
   // AR: the camera picture first; it shows wherever the scene leaves the sky.
   if (s.ARMode) buildARFrame();
   glClearColor(0, 0, 0, 1);
@@ -106,7 +117,20 @@ void OpenGLView::render() {
     glViewport(static_cast<GLint>(std::lround(v.x)), static_cast<GLint>(std::lround(v.y)),
                static_cast<GLsizei>(std::lround(v.width)), static_cast<GLsizei>(std::lround(v.height)));
   }
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  drawLandscape();
+  glDisable(GL_CULL_FACE);
+  lap(&passTimes_.terrain, &passTimes_.terrainCpu);
+
+  // The background after the terrain: the sky and the sky objects are put on the far plane (a
+  // depth range of 1 … 1), so the depth test keeps them where the depth is still clear and no sky
+  // pixel hidden by the terrain is shaded. The picture is the one of drawing them first: the
+  // terrain is opaque.
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDepthRangef(1, 1);
   if (!s.ARMode) drawSky();
   // The scene's alpha holds the distance for the screen-space passes; blended sky objects leave it.
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
@@ -118,17 +142,14 @@ void OpenGLView::render() {
   }
   glDisable(GL_BLEND);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  lap(&passTimes_.background);
-
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  drawLandscape();
-  glDisable(GL_CULL_FACE);
+  glDepthRangef(0, 1);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+  // The flight game's plane and orb, over terrain and sky (the orb is see-through).
   if (scenePass_) scenePass_();
+  lap(&passTimes_.background, &passTimes_.backgroundCpu);
   glDisable(GL_DEPTH_TEST);
   glViewport(0, 0, widthResolution_, heightResolution_);
-  lap(&passTimes_.terrain);
 
   store(projectionQUAD_, glm::ortho(-1.0f, 1.0f, -1.0f, 1.0f, 1.0f, 150.0f));
   store(modelViewQUAD_, glm::mat4(1.0f));
@@ -138,7 +159,7 @@ void OpenGLView::render() {
     glBindFramebuffer(GL_FRAMEBUFFER, lastFinalTarget_);
     overlayPass_();
   }
-  lap(&passTimes_.final);
+  lap(&passTimes_.final, &passTimes_.finalCpu);
 
   surface_->present(lastFinalTarget_, widthResolution_, heightResolution_);
   const double now = platform::RunLoop::main().now();
@@ -332,10 +353,24 @@ void OpenGLView::selectBlocks() {
   }
 }
 
+bool OpenGLView::plainSunlitTerrain() const {
+  const FrameState& s = state_;
+  if (!usePlainSunlitLandscape || !plainSunlitLandscape_ || !plainSunlitLandscape_->exists()) return false;
+  // The torch fades in below a luminosity of 0.3 (kept clear of that edge); fog lies in the valleys
+  // once its level rises above the lowest point.
+  if (s.displayMode > 0 || std::clamp(s.light_lum, 0.0f, 1.0f) < 0.31f || s.fogAltitude > s.minY ||
+      s.light_attenuation != 0)
+    return false;
+  // Unlit, the normals only ever served the design colour and the torch.
+  return !settings_.useLight ||
+         std::none_of(blockLacksNormals_.begin(), blockLacksNormals_.end(), [](bool lacks) { return lacks; });
+}
+
 void OpenGLView::drawLandscape() {
   const FrameState& s = state_;
-  glUseProgram(landscape_->programHandle);
-  Uniforms u{*landscape_};
+  terrainProgram_ = plainSunlitTerrain() ? plainSunlitLandscape_ : landscape_;
+  glUseProgram(terrainProgram_->programHandle);
+  Uniforms u{*terrainProgram_};
   u.m4("Projection", projection_);
   u.m4("Modelview", modelView_);
   u.m4("Model", model_);
@@ -368,9 +403,9 @@ void OpenGLView::drawLandscape() {
   }
 
   selectBlocks();
-  const GLint position = landscape_->attribute("Position");
-  const GLint texCoord = landscape_->attribute("TexCoord");
-  const GLint normal = landscape_->attribute("Normal");
+  const GLint position = terrainProgram_->attribute("Position");
+  const GLint texCoord = terrainProgram_->attribute("TexCoord");
+  const GLint normal = terrainProgram_->attribute("Normal");
   useAttributes({position, texCoord, normal});
   trianglesDrawn_ = 0;
   if (settings_.lod) drawBlocksByLevel();
@@ -380,7 +415,7 @@ void OpenGLView::drawLandscape() {
 
 // Texture, grain and vertex layout of one block.
 void OpenGLView::bindBlock(int i) {
-  Uniforms u{*landscape_};
+  Uniforms u{*terrainProgram_};
   const int k = meshsFrustum_[i].textureIndex;
   u.i1("TextureIndex", k);
   const GLuint texture =
@@ -393,9 +428,9 @@ void OpenGLView::bindBlock(int i) {
     u.i1("NoiseTexture", 5);
   }
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_landscape_[i]);
-  pointer(landscape_->attribute("Position"), 3, 28, 0);
-  pointer(landscape_->attribute("TexCoord"), 2, 28, 12);
-  pointer(landscape_->attribute("Normal"), 2, 28, 20);
+  pointer(terrainProgram_->attribute("Position"), 3, 28, 0);
+  pointer(terrainProgram_->attribute("TexCoord"), 2, 28, 12);
+  pointer(terrainProgram_->attribute("Normal"), 2, 28, 20);
 }
 
 // Every selected block whole, at full detail, in block order.
@@ -481,23 +516,7 @@ void OpenGLView::drawBlocksByLevel() {
   }
 }
 
-void OpenGLView::doPostProcess() {
-  const FrameState& s = state_;
-  glBindFramebuffer(GL_FRAMEBUFFER, postProcessFBO_);
-  glUseProgram(postProcess_->programHandle);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  Uniforms u{*postProcess_};
-  u.m4("Projection", projectionQUAD_);
-  u.m4("Modelview", modelViewQUAD_);
-  glViewport(0, 0, widthResolution_, heightResolution_);
-  u.f2("sizePixel", s.pixelWidth, s.pixelHeight);
-  u.f1("edgeIntensity", s.edgeIntensity + ((s.ARMode && !s.arWithPlaneMode) ? s.displayMode + 0.5f : 0.0f));
-  bindTexture(0, GL_TEXTURE_2D, textures_scene_[0]);
-  u.i1("textureSceneColor", 0);
-  drawScreenQuad(*postProcess_);
-}
-
-// The full-screen quad of the post-process and final passes (position and texture coordinate).
+// The full-screen quad of the final pass (position and texture coordinate).
 void OpenGLView::drawScreenQuad(const GlProgram& program) {
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_quad_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_quad_);

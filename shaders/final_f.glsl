@@ -61,22 +61,25 @@ void main() {
   // Depth blur of the far terrain; the sky and nearer samples stay out so outlines keep sharp.
   float r = blurValue * depth * depth;
   // Below half a pixel the blur would only soften the near terrain: it is left sharp.
-  if (r >= 0.5 && depth < 0.995) {
-    vec3 sum = c;
-    float n = 1.0;
-    // The eight directions 45° apart.
-    const vec2 around[8] = vec2[8](vec2(1.0, 0.0), vec2(0.707107, 0.707107), vec2(0.0, 1.0),
-                                   vec2(-0.707107, 0.707107), vec2(-1.0, 0.0), vec2(-0.707107, -0.707107),
-                                   vec2(0.0, -1.0), vec2(0.707107, -0.707107));
-    for (int i = 0; i < 8; ++i) {
-      vec4 s = texture(textureSceneColor, vTex + around[i] * sizePixel * r);
-      if (s.a * s.a < 0.995 && s.a * s.a > depth - 0.02) {
-        sum += s.rgb;
-        n += 1.0;
-      }
+  // A software renderer runs both sides of a branch that differs between neighbouring pixels,
+  // but leaves a loop as soon as none of them goes on: the taps are a loop whose count is 0 where
+  // no blur is due, so that the sky and the near terrain cost one masked tap instead of eight.
+  const int kTaps = 8;
+  int taps = (r >= 0.5 && depth < 0.995) ? kTaps : 0;
+  vec3 sum = c;
+  float n = 1.0;
+  // The eight directions 45° apart.
+  const vec2 around[8] = vec2[8](vec2(1.0, 0.0), vec2(0.707107, 0.707107), vec2(0.0, 1.0),
+                                 vec2(-0.707107, 0.707107), vec2(-1.0, 0.0), vec2(-0.707107, -0.707107),
+                                 vec2(0.0, -1.0), vec2(0.707107, -0.707107));
+  for (int i = 0; i < taps; ++i) {
+    vec4 s = texture(textureSceneColor, vTex + around[i] * sizePixel * r);
+    if (s.a * s.a < 0.995 && s.a * s.a > depth - 0.02) {
+      sum += s.rgb;
+      n += 1.0;
     }
-    c = sum / n;
   }
+  c = sum / n;
 #endif
   bool sky = depth > 0.995;
   // The design modes have no sunset at all; their haze is white.

@@ -2,6 +2,9 @@
 // light in the shade, warmed at sunset). Design modes: a plain relief model in the design
 // colour, shaded by the design light. The scene's alpha keeps the distance for the edge and
 // fog passes.
+// With PLAIN_SUNLIT (the renderer's choice for real mode by day over vertex normals, where the
+// design colour, the torch, the valley fog, the light's attenuation and the facet normals all add
+// nothing) those parts are left out: a software renderer runs every branch, taken or not.
 precision highp float;
 in vec2 vTex;
 in vec2 vNormal;
@@ -39,10 +42,12 @@ uniform float shadowAmount;       // 0 when no shadow map was drawn
 out vec4 fragColor;
 
 vec3 surfaceNormal() {
+#ifndef PLAIN_SUNLIT
   vec3 facet = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
   // The screen derivatives' cross product may point into the ground: the terrain faces up.
   if (facet.y < 0.0) facet = -facet;
   if (vNormal.x < -0.99 && vNormal.y < -0.99) return facet;
+#endif
   vec3 n = vec3(vNormal.x, sqrt(max(1.0 - dot(vNormal, vNormal), 0.0)), vNormal.y);
   return normalize(n);
 }
@@ -52,8 +57,10 @@ void main() {
   // Real mode: the sun is so far that its light comes from one direction everywhere. Design modes:
   // a light standing a few kilometres away, which models the relief from point to point.
   vec3 toLight = normalize(LightPosition);
+#ifndef PLAIN_SUNLIT
   if (DisplayMode > 0.0)
     toLight = normalize(mix(toLight, normalize(LightPosition - vWorld), clamp(DisplayMode, 0.0, 1.0)));
+#endif
   float diffuse = max(dot(n, toLight), 0.0);
   vec3 tex = texture(Texture, vTex).rgb;
 #ifdef USE_GRAIN
@@ -79,6 +86,9 @@ void main() {
 #else
   vec3 real = tex * (0.35 + 0.75 * lum);
 #endif
+#ifdef PLAIN_SUNLIT
+  vec3 c = real;
+#else
   real /= 1.0 + AttenuationLight * vDistance;
 
   float h = clamp((vHeight - MaxMinY.y) / max(MaxMinY.x - MaxMinY.y, 1.0), 0.0, 1.0);
@@ -102,6 +112,7 @@ void main() {
     float f = clamp((FogAltitude - vHeight) / 120.0, 0.0, 1.0);
     c = mix(c, vec3(0.86, 0.88, 0.92) * (0.3 + 0.8 * lum), f * 0.92);
   }
+#endif
 #ifdef USE_SHADOWS
   // In shadow where the caster lies between the point and the sun.
   if (shadowAmount > 0.0 && all(greaterThan(vShadow.xy, vec2(0.0))) && all(lessThan(vShadow.xy, vec2(1.0)))) {

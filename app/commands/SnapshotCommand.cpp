@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -48,29 +49,44 @@ double median(std::vector<double> values) {
 }
 
 // Renders `frames` frames of the prepared view, each waited for, and prints their median time,
-// the terrain triangles of a frame and the median time of each pass as JSON.
+// the terrain triangles of a frame and the median time of each pass as JSON; beside the elapsed
+// times the processor times of the whole process (all renderer threads), steadier on a busy machine.
 void runBenchmark(render::OpenGLView& view, int frames) {
-  std::vector<double> ms, background, terrain, final;
+  auto cpuNow = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) * 1e-6;
+  };
+  std::vector<double> ms, cpu, background, terrain, final, backgroundCpu, terrainCpu, finalCpu;
   for (int i = 0; i < frames; ++i) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = cpuNow();
     view.render();
     glFinish();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    cpu.push_back(cpuNow() - cpuStart);
   }
   // Pass times come from separate frames: waiting after every pass slows the frame a little.
   view.timePasses = true;
   for (int i = 0; i < frames; ++i) {
     view.render();
-    background.push_back(view.passTimes().background);
-    terrain.push_back(view.passTimes().terrain);
-    final.push_back(view.passTimes().final);
+    const auto& t = view.passTimes();
+    background.push_back(t.background);
+    terrain.push_back(t.terrain);
+    final.push_back(t.final);
+    backgroundCpu.push_back(t.backgroundCpu);
+    terrainCpu.push_back(t.terrainCpu);
+    finalCpu.push_back(t.finalCpu);
   }
   view.timePasses = false;
   nlohmann::ordered_json out{
       {"frames", frames},
       {"ms_per_frame", median(ms)},
       {"triangles_per_frame", view.trianglesDrawn()},
-      {"passes_ms", {{"background", median(background)}, {"terrain", median(terrain)}, {"final", median(final)}}}};
+      {"passes_ms", {{"background", median(background)}, {"terrain", median(terrain)}, {"final", median(final)}}},
+      {"cpu_ms_per_frame", median(cpu)},
+      {"passes_cpu_ms",
+       {{"background", median(backgroundCpu)}, {"terrain", median(terrainCpu)}, {"final", median(finalCpu)}}}};
   std::printf("%s\n", out.dump().c_str());
 }
 

@@ -57,8 +57,10 @@ TEST_F(GlFixture, EveryProgramOfEveryModeLinksAndItsUniformsResolve) {
   auto view = makeView(s, 0);
   ASSERT_TRUE(view);
   for (const char* name : {"sky", "shadow", "ar", "landscape", "stars", "linkStars", "constellationImage", "moon",
-                           "cockpit", "postProcess", "final", "plane"})
+                           "cockpit", "final", "plane", "plainSunlitLandscape"})
     EXPECT_TRUE(view->program(name).exists()) << name;
+  // The final program draws the edges itself: no separate edge program is built.
+  EXPECT_FALSE(view->program("postProcess").exists());
   struct Row {
     const char* program;
     std::vector<const char*> uniforms;
@@ -73,7 +75,6 @@ TEST_F(GlFixture, EveryProgramOfEveryModeLinksAndItsUniformsResolve) {
       {"linkStars", {"Projection", "Modelview", "Color", "OriginCoord"}},
       {"constellationImage", {"Projection", "Modelview", "OriginCoord", "Texture", "Alpha"}},
       {"moon", {"Projection", "Modelview", "OriginCoord", "Texture", "SizeFactor", "GravityAngle"}},
-      {"postProcess", {"Projection", "Modelview", "textureSceneColor", "sizePixel", "edgeIntensity"}},
       {"final",
        {"Projection", "Modelview", "textureSceneColor", "edgeIntensity", "textureLinDepth", "textureAR",
         "blurValue", "edgeColor", "vignetteIntensity", "fogIntensity", "Luminosity", "Altitude"}},
@@ -91,7 +92,7 @@ TEST_F(GlFixture, ModeProgramsExistOnlyInTheirModes) {
   ASSERT_TRUE(view);
   for (const char* name : {"shadow", "ar", "cockpit", "plane"}) EXPECT_FALSE(view->program(name).exists()) << name;
   auto names = view->glObjects();
-  EXPECT_EQ(names.framebuffers.size(), 3u);  // final, scene, post-process: no shadow or AR target
+  EXPECT_EQ(names.framebuffers.size(), 2u);  // final and scene: no edge, shadow or AR target
 }
 
 // A valley around the observer: hills rising to 1200 m towards every side.
@@ -192,8 +193,8 @@ TEST_F(GlFixture, TearDownDeletesEveryObject) {
   renderFrame(*view);
   auto names = view->glObjects();
   EXPECT_EQ(names.buffers.size(), 9u + 2);
-  EXPECT_EQ(names.textures.size(), 3u + 5 + 2);  // targets, sky/sprite/moon/atlas/noise, landscape
-  EXPECT_EQ(names.programs.size(), 8u);
+  EXPECT_EQ(names.textures.size(), 2u + 5 + 2);  // scene targets, sky/sprite/moon/atlas/noise, landscape
+  EXPECT_EQ(names.programs.size(), 8u);  // with the landscape program's plain sunlit variant
   EXPECT_EQ(names.shaders.size(), 16u);
   view.reset();  // the test keeps the context alive to look
   ASSERT_TRUE(surface->makeCurrent());

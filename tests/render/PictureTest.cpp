@@ -62,6 +62,7 @@ struct PictureFixture : ::testing::Test {
     surface = render::makeSurfacelessSurface();
     if (!surface) return nullptr;
     auto s = rendertest::plainSettings();
+    s.useLight = lit;
     s.texCount = 2;
     s.lod = lod;
     s.lodTolerance = lodTolerance;
@@ -118,6 +119,7 @@ struct PictureFixture : ::testing::Test {
     return {(ndc.x * 0.5f + 0.5f) * kW, (0.5f - ndc.y * 0.5f) * kH};
   }
 
+  bool lit = true;
   testsupport::TempDir dir;
   std::shared_ptr<render::SurfacelessSurface> surface;
   std::unique_ptr<OpenGLView> view;
@@ -243,6 +245,50 @@ TEST_F(PictureFixture, NearRidgeHidesTheFarOneJustBehindIt) {
   }
 }
 
+TEST_F(PictureFixture, SkyObjectsBehindARidgeStayHiddenAndThoseAboveItShine) {
+  // At night, a ridge 6 km ahead whose crest stands 7.6° up; stars and the moon on both sides of it.
+  // Sky objects lie on the sky whatever their distance: those behind the ridge's outline stay
+  // hidden even when placed nearer than the ridge.
+  struct Case {
+    const char* what;
+    glm::vec3 at;
+    bool star, seen;
+  };
+  const Case cases[] = {{"star above the crest", {-2000, 5000, -21000}, true, true},
+                        {"star behind the ridge", {0, 1000, -21000}, true, false},
+                        {"near star behind the ridge", {0, 143, -3000}, true, false},
+                        {"near moon behind the ridge", {214, 129, -3000}, false, false}};
+  for (const Case& c : cases) {
+    auto sky = rendertest::smallSky();
+    sky.stars = {0, 0, 0, 1};  // only the orb marker
+    sky.starsSize = 1;
+    sky.moonVertices = {0, -20000, 0, 9};  // under the ground
+    if (c.star) {
+      sky.stars = {c.at.x, c.at.y, c.at.z, 7, 0, 0, 0, 1};
+      sky.starsSize = 2;
+    } else {
+      sky.moonVertices = {c.at.x, c.at.y, c.at.z, 9};
+    }
+    ASSERT_TRUE(make(1, sky));
+    add(0, makeBlock(0, -6000, 8000, 201, [](float, float z) { return ridge(z, -6000, 800); }));
+    view->state().altitude = 0;
+    sun(-30, 330, 23);
+    Picture p = frame();
+    const glm::vec2 where = skyPixel(c.at);
+    const int x = static_cast<int>(where.x), y = static_cast<int>(where.y);
+    ASSERT_TRUE(x > 5 && x < kW - 5 && y > 5 && y < kH - 5) << c.what;
+    float brightest = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) brightest = std::max(brightest, p.luma(x + dx, y + dy));
+    // The object against what lies 12 pixels to its side (sky or ridge).
+    const float contrast = brightest - p.luma(x + 12, y);
+    if (c.seen)
+      EXPECT_GT(contrast, 60) << c.what;
+    else
+      EXPECT_LT(std::fabs(contrast), 6) << c.what;
+  }
+}
+
 TEST_F(PictureFixture, AtSunsetTheWestSlopeIsBrighterThanTheEastSlope) {
   // A ridge running north-south far to the west of the scene's origin, beyond where a point light
   // standing for the sun would be: only light from the sun's direction lights its west side.
@@ -275,6 +321,56 @@ TEST_F(PictureFixture, TorchLightsTheTerrainAtNight) {
   s.lightTouch_y = 1e6f;  // the torch far away
   const float dark = frame().mean(0, kH - 15, kW, kH);
   EXPECT_GT(lit, dark * 1.25f) << lit << " " << dark;
+}
+
+// The valley with the normal data of its slopes, as a normal map gives them.
+rendertest::Block valleyWithNormals() {
+  auto block = makeBlock(0, -6000, 12000, 61, valley);
+  for (size_t v = 0; v + 7 <= block.vertices.size(); v += 7) {
+    const float x = block.vertices[v], z = block.vertices[v + 2], e = 1;
+    const glm::vec3 n = glm::normalize(glm::vec3(-(valley(x + e, z) - valley(x - e, z)) / (2 * e), 1,
+                                                 -(valley(x, z + e) - valley(x, z - e)) / (2 * e)));
+    block.vertices[v + 5] = n.x;
+    block.vertices[v + 6] = n.z;
+  }
+  return block;
+}
+
+TEST_F(PictureFixture, TheTerrainProgramWithoutNightAndDesignPartsIsTakenOnlyWhereThePictureIsTheSame) {
+  struct Case {
+    const char* what;
+    bool lit, normals;
+    float elevation, displayMode, fogAbove;  // fog level above the lowest point, metres
+    bool plain;
+  };
+  const Case cases[] = {
+      {"real mode by day", true, true, 40, 0, -1, true},
+      {"unlit, without normals", false, false, 40, 0, -1, true},
+      {"lit without vertex normals", true, false, 40, 0, -1, false},
+      {"design mode", true, true, 40, 1, -1, false},
+      {"dusk, the torch on", true, true, -4, 0, -1, false},
+      {"valley fog", true, true, 40, 0, 60, false},
+  };
+  for (const Case& c : cases) {
+    lit = c.lit;
+    ASSERT_TRUE(make(1));
+    add(0, c.normals ? valleyWithNormals() : makeBlock(0, -6000, 12000, 61, valley));
+    auto& s = view->state();
+    s.altitude = 305;
+    s.lightTouch_y = 305 + 7000;
+    sun(c.elevation, 200, c.elevation > 0 ? 12 : 19);
+    s.displayMode = c.displayMode;
+    s.fogAltitude = c.fogAbove < 0 ? 0 : s.minY + c.fogAbove;
+    EXPECT_EQ(view->plainSunlitTerrain(), c.plain) << c.what;
+    if (!c.plain) continue;
+    const Picture plain = frame();
+    view->usePlainSunlitLandscape = false;
+    const Picture full = frame();
+    EXPECT_TRUE(plain.px == full.px) << c.what;
+    // Not a picture of nothing: terrain below, sky above.
+    EXPECT_GT(std::fabs(plain.mean(0, 0, kW, 10) - plain.mean(0, kH - 20, kW, kH)), 10) << c.what;
+  }
+  lit = true;
 }
 
 TEST_F(PictureFixture, LevelsOfDetailMoveTheSkylineNoMoreThanTheirToleranceWithFarFewerTriangles) {
