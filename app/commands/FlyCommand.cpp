@@ -160,6 +160,13 @@ int runFlySnapshot(const flight::PlaneTrack& track, const app::CommonOptions& op
 // game mode and the view lands on the observer; the plane then sets off along the opening view
 // direction. Prints the boost earned (free flight) or the orbs placed and collected (quiz), the
 // time flown and the crashes.
+// The game's sound files are all readable; else each unreadable one is named on stderr.
+bool soundFilesReadable() {
+  auto unreadable = flight::unreadableSoundFiles();
+  for (const auto& file : unreadable) std::fprintf(stderr, "error: cannot read the sound file \"%s\"\n", file.c_str());
+  return unreadable.empty();
+}
+
 int runOpenGame(int game, const app::CommonOptions& options) {
   const char* name = game == flight::kGameQuiz ? "quiz" : "free";
   if (g_fly.track) {
@@ -206,12 +213,7 @@ int runOpenGame(int game, const app::CommonOptions& options) {
     return app::kExitUsage;
 #endif
   }
-  auto unreadable = flight::unreadableSoundFiles();
-  if (!unreadable.empty()) {
-    for (const auto& file : unreadable)
-      std::fprintf(stderr, "error: cannot read the sound file \"%s\"\n", file.c_str());
-    return app::kExitUsage;
-  }
+  if (!soundFilesReadable()) return app::kExitUsage;
 
   auto& loop = platform::RunLoop::main();
   loop.setManualClock(true);
@@ -340,12 +342,7 @@ int runFly(const app::CommonOptions& common) {
 #endif
   }
 
-  auto unreadable = flight::unreadableSoundFiles();
-  if (!unreadable.empty()) {
-    for (const auto& file : unreadable)
-      std::fprintf(stderr, "error: cannot read the sound file \"%s\"\n", file.c_str());
-    return app::kExitUsage;
-  }
+  if (!soundFilesReadable()) return app::kExitUsage;
 
   bool dateError = false;
   if (g_fly.window) {

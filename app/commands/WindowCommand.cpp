@@ -172,14 +172,18 @@ int runWindow(const app::CommonOptions& options) {
     started = loop.now();
     prepared = false;
   };
-  // The panorama ends: its screens first, then every GL object of its renderer.
-  auto closePanorama = [&] {
+  // The window's own screens over the panorama go before the panorama ends.
+  auto closeScreens = [&] {
     windowAr.leave();
     finder.reset();
     detailView.reset();
 #ifdef PANORAMA_WITH_QUIZ
     quiz.reset();
 #endif
+  };
+  // The panorama ends: its screens first, then every GL object of its renderer.
+  auto closePanorama = [&] {
+    closeScreens();
     sessionPtr->close();
     sessionPtr.reset();
   };
@@ -265,14 +269,16 @@ int runWindow(const app::CommonOptions& options) {
   auto overlay = [&] {
     app::beginImGuiFrame(runner ? scriptPointer : std::nullopt);
     if (!sessionPtr) menu.draw(width, height, loop.now());
-    if (flightRun) flightRun->draw(loop.now());
+    if (flightRun)
+      flightRun->draw(loop.now());
     else if (sessionPtr) {
       auto& session = *sessionPtr;
       auto& controller = session.controller();
       if (app::drawLoadingScreen(controller.loadingScreen, loop.now() - started, controller.disableGesture))
         controller.loadingHintButtonClicked();
       // Search or the map over the panorama: only their screen takes input.
-      if (prepared && finder && finder->open()) finder->draw(width, height);
+      if (prepared && finder && finder->open())
+        finder->draw(width, height);
       else if (prepared && controller.loadingScreen.hidden && session.modes()) {
         const int minutes = session.minutesOfDay();
         const std::string time = render::RenderModes::timeText(minutes / 60, minutes % 60);
@@ -505,12 +511,7 @@ int runWindow(const app::CommonOptions& options) {
       // The window's own screens go before the panorama ends, as for "back".
       const auto [latitude, longitude] = *reloadAt;
       reloadAt.reset();
-      windowAr.leave();
-      finder.reset();
-      detailView.reset();
-#ifdef PANORAMA_WITH_QUIZ
-      quiz.reset();
-#endif
+      closeScreens();
       session.restartAt(latitude, longitude);
       panoramaEnded();
       return;
@@ -555,7 +556,8 @@ app::Registrar registrar{app::Command{
           "Click or press space to start. Drag between the edge strips to look around, drag the left strip "
           "to change the altitude and the right strip to change the time of day; wheel or Ctrl+drag zooms; "
           "arrows turn, +/- zoom, PgUp/PgDn altitude, [ ] time of day, W walks forward, m switches real / "
-          "design / night design, r enters or leaves AR over the camera picture (at the position of --lat/--lon or the located one), t AR on a table (in AR +/- or the wheel zoom, p freezes "
+          "design / night design, r enters or leaves AR over the camera picture (at the position of --lat/--lon or the "
+          "located one), t AR on a table (in AR +/- or the wheel zoom, p freezes "
           "the picture), g starts the "
           "\"where is\" quiz on the places of the current kind (click the marker of the place asked), V flies to "
           "the centre point's 360° view (Backspace leaves it), a double click moves there, F searches a place by "
