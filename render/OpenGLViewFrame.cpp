@@ -13,10 +13,14 @@
 
 #include "render/BlockSelection.h"
 #include "render/OpenGLView.h"
+#include "terrain/SkylineChunks.h"
 
 namespace render {
 
 namespace {
+
+// How far below the skyline, in pixels, a chunk's highest point must stay for the coarser tolerance.
+constexpr float kSkylineMarginPixels = 2;
 
 void store(float* out, const glm::mat4& m) { std::memcpy(out, glm::value_ptr(m), 16 * sizeof(float)); }
 
@@ -465,6 +469,13 @@ void OpenGLView::drawBlocksByLevel() {
   };
   std::vector<BlockDraw> blocks;
   blocks.reserve(drawnBlocks_.size());
+  // The chunks in the view, then which of them may reach the skyline: those get the finer
+  // tolerance, so that the outline against the sky stays where the full mesh puts it.
+  struct ChunkInView {
+    size_t block;
+    const terrain::MeshChunk* chunk;
+  };
+  std::vector<ChunkInView> inView;
   for (int i : drawnBlocks_) {
     if (indiceSize_[i] <= 0 || !vertexBuffer_landscape_[i]) continue;
     BlockDraw draw{0, i, {}};
@@ -472,28 +483,42 @@ void OpenGLView::drawBlocksByLevel() {
       const terrain::MeshBounds& b = meshsFrustum_[i];
       const float dx = b.centre[0] - eye[0], dy = b.centre[1] - eye[1], dz = b.centre[2] - eye[2];
       draw.distance = std::max(0.0f, std::sqrt(dx * dx + dy * dy + dz * dz) - b.radius);
-    } else {
-      draw.distance = std::numeric_limits<float>::max();
-      for (const terrain::MeshChunk& chunk : lodChunks_[i]) {
-        if (cullChunks) {
-          float centre[3], r2 = 0;
-          for (int k = 0; k < 3; ++k) {
-            centre[k] = (chunk.low[k] + chunk.high[k]) / 2;
-            r2 += (chunk.high[k] - centre[k]) * (chunk.high[k] - centre[k]);
-          }
-          if (!frustum_.isSphereInFrustum(centre[0], centre[1] - s.altitude, centre[2], std::sqrt(r2))) continue;
-        }
-        const int level = terrain::chooseLevel(chunk, eye, pixelsPerRadian, settings_.lodTolerance);
-        const float distance = terrain::distanceToChunk(chunk, eye);
-        draw.chunks.push_back({distance, chunk.first[level], chunk.count[level]});
-        draw.distance = std::min(draw.distance, distance);
-      }
-      if (draw.chunks.empty()) continue;
-      std::sort(draw.chunks.begin(), draw.chunks.end(),
-                [](const ChunkDraw& a, const ChunkDraw& b) { return a.distance < b.distance; });
+      blocks.push_back(std::move(draw));
+      continue;
     }
+    bool any = false;
+    for (const terrain::MeshChunk& chunk : lodChunks_[i]) {
+      if (cullChunks) {
+        float centre[3], r2 = 0;
+        for (int k = 0; k < 3; ++k) {
+          centre[k] = (chunk.low[k] + chunk.high[k]) / 2;
+          r2 += (chunk.high[k] - centre[k]) * (chunk.high[k] - centre[k]);
+        }
+        if (!frustum_.isSphereInFrustum(centre[0], centre[1] - s.altitude, centre[2], std::sqrt(r2))) continue;
+      }
+      inView.push_back({blocks.size(), &chunk});
+      any = true;
+    }
+    if (!any) continue;
+    draw.distance = std::numeric_limits<float>::max();
     blocks.push_back(std::move(draw));
   }
+  std::vector<const terrain::MeshChunk*> chunks(inView.size());
+  for (size_t k = 0; k < inView.size(); ++k) chunks[k] = inView[k].chunk;
+  const std::vector<char> skyline =
+      terrain::chunksReachingSkyline(chunks, eye, 1 / pixelsPerRadian, kSkylineMarginPixels / pixelsPerRadian);
+  for (size_t k = 0; k < inView.size(); ++k) {
+    const terrain::MeshChunk& chunk = *inView[k].chunk;
+    const float tolerance = skyline[k] ? settings_.lodSkylineTolerance : settings_.lodTolerance;
+    const int level = terrain::chooseLevel(chunk, eye, pixelsPerRadian, tolerance);
+    const float distance = terrain::distanceToChunk(chunk, eye);
+    BlockDraw& draw = blocks[inView[k].block];
+    draw.chunks.push_back({distance, chunk.first[level], chunk.count[level]});
+    draw.distance = std::min(draw.distance, distance);
+  }
+  for (BlockDraw& draw : blocks)
+    std::sort(draw.chunks.begin(), draw.chunks.end(),
+              [](const ChunkDraw& a, const ChunkDraw& b) { return a.distance < b.distance; });
   std::stable_sort(blocks.begin(), blocks.end(),
                    [](const BlockDraw& a, const BlockDraw& b) { return a.distance < b.distance; });
   blockDrawOrder_.clear();

@@ -29,9 +29,11 @@ struct RendererSettings {
   bool showDayLight = false;
   bool summerTexture = true;
   // Levels of detail: each chunk of a terrain block drawn with the coarsest vertex spacing whose
-  // height error stays within `lodTolerance` pixels; off draws every block whole at full detail.
+  // height error stays within `lodTolerance` pixels, or `lodSkylineTolerance` for the chunks that
+  // may reach the skyline; off draws every block whole at full detail.
   bool lod = true;
-  float lodTolerance = 4.0f;
+  float lodTolerance = 8.0f;
+  float lodSkylineTolerance = 1.0f;
 
   static RendererSettings fromManager();
 };

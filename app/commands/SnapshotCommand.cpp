@@ -33,7 +33,8 @@ struct SnapshotOptions {
   std::string mode;
   bool slope = false, daylight = false;
   std::string lod = "on";
-  float lodPixels = 4.0f;
+  float lodPixels = 8.0f;
+  float lodSkylinePixels = 1.0f;
   int benchmark = 0;
   std::string skylinePath;
   std::optional<int> descentStep;  // the view at this step of the descent (0: on the observer)
@@ -112,6 +113,10 @@ int runSnapshot(const app::CommonOptions& options) {
     std::fprintf(stderr, "error: --lod-pixels must lie above 0 and at most 64\n");
     return app::kExitUsage;
   }
+  if (!(g_snapshot.lodSkylinePixels > 0 && g_snapshot.lodSkylinePixels <= 64)) {
+    std::fprintf(stderr, "error: --lod-skyline-pixels must lie above 0 and at most 64\n");
+    return app::kExitUsage;
+  }
   if (g_snapshot.benchmark < 0 || g_snapshot.benchmark > 100000) {
     std::fprintf(stderr, "error: --benchmark must be a number of frames between 0 and 100000\n");
     return app::kExitUsage;
@@ -161,6 +166,7 @@ int runSnapshot(const app::CommonOptions& options) {
   app::PanoramaSession session(surface, g_snapshot.width, g_snapshot.height, 1.0f);
   session.levelsOfDetail = g_snapshot.lod == "on";
   session.levelOfDetailTolerance = g_snapshot.lodPixels;
+  session.levelOfDetailSkylineTolerance = g_snapshot.lodSkylinePixels;
   session.open(static_cast<float>(*options.latitude), static_cast<float>(*options.longitude), date);
   while (!session.ready() && !session.ended() && loop.pendingCount() > 0) loop.runFor(0.5);
   if (!session.ready() || !session.view()) {
@@ -219,7 +225,9 @@ app::Registrar registrar{app::Command{
       cli.add_option("--lod", g_snapshot.lod,
                      "Terrain levels of detail: on (default) or off (every block whole at full detail)");
       cli.add_option("--lod-pixels", g_snapshot.lodPixels,
-                     "Height error in pixels that a coarser level of detail may make (default 4)");
+                     "Height error in pixels that a coarser level of detail may make (default 8)");
+      cli.add_option("--lod-skyline-pixels", g_snapshot.lodSkylinePixels,
+                     "The same for the terrain that may reach the skyline (default 1)");
       cli.add_option("--skyline", g_snapshot.skylinePath,
                      "Write, per picture column, the first row from the top where terrain shows (JSON)");
       cli.add_option("--benchmark", g_snapshot.benchmark,

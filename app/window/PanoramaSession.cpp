@@ -38,6 +38,7 @@ void PanoramaSession::open(float latitude, float longitude, std::optional<platfo
     if (resolution_) settings.resolution = *resolution_;
     settings.lod = levelsOfDetail;
     settings.lodTolerance = levelOfDetailTolerance;
+    settings.lodSkylineTolerance = levelOfDetailSkylineTolerance;
     auto view = std::make_unique<render::OpenGLView>(surface_, width_, height_, creation, settings);
     view_ = view.get();
     view_->setSkyLightHandler([this](const engine::SkyUpdate& sky) { applySky(sky); });

@@ -56,7 +56,7 @@ struct PictureFixture : ::testing::Test {
 
   // A renderer with `blocks` block slots, a green texture 0 and a red texture 1, and the given sky.
   OpenGLView* make(int blocks, engine::RendererCreation creation = rendertest::smallSky(), bool lod = true,
-                   int width = kW, int height = kH, float lodTolerance = 4) {
+                   int width = kW, int height = kH, float lodTolerance = 4, float lodSkylineTolerance = 1) {
     modes.reset();
     view.reset();
     surface = render::makeSurfacelessSurface();
@@ -66,6 +66,7 @@ struct PictureFixture : ::testing::Test {
     s.texCount = 2;
     s.lod = lod;
     s.lodTolerance = lodTolerance;
+    s.lodSkylineTolerance = lodSkylineTolerance;
     creation.meshSize = blocks;
     view = std::make_unique<OpenGLView>(surface, width, height, creation, s);
     view->createLandscapeTexture(0, rendertest::greenImage(64, 64), 64, 64, blocks);
@@ -373,10 +374,11 @@ TEST_F(PictureFixture, TheTerrainProgramWithoutNightAndDesignPartsIsTakenOnlyWhe
   lit = true;
 }
 
-TEST_F(PictureFixture, LevelsOfDetailMoveTheSkylineNoMoreThanTheirToleranceWithFarFewerTriangles) {
+TEST_F(PictureFixture, LevelsOfDetailMoveTheSkylineNoMoreThanTheirSkylineToleranceWithFarFewerTriangles) {
   // 3 × 3 tile-sized blocks of rough terrain (216 × 216 vertices 37.7 m apart, bumps of 60 m every
   // 90 m on top of the hills), looking over the far blocks from the middle one, in four directions,
-  // on a picture of 640 × 360 (the levels' tolerance is in pixels of the picture).
+  // on a picture of 640 × 360 (the levels' tolerances are in pixels of the picture). The terrain
+  // that may reach the skyline keeps its own tolerance whatever the others get.
   const float block = 215 * 37.73f;
   auto rough = [](float x, float z) {
     return 1500 + 900 * std::sin(x / 2300) * std::cos(z / 1900) + 400 * std::sin((x + z) / 700) +
@@ -384,13 +386,14 @@ TEST_F(PictureFixture, LevelsOfDetailMoveTheSkylineNoMoreThanTheirToleranceWithF
   };
   struct Run {
     bool lod;
-    float tolerance;
+    float tolerance, skylineTolerance;
     std::vector<int> skyline;
     long triangles = 0;
   };
-  Run runs[] = {{false, 0, {}}, {true, 1, {}}, {true, 4, {}}};
+  Run runs[] = {{false, 0, 0, {}}, {true, 1, 1, {}}, {true, 4, 4, {}}, {true, 4, 1, {}}, {true, 8, 1, {}}};
   for (Run& run : runs) {
-    ASSERT_TRUE(make(9, rendertest::smallSky(), run.lod, 640, 360, run.tolerance));
+    ASSERT_TRUE(make(9, rendertest::smallSky(), run.lod, 640, 360, run.lod ? run.tolerance : 4,
+                     run.lod ? run.skylineTolerance : 1));
     for (int b = 0; b < 9; ++b) add(b, makeBlock((b % 3 - 1) * block, (b / 3 - 1) * block, block, 216, rough));
     auto& s = view->state();
     s.altitude = rough(0, 0) + 5;
@@ -408,16 +411,19 @@ TEST_F(PictureFixture, LevelsOfDetailMoveTheSkylineNoMoreThanTheirToleranceWithF
   for (int row : full.skyline)
     if (row < 360) ++terrainColumns;
   EXPECT_GT(terrainColumns, static_cast<int>(full.skyline.size()) * 9 / 10);  // the skyline is in the picture
-  for (const Run& run : {runs[1], runs[2]}) {
+  for (size_t k = 1; k < std::size(runs); ++k) {
+    const Run& run = runs[k];
     ASSERT_EQ(run.skyline.size(), full.skyline.size());
     int worst = 0;
     for (size_t i = 0; i < full.skyline.size(); ++i)
       worst = std::max(worst, std::abs(full.skyline[i] - run.skyline[i]));
-    EXPECT_LE(worst, static_cast<int>(run.tolerance)) << run.tolerance << " px";
+    EXPECT_LE(worst, static_cast<int>(run.skylineTolerance)) << run.tolerance << "/" << run.skylineTolerance << " px";
     EXPECT_LT(run.triangles * 3, full.triangles * 2)
-        << run.tolerance << " px: " << run.triangles << " of " << full.triangles;
+        << run.tolerance << "/" << run.skylineTolerance << " px: " << run.triangles << " of " << full.triangles;
   }
   EXPECT_LT(runs[2].triangles * 3, full.triangles) << runs[2].triangles << " of " << full.triangles;
+  // Where the skyline keeps 1 px, a coarser tolerance for the rest still saves triangles.
+  EXPECT_LT(runs[4].triangles, runs[3].triangles);
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+// Which chunks may reach the skyline: a chunk stays under it only where nearer or farther terrain
+// is sure to rise higher in every direction the chunk spans.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "terrain/SkylineChunks.h"
+
+using namespace terrain;
+
+namespace {
+
+MeshChunk box(float x0, float x1, float z0, float z1, float low, float high) {
+  MeshChunk c;
+  c.low[0] = x0, c.high[0] = x1;
+  c.low[1] = low, c.high[1] = high;
+  c.low[2] = z0, c.high[2] = z1;
+  return c;
+}
+
+std::vector<char> reaching(const std::vector<MeshChunk>& chunks, const float eye[3], float margin = 0) {
+  std::vector<const MeshChunk*> pointers;
+  for (const MeshChunk& c : chunks) pointers.push_back(&c);
+  return chunksReachingSkyline(pointers, eye, 0.001f, margin);
+}
+
+}  // namespace
+
+// The eye stands 500 m high at the origin. A ridge 1 km east (x 900 … 1100, z −500 … 500) whose
+// lowest point is 1000 m is seen at least atan(500 / 1208) ≈ 22.5° up across its whole width.
+TEST(SkylineChunks, TerrainBehindAHigherRidgeStaysUnderTheSkylineAndTheRestMayReachIt) {
+  const float eye[3] = {0, 500, 0};
+  const MeshChunk ridge = box(900, 1100, -500, 500, 1000, 1200);
+  struct Case {
+    const char* what;
+    MeshChunk chunk;
+    bool reaches;
+  };
+  const Case cases[] = {
+      // 2000 m at 5 km east: at most atan(1500 / 5000) ≈ 16.7° up, under the ridge.
+      {"lower peak behind the ridge", box(5000, 5200, -100, 100, 1800, 2000), false},
+      // 2700 m at 5 km: up to atan(2200 / 5000) ≈ 23.7°, above what the ridge is sure to reach.
+      {"higher peak behind the ridge", box(5000, 5200, -100, 100, 1800, 2700), true},
+      // In front of the ridge and low: under it as well.
+      {"meadow before the ridge", box(300, 500, -50, 50, 400, 450), false},
+      // Partly beside the ridge (z up to 3 km at 5 km east: directions the ridge does not cover).
+      {"peak reaching past the ridge's end", box(5000, 5200, 400, 3000, 1800, 2000), true},
+      // West, where nothing stands.
+      {"low hill on the other side", box(-3000, -2800, -100, 100, 200, 300), true},
+      // The eye above it: every direction crosses it.
+      {"ground under the eye", box(-100, 100, -100, 100, 400, 450), true},
+  };
+  for (const Case& c : cases) {
+    const std::vector<char> r = reaching({ridge, c.chunk}, eye);
+    EXPECT_TRUE(r[0]) << c.what << ": the ridge itself";
+    EXPECT_EQ(r[1] != 0, c.reaches) << c.what;
+  }
+}
+
+// The margin keeps a chunk whose top comes close to the ridge's line among the candidates.
+TEST(SkylineChunks, AChunkWithinTheMarginBelowTheRidgeMayStillReachIt) {
+  const float eye[3] = {0, 500, 0};
+  const MeshChunk ridge = box(900, 1100, -500, 500, 1000, 1200);
+  const float ridgeAngle = std::atan2(500.0f, std::hypot(1100.0f, 500.0f));
+  // The top at 5 km seen 0.01 rad under the ridge's sure angle.
+  const float top = 500 + 5000 * std::tan(ridgeAngle - 0.01f);
+  const MeshChunk peak = box(5000, 5200, -100, 100, 1500, top);
+  EXPECT_FALSE(reaching({ridge, peak}, eye, 0.005f)[1]);
+  EXPECT_TRUE(reaching({ridge, peak}, eye, 0.02f)[1]);
+}
+
+// Directions wrap around: a ridge across the west (azimuth ±180°) hides what lies behind it too.
+TEST(SkylineChunks, ARidgeAcrossTheTurnsSeamHidesWhatIsBehindIt) {
+  const float eye[3] = {0, 500, 0};
+  const MeshChunk ridge = box(-1100, -900, -500, 500, 1000, 1200);
+  const MeshChunk behind = box(-5200, -5000, -100, 100, 1800, 2000);
+  const MeshChunk above = box(-5200, -5000, -100, 100, 1800, 2700);
+  const std::vector<char> r = reaching({ridge, behind, above}, eye);
+  EXPECT_TRUE(r[0]);
+  EXPECT_FALSE(r[1]);
+  EXPECT_TRUE(r[2]);
+}
