@@ -67,8 +67,9 @@ std::vector<char> chunksReachingSkyline(const std::vector<const MeshChunk*>& chu
     views[i] = viewOf(*chunks[i], eye);
     const ChunkView& v = views[i];
     if (v.aroundEye) continue;
-    // Only the bins whose every direction crosses the footprint.
-    for (long b = binOf(v.fromAngle) + 1; b < binOf(v.toAngle); ++b)
+    // The bins whose middle direction crosses the footprint (the picture samples the terrain at
+    // its pixels' middles too): neighbouring footprints leave no bin between them.
+    for (long b = binOf(v.fromAngle - perBin / 2) + 1; b <= binOf(v.toAngle - perBin / 2); ++b)
       guaranteed[wrap(b)] = std::max(guaranteed[wrap(b)], v.guaranteed);
   }
   for (size_t i = 0; i < chunks.size(); ++i) {

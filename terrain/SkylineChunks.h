@@ -15,7 +15,8 @@ namespace terrain {
 // everything below that angle in that direction is terrain. A chunk whose highest possible angle
 // stays more than `marginRadians` below what the chunks guarantee, in every direction it spans
 // and the neighbouring ones, lies under the skyline. Directions are cut into bins of
-// `radiansPerBin` (about a pixel of the picture). A chunk around the eye may always reach it.
+// `radiansPerBin` (about a pixel of the picture), each standing for its middle direction, as the
+// picture samples the terrain at its pixels' middles. A chunk around the eye may always reach it.
 std::vector<char> chunksReachingSkyline(const std::vector<const MeshChunk*>& chunks, const float eye[3],
                                         float radiansPerBin, float marginRadians);
 
