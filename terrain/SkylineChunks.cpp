@@ -15,7 +15,7 @@ constexpr float kPi = std::numbers::pi_v<float>;
 // guarantees and may reach.
 struct ChunkView {
   bool aroundEye = false;
-  float fromAngle = 0, toAngle = 0;  // azimuths, from ≤ to, to − from < π
+  float fromAngle = 0, toAngle = 0;   // azimuths, from ≤ to, to − from < π
   float guaranteed = 0, highest = 0;  // elevation angles
 };
 
@@ -59,7 +59,8 @@ std::vector<char> chunksReachingSkyline(const std::vector<const MeshChunk*>& chu
   const int bins = static_cast<int>(std::min(std::ceil(2 * kPi / radiansPerBin), 1.0f * (1 << 20)));
   const float perBin = 2 * kPi / static_cast<float>(bins);
   auto binOf = [&](float angle) { return static_cast<long>(std::floor((angle + kPi) / perBin)); };
-  auto wrap = [&](long bin) { return static_cast<size_t>(((bin % bins) + bins) % bins); };
+  // A span covers less than half a turn, so one turn added or taken off brings a bin in range.
+  auto wrap = [&](long bin) { return static_cast<size_t>(bin < 0 ? bin + bins : bin >= bins ? bin - bins : bin); };
 
   std::vector<ChunkView> views(chunks.size());
   std::vector<float> guaranteed(static_cast<size_t>(bins), -std::numeric_limits<float>::infinity());

@@ -31,7 +31,7 @@ struct FlightWindowSetup {
   bool autopilot = false;  // the demo pilot flies
   // Attitudes standing for a controller's motion sensor (a script's); none: the first controller
   // with a gyroscope.
-  std::shared_ptr<const platform::SensorRecording> tiltRecording;
+  std::shared_ptr<const platform::SensorRecording> tiltRecording{};
   // The game: a race on `track` (over its centre), or the orb quiz or free flight over the
   // panorama at `latitude`, `longitude`, setting off along its opening view direction.
   int planeGame = flight::kGameTrack;

@@ -149,7 +149,7 @@ class PanoramaSession {
 
   // Terrain levels of detail of the renderer made by open(): on unless set off before it loads.
   bool levelsOfDetail = true;
-  float levelOfDetailTolerance = 8.0f;  // pixels of height error a coarser level may make
+  float levelOfDetailTolerance = 8.0f;         // pixels of height error a coarser level may make
   float levelOfDetailSkylineTolerance = 1.0f;  // the same where the terrain may reach the skyline
 
  private:

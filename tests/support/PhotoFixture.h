@@ -21,8 +21,8 @@ struct PhotoTags {
   std::optional<double> latitude, longitude;  // signed degrees
   std::string dateTimeOriginal;               // "YYYY:MM:DD HH:MM:SS", "" for none
   bool exif = true;                           // false: a JPEG without any EXIF block
-  std::string thumbnailJpeg;                  // an embedded thumbnail (JPEG bytes), "" for none
-  std::string pictureJpeg;                    // the photo itself (JPEG bytes), "" for 8 x 8 grey
+  std::string thumbnailJpeg{};                // an embedded thumbnail (JPEG bytes), "" for none
+  std::string pictureJpeg{};                  // the photo itself (JPEG bytes), "" for 8 x 8 grey
 };
 
 namespace photo_detail {
