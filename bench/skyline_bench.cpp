@@ -21,15 +21,27 @@ void BM_ChunksReachingSkyline(benchmark::State& state) {
       chunk.low[2] = (r - kSide / 2) * kChunk, chunk.high[2] = chunk.low[2] + kChunk;
       const float middle = 2200 + 900 * std::sin(c / 2.3f) * std::cos(r / 3.1f);
       chunk.low[1] = middle - 400, chunk.high[1] = middle + 300;
+      // A ridge across the chunk's middle parts, lower ground on either side.
+      for (int pr = 0; pr < terrain::kChunkParts; ++pr)
+        for (int pc = 0; pc < terrain::kChunkParts; ++pc) {
+          terrain::MeshBox& part = chunk.parts[static_cast<size_t>(pr) * terrain::kChunkParts + pc];
+          const float side = kChunk / terrain::kChunkParts;
+          const bool ridge = pr == 1 || pr == 2;
+          part.low[0] = chunk.low[0] + pc * side, part.high[0] = part.low[0] + side;
+          part.low[2] = chunk.low[2] + pr * side, part.high[2] = part.low[2] + side;
+          part.low[1] = ridge ? middle : middle - 400, part.high[1] = ridge ? middle + 300 : middle;
+        }
       chunks.push_back(chunk);
     }
   std::vector<const terrain::MeshChunk*> pointers;
   for (const terrain::MeshChunk& chunk : chunks) pointers.push_back(&chunk);
+  const std::vector<float> slack(chunks.size(), 20.0f);
   const float eye[3] = {10, 2400, 10};
   const float pixelsPerRadian = 360 / std::tan(0.226f);
   long reaching = 0;
   for (auto _ : state) {
-    const std::vector<char> r = terrain::chunksReachingSkyline(pointers, eye, 1 / pixelsPerRadian, 2 / pixelsPerRadian);
+    const std::vector<char> r =
+        terrain::chunksReachingSkyline(pointers, slack, eye, 1 / pixelsPerRadian, 2 / pixelsPerRadian);
     reaching = 0;
     for (char c : r) reaching += c;
     benchmark::DoNotOptimize(reaching);

@@ -504,9 +504,17 @@ void OpenGLView::drawBlocksByLevel() {
     blocks.push_back(std::move(draw));
   }
   std::vector<const terrain::MeshChunk*> chunks(inView.size());
-  for (size_t k = 0; k < inView.size(); ++k) chunks[k] = inView[k].chunk;
-  const std::vector<char> skyline =
-      terrain::chunksReachingSkyline(chunks, eye, 1 / pixelsPerRadian, kSkylineMarginPixels / pixelsPerRadian);
+  // Each chunk's height error at the coarsest level it may get.
+  std::vector<float> slack(inView.size(), 0.0f);
+  for (size_t k = 0; k < inView.size(); ++k) {
+    const terrain::MeshChunk& chunk = *inView[k].chunk;
+    chunks[k] = &chunk;
+    const int coarsest = terrain::chooseLevel(chunk, eye, pixelsPerRadian,
+                                              std::max(settings_.lodTolerance, settings_.lodSkylineTolerance));
+    for (int level = 0; level <= coarsest; ++level) slack[k] = std::max(slack[k], chunk.error[level]);
+  }
+  const std::vector<char> skyline = terrain::chunksReachingSkyline(chunks, slack, eye, 1 / pixelsPerRadian,
+                                                                   kSkylineMarginPixels / pixelsPerRadian);
   for (size_t k = 0; k < inView.size(); ++k) {
     const terrain::MeshChunk& chunk = *inView[k].chunk;
     const float tolerance = skyline[k] ? settings_.lodSkylineTolerance : settings_.lodTolerance;

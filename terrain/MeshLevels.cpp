@@ -180,6 +180,24 @@ MeshLevels buildMeshLevels(const MeshGrid& grid, const float* vertices, bool clo
             chunk.high[k] = std::max(chunk.high[k], v[k]);
           }
         }
+      for (int pr = 0; pr < kChunkParts; ++pr)
+        for (int pc = 0; pc < kChunkParts; ++pc) {
+          MeshBox& part = chunk.parts[static_cast<size_t>(pr) * kChunkParts + pc];
+          for (int k = 0; k < 3; ++k) {
+            part.low[k] = std::numeric_limits<float>::max();
+            part.high[k] = std::numeric_limits<float>::lowest();
+          }
+          const int pr0 = r0 + (r1 - r0) * pr / kChunkParts, pr1 = r0 + (r1 - r0) * (pr + 1) / kChunkParts;
+          const int pc0 = c0 + (c1 - c0) * pc / kChunkParts, pc1 = c0 + (c1 - c0) * (pc + 1) / kChunkParts;
+          for (int r = pr0; r <= pr1; ++r)
+            for (int c = pc0; c <= pc1; ++c) {
+              const float* v = vertices + static_cast<size_t>(grid.at(r, c)) * stride;
+              for (int k = 0; k < 3; ++k) {
+                part.low[k] = std::min(part.low[k], v[k]);
+                part.high[k] = std::max(part.high[k], v[k]);
+              }
+            }
+        }
       for (int level = 0; level < kLevelCount; ++level) {
         const int step = kLevelSteps[level];
         const std::vector<int> rows = levelLines(r0, r1, step), columns = levelLines(c0, c1, step);

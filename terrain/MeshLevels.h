@@ -32,8 +32,18 @@ struct MeshGrid {
 // An empty grid when the vertices do not fill a regular grid.
 MeshGrid findMeshGrid(const float* vertices, int vertexCount, int floatsPerVertex = kVertexFloats);
 
+// A box around vertices.
+struct MeshBox {
+  float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+};
+// Parts along a chunk's side whose boxes the skyline test uses.
+inline constexpr int kChunkParts = 4;
+
 struct MeshChunk {
   float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};       // box around the chunk's vertices
+  // The chunk's grid cut into kChunkParts × kChunkParts parts, row by row: a box around each
+  // part's vertices (parts share their border vertices).
+  std::array<MeshBox, kChunkParts * kChunkParts> parts{};
   std::array<uint32_t, kLevelCount> first{}, count{};  // index range of each level in MeshLevels::indices
   std::array<float, kLevelCount> error{};              // largest height error of each level, metres
 };

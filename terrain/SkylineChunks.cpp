@@ -10,36 +10,60 @@ namespace terrain {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
+constexpr size_t kParts = kChunkParts * kChunkParts;
 
-// A chunk seen from the eye: the directions its footprint spans and the elevation angles it
-// guarantees and may reach.
-struct ChunkView {
+// atan2 by the polynomial of Abramowitz and Stegun 4.4.49 (error below 2e-8 rad, a few times
+// faster than the library's); `kAngleError` bounds it with float rounding.
+constexpr float kAngleError = 1e-5f;
+float quickAtan2(float y, float x) {
+  const float ax = std::fabs(x), ay = std::fabs(y);
+  const float big = std::max(ax, ay);
+  if (big == 0) return 0;
+  const float a = std::min(ax, ay) / big, s = a * a;
+  float r =
+      a *
+      (1 +
+       s * (-0.3333314528f +
+            s * (0.1999355085f +
+                 s * (-0.1420889944f +
+                      s * (0.1065626393f +
+                           s * (-0.0752896400f + s * (0.0429096138f + s * (-0.0161657367f + s * 0.0028662257f))))))));
+  if (ay > ax) r = kPi / 2 - r;
+  if (x < 0) r = kPi - r;
+  return y < 0 ? -r : r;
+}
+
+// A part of a chunk seen from the eye: the directions its footprint spans and the elevation
+// angles it guarantees and may reach.
+struct PartView {
   bool aroundEye = false;
   float fromAngle = 0, toAngle = 0;   // azimuths, from ≤ to, to − from < π
   float guaranteed = 0, highest = 0;  // elevation angles
 };
 
-ChunkView viewOf(const MeshChunk& chunk, const float eye[3]) {
-  ChunkView view;
-  const float x0 = chunk.low[0] - eye[0], x1 = chunk.high[0] - eye[0];
-  const float z0 = chunk.low[2] - eye[2], z1 = chunk.high[2] - eye[2];
+// `lowest` and `highest`: the heights the drawn surface over the part's footprint stays between.
+PartView viewOf(const MeshBox& part, float lowest, float highest, const float eye[3]) {
+  PartView view;
+  const float x0 = part.low[0] - eye[0], x1 = part.high[0] - eye[0];
+  const float z0 = part.low[2] - eye[2], z1 = part.high[2] - eye[2];
   if (x0 <= 0 && x1 >= 0 && z0 <= 0 && z1 >= 0) {
     view.aroundEye = true;
     return view;
   }
   const float nearX = std::max({x0, 0.0f, -x1}), nearZ = std::max({z0, 0.0f, -z1});
-  const float nearest = std::hypot(nearX, nearZ);
-  const float farthest = std::hypot(std::max(std::fabs(x0), std::fabs(x1)), std::max(std::fabs(z0), std::fabs(z1)));
-  const float low = chunk.low[1] - eye[1], high = chunk.high[1] - eye[1];
-  view.guaranteed = std::atan2(low, low >= 0 ? farthest : nearest);
-  view.highest = std::atan2(high, high >= 0 ? nearest : farthest);
+  const float farX = std::max(std::fabs(x0), std::fabs(x1)), farZ = std::max(std::fabs(z0), std::fabs(z1));
+  const float nearest = std::sqrt(nearX * nearX + nearZ * nearZ), farthest = std::sqrt(farX * farX + farZ * farZ);
+  const float low = lowest - eye[1], high = highest - eye[1];
+  // Rounded down and up by the angles' own error.
+  view.guaranteed = quickAtan2(low, low >= 0 ? farthest : nearest) - kAngleError;
+  view.highest = quickAtan2(high, high >= 0 ? nearest : farthest) + kAngleError;
   // The corners' azimuths around the centre's: the eye is outside the footprint, so they spread
   // over less than half a turn.
-  const float centre = std::atan2((z0 + z1) / 2, (x0 + x1) / 2);
+  const float centre = quickAtan2((z0 + z1) / 2, (x0 + x1) / 2);
   float from = 0, to = 0;
   for (float x : {x0, x1})
     for (float z : {z0, z1}) {
-      float d = std::atan2(z, x) - centre;
+      float d = quickAtan2(z, x) - centre;
       if (d > kPi) d -= 2 * kPi;
       if (d < -kPi) d += 2 * kPi;
       from = std::min(from, d);
@@ -52,33 +76,66 @@ ChunkView viewOf(const MeshChunk& chunk, const float eye[3]) {
 
 }  // namespace
 
-std::vector<char> chunksReachingSkyline(const std::vector<const MeshChunk*>& chunks, const float eye[3],
-                                        float radiansPerBin, float marginRadians) {
+std::vector<char> chunksReachingSkyline(const std::vector<const MeshChunk*>& chunks, const std::vector<float>& slack,
+                                        const float eye[3], float radiansPerBin, float marginRadians) {
   std::vector<char> reaching(chunks.size(), 1);
-  if (!(radiansPerBin > 0)) return reaching;
+  if (!(radiansPerBin > 0) || slack.size() != chunks.size()) return reaching;
   const int bins = static_cast<int>(std::min(std::ceil(2 * kPi / radiansPerBin), 1.0f * (1 << 20)));
   const float perBin = 2 * kPi / static_cast<float>(bins);
   auto binOf = [&](float angle) { return static_cast<long>(std::floor((angle + kPi) / perBin)); };
-  // A span covers less than half a turn, so one turn added or taken off brings a bin in range.
-  auto wrap = [&](long bin) { return static_cast<size_t>(bin < 0 ? bin + bins : bin >= bins ? bin - bins : bin); };
+  // Bins first … last, which may run past either end of the turn by less than a turn, as at most
+  // two runs of the array.
+  auto forRuns = [&](long first, long last, auto&& run) {
+    if (first > last) return;
+    if (first < 0) {
+      run(static_cast<size_t>(first + bins), static_cast<size_t>(std::min(last + bins, static_cast<long>(bins) - 1)));
+      first = 0;
+    }
+    if (last >= bins) {
+      run(static_cast<size_t>(std::max(first - bins, 0L)), static_cast<size_t>(last - bins));
+      last = bins - 1;
+    }
+    if (first <= last) run(static_cast<size_t>(first), static_cast<size_t>(last));
+  };
 
-  std::vector<ChunkView> views(chunks.size());
+  std::vector<PartView> views(chunks.size() * kParts);
   std::vector<float> guaranteed(static_cast<size_t>(bins), -std::numeric_limits<float>::infinity());
   for (size_t i = 0; i < chunks.size(); ++i) {
-    views[i] = viewOf(*chunks[i], eye);
-    const ChunkView& v = views[i];
-    if (v.aroundEye) continue;
-    // The bins whose middle direction crosses the footprint (the picture samples the terrain at
-    // its pixels' middles too): neighbouring footprints leave no bin between them.
-    for (long b = binOf(v.fromAngle - perBin / 2) + 1; b <= binOf(v.toAngle - perBin / 2); ++b)
-      guaranteed[wrap(b)] = std::max(guaranteed[wrap(b)], v.guaranteed);
+    const MeshChunk& chunk = *chunks[i];
+    for (size_t p = 0; p < kParts; ++p) {
+      // The drawn surface over a part lies within the slack of the part's own heights, and
+      // within the whole chunk's heights.
+      const MeshBox& part = chunk.parts[p];
+      const float lowest = std::max(part.low[1] - slack[i], chunk.low[1]);
+      const float highest = std::min(part.high[1] + slack[i], chunk.high[1]);
+      PartView& v = views[i * kParts + p];
+      v = viewOf(part, lowest, highest, eye);
+      if (v.aroundEye) continue;
+      // The bins whose middle direction crosses the footprint (the picture samples the terrain
+      // at its pixels' middles too), with the span narrowed by the angles' error: neighbouring
+      // footprints leave no bin between them.
+      forRuns(binOf(v.fromAngle + kAngleError - perBin / 2) + 1, binOf(v.toAngle - kAngleError - perBin / 2),
+              [&](size_t from, size_t to) {
+                float* bin = guaranteed.data();
+                for (size_t b = from; b <= to; ++b) bin[b] = std::max(bin[b], v.guaranteed);
+              });
+    }
   }
+  // The least that is guaranteed over a part's directions and their neighbours.
+  auto leastGuaranteed = [&](const PartView& v) {
+    float least = std::numeric_limits<float>::infinity();
+    forRuns(binOf(v.fromAngle - kAngleError) - 1, binOf(v.toAngle + kAngleError) + 1, [&](size_t from, size_t to) {
+      const float* bin = guaranteed.data();
+      for (size_t b = from; b <= to; ++b) least = std::min(least, bin[b]);
+    });
+    return least;
+  };
   for (size_t i = 0; i < chunks.size(); ++i) {
-    const ChunkView& v = views[i];
-    if (v.aroundEye) continue;
     bool reaches = false;
-    for (long b = binOf(v.fromAngle) - 1; b <= binOf(v.toAngle) + 1 && !reaches; ++b)
-      reaches = v.highest + marginRadians >= guaranteed[wrap(b)];
+    for (size_t p = 0; p < kParts && !reaches; ++p) {
+      const PartView& v = views[i * kParts + p];
+      reaches = v.aroundEye || v.highest + marginRadians >= leastGuaranteed(v);
+    }
     reaching[i] = reaches ? 1 : 0;
   }
   return reaching;

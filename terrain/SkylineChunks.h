@@ -9,15 +9,17 @@
 namespace terrain {
 
 // For each chunk, whether some point of it may lie on the skyline seen from `eye` (the chunks'
-// coordinates, y up), whatever level each chunk is drawn at.
-// Every direction that crosses a chunk's footprint meets terrain at least as high, in elevation
-// angle, as the chunk's lowest point seen from the footprint's least favourable distance, so
-// everything below that angle in that direction is terrain. A chunk whose highest possible angle
-// stays more than `marginRadians` below what the chunks guarantee, in every direction it spans
-// and the neighbouring ones, lies under the skyline. Directions are cut into bins of
-// `radiansPerBin` (about a pixel of the picture), each standing for its middle direction, as the
-// picture samples the terrain at its pixels' middles. A chunk around the eye may always reach it.
-std::vector<char> chunksReachingSkyline(const std::vector<const MeshChunk*>& chunks, const float eye[3],
-                                        float radiansPerBin, float marginRadians);
+// coordinates, y up), drawn at any level its `slack` allows and compared with the full mesh:
+// `slack[i]` is the largest height error of the levels chunk i may be drawn at.
+// Every direction that crosses a part's footprint (MeshChunk::parts) meets terrain at least as
+// high, in elevation angle, as the part's lowest point less the slack (never below the chunk's
+// lowest point), seen from the footprint's least favourable distance, so everything below that
+// angle in that direction is terrain. A chunk whose parts' highest possible angles stay more than
+// `marginRadians` below what the chunks guarantee, in every direction they span and the
+// neighbouring ones, lies under the skyline. Directions are cut into bins of `radiansPerBin`
+// (about a pixel of the picture), each standing for its middle direction, as the picture samples
+// the terrain at its pixels' middles. A chunk around the eye may always reach it.
+std::vector<char> chunksReachingSkyline(const std::vector<const MeshChunk*>& chunks, const std::vector<float>& slack,
+                                        const float eye[3], float radiansPerBin, float marginRadians);
 
 }  // namespace terrain

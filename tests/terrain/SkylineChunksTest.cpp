@@ -2,6 +2,7 @@
 // is sure to rise higher in every direction the chunk spans.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,18 +12,24 @@ using namespace terrain;
 
 namespace {
 
+// A chunk of even height: every part has the chunk's box.
 MeshChunk box(float x0, float x1, float z0, float z1, float low, float high) {
   MeshChunk c;
   c.low[0] = x0, c.high[0] = x1;
   c.low[1] = low, c.high[1] = high;
   c.low[2] = z0, c.high[2] = z1;
+  for (MeshBox& part : c.parts) {
+    std::copy(c.low, c.low + 3, part.low);
+    std::copy(c.high, c.high + 3, part.high);
+  }
   return c;
 }
 
-std::vector<char> reaching(const std::vector<MeshChunk>& chunks, const float eye[3], float margin = 0) {
+std::vector<char> reaching(const std::vector<MeshChunk>& chunks, const float eye[3], float margin = 0,
+                           float slack = 0) {
   std::vector<const MeshChunk*> pointers;
   for (const MeshChunk& c : chunks) pointers.push_back(&c);
-  return chunksReachingSkyline(pointers, eye, 0.001f, margin);
+  return chunksReachingSkyline(pointers, std::vector<float>(chunks.size(), slack), eye, 0.001f, margin);
 }
 
 }  // namespace
@@ -80,4 +87,28 @@ TEST(SkylineChunks, ARidgeAcrossTheTurnsSeamHidesWhatIsBehindIt) {
   EXPECT_TRUE(r[0]);
   EXPECT_FALSE(r[1]);
   EXPECT_TRUE(r[2]);
+}
+
+// A ridge inside a chunk that also holds a deep valley: the ridge's parts hide what lies behind
+// them though the chunk's lowest point would not, as long as the chunk's level keeps the ridge.
+TEST(SkylineChunks, ARidgeWithinAChunkHidesWhatIsBehindItAsLongAsItsLevelKeepsTheRidge) {
+  const float eye[3] = {0, 500, 0};
+  // 900 … 1100 m east; the parts nearer the eye (x 900 … 1000) lie in a valley at 0 … 100 m, the
+  // farther ones (x 1000 … 1100) form the ridge at 1000 … 1200 m.
+  MeshChunk ridge = box(900, 1100, -500, 500, 0, 1200);
+  for (int r = 0; r < kChunkParts; ++r)
+    for (int c = 0; c < kChunkParts; ++c) {
+      MeshBox& part = ridge.parts[static_cast<size_t>(r) * kChunkParts + c];
+      const bool valley = c < kChunkParts / 2;
+      const float z0 = -500 + 1000.0f * r / kChunkParts, z1 = -500 + 1000.0f * (r + 1) / kChunkParts;
+      part = valley ? MeshBox{{900, 0, z0}, {1000, 100, z1}} : MeshBox{{1000, 1000, z0}, {1100, 1200, z1}};
+    }
+  // 2000 m at 5 km east: at most atan(1500 / 5000) ≈ 16.7° up; the ridge is at least
+  // atan(500 / 1208) ≈ 22.5° up, while the chunk's lowest point (0 m) guarantees nothing.
+  const MeshChunk behind = box(5000, 5200, -100, 100, 1800, 2000);
+  EXPECT_FALSE(reaching({ridge, behind}, eye)[1]);
+  // A level that may lower the ridge by 300 m leaves only atan(200 / 1208) ≈ 9.4° sure.
+  EXPECT_TRUE(reaching({ridge, behind}, eye, 0, 300)[1]);
+  // The chunk's box alone would not hide it.
+  EXPECT_TRUE(reaching({box(900, 1100, -500, 500, 0, 1200), behind}, eye)[1]);
 }
