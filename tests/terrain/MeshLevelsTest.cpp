@@ -225,3 +225,40 @@ TEST(MeshLevelsTest, VerticesOffAGridGiveNoGrid) {
   EXPECT_FALSE(findMeshGrid(missing.data(), 35).valid());  // a hole in the last row
   EXPECT_FALSE(findMeshGrid(nullptr, 0).valid());
 }
+
+// The parts of a chunk: each holds its share of the chunk's grid (about a quarter of each side)
+// and every vertex of the chunk lies in one of their boxes.
+TEST(MeshLevelsTest, EveryVertexOfAChunkLiesInTheBoxOfOneOfItsSmallParts) {
+  struct Case {
+    int rows, columns, chunkCells;
+  };
+  const Case cases[] = {{218, 216, kChunkCells}, {41, 37, 20}, {12, 12, 54}};
+  for (const auto& k : cases) {
+    auto height = [](int r, int c) { return static_cast<float>(hills(c, r)); };
+    auto vertices = gridVertices(k.rows, k.columns, height);
+    MeshGrid grid = findMeshGrid(vertices.data(), k.rows * k.columns);
+    ASSERT_TRUE(grid.valid());
+    MeshLevels levels = buildMeshLevels(grid, vertices.data(), false, kVertexFloats, k.chunkCells);
+    for (size_t ci = 0; ci < levels.chunks.size(); ++ci) {
+      SCOPED_TRACE(testing::Message() << k.rows << "x" << k.columns << " chunk " << ci);
+      const MeshChunk& chunk = levels.chunks[ci];
+      const int c0 = std::lround((chunk.low[0] + 500) / 30), c1 = std::lround((chunk.high[0] + 500) / 30);
+      const int r0 = std::lround((chunk.low[2] - 200) / 30), r1 = std::lround((chunk.high[2] - 200) / 30);
+      for (const MeshBox& part : chunk.parts) {
+        EXPECT_LE(part.high[0] - part.low[0], 30.0f * ((c1 - c0 + kChunkParts - 1) / kChunkParts) + 0.01f);
+        EXPECT_LE(part.high[2] - part.low[2], 30.0f * ((r1 - r0 + kChunkParts - 1) / kChunkParts) + 0.01f);
+      }
+      int outside = 0;
+      for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+          const float x = c * 30.0f - 500, y = height(r, c), z = r * 30.0f + 200;
+          const bool inside = std::any_of(chunk.parts.begin(), chunk.parts.end(), [&](const MeshBox& p) {
+            return x >= p.low[0] - 0.01f && x <= p.high[0] + 0.01f && z >= p.low[2] - 0.01f &&
+                   z <= p.high[2] + 0.01f && y >= p.low[1] && y <= p.high[1];
+          });
+          if (!inside) ++outside;
+        }
+      EXPECT_EQ(outside, 0);
+    }
+  }
+}
