@@ -44,6 +44,24 @@ struct Builder {
 
   float height(int r, int c) const { return vertices[static_cast<size_t>(grid.at(r, c)) * stride + 1]; }
 
+  // The box around the grid points of [r0, r1] × [c0, c1].
+  MeshBox box(int r0, int r1, int c0, int c1) const {
+    MeshBox box;
+    for (int k = 0; k < 3; ++k) {
+      box.low[k] = std::numeric_limits<float>::max();
+      box.high[k] = std::numeric_limits<float>::lowest();
+    }
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) {
+        const float* v = vertices + static_cast<size_t>(grid.at(r, c)) * stride;
+        for (int k = 0; k < 3; ++k) {
+          box.low[k] = std::min(box.low[k], v[k]);
+          box.high[k] = std::max(box.high[k], v[k]);
+        }
+      }
+    return box;
+  }
+
   // One triangle of grid points (row, column), turned to the block's sense.
   void triangle(int r0, int c0, int r1, int c1, int r2, int c2) {
     // Signed area in (x, z) = (column, row).
@@ -168,36 +186,14 @@ MeshLevels buildMeshLevels(const MeshGrid& grid, const float* vertices, bool clo
     for (size_t b = 0; b + 1 < columnChunks.size(); ++b) {
       const int r0 = rowChunks[a], r1 = rowChunks[a + 1], c0 = columnChunks[b], c1 = columnChunks[b + 1];
       MeshChunk chunk;
-      for (int k = 0; k < 3; ++k) {
-        chunk.low[k] = std::numeric_limits<float>::max();
-        chunk.high[k] = std::numeric_limits<float>::lowest();
-      }
-      for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c) {
-          const float* v = vertices + static_cast<size_t>(grid.at(r, c)) * stride;
-          for (int k = 0; k < 3; ++k) {
-            chunk.low[k] = std::min(chunk.low[k], v[k]);
-            chunk.high[k] = std::max(chunk.high[k], v[k]);
-          }
-        }
+      const MeshBox whole = builder.box(r0, r1, c0, c1);
+      std::copy(whole.low, whole.low + 3, chunk.low);
+      std::copy(whole.high, whole.high + 3, chunk.high);
       for (int pr = 0; pr < kChunkParts; ++pr)
-        for (int pc = 0; pc < kChunkParts; ++pc) {
-          MeshBox& part = chunk.parts[static_cast<size_t>(pr) * kChunkParts + pc];
-          for (int k = 0; k < 3; ++k) {
-            part.low[k] = std::numeric_limits<float>::max();
-            part.high[k] = std::numeric_limits<float>::lowest();
-          }
-          const int pr0 = r0 + (r1 - r0) * pr / kChunkParts, pr1 = r0 + (r1 - r0) * (pr + 1) / kChunkParts;
-          const int pc0 = c0 + (c1 - c0) * pc / kChunkParts, pc1 = c0 + (c1 - c0) * (pc + 1) / kChunkParts;
-          for (int r = pr0; r <= pr1; ++r)
-            for (int c = pc0; c <= pc1; ++c) {
-              const float* v = vertices + static_cast<size_t>(grid.at(r, c)) * stride;
-              for (int k = 0; k < 3; ++k) {
-                part.low[k] = std::min(part.low[k], v[k]);
-                part.high[k] = std::max(part.high[k], v[k]);
-              }
-            }
-        }
+        for (int pc = 0; pc < kChunkParts; ++pc)
+          chunk.parts[static_cast<size_t>(pr) * kChunkParts + pc] =
+              builder.box(r0 + (r1 - r0) * pr / kChunkParts, r0 + (r1 - r0) * (pr + 1) / kChunkParts,
+                          c0 + (c1 - c0) * pc / kChunkParts, c0 + (c1 - c0) * (pc + 1) / kChunkParts);
       for (int level = 0; level < kLevelCount; ++level) {
         const int step = kLevelSteps[level];
         const std::vector<int> rows = levelLines(r0, r1, step), columns = levelLines(c0, c1, step);
