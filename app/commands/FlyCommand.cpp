@@ -156,10 +156,6 @@ int runFlySnapshot(const flight::PlaneTrack& track, const app::CommonOptions& op
 }
 #endif
 
-// The orb quiz or free flight over the panorama at --lat/--lon: the panorama loads as in plane
-// game mode and the view lands on the observer; the plane then sets off along the opening view
-// direction. Prints the boost earned (free flight) or the orbs placed and collected (quiz), the
-// time flown and the crashes.
 // The game's sound files are all readable; else each unreadable one is named on stderr.
 bool soundFilesReadable() {
   auto unreadable = flight::unreadableSoundFiles();
@@ -167,6 +163,10 @@ bool soundFilesReadable() {
   return unreadable.empty();
 }
 
+// The orb quiz or free flight over the panorama at --lat/--lon: the panorama loads as in plane
+// game mode and the view lands on the observer; the plane then sets off along the opening view
+// direction. Prints the boost earned (free flight) or the orbs placed and collected (quiz), the
+// time flown and the crashes.
 int runOpenGame(int game, const app::CommonOptions& options) {
   const char* name = game == flight::kGameQuiz ? "quiz" : "free";
   if (g_fly.track) {
