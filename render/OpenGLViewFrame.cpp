@@ -460,12 +460,13 @@ void OpenGLView::drawBlocksByLevel() {
   const bool cullChunks = !s.drawARGameLandscape && !s.drawFullLandscape;
   struct ChunkDraw {
     float distance;
-    uint32_t first, count;
+    terrain::ChunkRanges ranges;
   };
   struct BlockDraw {
     float distance;
     int block;
     std::vector<ChunkDraw> chunks;
+    std::vector<int> levels;  // built level of each chunk of the block, -1 where it is not drawn
   };
   std::vector<BlockDraw> blocks;
   blocks.reserve(drawnBlocks_.size());
@@ -478,7 +479,7 @@ void OpenGLView::drawBlocksByLevel() {
   std::vector<ChunkInView> inView;
   for (int i : drawnBlocks_) {
     if (indiceSize_[i] <= 0 || !vertexBuffer_landscape_[i]) continue;
-    BlockDraw draw{0, i, {}};
+    BlockDraw draw{0, i, {}, {}};
     if (lodChunks_[i].empty()) {
       const terrain::MeshBounds& b = meshsFrustum_[i];
       const float dx = b.centre[0] - eye[0], dy = b.centre[1] - eye[1], dz = b.centre[2] - eye[2];
@@ -501,6 +502,7 @@ void OpenGLView::drawBlocksByLevel() {
     }
     if (!any) continue;
     draw.distance = std::numeric_limits<float>::max();
+    draw.levels.assign(lodChunks_[i].size(), -1);
     blocks.push_back(std::move(draw));
   }
   std::vector<const terrain::MeshChunk*> chunks(inView.size());
@@ -518,10 +520,17 @@ void OpenGLView::drawBlocksByLevel() {
   for (size_t k = 0; k < inView.size(); ++k) {
     const terrain::MeshChunk& chunk = *inView[k].chunk;
     const float tolerance = skyline[k] ? settings_.lodSkylineTolerance : settings_.lodTolerance;
-    const int level = terrain::chooseLevel(chunk, eye, pixelsPerRadian, tolerance);
-    const float distance = terrain::distanceToChunk(chunk, eye);
     BlockDraw& draw = blocks[inView[k].block];
-    draw.chunks.push_back({distance, chunk.first[level], chunk.count[level]});
+    const int level = terrain::chooseLevel(chunk, eye, pixelsPerRadian, tolerance);
+    draw.levels[chunkIndex(draw.block, chunk)] = chunk.built[level];
+  }
+  // Each side at the finer level of the two chunks that meet there.
+  for (const ChunkInView& view : inView) {
+    BlockDraw& draw = blocks[view.block];
+    const size_t index = chunkIndex(draw.block, *view.chunk);
+    const float distance = terrain::distanceToChunk(*view.chunk, eye);
+    const auto sides = terrain::sideLevels(lodChunks_[draw.block], draw.levels, index);
+    draw.chunks.push_back({distance, terrain::chunkRanges(*view.chunk, draw.levels[index], sides)});
     draw.distance = std::min(draw.distance, distance);
   }
   for (BlockDraw& draw : blocks)
@@ -541,12 +550,19 @@ void OpenGLView::drawBlocksByLevel() {
       continue;
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lodIndexBuffer_[i]);
-    for (const ChunkDraw& chunk : draw.chunks) {
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(chunk.count), GL_UNSIGNED_INT,
-                     reinterpret_cast<const void*>(static_cast<intptr_t>(chunk.first) * 4));
-      trianglesDrawn_ += chunk.count / 3;
-    }
+    for (const ChunkDraw& chunk : draw.chunks)
+      for (int r = 0; r < chunk.ranges.size; ++r) {
+        const terrain::IndexRange& range = chunk.ranges.range[static_cast<size_t>(r)];
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<intptr_t>(range.first) * 4));
+        trianglesDrawn_ += range.count / 3;
+      }
   }
+}
+
+// The place of `chunk` among the chunks of `block`.
+size_t OpenGLView::chunkIndex(int block, const terrain::MeshChunk& chunk) const {
+  return static_cast<size_t>(&chunk - lodChunks_[static_cast<size_t>(block)].data());
 }
 
 // The full-screen quad of the final pass (position and texture coordinate).

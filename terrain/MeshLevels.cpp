@@ -82,11 +82,12 @@ struct Builder {
     triangle(r0, c0, r1, c1, r0, c1);
   }
 
-  // Triangles between an outer edge that keeps every grid point and an inner line of coarse
-  // points, both running along `alongRows` (a row line: columns vary) or a column line.
+  // Triangles between an outer line of points (`outer`, from corner to corner) and an inner line
+  // of coarse points, both running along a row line (columns vary, `alongRow`) or a column line.
   // Points are (line, position); the two lines are parallel, so advancing by position gives a
   // strip without overlaps.
-  void zipper(int outerLine, int outerFrom, int outerTo, int innerLine, const std::vector<int>& inner, bool alongRow) {
+  void zipper(int outerLine, const std::vector<int>& outer, int innerLine, const std::vector<int>& inner,
+              bool alongRow) {
     auto point = [&](int line, int pos, int& r, int& c) {
       if (alongRow) {
         r = line;
@@ -96,17 +97,16 @@ struct Builder {
         c = line;
       }
     };
-    int i = outerFrom;
-    size_t j = 0;
-    while (i < outerTo || j + 1 < inner.size()) {
+    size_t i = 0, j = 0;
+    while (i + 1 < outer.size() || j + 1 < inner.size()) {
       int ra, ca, rb, cb, rc, cc;
-      if (j + 1 >= inner.size() || (i < outerTo && i + 1 <= inner[j + 1])) {
-        point(outerLine, i, ra, ca);
-        point(outerLine, i + 1, rb, cb);
+      if (j + 1 >= inner.size() || (i + 1 < outer.size() && outer[i + 1] <= inner[j + 1])) {
+        point(outerLine, outer[i], ra, ca);
+        point(outerLine, outer[i + 1], rb, cb);
         point(innerLine, inner[j], rc, cc);
         ++i;
       } else {
-        point(outerLine, i, ra, ca);
+        point(outerLine, outer[i], ra, ca);
         point(innerLine, inner[j], rb, cb);
         point(innerLine, inner[j + 1], rc, cc);
         ++j;
@@ -198,33 +198,92 @@ MeshLevels buildMeshLevels(const MeshGrid& grid, const float* vertices, bool clo
         const int step = kLevelSteps[level];
         const std::vector<int> rows = levelLines(r0, r1, step), columns = levelLines(c0, c1, step);
         const uint32_t first = static_cast<uint32_t>(levels.indices.size());
-        if (level == 0) {
-          for (int r = r0; r < r1; ++r)
-            for (int c = c0; c < c1; ++c) builder.cell(r, c, r + 1, c + 1);
-        } else if (rows.size() < 4 || columns.size() < 4) {
+        if (level > 0 && (rows.size() < 4 || columns.size() < 4)) {
           // Too small for this step: the finer level stands in.
           chunk.first[level] = chunk.first[level - 1];
           chunk.count[level] = chunk.count[level - 1];
+          chunk.interiorCount[level] = chunk.interiorCount[level - 1];
           chunk.error[level] = chunk.error[level - 1];
+          chunk.built[level] = chunk.built[level - 1];
           continue;
+        }
+        chunk.built[level] = level;
+        if (level == 0) {
+          for (int r = r0; r < r1; ++r)
+            for (int c = c0; c < c1; ++c) builder.cell(r, c, r + 1, c + 1);
+          chunk.interiorCount[0] = static_cast<uint32_t>(levels.indices.size()) - first;
         } else {
           const size_t n = rows.size(), m = columns.size();
           for (size_t i = 1; i + 2 < n; ++i)
             for (size_t j = 1; j + 2 < m; ++j) builder.cell(rows[i], columns[j], rows[i + 1], columns[j + 1]);
+          chunk.interiorCount[level] = static_cast<uint32_t>(levels.indices.size()) - first;
           const std::vector<int> innerColumns(columns.begin() + 1, columns.end() - 1);
           const std::vector<int> innerRows(rows.begin() + 1, rows.end() - 1);
-          builder.zipper(r0, c0, c1, rows[1], innerColumns, true);
-          builder.zipper(r1, c0, c1, rows[n - 2], innerColumns, true);
-          builder.zipper(c0, r0, r1, columns[1], innerRows, false);
-          builder.zipper(c1, r0, r1, columns[m - 2], innerRows, false);
+          // The sides at the level itself right after the interior, so that the whole chunk is one
+          // range; then the sides at each finer level.
+          for (int sideLevel = level; sideLevel >= 0; --sideLevel) {
+            const int sideStep = kLevelSteps[sideLevel];
+            const std::vector<int> outerColumns = levelLines(c0, c1, sideStep);
+            const std::vector<int> outerRows = levelLines(r0, r1, sideStep);
+            for (int side = 0; side < kChunkSides; ++side) {
+              const uint32_t sideFirst = static_cast<uint32_t>(levels.indices.size());
+              switch (side) {
+                case kNorthSide: builder.zipper(r0, outerColumns, rows[1], innerColumns, true); break;
+                case kSouthSide: builder.zipper(r1, outerColumns, rows[n - 2], innerColumns, true); break;
+                case kWestSide: builder.zipper(c0, outerRows, columns[1], innerRows, false); break;
+                default: builder.zipper(c1, outerRows, columns[m - 2], innerRows, false); break;
+              }
+              const uint32_t sideCount = static_cast<uint32_t>(levels.indices.size()) - sideFirst;
+              chunk.sides[level][side][sideLevel] = {sideFirst, sideCount};
+            }
+            if (sideLevel == level) chunk.count[level] = static_cast<uint32_t>(levels.indices.size()) - first;
+          }
         }
         chunk.first[level] = first;
-        chunk.count[level] = static_cast<uint32_t>(levels.indices.size()) - first;
+        if (level == 0) chunk.count[0] = chunk.interiorCount[0];
         chunk.error[level] = level == 0 ? 0.0f : builder.error(rows, columns);
       }
+      const int index = static_cast<int>(a * (columnChunks.size() - 1) + b);
+      const int columnsOfChunks = static_cast<int>(columnChunks.size() - 1);
+      if (a > 0) chunk.neighbour[kNorthSide] = index - columnsOfChunks;
+      if (a + 2 < rowChunks.size()) chunk.neighbour[kSouthSide] = index + columnsOfChunks;
+      if (b > 0) chunk.neighbour[kWestSide] = index - 1;
+      if (b + 2 < columnChunks.size()) chunk.neighbour[kEastSide] = index + 1;
       levels.chunks.push_back(chunk);
     }
   return levels;
+}
+
+ChunkRanges chunkRanges(const MeshChunk& chunk, int level, const std::array<int, kChunkSides>& sideLevels) {
+  ChunkRanges ranges;
+  level = std::clamp(level, 0, kLevelCount - 1);
+  auto add = [&](IndexRange r) {
+    if (r.count == 0) return;
+    IndexRange* last = ranges.size > 0 ? &ranges.range[static_cast<size_t>(ranges.size) - 1] : nullptr;
+    if (last && last->first + last->count == r.first) last->count += r.count;
+    else ranges.range[static_cast<size_t>(ranges.size++)] = r;
+  };
+  if (level == 0) {
+    add({chunk.first[0], chunk.count[0]});
+    return ranges;
+  }
+  add({chunk.first[level], chunk.interiorCount[level]});
+  for (int side = 0; side < kChunkSides; ++side)
+    add(chunk.sides[level][side][std::clamp(sideLevels[static_cast<size_t>(side)], 0, level)]);
+  return ranges;
+}
+
+std::array<int, kChunkSides> sideLevels(const std::vector<MeshChunk>& chunks, const std::vector<int>& levels,
+                                        size_t index) {
+  std::array<int, kChunkSides> sides{};
+  const int own = levels[index];
+  for (int side = 0; side < kChunkSides; ++side) {
+    const int n = chunks[index].neighbour[static_cast<size_t>(side)];
+    if (n == kNoNeighbour) sides[static_cast<size_t>(side)] = 0;
+    else if (levels[static_cast<size_t>(n)] < 0) sides[static_cast<size_t>(side)] = own;
+    else sides[static_cast<size_t>(side)] = std::min(own, levels[static_cast<size_t>(n)]);
+  }
+  return sides;
 }
 
 float distanceToChunk(const MeshChunk& chunk, const float eye[3]) {

@@ -1,9 +1,10 @@
 #pragma once
 // Levels of detail over a terrain block's vertices. The block's vertices stay as they are; coarser
 // triangle lists reuse every 2nd, 4th or 8th vertex. A block is cut into square chunks, each of
-// which can be drawn at its own level: a chunk's outer edge always keeps every vertex, so that
-// chunks and blocks of different levels meet without cracks, and the coarse interior is joined to
-// that edge by a strip of triangles.
+// which can be drawn at its own level. A coarse chunk is its interior and four side strips that
+// join the interior to the chunk's edge; each side can be drawn at the chunk's level or any finer
+// one, so that two chunks meet on the vertices of the finer of their levels, without cracks. The
+// sides on a block's border keep every vertex, as blocks do not know each other's levels.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -39,13 +40,33 @@ struct MeshBox {
 // Parts along a chunk's side whose boxes the skyline test uses.
 inline constexpr int kChunkParts = 4;
 
+// A range of MeshLevels::indices.
+struct IndexRange {
+  uint32_t first = 0, count = 0;
+};
+
+// A chunk's sides: its first and last row, its first and last column.
+enum ChunkSide { kNorthSide, kSouthSide, kWestSide, kEastSide };
+inline constexpr int kChunkSides = 4;
+inline constexpr int kNoNeighbour = -1;
+
 struct MeshChunk {
-  float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};       // box around the chunk's vertices
+  float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};  // box around the chunk's vertices
   // The chunk's grid cut into kChunkParts × kChunkParts parts, row by row: a box around each
   // part's vertices (parts share their border vertices).
   std::array<MeshBox, kChunkParts * kChunkParts> parts{};
-  std::array<uint32_t, kLevelCount> first{}, count{};  // index range of each level in MeshLevels::indices
-  std::array<float, kLevelCount> error{};              // largest height error of each level, metres
+  // The whole chunk at each level with its sides at the same level: its interior first, then the
+  // four side strips. Level 0 is the full mesh and has no separate sides.
+  std::array<uint32_t, kLevelCount> first{}, count{};
+  std::array<uint32_t, kLevelCount> interiorCount{};
+  // sides[level][side][sideLevel]: the strip joining the level's interior to the side's vertices of
+  // sideLevel (≤ level); empty for level 0.
+  std::array<std::array<std::array<IndexRange, kLevelCount>, kChunkSides>, kLevelCount> sides{};
+  // The level whose lists each level uses: a chunk too small for a level draws the next finer one.
+  std::array<int, kLevelCount> built{};
+  std::array<float, kLevelCount> error{};  // largest height error of each level, metres
+  // The chunk of the same block across each side (its place in MeshLevels::chunks), or kNoNeighbour.
+  std::array<int, kChunkSides> neighbour{kNoNeighbour, kNoNeighbour, kNoNeighbour, kNoNeighbour};
 };
 
 struct MeshLevels {
@@ -53,6 +74,20 @@ struct MeshLevels {
   std::vector<MeshChunk> chunks;
   bool empty() const { return chunks.empty(); }
 };
+
+// The index ranges that draw `chunk` at its built level `level` with each side at the built level
+// `sideLevels[side]` (clamped to `level`), ranges that follow each other merged.
+struct ChunkRanges {
+  std::array<IndexRange, 1 + kChunkSides> range{};
+  int size = 0;
+};
+ChunkRanges chunkRanges(const MeshChunk& chunk, int level, const std::array<int, kChunkSides>& sideLevels);
+
+// The built level of each side of the chunk `index` drawn at built level `levels[index]`: the finer
+// of its own and its neighbour's level; its own where the neighbour is not drawn (a level below 0)
+// and level 0 on the block's border. `levels` holds one entry per chunk of the block.
+std::array<int, kChunkSides> sideLevels(const std::vector<MeshChunk>& chunks, const std::vector<int>& levels,
+                                        size_t index);
 
 // Every level of every chunk of the grid. `clockwise` is the turning sense of the block's own
 // triangles seen in (x, z), so that the levels face the same way. A chunk too small for a level

@@ -1,6 +1,6 @@
 // Levels of detail over a block's vertices: the grid is recovered from the mesh builder's own
-// blocks, level 0 is the block's mesh, every level of every chunk tiles the chunk exactly with the
-// chunk's outer edge kept whole (so any mix of levels closes), and the level choice.
+// blocks, level 0 is the block's mesh, every level of every chunk tiles the chunk exactly with its
+// sides at any finer level, any mix of levels closes, and the level choice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,7 +104,53 @@ TEST(MeshLevelsTest, GridOfABuilderBlockAndItsFullLevelIsTheBlocksOwnMesh) {
   for (const auto& chunk : levels.chunks) EXPECT_EQ(chunk.error[0], 0.0f);
 }
 
-TEST(MeshLevelsTest, EveryLevelTilesItsChunkAndKeepsTheChunkEdgeWhole) {
+namespace {
+
+// Grid lines from `from` to `to` every `step`, `to` included.
+std::vector<int> linesEvery(int from, int to, int step) {
+  std::vector<int> lines;
+  for (int v = from; v < to; v += step) lines.push_back(v);
+  lines.push_back(to);
+  return lines;
+}
+
+// Checks that the triangles of `ranges` have one turning, tile a rectangle of `area` square metres
+// and that the edges used by one triangle only are exactly `border`.
+void expectTiling(const MeshLevels& levels, const std::vector<IndexRange>& ranges, const std::vector<float>& vertices,
+                  bool clockwise, double area, const std::set<std::pair<uint32_t, uint32_t>>& border) {
+  double sum = 0;
+  std::map<std::pair<uint32_t, uint32_t>, int> edges;
+  for (const IndexRange& range : ranges) {
+    ASSERT_EQ(range.count % 3, 0u);
+    const uint32_t* idx = levels.indices.data() + range.first;
+    for (size_t t = 0; t < range.count; t += 3) {
+      const float* a = &vertices[idx[t] * kVertexFloats];
+      const float* b = &vertices[idx[t + 1] * kVertexFloats];
+      const float* c = &vertices[idx[t + 2] * kVertexFloats];
+      const double s = (b[0] - a[0]) * (c[2] - a[2]) - (b[2] - a[2]) * (c[0] - a[0]);
+      EXPECT_EQ(s < 0, clockwise);
+      sum += std::fabs(s) / 2;
+      for (int e = 0; e < 3; ++e) ++edges[std::minmax(idx[t + e], idx[t + (e + 1) % 3])];
+    }
+  }
+  // Same turning for every triangle and areas adding up to the rectangle: no overlap, no hole.
+  EXPECT_NEAR(sum, area, 1.0);
+  std::set<std::pair<uint32_t, uint32_t>> outline;
+  for (const auto& [edge, uses] : edges) {
+    EXPECT_LE(uses, 2);
+    if (uses == 1) outline.insert(edge);
+  }
+  EXPECT_EQ(outline, border);
+}
+
+std::vector<IndexRange> rangesOf(const ChunkRanges& r) { return {r.range.begin(), r.range.begin() + r.size}; }
+
+}  // namespace
+
+// Each level of each chunk, its sides at its own level, at every finer one and mixed: the
+// triangles tile the chunk, and its outline runs through the points of each side's level, so that
+// a neighbour drawing that side at the same level shares it exactly.
+TEST(MeshLevelsTest, EveryLevelTilesItsChunkWithEachSideAtAnyFinerLevel) {
   struct Case {
     int rows, columns, chunkCells;
   };
@@ -122,45 +168,115 @@ TEST(MeshLevelsTest, EveryLevelTilesItsChunkAndKeepsTheChunkEdgeWhole) {
         // The chunk's rectangle in grid lines, from its box.
         const int c0 = std::lround((chunk.low[0] + 500) / 30), c1 = std::lround((chunk.high[0] + 500) / 30);
         const int r0 = std::lround((chunk.low[2] - 200) / 30), r1 = std::lround((chunk.high[2] - 200) / 30);
-        std::set<std::pair<uint32_t, uint32_t>> border;
-        for (int c = c0; c < c1; ++c) {
-          border.insert(std::minmax(grid.at(r0, c), grid.at(r0, c + 1)));
-          border.insert(std::minmax(grid.at(r1, c), grid.at(r1, c + 1)));
-        }
-        for (int r = r0; r < r1; ++r) {
-          border.insert(std::minmax(grid.at(r, c0), grid.at(r + 1, c0)));
-          border.insert(std::minmax(grid.at(r, c1), grid.at(r + 1, c1)));
-        }
+        // The chunk's outline with each side through the points of its level.
+        auto outline = [&](const std::array<int, kChunkSides>& sides) {
+          std::set<std::pair<uint32_t, uint32_t>> border;
+          auto along = [&](int side, bool row, int line, int from, int to) {
+            const std::vector<int> points = linesEvery(from, to, kLevelSteps[sides[side]]);
+            for (size_t p = 0; p + 1 < points.size(); ++p)
+              border.insert(row ? std::minmax(grid.at(line, points[p]), grid.at(line, points[p + 1]))
+                                : std::minmax(grid.at(points[p], line), grid.at(points[p + 1], line)));
+          };
+          along(kNorthSide, true, r0, c0, c1);
+          along(kSouthSide, true, r1, c0, c1);
+          along(kWestSide, false, c0, r0, r1);
+          along(kEastSide, false, c1, r0, r1);
+          return border;
+        };
         for (int level = 0; level < kLevelCount; ++level) {
-          SCOPED_TRACE(testing::Message() << k.rows << "x" << k.columns << " chunk " << ci << " level " << level
-                                          << (clockwise ? " cw" : " ccw"));
-          const uint32_t* idx = levels.indices.data() + chunk.first[level];
-          const size_t n = chunk.count[level];
-          ASSERT_GT(n, 0u);
-          // Same turning for every triangle, areas adding up to the chunk's rectangle: no overlap,
-          // no hole.
-          double area = 0;
-          std::map<std::pair<uint32_t, uint32_t>, int> edges;
-          for (size_t t = 0; t < n; t += 3) {
-            const float* a = &vertices[idx[t] * kVertexFloats];
-            const float* b = &vertices[idx[t + 1] * kVertexFloats];
-            const float* c = &vertices[idx[t + 2] * kVertexFloats];
-            const double s = (b[0] - a[0]) * (c[2] - a[2]) - (b[2] - a[2]) * (c[0] - a[0]);
-            EXPECT_EQ(s < 0, clockwise);
-            area += std::fabs(s) / 2;
-            for (int e = 0; e < 3; ++e) ++edges[std::minmax(idx[t + e], idx[t + (e + 1) % 3])];
+          const int built = chunk.built[level];
+          ASSERT_LE(built, level);
+          EXPECT_EQ(chunk.count[level], chunk.count[built]);
+          std::vector<std::array<int, kChunkSides>> patterns;
+          for (int s = 0; s <= built; ++s) patterns.push_back({s, s, s, s});
+          patterns.push_back({0, built, built / 2, std::max(built - 1, 0)});
+          for (const auto& sides : patterns) {
+            SCOPED_TRACE(testing::Message() << k.rows << "x" << k.columns << " chunk " << ci << " level " << level
+                                            << " sides " << sides[0] << sides[1] << sides[2] << sides[3]
+                                            << (clockwise ? " cw" : " ccw"));
+            const ChunkRanges ranges = chunkRanges(chunk, built, sides);
+            ASSERT_GT(ranges.size, 0);
+            // Level 0 has no sides of its own; a level drawn with its own sides is a single range.
+            if (built == 0 || sides == std::array<int, kChunkSides>{built, built, built, built}) {
+              ASSERT_EQ(ranges.size, 1);
+              EXPECT_EQ(ranges.range[0].first, chunk.first[built]);
+              EXPECT_EQ(ranges.range[0].count, chunk.count[built]);
+            }
+            const std::array<int, kChunkSides> drawn =
+                built == 0 ? std::array<int, kChunkSides>{0, 0, 0, 0} : sides;
+            expectTiling(levels, rangesOf(ranges), vertices, clockwise, double(r1 - r0) * (c1 - c0) * 900.0,
+                         outline(drawn));
           }
-          EXPECT_NEAR(area, double(r1 - r0) * (c1 - c0) * 900.0, 1.0);
-          // Edges used by one triangle only are exactly the chunk's border, every grid step of it.
-          std::set<std::pair<uint32_t, uint32_t>> outline;
-          for (const auto& [edge, uses] : edges) {
-            EXPECT_LE(uses, 2);
-            if (uses == 1) outline.insert(edge);
-          }
-          EXPECT_EQ(outline, border);
         }
       }
     }
+  }
+}
+
+// A whole block with its chunks at mixed levels, each side at the finer level of the two chunks
+// meeting there: one closed surface whose outline is the block's border, every grid step of it.
+TEST(MeshLevelsTest, AnyMixOfLevelsClosesTheBlock) {
+  const int rows = 218, columns = 216;
+  auto vertices = gridVertices(rows, columns, [](int r, int c) { return static_cast<float>(hills(c, r)); });
+  MeshGrid grid = findMeshGrid(vertices.data(), rows * columns);
+  ASSERT_TRUE(grid.valid());
+  MeshLevels levels = buildMeshLevels(grid, vertices.data(), false);
+  ASSERT_EQ(levels.chunks.size(), 64u);
+  std::set<std::pair<uint32_t, uint32_t>> border;
+  for (int c = 0; c + 1 < columns; ++c) {
+    border.insert(std::minmax(grid.at(0, c), grid.at(0, c + 1)));
+    border.insert(std::minmax(grid.at(rows - 1, c), grid.at(rows - 1, c + 1)));
+  }
+  for (int r = 0; r + 1 < rows; ++r) {
+    border.insert(std::minmax(grid.at(r, 0), grid.at(r + 1, 0)));
+    border.insert(std::minmax(grid.at(r, columns - 1), grid.at(r + 1, columns - 1)));
+  }
+  const std::function<int(size_t)> mixes[] = {
+      [](size_t) { return kLevelCount - 1; },                               // all coarsest
+      [](size_t i) { return ((i / 8 + i % 8) % 2) ? kLevelCount - 1 : 0; },  // checkerboard of full and coarsest
+      [](size_t i) { return static_cast<int>((i * 7 + i / 8) % kLevelCount); },
+      [](size_t i) { return std::min<int>(static_cast<int>(i % 8) / 2, kLevelCount - 1); },  // rising eastwards
+  };
+  size_t fewest = std::numeric_limits<size_t>::max(), most = 0;
+  for (const auto& mix : mixes) {
+    std::vector<int> built(levels.chunks.size());
+    for (size_t i = 0; i < built.size(); ++i) built[i] = levels.chunks[i].built[mix(i)];
+    std::vector<IndexRange> ranges;
+    size_t triangles = 0;
+    for (size_t i = 0; i < built.size(); ++i) {
+      const auto r = rangesOf(chunkRanges(levels.chunks[i], built[i], sideLevels(levels.chunks, built, i)));
+      for (const auto& range : r) triangles += range.count / 3;
+      ranges.insert(ranges.end(), r.begin(), r.end());
+    }
+    expectTiling(levels, ranges, vertices, false, double(rows - 1) * (columns - 1) * 900.0, border);
+    fewest = std::min(fewest, triangles);
+    most = std::max(most, triangles);
+  }
+  // All at the coarsest level, the sides between chunks coarse too: under 1/20 of the full mesh.
+  EXPECT_LT(fewest * 20, size_t(rows - 1) * (columns - 1) * 2);
+  EXPECT_GT(most, fewest);
+}
+
+// The level of each side: the finer of the two chunks, the chunk's own where its neighbour is not
+// drawn, the full level on the block's border.
+TEST(MeshLevelsTest, SideLevelsTakeTheFinerOfTwoDrawnChunks) {
+  auto vertices = gridVertices(82, 82, [](int r, int c) { return static_cast<float>(hills(c, r)); });
+  MeshGrid grid = findMeshGrid(vertices.data(), 82 * 82);
+  MeshLevels levels = buildMeshLevels(grid, vertices.data(), false);
+  ASSERT_EQ(levels.chunks.size(), 9u);  // 3 × 3, the middle one is 4
+  struct Case {
+    std::vector<int> built;
+    size_t chunk;
+    std::array<int, kChunkSides> sides;  // north, south, west, east
+  };
+  const Case cases[] = {
+      {{3, 1, 3, 2, 3, 0, 3, 3, 3}, 4, {1, 3, 2, 0}},
+      {{3, 3, 3, 3, 2, 3, 3, 3, 3}, 4, {2, 2, 2, 2}},
+      {{3, -1, 3, -1, 3, -1, 3, 1, 3}, 4, {3, 1, 3, 3}},  // neighbours not drawn
+      {{2, 3, 3, 1, 3, 3, 3, 3, 3}, 0, {0, 1, 0, 2}},     // the block's corner
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(sideLevels(levels.chunks, k.built, k.chunk), k.sides) << k.chunk;
   }
 }
 
