@@ -1,4 +1,5 @@
-// Which terrain chunks may reach the skyline, once a frame: every chunk of 49 tile-sized blocks
+// Which terrain chunks may reach the skyline (and, with argument 1, which nearer terrain hides),
+// once a frame: every chunk of 49 tile-sized blocks
 // (64 chunks of about 1 km each) of alpine heights all around the eye, as when the whole
 // landscape is drawn, at the picture resolution of a 1280 × 720 view with a 26° vertical field.
 #include <benchmark/benchmark.h>
@@ -10,7 +11,7 @@
 
 namespace {
 
-void BM_ChunksReachingSkyline(benchmark::State& state) {
+void BM_ChunkSight(benchmark::State& state) {
   constexpr int kSide = 7 * 8;    // chunks along a side
   constexpr float kChunk = 1015;  // metres
   std::vector<terrain::MeshChunk> chunks;
@@ -38,17 +39,21 @@ void BM_ChunksReachingSkyline(benchmark::State& state) {
   const std::vector<float> slack(chunks.size(), 20.0f);
   const float eye[3] = {10, 2400, 10};
   const float pixelsPerRadian = 360 / std::tan(0.226f);
-  long reaching = 0;
+  long reaching = 0, hidden = 0;
   for (auto _ : state) {
-    const std::vector<char> r =
-        terrain::chunksReachingSkyline(pointers, slack, eye, 1 / pixelsPerRadian, 2 / pixelsPerRadian);
-    reaching = 0;
-    for (char c : r) reaching += c;
+    const terrain::ChunkSight sight =
+        terrain::chunkSight(pointers, slack, eye, 1 / pixelsPerRadian, 2 / pixelsPerRadian, state.range(0) != 0);
+    reaching = hidden = 0;
+    for (size_t i = 0; i < chunks.size(); ++i) {
+      reaching += sight.reachesSkyline[i];
+      hidden += sight.hidden[i];
+    }
     benchmark::DoNotOptimize(reaching);
   }
   state.counters["chunks"] = static_cast<double>(chunks.size());
   state.counters["reaching"] = static_cast<double>(reaching);
+  state.counters["hidden"] = static_cast<double>(hidden);
 }
-BENCHMARK(BM_ChunksReachingSkyline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChunkSight)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

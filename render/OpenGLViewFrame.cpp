@@ -452,7 +452,8 @@ void OpenGLView::drawBlocksWhole() {
 
 // The selected blocks nearest first (so that the depth test spares the shading of what is hidden);
 // within a block its chunks in the view, nearest first, each at the coarsest level whose height
-// error stays within the tolerance. Blocks without levels are drawn whole.
+// error stays within the tolerance, unless nearer terrain hides it. Blocks without levels are drawn
+// whole.
 void OpenGLView::drawBlocksByLevel() {
   const FrameState& s = state_;
   const float eye[3] = {s.x, s.y + s.altitude, s.z};
@@ -515,10 +516,15 @@ void OpenGLView::drawBlocksByLevel() {
                                               std::max(settings_.lodTolerance, settings_.lodSkylineTolerance));
     for (int level = 0; level <= coarsest; ++level) slack[k] = std::max(slack[k], chunk.error[level]);
   }
-  const std::vector<char> skyline = terrain::chunksReachingSkyline(chunks, slack, eye, 1 / pixelsPerRadian,
-                                                                   kSkylineMarginPixels / pixelsPerRadian);
+  // Terrain hidden behind nearer terrain is left out while the picture is seen from the eye the
+  // test takes: not from the flight game's camera nor in AR.
+  const bool leaveHidden = settings_.occlusionCulling && cullChunks && !planeCamera_ && !s.ARMode;
+  const terrain::ChunkSight sight = terrain::chunkSight(chunks, slack, eye, 1 / pixelsPerRadian,
+                                                       kSkylineMarginPixels / pixelsPerRadian, leaveHidden);
+  const std::vector<char>& skyline = sight.reachesSkyline;
   for (size_t k = 0; k < inView.size(); ++k) {
     const terrain::MeshChunk& chunk = *inView[k].chunk;
+    if (leaveHidden && sight.hidden[k]) continue;
     const float tolerance = skyline[k] ? settings_.lodSkylineTolerance : settings_.lodTolerance;
     BlockDraw& draw = blocks[inView[k].block];
     const int level = terrain::chooseLevel(chunk, eye, pixelsPerRadian, tolerance);
@@ -528,6 +534,7 @@ void OpenGLView::drawBlocksByLevel() {
   for (const ChunkInView& view : inView) {
     BlockDraw& draw = blocks[view.block];
     const size_t index = chunkIndex(draw.block, *view.chunk);
+    if (draw.levels[index] < 0) continue;  // hidden
     const float distance = terrain::distanceToChunk(*view.chunk, eye);
     const auto sides = terrain::sideLevels(lodChunks_[draw.block], draw.levels, index);
     draw.chunks.push_back({distance, terrain::chunkRanges(*view.chunk, draw.levels[index], sides)});
@@ -541,9 +548,10 @@ void OpenGLView::drawBlocksByLevel() {
   blockDrawOrder_.clear();
   for (const BlockDraw& draw : blocks) {
     const int i = draw.block;
+    if (draw.chunks.empty() && !lodChunks_[i].empty()) continue;  // every chunk in view hidden
     bindBlock(i);
     blockDrawOrder_.push_back(i);
-    if (draw.chunks.empty()) {
+    if (lodChunks_[i].empty()) {
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_landscape_[i]);
       glDrawElements(GL_TRIANGLES, indiceSize_[i], GL_UNSIGNED_INT, nullptr);
       trianglesDrawn_ += indiceSize_[i] / 3;

@@ -34,6 +34,8 @@ struct RendererSettings {
   bool lod = true;
   float lodTolerance = 8.0f;
   float lodSkylineTolerance = 1.0f;
+  // With levels of detail: the chunks that nearer terrain hides from the observer are left out.
+  bool occlusionCulling = true;
 
   static RendererSettings fromManager();
 };

@@ -39,6 +39,7 @@ struct PartView {
   bool aroundEye = false;
   float fromAngle = 0, toAngle = 0;   // azimuths, from ≤ to, to − from < π
   float guaranteed = 0, highest = 0;  // elevation angles
+  float nearest = 0, farthest = 0;    // horizontal distances of the footprint from the eye
 };
 
 // `lowest` and `highest`: the heights the drawn surface over the part's footprint stays between.
@@ -53,6 +54,8 @@ PartView viewOf(const MeshBox& part, float lowest, float highest, const float ey
   const float nearX = std::max({x0, 0.0f, -x1}), nearZ = std::max({z0, 0.0f, -z1});
   const float farX = std::max(std::fabs(x0), std::fabs(x1)), farZ = std::max(std::fabs(z0), std::fabs(z1));
   const float nearest = std::sqrt(nearX * nearX + nearZ * nearZ), farthest = std::sqrt(farX * farX + farZ * farZ);
+  view.nearest = nearest;
+  view.farthest = farthest;
   const float low = lowest - eye[1], high = highest - eye[1];
   // Rounded down and up by the angles' own error.
   view.guaranteed = quickAtan2(low, low >= 0 ? farthest : nearest) - kAngleError;
@@ -78,8 +81,16 @@ PartView viewOf(const MeshBox& part, float lowest, float highest, const float ey
 
 std::vector<char> chunksReachingSkyline(const std::vector<const MeshChunk*>& chunks, const std::vector<float>& slack,
                                         const float eye[3], float radiansPerBin, float marginRadians) {
-  std::vector<char> reaching(chunks.size(), 1);
-  if (!(radiansPerBin > 0) || slack.size() != chunks.size()) return reaching;
+  return chunkSight(chunks, slack, eye, radiansPerBin, marginRadians, false).reachesSkyline;
+}
+
+ChunkSight chunkSight(const std::vector<const MeshChunk*>& chunks, const std::vector<float>& slack, const float eye[3],
+                      float radiansPerBin, float marginRadians, bool findHidden) {
+  ChunkSight sight;
+  sight.reachesSkyline.assign(chunks.size(), 1);
+  sight.hidden.assign(chunks.size(), 0);
+  std::vector<char>& reaching = sight.reachesSkyline;
+  if (!(radiansPerBin > 0) || slack.size() != chunks.size()) return sight;
   const int bins = static_cast<int>(std::min(std::ceil(2 * kPi / radiansPerBin), 1.0f * (1 << 20)));
   const float perBin = 2 * kPi / static_cast<float>(bins);
   auto binOf = [&](float angle) { return static_cast<long>(std::floor((angle + kPi) / perBin)); };
@@ -98,6 +109,26 @@ std::vector<char> chunksReachingSkyline(const std::vector<const MeshChunk*>& chu
     if (first <= last) run(static_cast<size_t>(first), static_cast<size_t>(last));
   };
 
+  // Raises the bins whose middle direction crosses a part's footprint (the picture samples the
+  // terrain at its pixels' middles too) to the angle it guarantees, with the span narrowed by the
+  // angles' error: neighbouring footprints leave no bin between them.
+  auto raise = [&](std::vector<float>& bins, const PartView& v) {
+    forRuns(binOf(v.fromAngle + kAngleError - perBin / 2) + 1, binOf(v.toAngle - kAngleError - perBin / 2),
+            [&](size_t from, size_t to) {
+              float* bin = bins.data();
+              for (size_t b = from; b <= to; ++b) bin[b] = std::max(bin[b], v.guaranteed);
+            });
+  };
+  // The least of the bins over a part's directions and their neighbours.
+  auto least = [&](const std::vector<float>& bins, const PartView& v) {
+    float lowest = std::numeric_limits<float>::infinity();
+    forRuns(binOf(v.fromAngle - kAngleError) - 1, binOf(v.toAngle + kAngleError) + 1, [&](size_t from, size_t to) {
+      const float* bin = bins.data();
+      for (size_t b = from; b <= to; ++b) lowest = std::min(lowest, bin[b]);
+    });
+    return lowest;
+  };
+
   std::vector<PartView> views(chunks.size() * kParts);
   std::vector<float> guaranteed(static_cast<size_t>(bins), -std::numeric_limits<float>::infinity());
   for (size_t i = 0; i < chunks.size(); ++i) {
@@ -110,35 +141,50 @@ std::vector<char> chunksReachingSkyline(const std::vector<const MeshChunk*>& chu
       const float highest = std::min(part.high[1] + slack[i], chunk.high[1]);
       PartView& v = views[i * kParts + p];
       v = viewOf(part, lowest, highest, eye);
-      if (v.aroundEye) continue;
-      // The bins whose middle direction crosses the footprint (the picture samples the terrain
-      // at its pixels' middles too), with the span narrowed by the angles' error: neighbouring
-      // footprints leave no bin between them.
-      forRuns(binOf(v.fromAngle + kAngleError - perBin / 2) + 1, binOf(v.toAngle - kAngleError - perBin / 2),
-              [&](size_t from, size_t to) {
-                float* bin = guaranteed.data();
-                for (size_t b = from; b <= to; ++b) bin[b] = std::max(bin[b], v.guaranteed);
-              });
+      if (!v.aroundEye) raise(guaranteed, v);
     }
   }
-  // The least that is guaranteed over a part's directions and their neighbours.
-  auto leastGuaranteed = [&](const PartView& v) {
-    float least = std::numeric_limits<float>::infinity();
-    forRuns(binOf(v.fromAngle - kAngleError) - 1, binOf(v.toAngle + kAngleError) + 1, [&](size_t from, size_t to) {
-      const float* bin = guaranteed.data();
-      for (size_t b = from; b <= to; ++b) least = std::min(least, bin[b]);
-    });
-    return least;
-  };
   for (size_t i = 0; i < chunks.size(); ++i) {
     bool reaches = false;
     for (size_t p = 0; p < kParts && !reaches; ++p) {
       const PartView& v = views[i * kParts + p];
-      reaches = v.aroundEye || v.highest + marginRadians >= leastGuaranteed(v);
+      reaches = v.aroundEye || v.highest + marginRadians >= least(guaranteed, v);
     }
     reaching[i] = reaches ? 1 : 0;
   }
-  return reaching;
+  if (!findHidden) return sight;
+
+  // Hidden chunks: nearest first, against the guarantees of the chunks lying wholly nearer.
+  std::vector<float> nearest(chunks.size(), 0.0f), farthest(chunks.size(), 0.0f);
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    float chunkNearest = std::numeric_limits<float>::infinity(), chunkFarthest = 0;
+    for (size_t p = 0; p < kParts; ++p) {
+      const PartView& v = views[i * kParts + p];
+      chunkNearest = std::min(chunkNearest, v.aroundEye ? 0.0f : v.nearest);
+      chunkFarthest = std::max(chunkFarthest, v.farthest);
+    }
+    nearest[i] = chunkNearest;
+    farthest[i] = chunkFarthest;
+  }
+  std::vector<size_t> order(chunks.size()), hiders(chunks.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = hiders[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return nearest[a] < nearest[b]; });
+  std::sort(hiders.begin(), hiders.end(), [&](size_t a, size_t b) { return farthest[a] < farthest[b]; });
+  std::vector<float> horizon(static_cast<size_t>(bins), -std::numeric_limits<float>::infinity());
+  size_t added = 0;
+  for (size_t i : order) {
+    for (; added < hiders.size() && farthest[hiders[added]] < nearest[i]; ++added)
+      for (size_t p = 0; p < kParts; ++p)
+        if (!views[hiders[added] * kParts + p].aroundEye) raise(horizon, views[hiders[added] * kParts + p]);
+    if (reaching[i] || added == 0) continue;  // what may reach the skyline is never hidden
+    bool hidden = true;
+    for (size_t p = 0; p < kParts && hidden; ++p) {
+      const PartView& v = views[i * kParts + p];
+      hidden = !v.aroundEye && v.highest + marginRadians < least(horizon, v);
+    }
+    sight.hidden[i] = hidden ? 1 : 0;
+  }
+  return sight;
 }
 
 }  // namespace terrain

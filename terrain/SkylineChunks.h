@@ -1,7 +1,8 @@
 #pragma once
 // Which terrain chunks may reach the skyline. Where the skyline runs, a height error of a level
 // moves the outline against the sky; below it, the same error only moves a contour over terrain.
-// So the chunks that may touch the skyline can get a finer level than the others.
+// So the chunks that may touch the skyline can get a finer level than the others; and a chunk that
+// nearer terrain hides in every direction need not be drawn at all.
 #include <vector>
 
 #include "terrain/MeshLevels.h"
@@ -21,5 +22,18 @@ namespace terrain {
 // the terrain at its pixels' middles. A chunk around the eye may always reach it.
 std::vector<char> chunksReachingSkyline(const std::vector<const MeshChunk*>& chunks, const std::vector<float>& slack,
                                         const float eye[3], float radiansPerBin, float marginRadians);
+
+// The same test, and for each chunk whether nearer terrain hides it: in every direction it spans
+// (and the neighbouring ones), parts lying wholly nearer than the chunk's nearest point guarantee
+// terrain more than `marginRadians` above the chunk's highest possible angle. A ray towards any
+// point of it then meets that nearer terrain first, as the eye stands above the terrain. Holds for
+// an eye at `eye` only, and when the hiding chunks are drawn or hidden in turn. Without
+// `findHidden`, no chunk counts as hidden.
+struct ChunkSight {
+  std::vector<char> reachesSkyline;
+  std::vector<char> hidden;
+};
+ChunkSight chunkSight(const std::vector<const MeshChunk*>& chunks, const std::vector<float>& slack, const float eye[3],
+                      float radiansPerBin, float marginRadians, bool findHidden = true);
 
 }  // namespace terrain

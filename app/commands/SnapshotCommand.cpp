@@ -35,6 +35,7 @@ struct SnapshotOptions {
   std::string lod = "on";
   float lodPixels = 8.0f;
   float lodSkylinePixels = 1.0f;
+  std::string occlusion = "on";
   int benchmark = 0;
   std::string skylinePath;
   std::optional<int> descentStep;  // the view at this step of the descent (0: on the observer)
@@ -109,6 +110,10 @@ int runSnapshot(const app::CommonOptions& options) {
     std::fprintf(stderr, "error: --lod must be on or off\n");
     return app::kExitUsage;
   }
+  if (g_snapshot.occlusion != "on" && g_snapshot.occlusion != "off") {
+    std::fprintf(stderr, "error: --occlusion must be on or off\n");
+    return app::kExitUsage;
+  }
   if (!(g_snapshot.lodPixels > 0 && g_snapshot.lodPixels <= 64)) {
     std::fprintf(stderr, "error: --lod-pixels must lie above 0 and at most 64\n");
     return app::kExitUsage;
@@ -167,6 +172,7 @@ int runSnapshot(const app::CommonOptions& options) {
   session.levelsOfDetail = g_snapshot.lod == "on";
   session.levelOfDetailTolerance = g_snapshot.lodPixels;
   session.levelOfDetailSkylineTolerance = g_snapshot.lodSkylinePixels;
+  session.occlusionCulling = g_snapshot.occlusion == "on";
   session.open(static_cast<float>(*options.latitude), static_cast<float>(*options.longitude), date);
   while (!session.ready() && !session.ended() && loop.pendingCount() > 0) loop.runFor(0.5);
   if (!session.ready() || !session.view()) {
@@ -228,6 +234,8 @@ app::Registrar registrar{app::Command{
                      "Height error in pixels that a coarser level of detail may make (default 8)");
       cli.add_option("--lod-skyline-pixels", g_snapshot.lodSkylinePixels,
                      "The same for the terrain that may reach the skyline (default 1)");
+      cli.add_option("--occlusion", g_snapshot.occlusion,
+                     "With levels of detail, leave out the terrain that nearer terrain hides: on (default) or off");
       cli.add_option("--skyline", g_snapshot.skylinePath,
                      "Write, per picture column, the first row from the top where terrain shows (JSON)");
       cli.add_option("--benchmark", g_snapshot.benchmark,

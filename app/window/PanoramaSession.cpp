@@ -39,6 +39,7 @@ void PanoramaSession::open(float latitude, float longitude, std::optional<platfo
     settings.lod = levelsOfDetail;
     settings.lodTolerance = levelOfDetailTolerance;
     settings.lodSkylineTolerance = levelOfDetailSkylineTolerance;
+    settings.occlusionCulling = occlusionCulling;
     auto view = std::make_unique<render::OpenGLView>(surface_, width_, height_, creation, settings);
     view_ = view.get();
     view_->setSkyLightHandler([this](const engine::SkyUpdate& sky) { applySky(sky); });

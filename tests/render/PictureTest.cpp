@@ -1,6 +1,6 @@
 // Pictures of small synthetic terrains on the surfaceless context: the light of the hour, the
 // night sky, the moon's place, hidden ridges, slopes at sunset, the torch, and the levels of
-// detail against the full mesh.
+// detail against the full mesh, the terrain hidden behind nearer terrain left out.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -67,6 +67,7 @@ struct PictureFixture : ::testing::Test {
     s.lod = lod;
     s.lodTolerance = lodTolerance;
     s.lodSkylineTolerance = lodSkylineTolerance;
+    s.occlusionCulling = occlusion;
     creation.meshSize = blocks;
     view = std::make_unique<OpenGLView>(surface, width, height, creation, s);
     view->createLandscapeTexture(0, rendertest::greenImage(64, 64), 64, 64, blocks);
@@ -121,6 +122,7 @@ struct PictureFixture : ::testing::Test {
   }
 
   bool lit = true;
+  bool occlusion = true;
   testsupport::TempDir dir;
   std::shared_ptr<render::SurfacelessSurface> surface;
   std::unique_ptr<OpenGLView> view;
@@ -424,6 +426,46 @@ TEST_F(PictureFixture, LevelsOfDetailMoveTheSkylineNoMoreThanTheirSkylineToleran
   EXPECT_LT(runs[2].triangles * 3, full.triangles) << runs[2].triangles << " of " << full.triangles;
   // Where the skyline keeps 1 px, a coarser tolerance for the rest still saves triangles.
   EXPECT_LT(runs[4].triangles, runs[3].triangles);
+}
+
+// Rough terrain seen from low in it, in four directions: leaving out what nearer terrain hides
+// draws fewer triangles and not one pixel differently. From the flight game's camera, which
+// stands elsewhere than the observer the test takes, nothing is left out.
+TEST_F(PictureFixture, TerrainHiddenBehindNearerTerrainIsLeftOutWithoutChangingThePicture) {
+  const float block = 215 * 37.73f;
+  auto rough = [](float x, float z) {
+    return 1500 + 900 * std::sin(x / 2300) * std::cos(z / 1900) + 400 * std::sin((x + z) / 700) +
+           60 * std::sin(x / 97) * std::cos(z / 83);
+  };
+  struct Run {
+    bool occlusion, planeCamera;
+    std::vector<std::vector<uint8_t>> pictures;
+    long triangles = 0;
+  };
+  Run runs[] = {{false, false, {}}, {true, false, {}}, {false, true, {}}, {true, true, {}}};
+  for (Run& run : runs) {
+    occlusion = run.occlusion;
+    ASSERT_TRUE(make(9, rendertest::smallSky(), true, 640, 360, 8, 1));
+    for (int b = 0; b < 9; ++b) add(b, makeBlock((b % 3 - 1) * block, (b / 3 - 1) * block, block, 216, rough));
+    auto& s = view->state();
+    s.altitude = rough(0, 0) + 5;
+    sun(30, 200, 14);
+    if (run.planeCamera)
+      view->setPlaneCamera(OpenGLView::LookAt{{-3000, 4500, -3000}, {0, 1500, 0}, {0, 1, 0}});
+    for (float yaw : {0.3f, 1.9f, 3.5f, 5.1f}) {
+      s.yaw = yaw;
+      frame();
+      run.pictures.push_back(view->readFinalPixels());
+      run.triangles += view->trianglesDrawn();
+    }
+  }
+  for (size_t i = 0; i < runs[0].pictures.size(); ++i) {
+    EXPECT_TRUE(runs[1].pictures[i] == runs[0].pictures[i]) << "direction " << i;
+    EXPECT_TRUE(runs[3].pictures[i] == runs[2].pictures[i]) << "direction " << i << " from the plane's camera";
+  }
+  // Here most triangles are near the eye, where nothing is hidden: a tenth of them at least.
+  EXPECT_LT(runs[1].triangles * 10, runs[0].triangles * 9) << runs[1].triangles << " of " << runs[0].triangles;
+  EXPECT_EQ(runs[3].triangles, runs[2].triangles);
 }
 
 }  // namespace

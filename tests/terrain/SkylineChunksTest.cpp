@@ -1,5 +1,5 @@
 // Which chunks may reach the skyline: a chunk stays under it only where nearer or farther terrain
-// is sure to rise higher in every direction the chunk spans.
+// is sure to rise higher in every direction the chunk spans; and which ones nearer terrain hides.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +32,12 @@ std::vector<char> reaching(const std::vector<MeshChunk>& chunks, const float eye
   return chunksReachingSkyline(pointers, std::vector<float>(chunks.size(), slack), eye, 0.001f, margin);
 }
 
+ChunkSight sight(const std::vector<MeshChunk>& chunks, const float eye[3], float margin = 0, float slack = 0) {
+  std::vector<const MeshChunk*> pointers;
+  for (const MeshChunk& c : chunks) pointers.push_back(&c);
+  return chunkSight(pointers, std::vector<float>(chunks.size(), slack), eye, 0.001f, margin);
+}
+
 }  // namespace
 
 // The eye stands 500 m high at the origin. A ridge 1 km east (x 900 … 1100, z −500 … 500) whose
@@ -42,27 +48,57 @@ TEST(SkylineChunks, TerrainBehindAHigherRidgeStaysUnderTheSkylineAndTheRestMayRe
   struct Case {
     const char* what;
     MeshChunk chunk;
-    bool reaches;
+    bool reaches, hidden;
   };
   const Case cases[] = {
-      // 2000 m at 5 km east: at most atan(1500 / 5000) ≈ 16.7° up, under the ridge.
-      {"lower peak behind the ridge", box(5000, 5200, -100, 100, 1800, 2000), false},
+      // 2000 m at 5 km east: at most atan(1500 / 5000) ≈ 16.7° up, under the ridge and behind it.
+      {"lower peak behind the ridge", box(5000, 5200, -100, 100, 1800, 2000), false, true},
       // 2700 m at 5 km: up to atan(2200 / 5000) ≈ 23.7°, above what the ridge is sure to reach.
-      {"higher peak behind the ridge", box(5000, 5200, -100, 100, 1800, 2700), true},
-      // In front of the ridge and low: under it as well.
-      {"meadow before the ridge", box(300, 500, -50, 50, 400, 450), false},
+      {"higher peak behind the ridge", box(5000, 5200, -100, 100, 1800, 2700), true, false},
+      // In front of the ridge and low: under the skyline, but nothing stands before it.
+      {"meadow before the ridge", box(300, 500, -50, 50, 400, 450), false, false},
       // Partly beside the ridge (z up to 3 km at 5 km east: directions the ridge does not cover).
-      {"peak reaching past the ridge's end", box(5000, 5200, 400, 3000, 1800, 2000), true},
+      {"peak reaching past the ridge's end", box(5000, 5200, 400, 3000, 1800, 2000), true, false},
       // West, where nothing stands.
-      {"low hill on the other side", box(-3000, -2800, -100, 100, 200, 300), true},
+      {"low hill on the other side", box(-3000, -2800, -100, 100, 200, 300), true, false},
       // The eye above it: every direction crosses it.
-      {"ground under the eye", box(-100, 100, -100, 100, 400, 450), true},
+      {"ground under the eye", box(-100, 100, -100, 100, 400, 450), true, false},
   };
   for (const Case& c : cases) {
     const std::vector<char> r = reaching({ridge, c.chunk}, eye);
     EXPECT_TRUE(r[0]) << c.what << ": the ridge itself";
     EXPECT_EQ(r[1] != 0, c.reaches) << c.what;
+    const ChunkSight s = sight({ridge, c.chunk}, eye);
+    EXPECT_EQ(s.reachesSkyline, r) << c.what;
+    EXPECT_FALSE(s.hidden[0]) << c.what << ": the ridge itself";
+    EXPECT_EQ(s.hidden[1] != 0, c.hidden) << c.what;
   }
+}
+
+// Only nearer terrain hides: a chunk overlapping the ridge's distances is not hidden by it, and a
+// chunk hidden by a chunk that is hidden in turn stays hidden (the nearest one stands before both).
+TEST(SkylineChunks, OnlyTerrainWhollyNearerHidesAChunk) {
+  const float eye[3] = {0, 500, 0};
+  const MeshChunk ridge = box(900, 1100, -500, 500, 1000, 1200);
+  // Low, but reaching from 1 km to 1.3 km east: partly as near as the ridge.
+  const MeshChunk overlapping = box(1000, 1300, -100, 100, 200, 300);
+  // Behind the ridge, low enough to be hidden, and high enough over its own span to hide what
+  // lies farther (its lowest point at 4 km seen atan(800 / 4012) ≈ 11.3° up).
+  const MeshChunk wall = box(4000, 4200, -300, 300, 1300, 1400);
+  const MeshChunk farther = box(9000, 9200, -100, 100, 1500, 1900);  // ≤ atan(1400 / 9000) ≈ 8.8°
+  const ChunkSight s = sight({ridge, overlapping, wall, farther}, eye);
+  EXPECT_EQ(s.hidden, (std::vector<char>{0, 0, 1, 1}));
+}
+
+// The margin keeps a chunk close under the ridge's line drawn.
+TEST(SkylineChunks, TheMarginKeepsAChunkCloseBehindTheRidgeDrawn) {
+  const float eye[3] = {0, 500, 0};
+  const MeshChunk ridge = box(900, 1100, -500, 500, 1000, 1200);
+  const float ridgeAngle = std::atan2(500.0f, std::hypot(1100.0f, 500.0f));
+  const float top = 500 + 5000 * std::tan(ridgeAngle - 0.01f);  // 0.01 rad under the ridge's sure angle
+  const MeshChunk peak = box(5000, 5200, -100, 100, 1500, top);
+  EXPECT_TRUE(sight({ridge, peak}, eye, 0.005f).hidden[1]);
+  EXPECT_FALSE(sight({ridge, peak}, eye, 0.02f).hidden[1]);
 }
 
 // The margin keeps a chunk whose top comes close to the ridge's line among the candidates.
@@ -109,6 +145,9 @@ TEST(SkylineChunks, ARidgeWithinAChunkHidesWhatIsBehindItAsLongAsItsLevelKeepsTh
   EXPECT_FALSE(reaching({ridge, behind}, eye)[1]);
   // A level that may lower the ridge by 300 m leaves only atan(200 / 1208) ≈ 9.4° sure.
   EXPECT_TRUE(reaching({ridge, behind}, eye, 0, 300)[1]);
+  // The same holds for hiding it from sight.
+  EXPECT_TRUE(sight({ridge, behind}, eye).hidden[1]);
+  EXPECT_FALSE(sight({ridge, behind}, eye, 0, 300).hidden[1]);
   // The chunk's box alone would not hide it.
   EXPECT_TRUE(reaching({box(900, 1100, -500, 500, 0, 1200), behind}, eye)[1]);
 }
