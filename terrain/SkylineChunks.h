@@ -24,8 +24,8 @@ std::vector<char> chunksReachingSkyline(const std::vector<const MeshChunk*>& chu
                                         const float eye[3], float radiansPerBin, float marginRadians);
 
 // The same test, and for each chunk whether nearer terrain hides it: in every direction it spans
-// (and the neighbouring ones), parts lying wholly nearer than the chunk's nearest point guarantee
-// terrain more than `marginRadians` above the chunk's highest possible angle. A ray towards any
+// (and the neighbouring ones), the parts of the chunks lying wholly nearer than its nearest point
+// guarantee terrain more than `marginRadians` above its highest possible angle. A ray towards any
 // point of it then meets that nearer terrain first, as the eye stands above the terrain. Holds for
 // an eye at `eye` only, and when the hiding chunks are drawn or hidden in turn. Without
 // `findHidden`, no chunk counts as hidden.

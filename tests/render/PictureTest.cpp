@@ -84,6 +84,17 @@ struct PictureFixture : ::testing::Test {
     view->initVertexArray(index, block.vertices, n, block.indices, static_cast<int>(block.indices.size()),
                           block.bounds);
   }
+  // 3 × 3 tile-sized blocks of rough terrain (216 × 216 vertices 37.7 m apart, bumps of 60 m every
+  // 90 m on top of the hills), the observer 5 m above the middle of the middle one.
+  static float rough(float x, float z) {
+    return 1500 + 900 * std::sin(x / 2300) * std::cos(z / 1900) + 400 * std::sin((x + z) / 700) +
+           60 * std::sin(x / 97) * std::cos(z / 83);
+  }
+  void addRoughField() {
+    const float block = 215 * 37.73f;
+    for (int b = 0; b < 9; ++b) add(b, makeBlock((b % 3 - 1) * block, (b / 3 - 1) * block, block, 216, rough));
+    view->state().altitude = rough(0, 0) + 5;
+  }
   // The sun at `elevation` and `azimuth` degrees (hour for the sunset tint), real mode.
   void sun(float elevation, float azimuth, int hour) {
     astro::LightValues l = astro::computeLightValues(elevation, azimuth, hour, 27000);
@@ -377,15 +388,9 @@ TEST_F(PictureFixture, TheTerrainProgramWithoutNightAndDesignPartsIsTakenOnlyWhe
 }
 
 TEST_F(PictureFixture, LevelsOfDetailMoveTheSkylineNoMoreThanTheirSkylineToleranceWithFarFewerTriangles) {
-  // 3 × 3 tile-sized blocks of rough terrain (216 × 216 vertices 37.7 m apart, bumps of 60 m every
-  // 90 m on top of the hills), looking over the far blocks from the middle one, in four directions,
+  // The rough field, looking over the far blocks from the middle one, in four directions,
   // on a picture of 640 × 360 (the levels' tolerances are in pixels of the picture). The terrain
   // that may reach the skyline keeps its own tolerance whatever the others get.
-  const float block = 215 * 37.73f;
-  auto rough = [](float x, float z) {
-    return 1500 + 900 * std::sin(x / 2300) * std::cos(z / 1900) + 400 * std::sin((x + z) / 700) +
-           60 * std::sin(x / 97) * std::cos(z / 83);
-  };
   struct Run {
     bool lod;
     float tolerance, skylineTolerance;
@@ -396,9 +401,8 @@ TEST_F(PictureFixture, LevelsOfDetailMoveTheSkylineNoMoreThanTheirSkylineToleran
   for (Run& run : runs) {
     ASSERT_TRUE(make(9, rendertest::smallSky(), run.lod, 640, 360, run.lod ? run.tolerance : 4,
                      run.lod ? run.skylineTolerance : 1));
-    for (int b = 0; b < 9; ++b) add(b, makeBlock((b % 3 - 1) * block, (b / 3 - 1) * block, block, 216, rough));
+    addRoughField();
     auto& s = view->state();
-    s.altitude = rough(0, 0) + 5;
     sun(30, 200, 14);
     for (float yaw : {0.3f, 1.9f, 3.5f, 5.1f}) {
       s.yaw = yaw;
@@ -432,11 +436,6 @@ TEST_F(PictureFixture, LevelsOfDetailMoveTheSkylineNoMoreThanTheirSkylineToleran
 // draws fewer triangles and not one pixel differently. From the flight game's camera, which
 // stands elsewhere than the observer the test takes, nothing is left out.
 TEST_F(PictureFixture, TerrainHiddenBehindNearerTerrainIsLeftOutWithoutChangingThePicture) {
-  const float block = 215 * 37.73f;
-  auto rough = [](float x, float z) {
-    return 1500 + 900 * std::sin(x / 2300) * std::cos(z / 1900) + 400 * std::sin((x + z) / 700) +
-           60 * std::sin(x / 97) * std::cos(z / 83);
-  };
   struct Run {
     bool occlusion, planeCamera;
     std::vector<std::vector<uint8_t>> pictures;
@@ -446,9 +445,8 @@ TEST_F(PictureFixture, TerrainHiddenBehindNearerTerrainIsLeftOutWithoutChangingT
   for (Run& run : runs) {
     occlusion = run.occlusion;
     ASSERT_TRUE(make(9, rendertest::smallSky(), true, 640, 360, 8, 1));
-    for (int b = 0; b < 9; ++b) add(b, makeBlock((b % 3 - 1) * block, (b / 3 - 1) * block, block, 216, rough));
+    addRoughField();
     auto& s = view->state();
-    s.altitude = rough(0, 0) + 5;
     sun(30, 200, 14);
     if (run.planeCamera)
       view->setPlaneCamera(OpenGLView::LookAt{{-3000, 4500, -3000}, {0, 1500, 0}, {0, 1, 0}});
