@@ -115,6 +115,65 @@ struct Builder {
     }
   }
 
+  uint32_t size() const { return static_cast<uint32_t>(out.size()); }
+
+  // The index lists of `level` for the chunk of grid lines [r0, r1] × [c0, c1].
+  void buildLevel(MeshChunk& chunk, int level, int r0, int r1, int c0, int c1) {
+    const int step = kLevelSteps[level];
+    const std::vector<int> rows = levelLines(r0, r1, step), columns = levelLines(c0, c1, step);
+    if (level > 0 && (rows.size() < 4 || columns.size() < 4)) {
+      // Too small for this step: the finer level stands in.
+      chunk.first[level] = chunk.first[level - 1];
+      chunk.count[level] = chunk.count[level - 1];
+      chunk.interiorCount[level] = chunk.interiorCount[level - 1];
+      chunk.error[level] = chunk.error[level - 1];
+      chunk.built[level] = chunk.built[level - 1];
+      return;
+    }
+    chunk.built[level] = level;
+    chunk.first[level] = size();
+    if (level == 0) {
+      for (int r = r0; r < r1; ++r)
+        for (int c = c0; c < c1; ++c) cell(r, c, r + 1, c + 1);
+      chunk.interiorCount[0] = chunk.count[0] = size() - chunk.first[0];
+      chunk.error[0] = 0;
+      return;
+    }
+    const size_t n = rows.size(), m = columns.size();
+    for (size_t i = 1; i + 2 < n; ++i)
+      for (size_t j = 1; j + 2 < m; ++j) cell(rows[i], columns[j], rows[i + 1], columns[j + 1]);
+    chunk.interiorCount[level] = size() - chunk.first[level];
+    // The sides at the level itself right after the interior, so that the whole chunk is one
+    // range; then the sides at each finer level.
+    for (int sideLevel = level; sideLevel >= 0; --sideLevel) {
+      sides(chunk.sides[level], sideLevel, rows, columns);
+      if (sideLevel == level) chunk.count[level] = size() - chunk.first[level];
+    }
+    chunk.error[level] = error(rows, columns);
+  }
+
+  // The four strips joining the interior within the level's lines `rows` × `columns` to the
+  // chunk's sides through the points of `sideLevel`.
+  void sides(std::array<std::array<IndexRange, kLevelCount>, kChunkSides>& strips, int sideLevel,
+             const std::vector<int>& rows, const std::vector<int>& columns) {
+    const size_t n = rows.size(), m = columns.size();
+    const int r0 = rows.front(), r1 = rows.back(), c0 = columns.front(), c1 = columns.back();
+    const std::vector<int> innerColumns(columns.begin() + 1, columns.end() - 1);
+    const std::vector<int> innerRows(rows.begin() + 1, rows.end() - 1);
+    const std::vector<int> outerColumns = levelLines(c0, c1, kLevelSteps[sideLevel]);
+    const std::vector<int> outerRows = levelLines(r0, r1, kLevelSteps[sideLevel]);
+    for (int side = 0; side < kChunkSides; ++side) {
+      const uint32_t first = size();
+      switch (side) {
+        case kNorthSide: zipper(r0, outerColumns, rows[1], innerColumns, true); break;
+        case kSouthSide: zipper(r1, outerColumns, rows[n - 2], innerColumns, true); break;
+        case kWestSide: zipper(c0, outerRows, columns[1], innerRows, false); break;
+        default: zipper(c1, outerRows, columns[m - 2], innerRows, false); break;
+      }
+      strips[side][sideLevel] = {first, size() - first};
+    }
+  }
+
   // Largest distance in height between the grid points of [r0, r1] × [c0, c1] and the surface of
   // the level's cells (lines `rows` × `columns`).
   float error(const std::vector<int>& rows, const std::vector<int>& columns) const {
@@ -194,55 +253,7 @@ MeshLevels buildMeshLevels(const MeshGrid& grid, const float* vertices, bool clo
           chunk.parts[static_cast<size_t>(pr) * kChunkParts + pc] =
               builder.box(r0 + (r1 - r0) * pr / kChunkParts, r0 + (r1 - r0) * (pr + 1) / kChunkParts,
                           c0 + (c1 - c0) * pc / kChunkParts, c0 + (c1 - c0) * (pc + 1) / kChunkParts);
-      for (int level = 0; level < kLevelCount; ++level) {
-        const int step = kLevelSteps[level];
-        const std::vector<int> rows = levelLines(r0, r1, step), columns = levelLines(c0, c1, step);
-        const uint32_t first = static_cast<uint32_t>(levels.indices.size());
-        if (level > 0 && (rows.size() < 4 || columns.size() < 4)) {
-          // Too small for this step: the finer level stands in.
-          chunk.first[level] = chunk.first[level - 1];
-          chunk.count[level] = chunk.count[level - 1];
-          chunk.interiorCount[level] = chunk.interiorCount[level - 1];
-          chunk.error[level] = chunk.error[level - 1];
-          chunk.built[level] = chunk.built[level - 1];
-          continue;
-        }
-        chunk.built[level] = level;
-        if (level == 0) {
-          for (int r = r0; r < r1; ++r)
-            for (int c = c0; c < c1; ++c) builder.cell(r, c, r + 1, c + 1);
-          chunk.interiorCount[0] = static_cast<uint32_t>(levels.indices.size()) - first;
-        } else {
-          const size_t n = rows.size(), m = columns.size();
-          for (size_t i = 1; i + 2 < n; ++i)
-            for (size_t j = 1; j + 2 < m; ++j) builder.cell(rows[i], columns[j], rows[i + 1], columns[j + 1]);
-          chunk.interiorCount[level] = static_cast<uint32_t>(levels.indices.size()) - first;
-          const std::vector<int> innerColumns(columns.begin() + 1, columns.end() - 1);
-          const std::vector<int> innerRows(rows.begin() + 1, rows.end() - 1);
-          // The sides at the level itself right after the interior, so that the whole chunk is one
-          // range; then the sides at each finer level.
-          for (int sideLevel = level; sideLevel >= 0; --sideLevel) {
-            const int sideStep = kLevelSteps[sideLevel];
-            const std::vector<int> outerColumns = levelLines(c0, c1, sideStep);
-            const std::vector<int> outerRows = levelLines(r0, r1, sideStep);
-            for (int side = 0; side < kChunkSides; ++side) {
-              const uint32_t sideFirst = static_cast<uint32_t>(levels.indices.size());
-              switch (side) {
-                case kNorthSide: builder.zipper(r0, outerColumns, rows[1], innerColumns, true); break;
-                case kSouthSide: builder.zipper(r1, outerColumns, rows[n - 2], innerColumns, true); break;
-                case kWestSide: builder.zipper(c0, outerRows, columns[1], innerRows, false); break;
-                default: builder.zipper(c1, outerRows, columns[m - 2], innerRows, false); break;
-              }
-              const uint32_t sideCount = static_cast<uint32_t>(levels.indices.size()) - sideFirst;
-              chunk.sides[level][side][sideLevel] = {sideFirst, sideCount};
-            }
-            if (sideLevel == level) chunk.count[level] = static_cast<uint32_t>(levels.indices.size()) - first;
-          }
-        }
-        chunk.first[level] = first;
-        if (level == 0) chunk.count[0] = chunk.interiorCount[0];
-        chunk.error[level] = level == 0 ? 0.0f : builder.error(rows, columns);
-      }
+      for (int level = 0; level < kLevelCount; ++level) builder.buildLevel(chunk, level, r0, r1, c0, c1);
       const int index = static_cast<int>(a * (columnChunks.size() - 1) + b);
       const int columnsOfChunks = static_cast<int>(columnChunks.size() - 1);
       if (a > 0) chunk.neighbour[kNorthSide] = index - columnsOfChunks;

@@ -79,11 +79,6 @@ PartView viewOf(const MeshBox& part, float lowest, float highest, const float ey
 
 }  // namespace
 
-std::vector<char> chunksReachingSkyline(const std::vector<const MeshChunk*>& chunks, const std::vector<float>& slack,
-                                        const float eye[3], float radiansPerBin, float marginRadians) {
-  return chunkSight(chunks, slack, eye, radiansPerBin, marginRadians, false).reachesSkyline;
-}
-
 ChunkSight chunkSight(const std::vector<const MeshChunk*>& chunks, const std::vector<float>& slack, const float eye[3],
                       float radiansPerBin, float marginRadians, bool findHidden) {
   ChunkSight sight;
@@ -174,8 +169,10 @@ ChunkSight chunkSight(const std::vector<const MeshChunk*>& chunks, const std::ve
   size_t added = 0;
   for (size_t i : order) {
     for (; added < hiders.size() && farthest[hiders[added]] < nearest[i]; ++added)
-      for (size_t p = 0; p < kParts; ++p)
-        if (!views[hiders[added] * kParts + p].aroundEye) raise(horizon, views[hiders[added] * kParts + p]);
+      for (size_t p = 0; p < kParts; ++p) {
+        const PartView& v = views[hiders[added] * kParts + p];
+        if (!v.aroundEye) raise(horizon, v);
+      }
     if (reaching[i] || added == 0) continue;  // what may reach the skyline is never hidden
     bool hidden = true;
     for (size_t p = 0; p < kParts && hidden; ++p) {

@@ -20,12 +20,9 @@ namespace terrain {
 // neighbouring ones, lies under the skyline. Directions are cut into bins of `radiansPerBin`
 // (about a pixel of the picture), each standing for its middle direction, as the picture samples
 // the terrain at its pixels' middles. A chunk around the eye may always reach it.
-std::vector<char> chunksReachingSkyline(const std::vector<const MeshChunk*>& chunks, const std::vector<float>& slack,
-                                        const float eye[3], float radiansPerBin, float marginRadians);
-
-// The same test, and for each chunk whether nearer terrain hides it: in every direction it spans
-// (and the neighbouring ones), the parts of the chunks lying wholly nearer than its nearest point
-// guarantee terrain more than `marginRadians` above its highest possible angle. A ray towards any
+// And, with `findHidden`, for each chunk whether nearer terrain hides it: in every direction it
+// spans (and the neighbouring ones), the parts of the chunks lying wholly nearer than its nearest
+// point guarantee terrain more than `marginRadians` above its highest possible angle. A ray towards any
 // point of it then meets that nearer terrain first, as the eye stands above the terrain. Holds for
 // an eye at `eye` only, and when the hiding chunks are drawn or hidden in turn. Without
 // `findHidden`, no chunk counts as hidden.

@@ -29,7 +29,7 @@ std::vector<char> reaching(const std::vector<MeshChunk>& chunks, const float eye
                            float slack = 0) {
   std::vector<const MeshChunk*> pointers;
   for (const MeshChunk& c : chunks) pointers.push_back(&c);
-  return chunksReachingSkyline(pointers, std::vector<float>(chunks.size(), slack), eye, 0.001f, margin);
+  return chunkSight(pointers, std::vector<float>(chunks.size(), slack), eye, 0.001f, margin, false).reachesSkyline;
 }
 
 ChunkSight sight(const std::vector<MeshChunk>& chunks, const float eye[3], float margin = 0, float slack = 0) {
