@@ -9,6 +9,7 @@
 #include "render/LandscapeTextureImage.h"
 #include "render/NoiseTexture.h"
 #include "render/ShaderText.h"
+#include "settings/DeviceProfile.h"
 
 namespace render {
 
@@ -40,6 +41,17 @@ GLuint makeBuffer(GLenum target, const void* data, size_t bytes, GLenum usage) {
   glBindBuffer(target, buffer);
   glBufferData(target, static_cast<GLsizeiptr>(bytes), data, usage);
   return buffer;
+}
+
+// The internal format of the terrain's colour images. A software renderer samples 8-bit channels as
+// they are, but converts every 5- and 6-bit texel it reads: on llvmpipe that costs about 2 ms of a
+// 1280 × 720 frame, for twice the memory (4 bytes a texel instead of 2). A GPU reads the 16-bit
+// texels as fast and keeps the smaller images.
+GLenum landscapeTextureFormat() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const bool software = name && settings::DeviceCapabilities::rendererFromName(name) ==
+                                    settings::DeviceCapabilities::Renderer::Software;
+  return software ? GL_RGB8 : GL_RGB565;
 }
 
 }  // namespace
@@ -287,8 +299,8 @@ void OpenGLView::createLandscapeTexture(int textureIndex, std::vector<uint8_t> r
   std::vector<uint8_t>().swap(rgba);
   glBindTexture(GL_TEXTURE_2D, landscapeImageTextures_[textureIndex]);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, settings_.texSize, settings_.texSize, 0, GL_RGB, GL_UNSIGNED_BYTE,
-               rgb.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(landscapeTextureFormat()), settings_.texSize, settings_.texSize, 0,
+               GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
   setLinearClamp();
 }
 

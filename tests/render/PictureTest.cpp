@@ -432,6 +432,39 @@ TEST_F(PictureFixture, LevelsOfDetailMoveTheSkylineNoMoreThanTheirSkylineToleran
   EXPECT_LT(runs[4].triangles, runs[3].triangles);
 }
 
+// Two colour images whose colours 16-bit texels (5 bits of red and blue, 6 of green) cannot tell
+// apart, on two flat blocks left and right of the view's middle: the software renderer keeps them
+// apart in the picture.
+TEST_F(PictureFixture, ColoursCloserThanSixteenBitTexelsStayApartOnTheSoftwareRenderer) {
+  ASSERT_TRUE(make(2));
+  auto image = [](uint8_t redAndBlue) {
+    std::vector<uint8_t> rgba = rendertest::greenImage(64, 64);
+    for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = rgba[i + 2] = redAndBlue;
+    return rgba;
+  };
+  view->createLandscapeTexture(0, image(196), 64, 64, 2);
+  view->createLandscapeTexture(1, image(199), 64, 64, 2);
+  auto flat = [](float, float) { return 100.0f; };
+  add(0, makeBlock(-2000, -2500, 4000, 41, flat), 0);
+  add(1, makeBlock(2000, -2500, 4000, 41, flat), 1);
+  auto& s = view->state();
+  s.altitude = 300;
+  s.roll = -0.3f;
+  sun(40, 180, 12);
+  Picture p = frame();
+  // Mean red of mirror-image rectangles over the blocks: the same distance, light, haze and
+  // vignette on both sides.
+  auto red = [&](int x0, int x1) {
+    double sum = 0;
+    for (int y = 35; y < 75; ++y)
+      for (int x = x0; x < x1; ++x) sum += p.at(x, y)[0];
+    return sum / ((x1 - x0) * 40);
+  };
+  const double left = red(50, 90), right = red(kW - 90, kW - 50);
+  EXPECT_GT(right - left, 1.5) << left << " " << right;
+  EXPECT_LT(right - left, 5) << left << " " << right;
+}
+
 // Rough terrain seen from low in it, in four directions: leaving out what nearer terrain hides
 // draws fewer triangles and not one pixel differently. From the flight game's camera, which
 // stands elsewhere than the observer the test takes, nothing is left out.
