@@ -42,7 +42,7 @@ void BM_ChunkSight(benchmark::State& state) {
   long reaching = 0, hidden = 0;
   for (auto _ : state) {
     const terrain::ChunkSight sight =
-        terrain::chunkSight(pointers, slack, eye, 1 / pixelsPerRadian, 2 / pixelsPerRadian, state.range(0) != 0);
+        terrain::chunkSight(pointers, slack, slack, eye, 1 / pixelsPerRadian, 2 / pixelsPerRadian, state.range(0) != 0);
     reaching = hidden = 0;
     for (size_t i = 0; i < chunks.size(); ++i) {
       reaching += sight.reachesSkyline[i];

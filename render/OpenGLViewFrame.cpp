@@ -507,19 +507,24 @@ void OpenGLView::drawBlocksByLevel() {
     blocks.push_back(std::move(draw));
   }
   std::vector<const terrain::MeshChunk*> chunks(inView.size());
-  // Each chunk's height error at the coarsest level it may get.
-  std::vector<float> slack(inView.size(), 0.0f);
+  // Each chunk's largest height error at the coarsest level it may get, and at the level it gets
+  // where it may reach the skyline (its sides may be finer: the errors of every finer level count).
+  std::vector<float> slack(inView.size(), 0.0f), fineSlack(inView.size(), 0.0f);
   for (size_t k = 0; k < inView.size(); ++k) {
     const terrain::MeshChunk& chunk = *inView[k].chunk;
     chunks[k] = &chunk;
     const int coarsest = terrain::chooseLevel(chunk, eye, pixelsPerRadian,
                                               std::max(settings_.lodTolerance, settings_.lodSkylineTolerance));
-    for (int level = 0; level <= coarsest; ++level) slack[k] = std::max(slack[k], chunk.error[level]);
+    const int fine = terrain::chooseLevel(chunk, eye, pixelsPerRadian, settings_.lodSkylineTolerance);
+    for (int level = 0; level <= coarsest; ++level) {
+      slack[k] = std::max(slack[k], chunk.error[level]);
+      if (level <= fine) fineSlack[k] = slack[k];
+    }
   }
   // Terrain hidden behind nearer terrain is left out while the picture is seen from the eye the
   // test takes: not from the flight game's camera nor in AR.
   const bool leaveHidden = settings_.occlusionCulling && cullChunks && !planeCamera_ && !s.ARMode;
-  const terrain::ChunkSight sight = terrain::chunkSight(chunks, slack, eye, 1 / pixelsPerRadian,
+  const terrain::ChunkSight sight = terrain::chunkSight(chunks, slack, fineSlack, eye, 1 / pixelsPerRadian,
                                                        kSkylineMarginPixels / pixelsPerRadian, leaveHidden);
   const std::vector<char>& skyline = sight.reachesSkyline;
   for (size_t k = 0; k < inView.size(); ++k) {

@@ -33,17 +33,18 @@ float quickAtan2(float y, float x) {
   return y < 0 ? -r : r;
 }
 
-// A part of a chunk seen from the eye: the directions its footprint spans and the elevation
-// angles it guarantees and may reach.
+// A part of a chunk seen from the eye: the directions its footprint spans, its distances, and the
+// elevation angles it guarantees and may reach.
 struct PartView {
   bool aroundEye = false;
-  float fromAngle = 0, toAngle = 0;   // azimuths, from ≤ to, to − from < π
-  float guaranteed = 0, highest = 0;  // elevation angles
-  float nearest = 0, farthest = 0;    // horizontal distances of the footprint from the eye
+  float fromAngle = 0, toAngle = 0;  // azimuths, from ≤ to, to − from < π
+  float nearest = 0, farthest = 0;   // horizontal distances of the footprint from the eye
+  // Elevation angles: the least the drawn surface is sure to reach over the footprint with the
+  // chunk's slack and with its fine slack, and the most it may reach with the slack.
+  float guaranteed = 0, fineGuaranteed = 0, highest = 0;
 };
 
-// `lowest` and `highest`: the heights the drawn surface over the part's footprint stays between.
-PartView viewOf(const MeshBox& part, float lowest, float highest, const float eye[3]) {
+PartView footprintView(const MeshBox& part, const float eye[3]) {
   PartView view;
   const float x0 = part.low[0] - eye[0], x1 = part.high[0] - eye[0];
   const float z0 = part.low[2] - eye[2], z1 = part.high[2] - eye[2];
@@ -53,13 +54,8 @@ PartView viewOf(const MeshBox& part, float lowest, float highest, const float ey
   }
   const float nearX = std::max({x0, 0.0f, -x1}), nearZ = std::max({z0, 0.0f, -z1});
   const float farX = std::max(std::fabs(x0), std::fabs(x1)), farZ = std::max(std::fabs(z0), std::fabs(z1));
-  const float nearest = std::sqrt(nearX * nearX + nearZ * nearZ), farthest = std::sqrt(farX * farX + farZ * farZ);
-  view.nearest = nearest;
-  view.farthest = farthest;
-  const float low = lowest - eye[1], high = highest - eye[1];
-  // Rounded down and up by the angles' own error.
-  view.guaranteed = quickAtan2(low, low >= 0 ? farthest : nearest) - kAngleError;
-  view.highest = quickAtan2(high, high >= 0 ? nearest : farthest) + kAngleError;
+  view.nearest = std::sqrt(nearX * nearX + nearZ * nearZ);
+  view.farthest = std::sqrt(farX * farX + farZ * farZ);
   // The corners' azimuths around the centre's: the eye is outside the footprint, so they spread
   // over less than half a turn.
   const float centre = quickAtan2((z0 + z1) / 2, (x0 + x1) / 2);
@@ -77,15 +73,27 @@ PartView viewOf(const MeshBox& part, float lowest, float highest, const float ey
   return view;
 }
 
+// The angle a height over the footprint is sure to be seen at least or at most, rounded down and
+// up by the angles' own error.
+float leastAngle(const PartView& view, float height, const float eye[3]) {
+  const float h = height - eye[1];
+  return quickAtan2(h, h >= 0 ? view.farthest : view.nearest) - kAngleError;
+}
+float mostAngle(const PartView& view, float height, const float eye[3]) {
+  const float h = height - eye[1];
+  return quickAtan2(h, h >= 0 ? view.nearest : view.farthest) + kAngleError;
+}
+
 }  // namespace
 
-ChunkSight chunkSight(const std::vector<const MeshChunk*>& chunks, const std::vector<float>& slack, const float eye[3],
-                      float radiansPerBin, float marginRadians, bool findHidden) {
+ChunkSight chunkSight(const std::vector<const MeshChunk*>& chunks, const std::vector<float>& slack,
+                      const std::vector<float>& fineSlack, const float eye[3], float radiansPerBin, float marginRadians,
+                      bool findHidden) {
   ChunkSight sight;
   sight.reachesSkyline.assign(chunks.size(), 1);
   sight.hidden.assign(chunks.size(), 0);
   std::vector<char>& reaching = sight.reachesSkyline;
-  if (!(radiansPerBin > 0) || slack.size() != chunks.size()) return sight;
+  if (!(radiansPerBin > 0) || slack.size() != chunks.size() || fineSlack.size() != chunks.size()) return sight;
   const int bins = static_cast<int>(std::min(std::ceil(2 * kPi / radiansPerBin), 1.0f * (1 << 20)));
   const float perBin = 2 * kPi / static_cast<float>(bins);
   auto binOf = [&](float angle) { return static_cast<long>(std::floor((angle + kPi) / perBin)); };
@@ -107,11 +115,11 @@ ChunkSight chunkSight(const std::vector<const MeshChunk*>& chunks, const std::ve
   // Raises the bins whose middle direction crosses a part's footprint (the picture samples the
   // terrain at its pixels' middles too) to the angle it guarantees, with the span narrowed by the
   // angles' error: neighbouring footprints leave no bin between them.
-  auto raise = [&](std::vector<float>& bins, const PartView& v) {
+  auto raise = [&](std::vector<float>& bins, const PartView& v, float angle) {
     forRuns(binOf(v.fromAngle + kAngleError - perBin / 2) + 1, binOf(v.toAngle - kAngleError - perBin / 2),
             [&](size_t from, size_t to) {
               float* bin = bins.data();
-              for (size_t b = from; b <= to; ++b) bin[b] = std::max(bin[b], v.guaranteed);
+              for (size_t b = from; b <= to; ++b) bin[b] = std::max(bin[b], angle);
             });
   };
   // The least of the bins over a part's directions and their neighbours.
@@ -124,21 +132,28 @@ ChunkSight chunkSight(const std::vector<const MeshChunk*>& chunks, const std::ve
     return lowest;
   };
 
+  // The drawn surface over a part lies within the slack of the part's own heights, and within the
+  // whole chunk's heights.
   std::vector<PartView> views(chunks.size() * kParts);
-  std::vector<float> guaranteed(static_cast<size_t>(bins), -std::numeric_limits<float>::infinity());
   for (size_t i = 0; i < chunks.size(); ++i) {
     const MeshChunk& chunk = *chunks[i];
     for (size_t p = 0; p < kParts; ++p) {
-      // The drawn surface over a part lies within the slack of the part's own heights, and
-      // within the whole chunk's heights.
       const MeshBox& part = chunk.parts[p];
-      const float lowest = std::max(part.low[1] - slack[i], chunk.low[1]);
-      const float highest = std::min(part.high[1] + slack[i], chunk.high[1]);
       PartView& v = views[i * kParts + p];
-      v = viewOf(part, lowest, highest, eye);
-      if (!v.aroundEye) raise(guaranteed, v);
+      v = footprintView(part, eye);
+      if (v.aroundEye) continue;
+      v.guaranteed = leastAngle(v, std::max(part.low[1] - slack[i], chunk.low[1]), eye);
+      v.fineGuaranteed = leastAngle(v, std::max(part.low[1] - std::min(fineSlack[i], slack[i]), chunk.low[1]), eye);
+      v.highest = mostAngle(v, std::min(part.high[1] + slack[i], chunk.high[1]), eye);
     }
   }
+  // What the chunks guarantee in each direction with their fine slack. A chunk found under these
+  // guarantees is drawn with its slack, which lowers its own guarantee, but never one that counts:
+  // a part's guaranteed angle is below its highest, so the chunk that guarantees a direction most
+  // is never under the guarantee of that direction, and is drawn with its fine slack.
+  std::vector<float> guaranteed(static_cast<size_t>(bins), -std::numeric_limits<float>::infinity());
+  for (const PartView& v : views)
+    if (!v.aroundEye) raise(guaranteed, v, v.fineGuaranteed);
   for (size_t i = 0; i < chunks.size(); ++i) {
     bool reaches = false;
     for (size_t p = 0; p < kParts && !reaches; ++p) {
@@ -171,7 +186,7 @@ ChunkSight chunkSight(const std::vector<const MeshChunk*>& chunks, const std::ve
     for (; added < hiders.size() && farthest[hiders[added]] < nearest[i]; ++added)
       for (size_t p = 0; p < kParts; ++p) {
         const PartView& v = views[hiders[added] * kParts + p];
-        if (!v.aroundEye) raise(horizon, v);
+        if (!v.aroundEye) raise(horizon, v, reaching[hiders[added]] ? v.fineGuaranteed : v.guaranteed);
       }
     if (reaching[i] || added == 0) continue;  // what may reach the skyline is never hidden
     bool hidden = true;

@@ -29,13 +29,13 @@ std::vector<char> reaching(const std::vector<MeshChunk>& chunks, const float eye
                            float slack = 0) {
   std::vector<const MeshChunk*> pointers;
   for (const MeshChunk& c : chunks) pointers.push_back(&c);
-  return chunkSight(pointers, std::vector<float>(chunks.size(), slack), eye, 0.001f, margin, false).reachesSkyline;
+  return chunkSight(pointers, std::vector<float>(chunks.size(), slack), std::vector<float>(chunks.size(), slack), eye, 0.001f, margin, false).reachesSkyline;
 }
 
 ChunkSight sight(const std::vector<MeshChunk>& chunks, const float eye[3], float margin = 0, float slack = 0) {
   std::vector<const MeshChunk*> pointers;
   for (const MeshChunk& c : chunks) pointers.push_back(&c);
-  return chunkSight(pointers, std::vector<float>(chunks.size(), slack), eye, 0.001f, margin);
+  return chunkSight(pointers, std::vector<float>(chunks.size(), slack), std::vector<float>(chunks.size(), slack), eye, 0.001f, margin);
 }
 
 }  // namespace
@@ -150,4 +150,39 @@ TEST(SkylineChunks, ARidgeWithinAChunkHidesWhatIsBehindItAsLongAsItsLevelKeepsTh
   EXPECT_FALSE(sight({ridge, behind}, eye, 0, 300).hidden[1]);
   // The chunk's box alone would not hide it.
   EXPECT_TRUE(reaching({box(900, 1100, -500, 500, 0, 1200), behind}, eye)[1]);
+}
+
+// A chunk that may reach the skyline is drawn with the level for it, finer than the coarsest it
+// may get: the ridge keeps its crest, so what lies behind it stays under the skyline and hidden,
+// even where the coarsest level could have lowered the crest by 300 m.
+TEST(SkylineChunks, TerrainBehindARidgeKeptFineForTheSkylineStaysUnderIt) {
+  const float eye[3] = {0, 500, 0};
+  // The nearer half of the ridge's chunk (x 900 … 1000) a valley at 0 … 100 m, the farther half the
+  // crest at 1000 … 1200 m, as above.
+  MeshChunk ridge = box(900, 1100, -500, 500, 0, 1200);
+  for (int r = 0; r < kChunkParts; ++r)
+    for (int c = 0; c < kChunkParts; ++c) {
+      const float z0 = -500 + 1000.0f * r / kChunkParts, z1 = -500 + 1000.0f * (r + 1) / kChunkParts;
+      ridge.parts[static_cast<size_t>(r) * kChunkParts + c] = c < kChunkParts / 2
+                                                                   ? MeshBox{{900, 0, z0}, {1000, 100, z1}}
+                                                                   : MeshBox{{1000, 1000, z0}, {1100, 1200, z1}};
+    }
+  const MeshChunk behind = box(5000, 5200, -100, 100, 1800, 2000);
+  const std::vector<const MeshChunk*> chunks{&ridge, &behind};
+  struct Case {
+    const char* what;
+    float ridgeFineSlack;
+    std::vector<char> reaching, hidden;
+  };
+  const Case cases[] = {
+      {"the ridge drawn in full where it may reach the skyline", 0, {1, 0}, {0, 1}},
+      {"its level there may lower the crest by 100 m", 100, {1, 0}, {0, 1}},
+      // atan(200 / 1208) ≈ 9.4° sure, under the 16.7° the chunk behind may reach.
+      {"its level there may lower the crest by 300 m too", 300, {1, 1}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    const ChunkSight s = chunkSight(chunks, {300, 300}, {c.ridgeFineSlack, 300}, eye, 0.001f, 0);
+    EXPECT_EQ(s.reachesSkyline, c.reaching) << c.what;
+    EXPECT_EQ(s.hidden, c.hidden) << c.what;
+  }
 }
