@@ -1,19 +1,22 @@
 // Which terrain chunks may reach the skyline (and, with argument 1, which nearer terrain hides),
-// once a frame: every chunk of 49 tile-sized blocks
-// (64 chunks of about 1 km each) of alpine heights all around the eye, as when the whole
-// landscape is drawn, at the picture resolution of a 1280 × 720 view with a 26° vertical field.
+// once a frame: every chunk of 49 tile-sized blocks of alpine heights all around the eye, as when
+// the whole landscape is drawn, at the picture resolution of a 1280 × 720 view with a 26° vertical
+// field.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
 #include "terrain/SkylineChunks.h"
+#include "terrain/TileGrid.h"
 
 namespace {
 
 void BM_ChunkSight(benchmark::State& state) {
-  constexpr int kSide = 7 * 8;    // chunks along a side
-  constexpr float kChunk = 1015;  // metres
+  // Chunks along a block's side as the mesh levels cut it, and along the 7 blocks of a side.
+  constexpr int kBlockChunks = (terrain::kTileWidth + terrain::kChunkCells / 2) / terrain::kChunkCells;
+  constexpr int kSide = 7 * kBlockChunks;
+  constexpr float kChunk = 8112.4f / kBlockChunks;  // metres
   std::vector<terrain::MeshChunk> chunks;
   for (int r = 0; r < kSide; ++r)
     for (int c = 0; c < kSide; ++c) {
@@ -22,12 +25,12 @@ void BM_ChunkSight(benchmark::State& state) {
       chunk.low[2] = (r - kSide / 2) * kChunk, chunk.high[2] = chunk.low[2] + kChunk;
       const float middle = 2200 + 900 * std::sin(c / 2.3f) * std::cos(r / 3.1f);
       chunk.low[1] = middle - 400, chunk.high[1] = middle + 300;
-      // A ridge across the chunk's middle parts, lower ground on either side.
+      // A ridge along one row of parts, lower ground on either side.
       for (int pr = 0; pr < terrain::kChunkParts; ++pr)
         for (int pc = 0; pc < terrain::kChunkParts; ++pc) {
           terrain::MeshBox& part = chunk.parts[static_cast<size_t>(pr) * terrain::kChunkParts + pc];
           const float side = kChunk / terrain::kChunkParts;
-          const bool ridge = pr == 1 || pr == 2;
+          const bool ridge = pr == terrain::kChunkParts / 2;
           part.low[0] = chunk.low[0] + pc * side, part.high[0] = part.low[0] + side;
           part.low[2] = chunk.low[2] + pr * side, part.high[2] = part.low[2] + side;
           part.low[1] = ridge ? middle : middle - 400, part.high[1] = ridge ? middle + 300 : middle;
@@ -36,13 +39,13 @@ void BM_ChunkSight(benchmark::State& state) {
     }
   std::vector<const terrain::MeshChunk*> pointers;
   for (const terrain::MeshChunk& chunk : chunks) pointers.push_back(&chunk);
-  const std::vector<float> slack(chunks.size(), 20.0f);
+  const std::vector<float> slack(chunks.size(), 20.0f), fineSlack(chunks.size(), 5.0f);
   const float eye[3] = {10, 2400, 10};
   const float pixelsPerRadian = 360 / std::tan(0.226f);
   long reaching = 0, hidden = 0;
   for (auto _ : state) {
     const terrain::ChunkSight sight =
-        terrain::chunkSight(pointers, slack, slack, eye, 1 / pixelsPerRadian, 2 / pixelsPerRadian, state.range(0) != 0);
+        terrain::chunkSight(pointers, slack, fineSlack, eye, 1 / pixelsPerRadian, 2 / pixelsPerRadian, state.range(0) != 0);
     reaching = hidden = 0;
     for (size_t i = 0; i < chunks.size(); ++i) {
       reaching += sight.reachesSkyline[i];

@@ -16,9 +16,11 @@ namespace terrain {
 // Vertex spacing of each level: level 0 is the full mesh.
 inline constexpr std::array<int, 4> kLevelSteps{1, 2, 4, 8};
 inline constexpr int kLevelCount = static_cast<int>(kLevelSteps.size());
-// Grid cells along a chunk's side: 8 × 8 chunks of about 1 km on a tile-sized block. Smaller
-// chunks follow the distance more closely; each costs a draw and a full-detail edge.
-inline constexpr int kChunkCells = 27;
+// Grid cells along a chunk's side: 18 × 18 chunks of about 450 m on a tile-sized block. Smaller
+// chunks follow the distance and the skyline more closely: only the chunks the skyline may cross
+// keep the finest levels. Each costs a draw and the skyline test's parts; and a chunk of fewer than
+// 16 cells draws the coarsest level (every 8th vertex) with the next finer one.
+inline constexpr int kChunkCells = 12;
 
 // The regular grid that a block's vertices lie on: column c runs east (x), row r south (z).
 struct MeshGrid {
@@ -37,8 +39,8 @@ MeshGrid findMeshGrid(const float* vertices, int vertexCount, int floatsPerVerte
 struct MeshBox {
   float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
 };
-// Parts along a chunk's side whose boxes the skyline test uses.
-inline constexpr int kChunkParts = 4;
+// Parts along a chunk's side whose boxes the skyline test uses (about 6 cells each).
+inline constexpr int kChunkParts = 2;
 
 // A range of MeshLevels::indices.
 struct IndexRange {

@@ -95,7 +95,7 @@ TEST(MeshLevelsTest, GridOfABuilderBlockAndItsFullLevelIsTheBlocksOwnMesh) {
 
   const bool clockwise = trianglesClockwise(l->vertices.data(), l->indices.data(), static_cast<int>(l->indices.size()));
   MeshLevels levels = buildMeshLevels(grid, l->vertices.data(), clockwise);
-  ASSERT_EQ(levels.chunks.size(), 64u);  // 8 × 8 chunks of 27 cells
+  ASSERT_EQ(levels.chunks.size(), 18u * 18);  // 18 × 18 chunks of about 12 cells
   std::vector<uint32_t> full;
   for (const auto& chunk : levels.chunks)
     full.insert(full.end(), levels.indices.begin() + chunk.first[0],
@@ -220,7 +220,8 @@ TEST(MeshLevelsTest, AnyMixOfLevelsClosesTheBlock) {
   auto vertices = gridVertices(rows, columns, [](int r, int c) { return static_cast<float>(hills(c, r)); });
   MeshGrid grid = findMeshGrid(vertices.data(), rows * columns);
   ASSERT_TRUE(grid.valid());
-  MeshLevels levels = buildMeshLevels(grid, vertices.data(), false);
+  // Chunks of 27 cells, large enough for every level.
+  MeshLevels levels = buildMeshLevels(grid, vertices.data(), false, kVertexFloats, 27);
   ASSERT_EQ(levels.chunks.size(), 64u);
   std::set<std::pair<uint32_t, uint32_t>> border;
   for (int c = 0; c + 1 < columns; ++c) {
@@ -262,8 +263,8 @@ TEST(MeshLevelsTest, AnyMixOfLevelsClosesTheBlock) {
 TEST(MeshLevelsTest, SideLevelsTakeTheFinerOfTwoDrawnChunks) {
   auto vertices = gridVertices(82, 82, [](int r, int c) { return static_cast<float>(hills(c, r)); });
   MeshGrid grid = findMeshGrid(vertices.data(), 82 * 82);
-  MeshLevels levels = buildMeshLevels(grid, vertices.data(), false);
-  ASSERT_EQ(levels.chunks.size(), 9u);  // 3 × 3, the middle one is 4
+  MeshLevels levels = buildMeshLevels(grid, vertices.data(), false, kVertexFloats, 27);
+  ASSERT_EQ(levels.chunks.size(), 9u);  // 3 × 3 chunks of 27 cells, the middle one is 4
   struct Case {
     std::vector<int> built;
     size_t chunk;
