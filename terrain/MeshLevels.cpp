@@ -1,6 +1,7 @@
 #include "terrain/MeshLevels.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -41,6 +42,8 @@ struct Builder {
   int stride;
   bool clockwise;
   std::vector<uint32_t>& out;
+  // When set, every triangle's grid points (row, column) × 3 are kept here too.
+  std::vector<std::array<int, 6>>* kept = nullptr;
 
   float height(int r, int c) const { return vertices[static_cast<size_t>(grid.at(r, c)) * stride + 1]; }
 
@@ -69,6 +72,7 @@ struct Builder {
     if (area == 0) return;
     // In (x, z) with z to the south, a negative area is clockwise seen from above.
     const bool isClockwise = area < 0;
+    if (kept) kept->push_back({r0, c0, r1, c1, r2, c2});
     if (isClockwise == clockwise)
       out.insert(out.end(), {grid.at(r0, c0), grid.at(r1, c1), grid.at(r2, c2)});
     else
@@ -120,8 +124,15 @@ struct Builder {
   // The index lists of `level` for the chunk of grid lines [r0, r1] × [c0, c1].
   void buildLevel(MeshChunk& chunk, int level, int r0, int r1, int c0, int c1) {
     const int step = kLevelSteps[level];
-    const std::vector<int> rows = levelLines(r0, r1, step), columns = levelLines(c0, c1, step);
-    if (level > 0 && (rows.size() < 4 || columns.size() < 4)) {
+    std::vector<int> rows = levelLines(r0, r1, step), columns = levelLines(c0, c1, step);
+    // A chunk too small for the coarsest step draws it as its four sides joined to its middle
+    // point, when the next finer level has cells of its own.
+    const bool fan = level == kLevelCount - 1 && (rows.size() < 4 || columns.size() < 4) &&
+                     chunk.built[level - 1] == level - 1 && r1 - r0 >= 2 && c1 - c0 >= 2;
+    if (fan) {
+      rows = {r0, (r0 + r1) / 2, r1};
+      columns = {c0, (c0 + c1) / 2, c1};
+    } else if (level > 0 && (rows.size() < 4 || columns.size() < 4)) {
       // Too small for this step: the finer level stands in.
       chunk.first[level] = chunk.first[level - 1];
       chunk.count[level] = chunk.count[level - 1];
@@ -145,11 +156,16 @@ struct Builder {
     chunk.interiorCount[level] = size() - chunk.first[level];
     // The sides at the level itself right after the interior, so that the whole chunk is one
     // range; then the sides at each finer level.
+    std::vector<std::array<int, 6>> fanTriangles;
+    if (fan) kept = &fanTriangles;
     for (int sideLevel = level; sideLevel >= 0; --sideLevel) {
       sides(chunk.sides[level], sideLevel, rows, columns);
       if (sideLevel == level) chunk.count[level] = size() - chunk.first[level];
     }
-    chunk.error[level] = error(rows, columns);
+    kept = nullptr;
+    // A fan's triangles are not the level's cells: its error is measured on them, with its sides
+    // at every level.
+    chunk.error[level] = fan ? error(fanTriangles) : error(rows, columns);
   }
 
   // The four strips joining the interior within the level's lines `rows` × `columns` to the
@@ -190,6 +206,30 @@ struct Builder {
             worst = std::max(worst, std::fabs(height(r, c) - y));
           }
       }
+    return worst;
+  }
+
+  // Largest distance in height between the grid points and the triangles (of grid points) over them.
+  float error(const std::vector<std::array<int, 6>>& triangles) const {
+    float worst = 0;
+    for (const auto& t : triangles) {
+      const int ra = t[0], ca = t[1], rb = t[2], cb = t[3], rc = t[4], cc = t[5];
+      const long area = static_cast<long>(cb - ca) * (rc - ra) - static_cast<long>(rb - ra) * (cc - ca);
+      if (area == 0) continue;
+      const float ya = height(ra, ca), yb = height(rb, cb), yc = height(rc, cc);
+      for (int r = std::min({ra, rb, rc}); r <= std::max({ra, rb, rc}); ++r)
+        for (int c = std::min({ca, cb, cc}); c <= std::max({ca, cb, cc}); ++c) {
+          // Barycentric weights from the signed areas of the point with each edge.
+          const long wa = static_cast<long>(cb - c) * (rc - r) - static_cast<long>(rb - r) * (cc - c);
+          const long wb = static_cast<long>(cc - c) * (ra - r) - static_cast<long>(rc - r) * (ca - c);
+          const long wc = area - wa - wb;
+          const bool inside = area > 0 ? (wa >= 0 && wb >= 0 && wc >= 0) : (wa <= 0 && wb <= 0 && wc <= 0);
+          if (!inside) continue;
+          const float y = (static_cast<float>(wa) * ya + static_cast<float>(wb) * yb + static_cast<float>(wc) * yc) /
+                          static_cast<float>(area);
+          worst = std::max(worst, std::fabs(height(r, c) - y));
+        }
+    }
     return worst;
   }
 };

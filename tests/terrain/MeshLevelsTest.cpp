@@ -308,6 +308,38 @@ TEST(MeshLevelsTest, CoarseLevelsCutTheTrianglesAndMeasureTheirHeightError) {
   }
 }
 
+// A chunk of 12 cells has no room for the coarsest step (8 cells) between its sides: that level
+// joins its sides to its middle point, with fewer triangles than the finer level, and its height
+// error is measured on those triangles: none on a plane, the full height of a spike off them, and
+// some on a roof along each chunk's middle row, which 2 × 2 cells through the middle would follow.
+TEST(MeshLevelsTest, ASmallChunksCoarsestLevelJoinsItsSidesToItsMiddle) {
+  const int n = 25;  // 2 × 2 chunks of 12 cells
+  auto plane = gridVertices(n, n, [](int r, int c) { return 1000.0f + 3.0f * r - 2.0f * c; });
+  auto spike = gridVertices(n, n, [](int r, int c) { return (r == 15 && c == 3) ? 350.0f : 0.0f; });
+  auto roof =
+      gridVertices(n, n, [](int r, int) { return 100.0f - 100.0f * static_cast<float>(std::abs(r % 12 - 6)) / 6; });
+  for (auto* vertices : {&plane, &spike, &roof}) {
+    MeshLevels levels = buildMeshLevels(findMeshGrid(vertices->data(), n * n), vertices->data(), false,
+                                        kVertexFloats, 12);
+    ASSERT_EQ(levels.chunks.size(), 4u);
+    for (size_t ci = 0; ci < levels.chunks.size(); ++ci) {
+      const MeshChunk& chunk = levels.chunks[ci];
+      const int coarsest = kLevelCount - 1;
+      EXPECT_EQ(chunk.built[coarsest], coarsest) << ci;
+      EXPECT_EQ(chunk.interiorCount[coarsest], 0u) << ci;
+      // Each side's two segments (0, 8, 12) joined to the middle: 8 triangles.
+      EXPECT_EQ(chunk.count[coarsest], 8u * 3) << ci;
+      EXPECT_LT(chunk.count[coarsest], chunk.count[coarsest - 1]) << ci;
+      if (vertices == &roof) {
+        EXPECT_GT(chunk.error[coarsest], 20.0f) << ci;
+        continue;
+      }
+      const float expected = (vertices == &spike && ci == 2) ? 350.0f : 0.0f;  // the south-west chunk
+      EXPECT_NEAR(chunk.error[coarsest], expected, 1e-3f) << ci;
+    }
+  }
+}
+
 TEST(MeshLevelsTest, LevelChoiceFollowsTheErrorSeenFromTheEye) {
   MeshChunk chunk;
   chunk.low[0] = 0, chunk.low[1] = 0, chunk.low[2] = 0;
