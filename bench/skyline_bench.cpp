@@ -44,8 +44,8 @@ void BM_ChunkSight(benchmark::State& state) {
   const float pixelsPerRadian = 360 / std::tan(0.226f);
   long reaching = 0, hidden = 0;
   for (auto _ : state) {
-    const terrain::ChunkSight sight =
-        terrain::chunkSight(pointers, slack, fineSlack, eye, 1 / pixelsPerRadian, 2 / pixelsPerRadian, state.range(0) != 0);
+    const terrain::ChunkSight sight = terrain::chunkSight(pointers, slack, fineSlack, eye, 1 / pixelsPerRadian,
+                                                         2 / pixelsPerRadian, state.range(0) != 0);
     reaching = hidden = 0;
     for (size_t i = 0; i < chunks.size(); ++i) {
       reaching += sight.reachesSkyline[i];

@@ -125,14 +125,15 @@ struct Builder {
   void buildLevel(MeshChunk& chunk, int level, int r0, int r1, int c0, int c1) {
     const int step = kLevelSteps[level];
     std::vector<int> rows = levelLines(r0, r1, step), columns = levelLines(c0, c1, step);
+    const bool tooSmall = level > 0 && (rows.size() < 4 || columns.size() < 4);
     // A chunk too small for the coarsest step draws it as its four sides joined to its middle
     // point, when the next finer level has cells of its own.
-    const bool fan = level == kLevelCount - 1 && (rows.size() < 4 || columns.size() < 4) &&
-                     chunk.built[level - 1] == level - 1 && r1 - r0 >= 2 && c1 - c0 >= 2;
+    const bool fan = tooSmall && level == kLevelCount - 1 && chunk.built[level - 1] == level - 1 && r1 - r0 >= 2 &&
+                     c1 - c0 >= 2;
     if (fan) {
       rows = {r0, (r0 + r1) / 2, r1};
       columns = {c0, (c0 + c1) / 2, c1};
-    } else if (level > 0 && (rows.size() < 4 || columns.size() < 4)) {
+    } else if (tooSmall) {
       // Too small for this step: the finer level stands in.
       chunk.first[level] = chunk.first[level - 1];
       chunk.count[level] = chunk.count[level - 1];

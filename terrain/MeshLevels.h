@@ -19,7 +19,8 @@ inline constexpr int kLevelCount = static_cast<int>(kLevelSteps.size());
 // Grid cells along a chunk's side: 18 × 18 chunks of about 450 m on a tile-sized block. Smaller
 // chunks follow the distance and the skyline more closely: only the chunks the skyline may cross
 // keep the finest levels. Each costs a draw and the skyline test's parts; and a chunk of fewer than
-// 16 cells draws the coarsest level (every 8th vertex) with the next finer one.
+// 24 cells has no room for the coarsest step (8 cells) inside its sides, so it draws that level as
+// its sides joined to its middle point.
 inline constexpr int kChunkCells = 12;
 
 // The regular grid that a block's vertices lie on: column c runs east (x), row r south (z).
@@ -93,7 +94,8 @@ std::array<int, kChunkSides> sideLevels(const std::vector<MeshChunk>& chunks, co
 
 // Every level of every chunk of the grid. `clockwise` is the turning sense of the block's own
 // triangles seen in (x, z), so that the levels face the same way. A chunk too small for a level
-// draws that level with the next finer one.
+// draws that level with the next finer one; too small for the coarsest level only, it draws that
+// one as its sides joined to its middle point.
 MeshLevels buildMeshLevels(const MeshGrid& grid, const float* vertices, bool clockwise,
                            int floatsPerVertex = kVertexFloats, int chunkCells = kChunkCells);
 

@@ -25,17 +25,32 @@ MeshChunk box(float x0, float x1, float z0, float z1, float low, float high) {
   return c;
 }
 
-std::vector<char> reaching(const std::vector<MeshChunk>& chunks, const float eye[3], float margin = 0,
-                           float slack = 0) {
-  std::vector<const MeshChunk*> pointers;
-  for (const MeshChunk& c : chunks) pointers.push_back(&c);
-  return chunkSight(pointers, std::vector<float>(chunks.size(), slack), std::vector<float>(chunks.size(), slack), eye, 0.001f, margin, false).reachesSkyline;
+// A chunk 900 … 1100 m east: the parts nearer the eye (x 900 … 1000) lie in a valley at 0 … 100 m,
+// the farther ones (x 1000 … 1100) form a ridge at 1000 … 1200 m.
+MeshChunk ridgeOverValley() {
+  MeshChunk ridge = box(900, 1100, -500, 500, 0, 1200);
+  for (int r = 0; r < kChunkParts; ++r)
+    for (int c = 0; c < kChunkParts; ++c) {
+      MeshBox& part = ridge.parts[static_cast<size_t>(r) * kChunkParts + c];
+      const bool valley = c < kChunkParts / 2;
+      const float z0 = -500 + 1000.0f * r / kChunkParts, z1 = -500 + 1000.0f * (r + 1) / kChunkParts;
+      part = valley ? MeshBox{{900, 0, z0}, {1000, 100, z1}} : MeshBox{{1000, 1000, z0}, {1100, 1200, z1}};
+    }
+  return ridge;
 }
 
-ChunkSight sight(const std::vector<MeshChunk>& chunks, const float eye[3], float margin = 0, float slack = 0) {
+// Every chunk with the same slack, at the finer level too.
+ChunkSight sight(const std::vector<MeshChunk>& chunks, const float eye[3], float margin = 0, float slack = 0,
+                 bool findHidden = true) {
   std::vector<const MeshChunk*> pointers;
   for (const MeshChunk& c : chunks) pointers.push_back(&c);
-  return chunkSight(pointers, std::vector<float>(chunks.size(), slack), std::vector<float>(chunks.size(), slack), eye, 0.001f, margin);
+  const std::vector<float> slacks(chunks.size(), slack);
+  return chunkSight(pointers, slacks, slacks, eye, 0.001f, margin, findHidden);
+}
+
+std::vector<char> reaching(const std::vector<MeshChunk>& chunks, const float eye[3], float margin = 0,
+                           float slack = 0) {
+  return sight(chunks, eye, margin, slack, false).reachesSkyline;
 }
 
 }  // namespace
@@ -129,16 +144,7 @@ TEST(SkylineChunks, ARidgeAcrossTheTurnsSeamHidesWhatIsBehindIt) {
 // them though the chunk's lowest point would not, as long as the chunk's level keeps the ridge.
 TEST(SkylineChunks, ARidgeWithinAChunkHidesWhatIsBehindItAsLongAsItsLevelKeepsTheRidge) {
   const float eye[3] = {0, 500, 0};
-  // 900 … 1100 m east; the parts nearer the eye (x 900 … 1000) lie in a valley at 0 … 100 m, the
-  // farther ones (x 1000 … 1100) form the ridge at 1000 … 1200 m.
-  MeshChunk ridge = box(900, 1100, -500, 500, 0, 1200);
-  for (int r = 0; r < kChunkParts; ++r)
-    for (int c = 0; c < kChunkParts; ++c) {
-      MeshBox& part = ridge.parts[static_cast<size_t>(r) * kChunkParts + c];
-      const bool valley = c < kChunkParts / 2;
-      const float z0 = -500 + 1000.0f * r / kChunkParts, z1 = -500 + 1000.0f * (r + 1) / kChunkParts;
-      part = valley ? MeshBox{{900, 0, z0}, {1000, 100, z1}} : MeshBox{{1000, 1000, z0}, {1100, 1200, z1}};
-    }
+  const MeshChunk ridge = ridgeOverValley();
   // 2000 m at 5 km east: at most atan(1500 / 5000) ≈ 16.7° up; the ridge is at least
   // atan(500 / 1208) ≈ 22.5° up, while the chunk's lowest point (0 m) guarantees nothing.
   const MeshChunk behind = box(5000, 5200, -100, 100, 1800, 2000);
@@ -157,16 +163,7 @@ TEST(SkylineChunks, ARidgeWithinAChunkHidesWhatIsBehindItAsLongAsItsLevelKeepsTh
 // even where the coarsest level could have lowered the crest by 300 m.
 TEST(SkylineChunks, TerrainBehindARidgeKeptFineForTheSkylineStaysUnderIt) {
   const float eye[3] = {0, 500, 0};
-  // The nearer half of the ridge's chunk (x 900 … 1000) a valley at 0 … 100 m, the farther half the
-  // crest at 1000 … 1200 m, as above.
-  MeshChunk ridge = box(900, 1100, -500, 500, 0, 1200);
-  for (int r = 0; r < kChunkParts; ++r)
-    for (int c = 0; c < kChunkParts; ++c) {
-      const float z0 = -500 + 1000.0f * r / kChunkParts, z1 = -500 + 1000.0f * (r + 1) / kChunkParts;
-      ridge.parts[static_cast<size_t>(r) * kChunkParts + c] = c < kChunkParts / 2
-                                                                   ? MeshBox{{900, 0, z0}, {1000, 100, z1}}
-                                                                   : MeshBox{{1000, 1000, z0}, {1100, 1200, z1}};
-    }
+  const MeshChunk ridge = ridgeOverValley();
   const MeshChunk behind = box(5000, 5200, -100, 100, 1800, 2000);
   const std::vector<const MeshChunk*> chunks{&ridge, &behind};
   struct Case {
