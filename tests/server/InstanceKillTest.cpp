@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <pqxx/pqxx>
@@ -43,14 +44,30 @@ class InstanceKillTest : public testing::TestWithParam<KillSetUp> {
     }
   }
 
-  std::unique_ptr<ChildProcess> startInstance(const std::string& name, int port, int& boundPort) {
-    auto process = std::make_unique<ChildProcess>(
-        std::vector<std::string>{PANORAMA_SERVER_BINARY, "--config", (dir_.path() / "server.conf").string(), "--db",
-                                 database_, "--listen", "127.0.0.1:" + std::to_string(port)},
-        dir_.path() / (name + ".log"));
-    std::string bound = process->waitForLine("serving HTTPS? on 127\\.0\\.0\\.1:(\\d+)");
-    boundPort = bound.empty() ? -1 : std::stoi(bound);
-    EXPECT_GT(boundPort, 0) << process->errorText();
+  // Starts an instance on `port` (0: any) and waits for it to serve, up to `seconds`: a loaded
+  // machine may take long to open the database after a kill. An instance that could not listen,
+  // because a client's connection attempt briefly held the port, is started again.
+  std::unique_ptr<ChildProcess> startInstance(const std::string& name, int port, int& boundPort, double seconds = 60) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::unique_ptr<ChildProcess> process;
+    for (int attempt = 0;; ++attempt) {
+      std::string log = name + (attempt ? "-" + std::to_string(attempt) : "") + ".log";
+      process = std::make_unique<ChildProcess>(
+          std::vector<std::string>{PANORAMA_SERVER_BINARY, "--config", (dir_.path() / "server.conf").string(), "--db",
+                                   database_, "--listen", "127.0.0.1:" + std::to_string(port)},
+          dir_.path() / log);
+      double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
+      std::string bound = process->waitForLine("serving HTTPS? on 127\\.0\\.0\\.1:(\\d+)", std::max(left, 0.0));
+      boundPort = bound.empty() ? -1 : std::stoi(bound);
+      bool retry = boundPort < 0 && port > 0 && !process->running() &&
+                   process->errorText().find("cannot listen") != std::string::npos &&
+                   std::chrono::steady_clock::now() + std::chrono::milliseconds(100) < end;
+      if (!retry) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_GT(boundPort, 0) << (process->running() ? "still starting after " + std::to_string(seconds) + " s: "
+                                                   : "ended: ")
+                            << process->errorText();
     return process;
   }
 
@@ -64,8 +81,7 @@ TEST_P(InstanceKillTest, NoAcknowledgedPlaceIsLost) {
   const auto& certificates = servertest::TestCertificates::shared();
   ASSERT_TRUE(certificates.ok);
   if (setUp.proxied) {
-    if (!servertest::postgresConnection())
-      GTEST_SKIP() << "needs PANORAMA_TEST_PG (see server/scripts/test-postgres)";
+    if (!servertest::postgresConnection()) GTEST_SKIP() << "needs PANORAMA_TEST_PG (see server/scripts/test-postgres)";
     if (servertest::nginxBinary().empty()) GTEST_SKIP() << "needs nginx (apt-get install nginx-light)";
     std::random_device rd;
     schema_ = "kill_" + std::to_string(rd()) + std::to_string(rd());
@@ -75,17 +91,17 @@ TEST_P(InstanceKillTest, NoAcknowledgedPlaceIsLost) {
       n.exec("CREATE SCHEMA " + n.quote_name(schema_));
     }
     std::string connection = servertest::postgresConnection();
-    database_ = connection + (connection.find('?') == std::string::npos ? "?" : "&") +
-                "options=-csearch_path%3D" + schema_;
+    database_ =
+        connection + (connection.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema_;
   } else {
     database_ = "sqlite:" + (dir_.path() / "places.db").string();
   }
   std::ofstream(dir_.path() / "server.conf")
       << "checksum_filler = " << servertest::kFiller << "\nchecksum_mix = " << servertest::kMix << "\n"
       << "rate_limit_per_second = 0\nlog_requests = false\nmax_connections_per_address = 1000\n"
-      << (setUp.proxied ? std::string("plain_http = true\n")
-                        : "tls_cert = " + certificates.certFile.string() +
-                              "\ntls_key = " + certificates.keyFile.string() + "\n");
+      << (setUp.proxied
+              ? std::string("plain_http = true\n")
+              : "tls_cert = " + certificates.certFile.string() + "\ntls_key = " + certificates.keyFile.string() + "\n");
 
   int portA = -1, portB = -1;
   auto instanceA = startInstance("a", 0, portA);
