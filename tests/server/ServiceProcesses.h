@@ -56,8 +56,8 @@ class ChildProcess {
     return status_;
   }
   // The first match group of the first line of standard error matching `pattern`, waiting up
-  // to `seconds`; empty when none came.
-  std::string waitForLine(const std::string& pattern, double seconds = 10) {
+  // to `seconds` (a loaded machine may take long to start one); empty when none came.
+  std::string waitForLine(const std::string& pattern, double seconds = 60) {
     std::regex expression(pattern);
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
@@ -180,7 +180,7 @@ class ProxyProcess {
     process_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{nginxBinary(), "-p", d, "-c", d + "/nginx.conf", "-e", d + "/error.log"},
         folder / "stderr.log");
-    ready_ = acceptsConnections(port, 10);
+    ready_ = acceptsConnections(port, 60);
   }
   ~ProxyProcess() {
     process_->signal(SIGTERM);
