@@ -350,6 +350,7 @@ void OpenGLView::initVertexArray(int block, std::vector<float> vertices, int ver
   if (lodIndexBuffer_[block]) glDeleteBuffers(1, &lodIndexBuffer_[block]);
   lodIndexBuffer_[block] = 0;
   lodChunks_[block].clear();
+  chunkLevels_.forget();
   if (settings_.lod) makeLevels(block, vertices, vertexCount, indices, indexCount);
   std::vector<float>().swap(vertices);
   std::vector<uint32_t>().swap(indices);

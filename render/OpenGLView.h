@@ -19,6 +19,7 @@
 #include "render/GlProgram.h"
 #include "render/GlSurface.h"
 #include "render/RendererSettings.h"
+#include "terrain/ChunkLevelChoice.h"
 #include "terrain/Frustum.h"
 #include "terrain/MeshLevels.h"
 
@@ -225,6 +226,7 @@ class OpenGLView : public engine::PanoramaRenderer {
   // Levels of detail per block: one index buffer holding every level of every chunk.
   std::vector<GLuint> lodIndexBuffer_;
   std::vector<std::vector<terrain::MeshChunk>> lodChunks_;
+  terrain::ChunkLevelChoice chunkLevels_;  // kept while the eye stands still
 
   // Buffers.
   GLuint vertexBuffer_sky_ = 0, indexBuffer_sky_ = 0, vertexBuffer_stars_ = 0, vertexBuffer_linkStars_ = 0,

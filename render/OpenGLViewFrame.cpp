@@ -13,7 +13,7 @@
 
 #include "render/BlockSelection.h"
 #include "render/OpenGLView.h"
-#include "terrain/SkylineChunks.h"
+#include "terrain/ChunkLevelChoice.h"
 
 namespace render {
 
@@ -474,10 +474,11 @@ void OpenGLView::drawBlocksByLevel() {
   // The chunks in the view, then which of them may reach the skyline: those get the finer
   // tolerance, so that the outline against the sky stays where the full mesh puts it.
   struct ChunkInView {
-    size_t block;
+    size_t block;  // place in `blocks`
     const terrain::MeshChunk* chunk;
   };
   std::vector<ChunkInView> inView;
+  std::vector<terrain::ChunkAt> at;
   for (int i : drawnBlocks_) {
     if (indiceSize_[i] <= 0 || !vertexBuffer_landscape_[i]) continue;
     BlockDraw draw{0, i, {}, {}};
@@ -499,6 +500,7 @@ void OpenGLView::drawBlocksByLevel() {
         if (!frustum_.isSphereInFrustum(centre[0], centre[1] - s.altitude, centre[2], std::sqrt(r2))) continue;
       }
       inView.push_back({blocks.size(), &chunk});
+      at.push_back({i, static_cast<int>(&chunk - lodChunks_[i].data())});
       any = true;
     }
     if (!any) continue;
@@ -506,35 +508,14 @@ void OpenGLView::drawBlocksByLevel() {
     draw.levels.assign(lodChunks_[i].size(), -1);
     blocks.push_back(std::move(draw));
   }
-  std::vector<const terrain::MeshChunk*> chunks(inView.size());
-  // Each chunk's largest height error at the coarsest level it may get, and at the level it gets
-  // where it may reach the skyline (its sides may be finer: the errors of every finer level count).
-  std::vector<float> slack(inView.size(), 0.0f), fineSlack(inView.size(), 0.0f);
-  for (size_t k = 0; k < inView.size(); ++k) {
-    const terrain::MeshChunk& chunk = *inView[k].chunk;
-    chunks[k] = &chunk;
-    const int coarsest = terrain::chooseLevel(chunk, eye, pixelsPerRadian,
-                                              std::max(settings_.lodTolerance, settings_.lodSkylineTolerance));
-    const int fine = terrain::chooseLevel(chunk, eye, pixelsPerRadian, settings_.lodSkylineTolerance);
-    for (int level = 0; level <= coarsest; ++level) {
-      slack[k] = std::max(slack[k], chunk.error[level]);
-      if (level <= fine) fineSlack[k] = slack[k];
-    }
-  }
   // Terrain hidden behind nearer terrain is left out while the picture is seen from the eye the
   // test takes: not from the flight game's camera nor in AR.
   const bool leaveHidden = settings_.occlusionCulling && cullChunks && !planeCamera_ && !s.ARMode;
-  const terrain::ChunkSight sight = terrain::chunkSight(chunks, slack, fineSlack, eye, 1 / pixelsPerRadian,
-                                                       kSkylineMarginPixels / pixelsPerRadian, leaveHidden);
-  const std::vector<char>& skyline = sight.reachesSkyline;
-  for (size_t k = 0; k < inView.size(); ++k) {
-    const terrain::MeshChunk& chunk = *inView[k].chunk;
-    if (leaveHidden && sight.hidden[k]) continue;
-    const float tolerance = skyline[k] ? settings_.lodSkylineTolerance : settings_.lodTolerance;
-    BlockDraw& draw = blocks[inView[k].block];
-    const int level = terrain::chooseLevel(chunk, eye, pixelsPerRadian, tolerance);
-    draw.levels[chunkIndex(draw.block, chunk)] = chunk.built[level];
-  }
+  const std::vector<int>& levels = chunkLevels_.choose(
+      lodChunks_, at, eye, pixelsPerRadian,
+      {settings_.lodTolerance, settings_.lodSkylineTolerance, kSkylineMarginPixels, leaveHidden});
+  for (size_t k = 0; k < inView.size(); ++k)
+    blocks[inView[k].block].levels[static_cast<size_t>(at[k].index)] = levels[k];
   // Each side at the finer level of the two chunks that meet there.
   for (const ChunkInView& view : inView) {
     BlockDraw& draw = blocks[view.block];

@@ -7,37 +7,13 @@
 #include <vector>
 
 #include "terrain/SkylineChunks.h"
+#include "tests/support/ChunkFixture.h"
 
 using namespace terrain;
+using testsupport::box;
+using testsupport::ridgeOverValley;
 
 namespace {
-
-// A chunk of even height: every part has the chunk's box.
-MeshChunk box(float x0, float x1, float z0, float z1, float low, float high) {
-  MeshChunk c;
-  c.low[0] = x0, c.high[0] = x1;
-  c.low[1] = low, c.high[1] = high;
-  c.low[2] = z0, c.high[2] = z1;
-  for (MeshBox& part : c.parts) {
-    std::copy(c.low, c.low + 3, part.low);
-    std::copy(c.high, c.high + 3, part.high);
-  }
-  return c;
-}
-
-// A chunk 900 … 1100 m east: the parts nearer the eye (x 900 … 1000) lie in a valley at 0 … 100 m,
-// the farther ones (x 1000 … 1100) form a ridge at 1000 … 1200 m.
-MeshChunk ridgeOverValley() {
-  MeshChunk ridge = box(900, 1100, -500, 500, 0, 1200);
-  for (int r = 0; r < kChunkParts; ++r)
-    for (int c = 0; c < kChunkParts; ++c) {
-      MeshBox& part = ridge.parts[static_cast<size_t>(r) * kChunkParts + c];
-      const bool valley = c < kChunkParts / 2;
-      const float z0 = -500 + 1000.0f * r / kChunkParts, z1 = -500 + 1000.0f * (r + 1) / kChunkParts;
-      part = valley ? MeshBox{{900, 0, z0}, {1000, 100, z1}} : MeshBox{{1000, 1000, z0}, {1100, 1200, z1}};
-    }
-  return ridge;
-}
 
 // Every chunk with the same slack, at the finer level too.
 ChunkSight sight(const std::vector<MeshChunk>& chunks, const float eye[3], float margin = 0, float slack = 0,
