@@ -138,6 +138,12 @@ class OpenGLView : public engine::PanoramaRenderer {
   const float* originModelView() const { return originModelView_; }
   const float* modelView() const { return modelView_; }
   int frustumDetectionCount() const { return frustumDetectionCount_; }
+  // The view jumped: the next frame selects its blocks with its own frustum and chooses the
+  // chunks' levels afresh, as a first frame would.
+  void viewJumped() {
+    frustumDetectionCount_ = 0;
+    chunkLevels_.forget();
+  }
   // Blocks drawn by the last frame, in order.
   const std::vector<int>& drawnBlocks() const { return drawnBlocks_; }
   // Milliseconds of the last frame's background, terrain and final passes, measured when

@@ -479,6 +479,10 @@ void OpenGLView::drawBlocksByLevel() {
   };
   std::vector<ChunkInView> inView;
   std::vector<terrain::ChunkAt> at;
+  // The chunks are small: they are culled with this frame's frustum, not the blocks' (which may be
+  // a few frames old), so that none is missing at the picture's edge while the view turns.
+  terrain::Frustum frustum;
+  if (cullChunks) frustum.buildFrustumWithModelView(modelView_, projection_);
   for (int i : drawnBlocks_) {
     if (indiceSize_[i] <= 0 || !vertexBuffer_landscape_[i]) continue;
     BlockDraw draw{0, i, {}, {}};
@@ -497,7 +501,7 @@ void OpenGLView::drawBlocksByLevel() {
           centre[k] = (chunk.low[k] + chunk.high[k]) / 2;
           r2 += (chunk.high[k] - centre[k]) * (chunk.high[k] - centre[k]);
         }
-        if (!frustum_.isSphereInFrustum(centre[0], centre[1] - s.altitude, centre[2], std::sqrt(r2))) continue;
+        if (!frustum.isSphereInFrustum(centre[0], centre[1] - s.altitude, centre[2], std::sqrt(r2))) continue;
       }
       inView.push_back({blocks.size(), &chunk});
       at.push_back({i, static_cast<int>(&chunk - lodChunks_[i].data())});

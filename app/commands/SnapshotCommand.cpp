@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ struct SnapshotOptions {
   float lodSkylinePixels = 1.0f;
   std::string occlusion = "on";
   int benchmark = 0;
+  double benchmarkTurn = 0;
   std::string skylinePath;
   std::optional<int> descentStep;  // the view at this step of the descent (0: on the observer)
 } g_snapshot;
@@ -53,7 +55,8 @@ double median(std::vector<double> values) {
 // Renders `frames` frames of the prepared view, each waited for, and prints their median time,
 // the terrain triangles of a frame and the median time of each pass as JSON; beside the elapsed
 // times the processor times of the whole process (all renderer threads), steadier on a busy machine.
-void runBenchmark(render::OpenGLView& view, int frames) {
+// `turn` is called before each frame with the frame's number.
+void runBenchmark(render::OpenGLView& view, int frames, const std::function<void(int)>& turn) {
   auto cpuNow = [] {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -61,6 +64,7 @@ void runBenchmark(render::OpenGLView& view, int frames) {
   };
   std::vector<double> ms, cpu, background, terrain, final, backgroundCpu, terrainCpu, finalCpu;
   for (int i = 0; i < frames; ++i) {
+    turn(i);
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = cpuNow();
     view.render();
@@ -71,6 +75,7 @@ void runBenchmark(render::OpenGLView& view, int frames) {
   // Pass times come from separate frames: waiting after every pass slows the frame a little.
   view.timePasses = true;
   for (int i = 0; i < frames; ++i) {
+    turn(frames + i);
     view.render();
     const auto& t = view.passTimes();
     background.push_back(t.background);
@@ -124,6 +129,10 @@ int runSnapshot(const app::CommonOptions& options) {
   }
   if (g_snapshot.benchmark < 0 || g_snapshot.benchmark > 100000) {
     std::fprintf(stderr, "error: --benchmark must be a number of frames between 0 and 100000\n");
+    return app::kExitUsage;
+  }
+  if (!(std::fabs(g_snapshot.benchmarkTurn) <= 360)) {
+    std::fprintf(stderr, "error: --benchmark-turn must lie between -360 and 360 degrees\n");
     return app::kExitUsage;
   }
   if (g_snapshot.width < 16 || g_snapshot.height < 16 || g_snapshot.width > 8192 || g_snapshot.height > 8192) {
@@ -192,7 +201,18 @@ int runSnapshot(const app::CommonOptions& options) {
     // The table's miniature is seen from the tracked camera: the panorama's labels do not apply.
     if (arSnapshot->tableMode()) g_labels.noLabels = true;
   }
-  if (g_snapshot.benchmark > 0) runBenchmark(*session.view(), g_snapshot.benchmark);
+  if (g_snapshot.benchmark > 0) {
+    // Turning as looking around does; then back to the asked direction for the picture.
+    const float step = static_cast<float>(g_snapshot.benchmarkTurn * M_PI / 180);
+    const float start = s.yaw, startPitch = s.roll;
+    const auto turn = [&](int frame) {
+      if (step == 0) return;
+      const float turned = std::fmod(start + step * static_cast<float>(frame), 2 * static_cast<float>(M_PI));
+      session.view()->setYaw(turned < 0 ? turned + 2 * static_cast<float>(M_PI) : turned);
+    };
+    runBenchmark(*session.view(), g_snapshot.benchmark, turn);
+    if (step != 0) session.look(start, startPitch);
+  }
   if (!g_snapshot.skylinePath.empty()) {
     session.view()->render();
     const nlohmann::json rows = session.view()->skyline();
@@ -240,6 +260,8 @@ app::Registrar registrar{app::Command{
                      "Write, per picture column, the first row from the top where terrain shows (JSON)");
       cli.add_option("--benchmark", g_snapshot.benchmark,
                      "Render this many frames of the view first and print the median frame time as JSON");
+      cli.add_option("--benchmark-turn", g_snapshot.benchmarkTurn,
+                     "Turn the view by this many degrees from one benchmark frame to the next (as looking around)");
       cli.add_option("--descent-step", g_snapshot.descentStep,
                      "Show the view at this step of the descent after loading (0, the default: on the observer; "
                      "larger: higher, the top beyond the last step)");

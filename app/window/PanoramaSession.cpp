@@ -297,6 +297,7 @@ void PanoramaSession::look(float yaw, float elevation, float pictureRotation) {
   view_->setYaw(yaw);
   view_->setRoll(elevation);
   view_->setPitch(pictureRotation);
+  view_->viewJumped();
   if (modes_) {
     modes_->yaw = yaw;
     if (!modes_->changeRunning()) modes_->setGlRenderValues();
