@@ -164,6 +164,7 @@ class OpenGLView : public engine::PanoramaRenderer {
   const PassTimes& passTimes() const { return passTimes_; }
   // Terrain triangles drawn by the last frame.
   long trianglesDrawn() const { return trianglesDrawn_; }
+  long terrainDraws() const { return terrainDraws_; }  // draw calls of the last frame's terrain
   // Blocks in the order the last frame drew them (nearest first with levels of detail).
   const std::vector<int>& blockDrawOrder() const { return blockDrawOrder_; }
   const GlProgram& program(const std::string& name) const;
@@ -274,7 +275,7 @@ class OpenGLView : public engine::PanoramaRenderer {
   int frustumDetectionCount_ = 0;
   std::vector<int> drawnBlocks_;
   std::vector<int> blockDrawOrder_;
-  long trianglesDrawn_ = 0;
+  long trianglesDrawn_ = 0, terrainDraws_ = 0;
   PassTimes passTimes_;
   GLuint lastFinalTarget_ = 0;
 

@@ -412,6 +412,7 @@ void OpenGLView::drawLandscape() {
   const GLint normal = terrainProgram_->attribute("Normal");
   useAttributes({position, texCoord, normal});
   trianglesDrawn_ = 0;
+  terrainDraws_ = 0;
   if (settings_.lod) drawBlocksByLevel();
   else drawBlocksWhole();
   glActiveTexture(GL_TEXTURE0);
@@ -446,6 +447,7 @@ void OpenGLView::drawBlocksWhole() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_landscape_[i]);
     glDrawElements(GL_TRIANGLES, indiceSize_[i], GL_UNSIGNED_INT, nullptr);
     trianglesDrawn_ += indiceSize_[i] / 3;
+    ++terrainDraws_;
     blockDrawOrder_.push_back(i);
   }
 }
@@ -545,6 +547,7 @@ void OpenGLView::drawBlocksByLevel() {
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_landscape_[i]);
       glDrawElements(GL_TRIANGLES, indiceSize_[i], GL_UNSIGNED_INT, nullptr);
       trianglesDrawn_ += indiceSize_[i] / 3;
+    ++terrainDraws_;
       continue;
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lodIndexBuffer_[i]);
@@ -554,6 +557,7 @@ void OpenGLView::drawBlocksByLevel() {
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.count), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(static_cast<intptr_t>(range.first) * 4));
         trianglesDrawn_ += range.count / 3;
+        ++terrainDraws_;
       }
   }
 }

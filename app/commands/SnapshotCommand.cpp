@@ -90,6 +90,7 @@ void runBenchmark(render::OpenGLView& view, int frames, const std::function<void
       {"frames", frames},
       {"ms_per_frame", median(ms)},
       {"triangles_per_frame", view.trianglesDrawn()},
+      {"terrain_draws_per_frame", view.terrainDraws()},
       {"passes_ms", {{"background", median(background)}, {"terrain", median(terrain)}, {"final", median(final)}}},
       {"cpu_ms_per_frame", median(cpu)},
       {"passes_cpu_ms",

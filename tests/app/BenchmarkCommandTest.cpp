@@ -74,6 +74,7 @@ TEST(BenchmarkCommand, PrintsTheFrameFiguresAndLeavesThePictureAsAskedAfterTurni
     EXPECT_EQ(figures["frames"], 5) << c.what;
     EXPECT_GT(figures["ms_per_frame"].get<double>(), 0) << c.what;
     EXPECT_GT(figures["triangles_per_frame"].get<long>(), 0) << c.what;
+    EXPECT_GT(figures["terrain_draws_per_frame"].get<long>(), 0) << c.what;
     for (const char* pass : {"background", "terrain", "final"})
       EXPECT_GT(figures["passes_ms"][pass].get<double>(), 0) << c.what << ": " << pass;
     EXPECT_TRUE(fileBytes(picture) == fileBytes(stillPicture)) << c.what << ": the picture changed";
