@@ -517,9 +517,9 @@ void OpenGLView::drawBlocksByLevel() {
   // Terrain hidden behind nearer terrain is left out while the picture is seen from the eye the
   // test takes: not from the flight game's camera nor in AR.
   const bool leaveHidden = settings_.occlusionCulling && cullChunks && !planeCamera_ && !s.ARMode;
-  const std::vector<int>& levels = chunkLevels_.choose(
-      lodChunks_, at, eye, pixelsPerRadian,
-      {settings_.lodTolerance, settings_.lodSkylineTolerance, kSkylineMarginPixels, leaveHidden});
+  const std::vector<int>& levels =
+      chunkLevels_.choose(lodChunks_, at, eye, pixelsPerRadian,
+                          {settings_.lodTolerance, settings_.lodSkylineTolerance, kSkylineMarginPixels, leaveHidden});
   for (size_t k = 0; k < inView.size(); ++k)
     blocks[inView[k].block].levels[static_cast<size_t>(at[k].index)] = levels[k];
   // Each side at the finer level of the two chunks that meet there.
@@ -547,7 +547,7 @@ void OpenGLView::drawBlocksByLevel() {
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_landscape_[i]);
       glDrawElements(GL_TRIANGLES, indiceSize_[i], GL_UNSIGNED_INT, nullptr);
       trianglesDrawn_ += indiceSize_[i] / 3;
-    ++terrainDraws_;
+      ++terrainDraws_;
       continue;
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lodIndexBuffer_[i]);
