@@ -68,6 +68,7 @@ struct PictureFixture : ::testing::Test {
     s.lodTolerance = lodTolerance;
     s.lodSkylineTolerance = lodSkylineTolerance;
     s.occlusionCulling = occlusion;
+    s.frustumDetection = frustumDetection;
     creation.meshSize = blocks;
     view = std::make_unique<OpenGLView>(surface, width, height, creation, s);
     view->createLandscapeTexture(0, rendertest::greenImage(64, 64), 64, 64, blocks);
@@ -134,6 +135,7 @@ struct PictureFixture : ::testing::Test {
 
   bool lit = true;
   bool occlusion = true;
+  int frustumDetection = 1;  // frames between two builds of the blocks' frustum
   testsupport::TempDir dir;
   std::shared_ptr<render::SurfacelessSurface> surface;
   std::unique_ptr<OpenGLView> view;
@@ -481,8 +483,7 @@ TEST_F(PictureFixture, TerrainHiddenBehindNearerTerrainIsLeftOutWithoutChangingT
     addRoughField();
     auto& s = view->state();
     sun(30, 200, 14);
-    if (run.planeCamera)
-      view->setPlaneCamera(OpenGLView::LookAt{{-3000, 4500, -3000}, {0, 1500, 0}, {0, 1, 0}});
+    if (run.planeCamera) view->setPlaneCamera(OpenGLView::LookAt{{-3000, 4500, -3000}, {0, 1500, 0}, {0, 1, 0}});
     for (float yaw : {0.3f, 1.9f, 3.5f, 5.1f}) {
       s.yaw = yaw;
       frame();
@@ -497,6 +498,45 @@ TEST_F(PictureFixture, TerrainHiddenBehindNearerTerrainIsLeftOutWithoutChangingT
   // Here most triangles are near the eye, where nothing is hidden: a tenth of them at least.
   EXPECT_LT(runs[1].triangles * 10, runs[0].triangles * 9) << runs[1].triangles << " of " << runs[0].triangles;
   EXPECT_EQ(runs[3].triangles, runs[2].triangles);
+}
+
+// The blocks may be chosen with the frustum of a frame or two before, but the chunks of the
+// chosen ones are culled with the frame's own: turned round at once, on one block of rough
+// terrain around the observer (chosen whatever the frustum), terrain covers the picture where a
+// frame looking that way from the start has it. (The chunks' levels may differ, as the turn tests
+// every chunk's sight at once: by a pixel of skyline at most.)
+TEST_F(PictureFixture, TurnedRoundTheTerrainIsAllDrawnBeforeTheBlocksFrustumIsBuiltAgain) {
+  const float behind = 0.3f + static_cast<float>(M_PI);
+  const float block = 215 * 37.73f;
+  // Where the scene has terrain (its alpha keeps the distance; the sky's is 1).
+  auto terrainMask = [&](int framesBetweenFrustums, bool turned) {
+    frustumDetection = framesBetweenFrustums;
+    std::vector<bool> mask;
+    if (!make(1, rendertest::smallSky(), true, 640, 360, 8, 1)) return mask;
+    add(0, makeBlock(0, 0, block, 216, rough));
+    auto& s = view->state();
+    s.altitude = rough(0, 0) + 5;
+    sun(30, 200, 14);
+    if (turned) {
+      s.yaw = 0.3f;
+      frame();  // the blocks' frustum built looking ahead, then kept
+    }
+    s.yaw = behind;
+    frame();
+    const std::vector<uint8_t> scene = view->readScenePixels();
+    for (size_t i = 3; i < scene.size(); i += 4) mask.push_back(scene[i] < 255);
+    return mask;
+  };
+  const std::vector<bool> fresh = terrainMask(1, false), turned = terrainMask(3, true);
+  ASSERT_EQ(fresh.size(), 640u * 360u);
+  ASSERT_EQ(turned.size(), fresh.size());
+  long terrain = 0, differing = 0;
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    terrain += fresh[i];
+    differing += fresh[i] != turned[i];
+  }
+  EXPECT_GT(terrain, 640 * 100);  // terrain fills a good part of the picture
+  EXPECT_LE(differing, 640) << "of " << terrain << " terrain pixels";
 }
 
 }  // namespace
