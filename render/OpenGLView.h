@@ -200,7 +200,6 @@ class OpenGLView : public engine::PanoramaRenderer {
   void drawLandscape();
   void selectBlocks();
   void drawBlocksWhole();
-  size_t chunkIndex(int block, const terrain::MeshChunk& chunk) const;
   void drawBlocksByLevel();
   void bindBlock(int block);
   void renderFinal();

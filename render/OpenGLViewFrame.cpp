@@ -523,9 +523,10 @@ void OpenGLView::drawBlocksByLevel() {
   for (size_t k = 0; k < inView.size(); ++k)
     blocks[inView[k].block].levels[static_cast<size_t>(at[k].index)] = levels[k];
   // Each side at the finer level of the two chunks that meet there.
-  for (const ChunkInView& view : inView) {
+  for (size_t k = 0; k < inView.size(); ++k) {
+    const ChunkInView& view = inView[k];
     BlockDraw& draw = blocks[view.block];
-    const size_t index = chunkIndex(draw.block, *view.chunk);
+    const size_t index = static_cast<size_t>(at[k].index);
     if (draw.levels[index] < 0) continue;  // hidden
     const float distance = terrain::distanceToChunk(*view.chunk, eye);
     const auto sides = terrain::sideLevels(lodChunks_[draw.block], draw.levels, index);
@@ -560,11 +561,6 @@ void OpenGLView::drawBlocksByLevel() {
         ++terrainDraws_;
       }
   }
-}
-
-// The place of `chunk` among the chunks of `block`.
-size_t OpenGLView::chunkIndex(int block, const terrain::MeshChunk& chunk) const {
-  return static_cast<size_t>(&chunk - lodChunks_[static_cast<size_t>(block)].data());
 }
 
 // The full-screen quad of the final pass (position and texture coordinate).

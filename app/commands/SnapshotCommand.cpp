@@ -24,6 +24,7 @@
 #include "platform/RunLoop.h"
 #include "render/Snapshot.h"
 #include "settings/Manager.h"
+#include "view/ViewControl.h"
 
 namespace {
 
@@ -55,6 +56,12 @@ double median(std::vector<double> values) {
 // Renders `frames` frames of the prepared view, each waited for, and prints their median time,
 // the terrain triangles of a frame and the median time of each pass as JSON; beside the elapsed
 // times the processor times of the whole process (all renderer threads), steadier on a busy machine.
+// An azimuth in radians brought into [0, 2π).
+float wrappedTurn(float azimuth) {
+  const float wrapped = std::fmod(azimuth, view::kTwoPi);
+  return wrapped < 0 ? wrapped + view::kTwoPi : wrapped;
+}
+
 // `turn` is called before each frame with the frame's number.
 void runBenchmark(render::OpenGLView& view, int frames, const std::function<void(int)>& turn) {
   auto cpuNow = [] {
@@ -196,7 +203,7 @@ int runSnapshot(const app::CommonOptions& options) {
   auto& s = session.view()->state();
   const float yaw = g_snapshot.yaw ? static_cast<float>(*g_snapshot.yaw * M_PI / 180) : s.yaw;
   const float pitch = g_snapshot.pitch ? static_cast<float>(*g_snapshot.pitch * M_PI / 180) : s.roll;
-  session.look(std::fmod(yaw + 2 * static_cast<float>(M_PI), 2 * static_cast<float>(M_PI)), pitch);
+  session.look(wrappedTurn(yaw), pitch);
   if (arSnapshot) {
     if (!arSnapshot->enter(session)) return app::kExitFailure;
     // The table's miniature is seen from the tracked camera: the panorama's labels do not apply.
@@ -204,12 +211,11 @@ int runSnapshot(const app::CommonOptions& options) {
   }
   if (g_snapshot.benchmark > 0) {
     // Turning as looking around does; then back to the asked direction for the picture.
-    const float step = static_cast<float>(g_snapshot.benchmarkTurn * M_PI / 180);
+    const float step = static_cast<float>(g_snapshot.benchmarkTurn) * view::kDegToRad;
     const float start = s.yaw, startPitch = s.roll;
     const auto turn = [&](int frame) {
       if (step == 0) return;
-      const float turned = std::fmod(start + step * static_cast<float>(frame), 2 * static_cast<float>(M_PI));
-      session.view()->setYaw(turned < 0 ? turned + 2 * static_cast<float>(M_PI) : turned);
+      session.view()->setYaw(wrappedTurn(start + step * static_cast<float>(frame)));
     };
     runBenchmark(*session.view(), g_snapshot.benchmark, turn);
     if (step != 0) session.look(start, startPitch);
