@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <EGL/egl.h>
+
 #include "platform/Log.h"
 #include "render/GlTextures.h"
 #include "render/LandscapeTextureImage.h"
@@ -54,6 +56,18 @@ GLenum landscapeTextureFormat() {
   return software ? GL_RGB8 : GL_RGB565;
 }
 
+// The driver's call drawing several index ranges at once, when it offers it.
+PFNGLMULTIDRAWELEMENTSEXTPROC multiDrawElements() {
+  GLint count = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+  for (GLint i = 0; i < count; ++i) {
+    const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+    if (name && std::strcmp(name, "GL_EXT_multi_draw_arrays") == 0)
+      return reinterpret_cast<PFNGLMULTIDRAWELEMENTSEXTPROC>(eglGetProcAddress("glMultiDrawElementsEXT"));
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 OpenGLView::OpenGLView(std::shared_ptr<GlSurface> surface, int width, int height,
@@ -86,6 +100,7 @@ OpenGLView::OpenGLView(std::shared_ptr<GlSurface> surface, int width, int height
   }
   createFrameTargets();
   compileShaders();
+  multiDrawElements_ = multiDrawElements();
   createBuffers(creation);
   setInitialValues();
   spriteTexture_ = setup2DTexture("particle.tif");

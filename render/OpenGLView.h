@@ -3,6 +3,8 @@
 // (those of the flight game, shadows and AR only in their modes), fixed buffers and textures,
 // the landscape textures and mesh blocks handed over by the loading pipeline, and the frame.
 #include <GLES3/gl3.h>
+// After gl3.h, which it builds on.
+#include <GLES2/gl2ext.h>
 
 #include <functional>
 #include <memory>
@@ -161,10 +163,15 @@ class OpenGLView : public engine::PanoramaRenderer {
   // picture is the same; usePlainSunlitLandscape off always takes the full program.
   bool plainSunlitTerrain() const;
   bool usePlainSunlitLandscape = true;
+  // Whether a block's chunks go to the driver in one call (where it can take several index ranges
+  // at once); off, or without the driver's support, one call per range. The picture is the same.
+  bool useMultiDraw = true;
+  bool driverDrawsRangesTogether() const { return multiDrawElements_ != nullptr; }
   const PassTimes& passTimes() const { return passTimes_; }
   // Terrain triangles drawn by the last frame.
   long trianglesDrawn() const { return trianglesDrawn_; }
-  long terrainDraws() const { return terrainDraws_; }  // draw calls of the last frame's terrain
+  // Index ranges of the last frame's terrain, each a draw of its own or a part of a block's one call.
+  long terrainDraws() const { return terrainDraws_; }
   // Blocks in the order the last frame drew them (nearest first with levels of detail).
   const std::vector<int>& blockDrawOrder() const { return blockDrawOrder_; }
   const GlProgram& program(const std::string& name) const;
@@ -275,6 +282,9 @@ class OpenGLView : public engine::PanoramaRenderer {
   std::vector<int> drawnBlocks_;
   std::vector<int> blockDrawOrder_;
   long trianglesDrawn_ = 0, terrainDraws_ = 0;
+  PFNGLMULTIDRAWELEMENTSEXTPROC multiDrawElements_ = nullptr;  // null where the driver lacks it
+  std::vector<GLsizei> rangeCounts_;
+  std::vector<const void*> rangeOffsets_;
   PassTimes passTimes_;
   GLuint lastFinalTarget_ = 0;
 

@@ -500,6 +500,37 @@ TEST_F(PictureFixture, TerrainHiddenBehindNearerTerrainIsLeftOutWithoutChangingT
   EXPECT_EQ(runs[3].triangles, runs[2].triangles);
 }
 
+// A block's chunks in one call of the driver's, or one call per chunk and side: the same picture
+// from the same triangles, on rough terrain in four directions with many chunks and side levels.
+TEST_F(PictureFixture, ABlocksChunksDrawnInOneCallGiveThePictureOfOneCallEach) {
+  struct Run {
+    bool together;
+    std::vector<std::vector<uint8_t>> pictures;
+    long triangles = 0, ranges = 0;
+  };
+  Run runs[] = {{false, {}}, {true, {}}};
+  for (Run& run : runs) {
+    ASSERT_TRUE(make(9, rendertest::smallSky(), true, 640, 360, 8, 1));
+    // Mesa's drivers offer the call; a driver without it is drawn one range at a time.
+    ASSERT_TRUE(view->driverDrawsRangesTogether());
+    view->useMultiDraw = run.together;
+    addRoughField();
+    sun(30, 200, 14);
+    for (float yaw : {0.3f, 1.9f, 3.5f, 5.1f}) {
+      view->state().yaw = yaw;
+      frame();
+      run.pictures.push_back(view->readFinalPixels());
+      run.triangles += view->trianglesDrawn();
+      run.ranges += view->terrainDraws();
+    }
+  }
+  for (size_t i = 0; i < runs[0].pictures.size(); ++i)
+    EXPECT_TRUE(runs[1].pictures[i] == runs[0].pictures[i]) << "direction " << i;
+  EXPECT_EQ(runs[1].triangles, runs[0].triangles);
+  EXPECT_EQ(runs[1].ranges, runs[0].ranges);
+  EXPECT_GT(runs[0].ranges, 4 * 9 * 4) << "several ranges a block, so that one call takes many";
+}
+
 // The blocks may be chosen with the frustum of a frame or two before, but the chunks of the
 // chosen ones are culled with the frame's own: turned round at once, on one block of rough
 // terrain around the observer (chosen whatever the frustum), terrain covers the picture where a
