@@ -1,6 +1,8 @@
 // Frame time of the GL renderer on the real data set: the panorama at 46.62° N, 8.0° E (the
 // Bernese Oberland) loaded as the program loads it, 49 tiles, 1280 × 720, the real mode with
-// light at 15:00 on 21 June, with and without levels of detail. Skipped, with a message, when the data set
+// light at 15:00 on 21 June, with and without levels of detail; and over the Jura at 47.0° N, 6.9° E
+// looking along its ridges (many small chunks, about two thousand index ranges), with a block's
+// chunks drawn in one call of the driver's or in one call each. Skipped, with a message, when the data set
 // has not been built (scripts/build-data) or PANORAMA_RESOURCES does not point at one.
 #include <benchmark/benchmark.h>
 
@@ -14,14 +16,21 @@
 #include "platform/RunLoop.h"
 #include "settings/Manager.h"
 #include "terrain/TileGrid.h"
+#include "view/ViewControl.h"
 #include "tests/support/TileFixture.h"
 
 namespace {
 
-void BM_RealFrame(benchmark::State& state, bool lod) {
+struct RealView {
+  float lat, lon, yawDegrees, pitch;
+};
+constexpr RealView kOberland{46.62f, 8.0f, 200, 0.02f};
+constexpr RealView kJura{47.0f, 6.9f, 120, 0.0175f};
+
+void BM_RealFrame(benchmark::State& state, bool lod, RealView where = kOberland, bool rangesTogether = true) {
   // The synthetic frames point the resources at their own folder: back to the program's own.
   platform::Resources::resetSearchPath();
-  const auto centre = terrain::lookForIndex(46.62f, 8.0f);
+  const auto centre = terrain::lookForIndex(where.lat, where.lon);
   if (!platform::Resources::exists(terrain::tileImageBaseName({centre.x, centre.y}, "h") + ".png")) {
     state.SkipWithError("no real data set: build it with `bash scripts/build-data build` or set PANORAMA_RESOURCES");
     return;
@@ -50,7 +59,7 @@ void BM_RealFrame(benchmark::State& state, bool lod) {
   app::PanoramaSession session(surface, 1280, 720, 1.0f);
   session.levelsOfDetail = lod;
   bool dateError = false;
-  session.open(46.62f, 8.0f, app::parseDateOption("2026-06-21T15:00", dateError));
+  session.open(where.lat, where.lon, app::parseDateOption("2026-06-21T15:00", dateError));
   while (!session.ready() && !session.ended() && loop.pendingCount() > 0) loop.runFor(0.5);
   if (!session.ready() || !session.view()) {
     state.SkipWithError("the panorama did not load from the data set");
@@ -59,21 +68,32 @@ void BM_RealFrame(benchmark::State& state, bool lod) {
   session.view()->stopRunLoop();
   session.landDescent();  // the view on the observer, as after the click
   session.prepareView(0);
-  session.look(static_cast<float>(200 * M_PI / 180), 0.02f);
+  session.look(where.yawDegrees * view::kDegToRad, where.pitch);
+  session.view()->useMultiDraw = rangesTogether;
   for (auto _ : state) {
     session.view()->render();
     glFinish();
   }
   state.counters["triangles"] = static_cast<double>(session.view()->trianglesDrawn());
+  state.counters["ranges"] = static_cast<double>(session.view()->terrainDraws());
   session.close();
   platform::setLogEnabled(true);
 }
 
 void BM_RealFrame1280x720_49Tiles_RealLight_Lod(benchmark::State& state) { BM_RealFrame(state, true); }
 void BM_RealFrame1280x720_49Tiles_RealLight_LodOff(benchmark::State& state) { BM_RealFrame(state, false); }
+void BM_RealFrameJura1280x720_49Tiles_RealLight_Lod(benchmark::State& state) { BM_RealFrame(state, true, kJura); }
+void BM_RealFrameJura1280x720_49Tiles_RealLight_Lod_OneCallPerRange(benchmark::State& state) {
+  BM_RealFrame(state, true, kJura, false);
+}
 
 BENCHMARK(BM_RealFrame1280x720_49Tiles_RealLight_Lod)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_RealFrame1280x720_49Tiles_RealLight_LodOff)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_RealFrameJura1280x720_49Tiles_RealLight_Lod)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_RealFrameJura1280x720_49Tiles_RealLight_Lod_OneCallPerRange)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 
 }  // namespace
 #endif
