@@ -21,11 +21,12 @@
 
 namespace {
 
+// Where the eye stands and looks (yaw and pitch in radians).
 struct RealView {
-  float lat, lon, yawDegrees, pitch;
+  float lat, lon, yaw, pitch;
 };
-constexpr RealView kOberland{46.62f, 8.0f, 200, 0.02f};
-constexpr RealView kJura{47.0f, 6.9f, 120, 0.0175f};
+constexpr RealView kOberland{46.62f, 8.0f, 200 * view::kDegToRad, 0.02f};
+constexpr RealView kJura{47.0f, 6.9f, 120 * view::kDegToRad, 0.0175f};
 
 void BM_RealFrame(benchmark::State& state, bool lod, RealView where = kOberland, bool rangesTogether = true) {
   // The synthetic frames point the resources at their own folder: back to the program's own.
@@ -68,7 +69,7 @@ void BM_RealFrame(benchmark::State& state, bool lod, RealView where = kOberland,
   session.view()->stopRunLoop();
   session.landDescent();  // the view on the observer, as after the click
   session.prepareView(0);
-  session.look(where.yawDegrees * view::kDegToRad, where.pitch);
+  session.look(where.yaw, where.pitch);
   session.view()->useMultiDraw = rangesTogether;
   for (auto _ : state) {
     session.view()->render();

@@ -56,11 +56,10 @@ void BM_ChunkSight(benchmark::State& state) {
   for (const terrain::MeshChunk& chunk : chunks) pointers.push_back(&chunk);
   const std::vector<float> slack(chunks.size(), 20.0f), fineSlack(chunks.size(), 5.0f);
   const float eye[3] = {10, 2400, 10};
-  const float pixelsPerRadian = kPixelsPerRadian;
   long reaching = 0, hidden = 0;
   for (auto _ : state) {
-    const terrain::ChunkSight sight = terrain::chunkSight(pointers, slack, fineSlack, eye, 1 / pixelsPerRadian,
-                                                          2 / pixelsPerRadian, state.range(0) != 0);
+    const terrain::ChunkSight sight = terrain::chunkSight(pointers, slack, fineSlack, eye, 1 / kPixelsPerRadian,
+                                                          2 / kPixelsPerRadian, state.range(0) != 0);
     reaching = hidden = 0;
     for (size_t i = 0; i < chunks.size(); ++i) {
       reaching += sight.reachesSkyline[i];

@@ -53,15 +53,15 @@ double median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Renders `frames` frames of the prepared view, each waited for, and prints their median time,
-// the terrain triangles of a frame and the median time of each pass as JSON; beside the elapsed
-// times the processor times of the whole process (all renderer threads), steadier on a busy machine.
 // An azimuth in radians brought into [0, 2π).
 float wrappedTurn(float azimuth) {
   const float wrapped = std::fmod(azimuth, view::kTwoPi);
   return wrapped < 0 ? wrapped + view::kTwoPi : wrapped;
 }
 
+// Renders `frames` frames of the prepared view, each waited for, and prints their median time,
+// the terrain triangles of a frame and the median time of each pass as JSON; beside the elapsed
+// times the processor times of the whole process (all renderer threads), steadier on a busy machine.
 // `turn` is called before each frame with the frame's number.
 void runBenchmark(render::OpenGLView& view, int frames, const std::function<void(int)>& turn) {
   auto cpuNow = [] {
