@@ -45,16 +45,18 @@ GLuint makeBuffer(GLenum target, const void* data, size_t bytes, GLenum usage) {
   return buffer;
 }
 
+// Whether the current context draws on the processor (llvmpipe and its kind).
+bool softwareRenderer() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return name &&
+         settings::DeviceCapabilities::rendererFromName(name) == settings::DeviceCapabilities::Renderer::Software;
+}
+
 // The internal format of the terrain's colour images. A software renderer samples 8-bit channels as
 // they are, but converts every 5- and 6-bit texel it reads: on llvmpipe that costs about 2 ms of a
 // 1280 × 720 frame, for twice the memory (4 bytes a texel instead of 2). A GPU reads the 16-bit
 // texels as fast and keeps the smaller images.
-GLenum landscapeTextureFormat() {
-  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  const bool software = name && settings::DeviceCapabilities::rendererFromName(name) ==
-                                    settings::DeviceCapabilities::Renderer::Software;
-  return software ? GL_RGB8 : GL_RGB565;
-}
+GLenum landscapeTextureFormat() { return softwareRenderer() ? GL_RGB8 : GL_RGB565; }
 
 // The driver's call drawing several index ranges at once, when it offers it.
 PFNGLMULTIDRAWELEMENTSEXTPROC multiDrawElements() {
@@ -101,6 +103,7 @@ OpenGLView::OpenGLView(std::shared_ptr<GlSurface> surface, int width, int height
   createFrameTargets();
   compileShaders();
   multiDrawElements_ = multiDrawElements();
+  sharpWhileMoving = softwareRenderer();
   createBuffers(creation);
   setInitialValues();
   spriteTexture_ = setup2DTexture("particle.tif");
@@ -177,7 +180,7 @@ void OpenGLView::compileShaders() {
     all.insert(all.end(), extra.begin(), extra.end());
     return all;
   };
-  programs_.reserve(12);
+  programs_.reserve(13);
   programs_.push_back(buildProgram("sky", "sky_v", "sky_f", {}, {"Position"},
                                    with({"Texture", "Luminosity", "SunsetIntensity", "SunsetColor", "OriginCoord"})));
   if (shadowsOn())
@@ -213,13 +216,18 @@ void OpenGLView::compileShaders() {
   if (settings_.planeGameMode)
     programs_.push_back(buildProgram("cockpit", "cockpit_v", "cockpit_f", {}, {"Position", "TexCoord"},
                                      with({"R", "T", "S", "Texture", "Luminosity"})));
-  flags.clear();
-  flags = finalFlags(settings_.useFieldBlur, settings_.useAtmosphere, settings_.canUseAR);
-  programs_.push_back(buildProgram(
-      "final", "final_v", "final_f", flags, {"Position", "TexCoord"},
-      with({"textureSceneColor", "texturePostProcess", "textureShadow", "textureAR", "textureLinDepth", "ARMode",
-            "arPlaneDetection", "arWithPlaneMode", "sizePixel", "blurValue", "edgeColor", "edgeIntensity",
-            "vignetteIntensity", "fogIntensity", "Luminosity", "SunsetIntensity", "SunsetColor", "Altitude", "FogAltitude"})));
+  const std::vector<std::string> finalUniforms = with(
+      {"textureSceneColor", "texturePostProcess", "textureShadow", "textureAR", "textureLinDepth", "ARMode",
+       "arPlaneDetection", "arWithPlaneMode", "sizePixel", "blurValue", "edgeColor", "edgeIntensity",
+       "vignetteIntensity", "fogIntensity", "Luminosity", "SunsetIntensity", "SunsetColor", "Altitude", "FogAltitude"});
+  programs_.push_back(buildProgram("final", "final_v", "final_f",
+                                   finalFlags(settings_.useFieldBlur, settings_.useAtmosphere, settings_.canUseAR),
+                                   {"Position", "TexCoord"}, finalUniforms));
+  // The same without the depth blur, for the frames drawn while the camera moves.
+  if (settings_.useFieldBlur)
+    programs_.push_back(buildProgram("finalSharp", "final_v", "final_f",
+                                     finalFlags(false, settings_.useAtmosphere, settings_.canUseAR),
+                                     {"Position", "TexCoord"}, finalUniforms));
   if (settings_.planeGameMode)
     programs_.push_back(buildProgram(
         "plane", "plane_v", "plane_f", {}, {"Position", "TexCoord", "Normal"},
@@ -233,6 +241,7 @@ void OpenGLView::compileShaders() {
   constellationImage_ = &program("constellationImage");
   moon_ = &program("moon");
   final_ = &program("final");
+  finalSharp_ = program("finalSharp").exists() ? &program("finalSharp") : nullptr;
 }
 
 const GlProgram& OpenGLView::program(const std::string& name) const {

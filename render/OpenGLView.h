@@ -1,7 +1,8 @@
 #pragma once
-// The renderer of one panorama on an OpenGL ES 3 context: frame targets, the twelve programs
-// (those of the flight game, shadows and AR only in their modes), fixed buffers and textures,
-// the landscape textures and mesh blocks handed over by the loading pipeline, and the frame.
+// The renderer of one panorama on an OpenGL ES 3 context: frame targets, the thirteen programs
+// (those of the flight game, shadows and AR only in their modes, the final one without depth blur
+// only with the blur), fixed buffers and textures, the landscape textures and mesh blocks handed
+// over by the loading pipeline, and the frame.
 #include <GLES3/gl3.h>
 // After gl3.h, which it builds on.
 #include <GLES2/gl2ext.h>
@@ -20,6 +21,7 @@
 #include "render/FrameState.h"
 #include "render/GlProgram.h"
 #include "render/GlSurface.h"
+#include "render/MovingViewBlur.h"
 #include "render/RendererSettings.h"
 #include "terrain/ChunkLevelChoice.h"
 #include "terrain/Frustum.h"
@@ -145,6 +147,7 @@ class OpenGLView : public engine::PanoramaRenderer {
   void viewJumped() {
     frustumDetectionCount_ = 0;
     chunkLevels_.forget();
+    movingBlur_.forget();
   }
   // Blocks drawn by the last frame, in order.
   const std::vector<int>& drawnBlocks() const { return drawnBlocks_; }
@@ -167,6 +170,12 @@ class OpenGLView : public engine::PanoramaRenderer {
   // at once); off, or without the driver's support, one call per range. The picture is the same.
   bool useMultiDraw = true;
   bool driverDrawsRangesTogether() const { return multiDrawElements_ != nullptr; }
+  // Whether the depth blur is left out of the frames drawn while the camera moves and faded back in
+  // once it rests (MovingViewBlur): on for a software renderer, where the blur costs up to a third
+  // of a frame; off, every frame has the whole blur. The still picture is the same.
+  bool sharpWhileMoving = false;
+  // The share of the depth blur the last frame had (1 without the rule or without the blur).
+  float lastBlurWeight() const { return lastBlurWeight_; }
   const PassTimes& passTimes() const { return passTimes_; }
   // Terrain triangles drawn by the last frame.
   long trianglesDrawn() const { return trianglesDrawn_; }
@@ -273,6 +282,9 @@ class OpenGLView : public engine::PanoramaRenderer {
   const GlProgram* constellationImage_ = nullptr;
   const GlProgram* moon_ = nullptr;
   const GlProgram* final_ = nullptr;
+  const GlProgram* finalSharp_ = nullptr;  // the final program without depth blur (with it only)
+  MovingViewBlur movingBlur_;
+  float lastBlurWeight_ = 1;
 
   // Matrices (column-major).
   float projectionQUAD_[16], modelViewQUAD_[16], projectionSky_[16], modelViewSky_[16], projection_[16],

@@ -590,13 +590,17 @@ void OpenGLView::renderFinal() {
   // which the surface then shows.
   lastFinalTarget_ = surface_->drawsStraightToWindow(widthResolution_, heightResolution_) ? 0 : finalFBO_;
   glBindFramebuffer(GL_FRAMEBUFFER, lastFinalTarget_);
-  glUseProgram(final_->programHandle);
+  lastBlurWeight_ = 1;
+  if (sharpWhileMoving && finalSharp_)
+    lastBlurWeight_ = movingBlur_.blurWeight(projection_, modelView_, platform::RunLoop::main().now());
+  const GlProgram& finalProgram = lastBlurWeight_ > 0 ? *final_ : *finalSharp_;
+  glUseProgram(finalProgram.programHandle);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  Uniforms u{*final_};
+  Uniforms u{finalProgram};
   u.m4("Projection", projectionQUAD_);
   u.m4("Modelview", modelViewQUAD_);
   u.f2("sizePixel", s.pixelWidth, s.pixelHeight);
-  u.f1("blurValue", s.blurValue * s.zoom * 2.5f + s.blurValueAdd);
+  u.f1("blurValue", (s.blurValue * s.zoom * 2.5f + s.blurValueAdd) * lastBlurWeight_);
   u.f1("edgeColor", s.edgeColor);
   u.f1("edgeIntensity", s.edgeIntensity + ((s.ARMode && !s.arWithPlaneMode) ? s.displayMode + 0.5f : 0.0f));
   u.f1("vignetteIntensity", s.vignetteIntensity * std::sqrt(s.zoom) + s.vignetteIntensityAdd);
@@ -617,7 +621,7 @@ void OpenGLView::renderFinal() {
   }
   bindTexture(6, GL_TEXTURE_2D, textures_shadow_[0]);
   u.i1("textureShadow", 6);
-  drawScreenQuad(*final_);
+  drawScreenQuad(finalProgram);
   glActiveTexture(GL_TEXTURE0);
 }
 

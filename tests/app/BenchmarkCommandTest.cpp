@@ -1,6 +1,6 @@
 // `panorama --snapshot … --benchmark N [--benchmark-turn DEGREES]` on a small generated terrain:
 // the frame figures as one JSON line, and the picture afterwards as if no frame had been drawn
-// before it, however far the view turned.
+// before it, however far the view turned (with its whole depth blur).
 #ifdef PANORAMA_PROGRAM
 #include <gtest/gtest.h>
 
@@ -55,14 +55,17 @@ TEST(BenchmarkCommand, PrintsTheFrameFiguresAndLeavesThePictureAsAskedAfterTurni
   const fs::path stillPicture = dir.path() / "still.png";
   const auto still = run("--snapshot " + stillPicture.string() + " --benchmark 5");
   ASSERT_EQ(still.status, 0) << still.out;
+  // The later starts have the depth blur on; on the software renderer the frames drawn while
+  // turning (all but the first, which looks where the view already does) go without it.
   struct Case {
     const char* what;
     std::string arguments;
+    int withoutBlur;
   };
   const Case cases[] = {
-      {"still", ""},
-      {"turning 75° a frame", "--benchmark-turn 75"},
-      {"turning back 130° a frame", "--benchmark-turn -130"},
+      {"still", "", 0},
+      {"turning 75° a frame", "--benchmark-turn 75", 4},
+      {"turning back 130° a frame", "--benchmark-turn -130", 4},
   };
   for (const Case& c : cases) {
     const fs::path picture = dir.path() / "benchmark.png";
@@ -75,6 +78,7 @@ TEST(BenchmarkCommand, PrintsTheFrameFiguresAndLeavesThePictureAsAskedAfterTurni
     EXPECT_GT(figures["ms_per_frame"].get<double>(), 0) << c.what;
     EXPECT_GT(figures["triangles_per_frame"].get<long>(), 0) << c.what;
     EXPECT_GT(figures["terrain_draws_per_frame"].get<long>(), 0) << c.what;
+    EXPECT_EQ(figures["frames_without_blur"], c.withoutBlur) << c.what;
     for (const char* pass : {"background", "terrain", "final"})
       EXPECT_GT(figures["passes_ms"][pass].get<double>(), 0) << c.what << ": " << pass;
     EXPECT_TRUE(fileBytes(picture) == fileBytes(stillPicture)) << c.what << ": the picture changed";

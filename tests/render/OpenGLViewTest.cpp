@@ -57,7 +57,7 @@ TEST_F(GlFixture, EveryProgramOfEveryModeLinksAndItsUniformsResolve) {
   auto view = makeView(s, 0);
   ASSERT_TRUE(view);
   for (const char* name : {"sky", "shadow", "ar", "landscape", "stars", "linkStars", "constellationImage", "moon",
-                           "cockpit", "final", "plane", "plainSunlitLandscape"})
+                           "cockpit", "final", "finalSharp", "plane", "plainSunlitLandscape"})
     EXPECT_TRUE(view->program(name).exists()) << name;
   // The final program draws the edges itself: no separate edge program is built.
   EXPECT_FALSE(view->program("postProcess").exists());
@@ -90,7 +90,9 @@ TEST_F(GlFixture, EveryProgramOfEveryModeLinksAndItsUniformsResolve) {
 TEST_F(GlFixture, ModeProgramsExistOnlyInTheirModes) {
   auto view = makeView(rendertest::plainSettings(), 0);
   ASSERT_TRUE(view);
-  for (const char* name : {"shadow", "ar", "cockpit", "plane"}) EXPECT_FALSE(view->program(name).exists()) << name;
+  // Nor the final program without depth blur when there is no blur.
+  for (const char* name : {"shadow", "ar", "cockpit", "plane", "finalSharp"})
+    EXPECT_FALSE(view->program(name).exists()) << name;
   auto names = view->glObjects();
   EXPECT_EQ(names.framebuffers.size(), 2u);  // final and scene: no edge, shadow or AR target
 }

@@ -69,6 +69,8 @@ struct PictureFixture : ::testing::Test {
     s.lodSkylineTolerance = lodSkylineTolerance;
     s.occlusionCulling = occlusion;
     s.frustumDetection = frustumDetection;
+    s.useFieldBlur = fieldBlur;
+    s.blurValue = fieldBlur ? 4.0f : 0.0f;  // the strength the settings give the depth blur
     creation.meshSize = blocks;
     view = std::make_unique<OpenGLView>(surface, width, height, creation, s);
     view->createLandscapeTexture(0, rendertest::greenImage(64, 64), 64, 64, blocks);
@@ -135,6 +137,7 @@ struct PictureFixture : ::testing::Test {
 
   bool lit = true;
   bool occlusion = true;
+  bool fieldBlur = false;
   int frustumDetection = 1;  // frames between two builds of the blocks' frustum
   testsupport::TempDir dir;
   std::shared_ptr<render::SurfacelessSurface> surface;
@@ -568,6 +571,64 @@ TEST_F(PictureFixture, TurnedRoundTheTerrainIsAllDrawnBeforeTheBlocksFrustumIsBu
   }
   EXPECT_GT(terrain, 640 * 100);  // terrain fills a good part of the picture
   EXPECT_LE(differing, 640) << "of " << terrain << " terrain pixels";
+}
+
+// A software renderer leaves the depth blur out of the frames drawn while the camera moves and
+// fades it back in over a quarter of a second once the camera rests: the moving frame is the
+// picture without blur, the rested one the whole picture, and a jump starts still.
+TEST_F(PictureFixture, WhileTheViewTurnsASoftwareRendererLeavesTheDepthBlurOutAndFadesItBackIn) {
+  auto& loop = platform::RunLoop::main();
+  const bool wasManual = loop.manualClock();
+  loop.setManualClock(true);
+  fieldBlur = true;
+  const float from = 0.3f, to = 1.9f;
+  auto open = [&] {
+    if (!make(9)) return false;
+    addRoughField();
+    view->state().altitude += 1500;  // high above the field, which reaches far off
+    view->state().roll = -0.15f;
+    sun(30, 200, 14);
+    return true;
+  };
+  auto differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    long n = 0;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+      n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    return n;
+  };
+  // References with every frame blurred: the whole blur, and none (its strength at 0), looking at `to`.
+  ASSERT_TRUE(open());
+  view->sharpWhileMoving = false;
+  view->state().yaw = from;
+  const std::vector<uint8_t> stillFrom = frame().px;
+  view->state().yaw = to;
+  const std::vector<uint8_t> blurred = frame().px;
+  EXPECT_EQ(view->lastBlurWeight(), 1.0f);
+  view->state().blurValue = 0;
+  const std::vector<uint8_t> sharp = frame().px;
+  ASSERT_GT(differing(blurred, sharp), 500) << "the fixture's far terrain shows the blur";
+
+  ASSERT_TRUE(open());
+  EXPECT_TRUE(view->sharpWhileMoving) << "the surfaceless context is a software renderer";
+  view->state().yaw = from;
+  EXPECT_TRUE(frame().px == stillFrom) << "a first frame is a still one";
+  view->state().yaw = to;
+  EXPECT_TRUE(frame().px == sharp) << "turning";
+  EXPECT_EQ(view->lastBlurWeight(), 0.0f);
+  EXPECT_TRUE(frame().px == sharp) << "resting, no time gone by";
+  loop.runFor(0.125);
+  const std::vector<uint8_t> halfway = frame().px;
+  EXPECT_NEAR(view->lastBlurWeight(), 0.5f, 1e-3f);
+  EXPECT_LT(differing(halfway, blurred), differing(sharp, blurred));
+  EXPECT_GT(differing(halfway, blurred), 0);
+  loop.runFor(0.125);
+  EXPECT_TRUE(frame().px == blurred) << "rested a quarter of a second";
+  EXPECT_EQ(view->lastBlurWeight(), 1.0f);
+  // A jump back: the next frame is still, with the whole blur.
+  view->state().yaw = from;
+  view->viewJumped();
+  EXPECT_TRUE(frame().px == stillFrom) << "after a jump";
+  loop.setManualClock(wasManual);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "render/BlockSelection.h"
 #include "render/LandscapeTextureImage.h"
+#include "render/MovingViewBlur.h"
 #include "render/NoiseTexture.h"
 #include "render/RendererSettings.h"
 #include "render/ShaderText.h"
@@ -164,6 +165,42 @@ TEST(BlockSelection, FrustumRebuildFrames) {
   EXPECT_EQ(rebuildFrames(1), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(rebuildFrames(3), (std::vector<int>{1, 4, 7}));
   EXPECT_EQ(rebuildFrames(0), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+// The depth blur's share, frame by frame: none while the camera moves (projection or model-view
+// changed), back linearly over a quarter of a second once it rests, whole after a jump.
+TEST(MovingViewBlur, LeftOutWhileTheCameraMovesAndFadedBackInOnceItRests) {
+  float a[16] = {}, b[16] = {}, zoomed[16] = {};
+  for (int i = 0; i < 16; i += 5) a[i] = b[i] = zoomed[i] = 1;
+  b[12] = 3;          // the eye moved
+  zoomed[0] = 1.25f;  // the same eye, a narrower projection
+  const float* identity = a;
+  struct Step {
+    const float* projection;
+    const float* modelView;
+    double now;
+    float weight;
+    const char* what;
+  };
+  const Step steps[] = {
+      {identity, a, 10.0, 1, "first frame"},
+      {identity, a, 10.1, 1, "still"},
+      {identity, b, 10.2, 0, "moved"},
+      {identity, b, 10.2, 0, "rests, no time gone by"},
+      {identity, b, 10.2625, 0.25f, "a quarter of the fade"},
+      {identity, b, 10.325, 0.5f, "half the fade"},
+      {identity, b, 10.45, 1, "the fade is over"},
+      {identity, b, 11.0, 1, "still"},
+      {zoomed, b, 11.1, 0, "zoomed"},
+      {zoomed, b, 11.2, 0.4f, "resting after the zoom"},
+      {identity, b, 11.2, 0, "zoomed out during the fade"},
+  };
+  MovingViewBlur blur;
+  for (const Step& s : steps) EXPECT_NEAR(blur.blurWeight(s.projection, s.modelView, s.now), s.weight, 1e-6) << s.what;
+  // A jump: the next frame counts as still, whatever the camera and the time.
+  blur.forget();
+  EXPECT_EQ(blur.blurWeight(identity, a, 11.2), 1.0f);
+  EXPECT_EQ(blur.blurWeight(identity, a, 11.3), 1.0f);
 }
 
 }  // namespace
