@@ -9,14 +9,16 @@ namespace terrain {
 
 namespace {
 
-// Sorted distinct values of one coordinate; values closer than `tolerance` count as one.
+// Sorted distinct values of one coordinate; values within the rounding of a float (a hundred-
+// thousandth of the value, at least of 1) count as one. Blocks lie up to about 70 km from the
+// eye, where a grid step of about 38 m is still a thousand times that.
 std::vector<float> distinctValues(const float* vertices, int count, int stride, int offset) {
   std::vector<float> values(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) values[i] = vertices[static_cast<size_t>(i) * stride + offset];
   std::sort(values.begin(), values.end());
   std::vector<float> distinct;
   for (float v : values)
-    if (distinct.empty() || v - distinct.back() > 1e-3f * std::max(1.0f, std::fabs(v))) distinct.push_back(v);
+    if (distinct.empty() || v - distinct.back() > 1e-5f * std::max(1.0f, std::fabs(v))) distinct.push_back(v);
   return distinct;
 }
 

@@ -375,6 +375,33 @@ TEST(MeshLevelsTest, VerticesOffAGridGiveNoGrid) {
   EXPECT_FALSE(findMeshGrid(nullptr, 0).valid());
 }
 
+// Blocks far from the eye keep their grid: the outer ring of 81 tiles lies over 36 km away and
+// that of 289 tiles about 70 km, where a step of 37.7 m is a small fraction of the coordinates.
+// Coordinates one rounding step off their line still count as on it.
+TEST(MeshLevelsTest, ABlockFarFromTheEyeIsStillAGrid) {
+  constexpr float kStep = 37.7323f;
+  const struct {
+    float x0, z0;
+  } origins[] = {{-500, 200}, {36000, -8000}, {-44000, 40000}, {-69000, 69000}, {62000, -70000}};
+  for (const auto& o : origins) {
+    std::vector<float> v;
+    for (int r = 0; r < 218; ++r)
+      for (int c = 0; c < 216; ++c) v.insert(v.end(), {o.x0 + c * kStep, 900, o.z0 + r * kStep, 0, 0, -1, -1});
+    // A few coordinates rounded the other way.
+    for (size_t i : {1u, 500u, 30000u}) {
+      float& x = v[i * kVertexFloats];
+      x = std::nextafter(x, x + 1);
+      float& z = v[i * kVertexFloats + 2];
+      z = std::nextafter(z, z - 1);
+    }
+    MeshGrid grid = findMeshGrid(v.data(), 218 * 216);
+    ASSERT_TRUE(grid.valid()) << o.x0 << " " << o.z0;
+    EXPECT_EQ(grid.rows, 218) << o.x0 << " " << o.z0;
+    EXPECT_EQ(grid.columns, 216) << o.x0 << " " << o.z0;
+    EXPECT_EQ(grid.at(217, 215), 218u * 216 - 1) << o.x0 << " " << o.z0;
+  }
+}
+
 // The parts of a chunk: each holds its share of the chunk's grid (about a quarter of each side)
 // and every vertex of the chunk lies in one of their boxes.
 TEST(MeshLevelsTest, EveryVertexOfAChunkLiesInTheBoxOfOneOfItsSmallParts) {
