@@ -2,8 +2,11 @@
 // Bernese Oberland) loaded as the program loads it, 49 tiles, 1280 × 720, the real mode with
 // light at 15:00 on 21 June, with and without levels of detail; and over the Jura at 47.0° N, 6.9° E
 // looking along its ridges (many small chunks, about two thousand index ranges), with a block's
-// chunks drawn in one call of the driver's or in one call each. Skipped, with a message, when the data set
-// has not been built (scripts/build-data) or PANORAMA_RESOURCES does not point at one.
+// chunks drawn in one call of the driver's or in one call each; and over the lake of Lucerne at
+// 47.05° N, 8.30° E (far terrain filling much of the picture), still and turning by a degree a
+// frame to and fro over 30°, as looking around does (a software renderer then leaves the depth
+// blur out). Skipped, with a message, when the data set has not been built (scripts/build-data) or
+// PANORAMA_RESOURCES does not point at one.
 #include <benchmark/benchmark.h>
 
 #ifdef PANORAMA_WITH_GUI
@@ -16,8 +19,8 @@
 #include "platform/RunLoop.h"
 #include "settings/Manager.h"
 #include "terrain/TileGrid.h"
-#include "view/ViewControl.h"
 #include "tests/support/TileFixture.h"
+#include "view/ViewControl.h"
 
 namespace {
 
@@ -27,8 +30,11 @@ struct RealView {
 };
 constexpr RealView kOberland{46.62f, 8.0f, 200 * view::kDegToRad, 0.02f};
 constexpr RealView kJura{47.0f, 6.9f, 120 * view::kDegToRad, 0.0175f};
+constexpr RealView kLucerne{47.05f, 8.30f, 150 * view::kDegToRad, 0.035f};
 
-void BM_RealFrame(benchmark::State& state, bool lod, RealView where = kOberland, bool rangesTogether = true) {
+// `turn`: radians the view turns from one frame to the next, 30 frames one way, then 30 back.
+void BM_RealFrame(benchmark::State& state, bool lod, RealView where = kOberland, bool rangesTogether = true,
+                  float turn = 0) {
   // The synthetic frames point the resources at their own folder: back to the program's own.
   platform::Resources::resetSearchPath();
   const auto centre = terrain::lookForIndex(where.lat, where.lon);
@@ -71,7 +77,13 @@ void BM_RealFrame(benchmark::State& state, bool lod, RealView where = kOberland,
   session.prepareView(0);
   session.look(where.yaw, where.pitch);
   session.view()->useMultiDraw = rangesTogether;
+  int frame = 0;
   for (auto _ : state) {
+    if (turn != 0) {
+      const int step = ++frame % 60;
+      session.view()->setYaw(
+          std::fmod(where.yaw + turn * static_cast<float>(step < 30 ? step : 60 - step), view::kTwoPi));
+    }
     session.view()->render();
     glFinish();
   }
@@ -87,11 +99,23 @@ void BM_RealFrameJura1280x720_49Tiles_RealLight_Lod(benchmark::State& state) { B
 void BM_RealFrameJura1280x720_49Tiles_RealLight_Lod_OneCallPerRange(benchmark::State& state) {
   BM_RealFrame(state, true, kJura, false);
 }
+void BM_RealFrameLucerne1280x720_49Tiles_RealLight_Lod(benchmark::State& state) { BM_RealFrame(state, true, kLucerne); }
+void BM_RealFrameLucerne1280x720_49Tiles_RealLight_Lod_Turning(benchmark::State& state) {
+  BM_RealFrame(state, true, kLucerne, true, view::kDegToRad);
+}
 
 BENCHMARK(BM_RealFrame1280x720_49Tiles_RealLight_Lod)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_RealFrame1280x720_49Tiles_RealLight_LodOff)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_RealFrameJura1280x720_49Tiles_RealLight_Lod)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_RealFrameJura1280x720_49Tiles_RealLight_Lod_OneCallPerRange)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
+BENCHMARK(BM_RealFrameLucerne1280x720_49Tiles_RealLight_Lod)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
+BENCHMARK(BM_RealFrameLucerne1280x720_49Tiles_RealLight_Lod_Turning)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
     ->UseRealTime();
