@@ -9,9 +9,9 @@ namespace terrain {
 
 namespace {
 
-// Sorted distinct values of one coordinate; values within the rounding of a float (a hundred-
-// thousandth of the value, at least of 1) count as one. Blocks lie up to about 70 km from the
-// eye, where a grid step of about 38 m is still a thousand times that.
+// Sorted distinct values of one coordinate; values closer than a hundred-thousandth of their size
+// (of 1 at least) count as one. That is well above a float's rounding, and at 70 km from the eye,
+// about the farthest a block lies, it is 0.7 m: a fiftieth of the 37.7 m grid step.
 std::vector<float> distinctValues(const float* vertices, int count, int stride, int offset) {
   std::vector<float> values(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) values[i] = vertices[static_cast<size_t>(i) * stride + offset];
