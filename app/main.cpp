@@ -1,6 +1,5 @@
 // The program's entry point: picks the command selected on the command line.
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -12,8 +11,9 @@
 #endif
 
 int main(int argc, char** argv) {
-  CLI::App cli{"Panorama viewer for Switzerland and its border areas: the landscape as seen from any point, "
-               "with the names of what is visible."};
+  CLI::App cli{
+      "Panorama viewer for Switzerland and its border areas: the landscape as seen from any point, "
+      "with the names of what is visible."};
   app::CommonOptions common;
   cli.add_option("--lat", common.latitude, "Observer latitude in degrees north (45.8 to 47.85)");
   cli.add_option("--lon", common.longitude, "Observer longitude in degrees east (5.9 to 10.5)");

@@ -5,7 +5,9 @@
 namespace astro {
 
 namespace {
-std::string sampleText(int k) { return platform::format("%.0f:%.0f0", static_cast<double>(k / 6), static_cast<double>(k % 6)); }
+std::string sampleText(int k) {
+  return platform::format("%.0f:%.0f0", static_cast<double>(k / 6), static_cast<double>(k % 6));
+}
 }  // namespace
 
 std::string DayLightFigures::sunStats() const {

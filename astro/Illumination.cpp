@@ -61,9 +61,9 @@ std::array<double, 2> Illumination::sunPosition(long jdn, int hour, int minute, 
 
   const double v = std::pow(std::tan(eps * kRad / 2), 2);
   const double l0r = l0 * kRad;
-  const double eot = 229.1831180523293 * (v * std::sin(2 * l0r) - 2 * e * std::sin(m0r) +
-                                          4 * e * v * std::sin(m0r) * std::cos(2 * l0r) -
-                                          0.5 * v * v * std::sin(4 * l0r) - 1.25 * e * e * std::sin(2 * m0r));
+  const double eot = 229.1831180523293 *
+                     (v * std::sin(2 * l0r) - 2 * e * std::sin(m0r) + 4 * e * v * std::sin(m0r) * std::cos(2 * l0r) -
+                      0.5 * v * v * std::sin(4 * l0r) - 1.25 * e * e * std::sin(2 * m0r));
   const double tst = std::fmod((hour - s) * 60.0 + minute + eot + 4 * longitude - 60.0, 1440.0);
   const double ha = tst / 4 < 0 ? tst / 4 + 180 : tst / 4 - 180;
 

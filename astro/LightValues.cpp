@@ -35,8 +35,7 @@ LightValues computeLightValues(float elevation, float azimuth, int hour, float r
   v.luminosity = std::clamp((s - 0.5f) * 10.0f + 0.4f, 0.1f, 0.85f);
   v.skyLuminosity = v.luminosity + 0.1f;
   v.lightSpecular = std::max(1.0f, v.luminosity * v.luminosity);
-  v.sunsetIntensity =
-      s >= 0.48f ? std::max(1.0f - 300.0f * std::pow(s - 0.48f, 1.7f), 0.1f) : 0.1f;
+  v.sunsetIntensity = s >= 0.48f ? std::max(1.0f - 300.0f * std::pow(s - 0.48f, 1.7f), 0.1f) : 0.1f;
   v.star_alpha = 2.0f * std::clamp((0.6f - s) * 5.0f, 0.0f, 1.0f);
   return v;
 }

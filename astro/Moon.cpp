@@ -89,8 +89,7 @@ Illumination::MoonEquatorial Illumination::moonEquatorial(double d) {
   const double lambda = lm + 6.289 * dsin(mm) + 1.274 * dsin(2 * dm - mm) + 0.6583 * dsin(2 * dm) +
                         0.2136 * dsin(2 * mm) - 0.1851 * dsin(ms) - 0.1143 * dsin(2 * f) +
                         0.0588 * dsin(2 * dm - 2 * mm) + 0.0572 * dsin(2 * dm - ms - mm) + 0.0533 * dsin(2 * dm + mm);
-  const double beta =
-      5.128 * dsin(f) + 0.2806 * dsin(mm + f) + 0.2777 * dsin(mm - f) + 0.1732 * dsin(2 * dm - f);
+  const double beta = 5.128 * dsin(f) + 0.2806 * dsin(mm + f) + 0.2777 * dsin(mm - f) + 0.1732 * dsin(2 * dm - f);
   const double eps = (84381.448 - 46.815 * t) / 3600.0;
   MoonEquatorial q;
   q.distance = 385000 - 20954 * dcos(mm) - 3699 * dcos(2 * dm - mm) - 2956 * dcos(2 * dm);
@@ -108,7 +107,7 @@ double wholeSixtieths(double fraction) { return std::trunc(60.0 * fraction + std
 double Illumination::truncateToArcMinutes(double x) { return std::trunc(x) + wholeSixtieths(x - std::trunc(x)) / 60.0; }
 
 std::array<float, 4> Illumination::getMoonPositionSizeAndPhase(double hour, double minute, double latitude,
-                                                                double longitude) {
+                                                               double longitude) {
   auto& manager = settings::Manager::sharedInstance();
   const int y = manager.myYear, mo = manager.myMonth, dd = manager.myDay;
   const int h = static_cast<int>(hour), mi = static_cast<int>(minute);

@@ -29,20 +29,48 @@ struct ElementRow {
   double L[3], M[3], e[3], i[3], node[3], a;
 };
 constexpr ElementRow kElements[7] = {
-    {{178.17908, 149474.08, 0.0003011}, {102.27938, 149472.52, 0.000007}, {0.20561421, 0.00002046, -0.00000003},
-     {7.002881, 0.0018608, -0.0000183}, {47.145943, 1.1852083, 0.0001739}, 0.3870983},
-    {{342.76706, 58519.21, 0.0003097}, {212.60323, 58517.805, 0.001286}, {0.00682069, -0.00004774, 0.000000091},
-     {3.393631, 0.0010058, -0.000001}, {75.77965, 0.89985, 0.00041}, 0.7233298},
-    {{293.73734, 19141.695, 0.0003107}, {319.51913, 19139.855, 0.000181}, {0.0933129, 0.000092064, -0.000000077},
-     {1.850333, -0.000675, 0.0000126}, {48.78644, 0.7709917, -0.0000014}, 1.5236794},
-    {{238.04926, 3036.302, 0.0003347}, {225.32832, 3034.6921, -0.000722}, {0.04833475, 0.00016418, -0.0000004676},
-     {1.308736, -0.0056961, 0.0000039}, {99.44341, 1.01053, 0.00035222}, 5.202603},
-    {{266.5644, 1223.5099, 0.0003245}, {175.46622, 1221.5515, -0.000502}, {0.05589232, -0.0003455, -0.000000728},
-     {2.492519, -0.0039189, -0.00001549}, {112.79041, 0.8731951, -0.00015218}, 9.554912},
-    {{244.19746, 429.86356, 0.000316}, {72.64878, 428.37912, 0.0000788}, {0.0463444, -0.00002658, 0.000000077},
-     {0.772464, 0.0006253, 0.0000395}, {73.47711, 0.4986678, 0.0013117}, 19.218447},
-    {{84.45799, 219.88591, 0.0003205}, {37.73063, 218.46133, -0.00007032}, {0.00899704, 0.00000633, -0.000000002},
-     {1.779242, -0.0095436, -0.0000091}, {130.6814, 1.098935, 0.00024987}, 30.110388},
+    {{178.17908, 149474.08, 0.0003011},
+     {102.27938, 149472.52, 0.000007},
+     {0.20561421, 0.00002046, -0.00000003},
+     {7.002881, 0.0018608, -0.0000183},
+     {47.145943, 1.1852083, 0.0001739},
+     0.3870983},
+    {{342.76706, 58519.21, 0.0003097},
+     {212.60323, 58517.805, 0.001286},
+     {0.00682069, -0.00004774, 0.000000091},
+     {3.393631, 0.0010058, -0.000001},
+     {75.77965, 0.89985, 0.00041},
+     0.7233298},
+    {{293.73734, 19141.695, 0.0003107},
+     {319.51913, 19139.855, 0.000181},
+     {0.0933129, 0.000092064, -0.000000077},
+     {1.850333, -0.000675, 0.0000126},
+     {48.78644, 0.7709917, -0.0000014},
+     1.5236794},
+    {{238.04926, 3036.302, 0.0003347},
+     {225.32832, 3034.6921, -0.000722},
+     {0.04833475, 0.00016418, -0.0000004676},
+     {1.308736, -0.0056961, 0.0000039},
+     {99.44341, 1.01053, 0.00035222},
+     5.202603},
+    {{266.5644, 1223.5099, 0.0003245},
+     {175.46622, 1221.5515, -0.000502},
+     {0.05589232, -0.0003455, -0.000000728},
+     {2.492519, -0.0039189, -0.00001549},
+     {112.79041, 0.8731951, -0.00015218},
+     9.554912},
+    {{244.19746, 429.86356, 0.000316},
+     {72.64878, 428.37912, 0.0000788},
+     {0.0463444, -0.00002658, 0.000000077},
+     {0.772464, 0.0006253, 0.0000395},
+     {73.47711, 0.4986678, 0.0013117},
+     19.218447},
+    {{84.45799, 219.88591, 0.0003205},
+     {37.73063, 218.46133, -0.00007032},
+     {0.00899704, 0.00000633, -0.000000002},
+     {1.779242, -0.0095436, -0.0000091},
+     {130.6814, 1.098935, 0.00024987},
+     30.110388},
 };
 
 enum Planet { Mercury, Venus, Mars, Jupiter, Saturn, Uranus, Neptune, Pluto };
@@ -70,15 +98,14 @@ SunPlace sunPlace(double t) {
   const double d = 6.121568154557095 + 7771.377620340587 * t - 0.000025132742608662306 * t * t;
   const double ee = 4.035026919233776 + 0.35255652826040174 * t;
   const double h = 6.167993915209207 + 1150.6732202647397 * t;
-  s.radius = 1.0000002 * (1 - e * e) / (1 + e * std::cos(nu)) + 0.00000543 * std::sin(a) +
-             0.00001575 * std::sin(b) + 0.00001627 * std::sin(cc) + 0.00003076 * std::cos(d) +
-             0.00000927 * std::sin(h);
+  s.radius = 1.0000002 * (1 - e * e) / (1 + e * std::cos(nu)) + 0.00000543 * std::sin(a) + 0.00001575 * std::sin(b) +
+             0.00001627 * std::sin(cc) + 0.00003076 * std::cos(d) + 0.00000927 * std::sin(h);
   const double omega = 259.18 - 1934.142 * t;
   s.longitude = reduce360(l + c + 0.00134 * std::cos(a) + 0.00154 * std::cos(b) + 0.00200 * std::cos(cc) +
                           0.00179 * std::sin(d) + 0.00178 * std::sin(ee) - 0.00569 - 0.00479 * std::sin(omega * kRad));
   s.meanAnomaly = m;
-  s.obliquity = 23.452294 - 0.0130125 * t - 0.00000164 * t * t + 0.000000503 * t * t * t +
-                0.00256 * std::cos(omega * kRad);
+  s.obliquity =
+      23.452294 - 0.0130125 * t - 0.00000164 * t * t + 0.000000503 * t * t * t + 0.00256 * std::cos(omega * kRad);
   return s;
 }
 
@@ -103,17 +130,18 @@ Perturbations perturbations(Planet p, double t, const MeanAnomalies& an, double 
       // Mercury's own arguments use the double-precision rates.
       const double m = (102.27938 + 149472.51529 * t) * kRad, v = (212.60322 + 58517.80387 * t) * kRad,
                    j = (225.32833 + 3034.69202 * t) * kRad;
-      d.radius = 0.000007525 * std::cos(2 * j - m + 53.013 * kRad) + 0.000006802 * std::cos(5 * v - 3 * m - 259.918 * kRad) +
-                 0.000005457 * std::cos(2 * v - 2 * m - 71.188 * kRad) + 0.000003569 * std::cos(5 * v - m - 77.75 * kRad);
+      d.radius =
+          0.000007525 * std::cos(2 * j - m + 53.013 * kRad) + 0.000006802 * std::cos(5 * v - 3 * m - 259.918 * kRad) +
+          0.000005457 * std::cos(2 * v - 2 * m - 71.188 * kRad) + 0.000003569 * std::cos(5 * v - m - 77.75 * kRad);
       d.longitude = 0.00204 * std::cos(5 * v - 2 * m + 12.220 * kRad) + 0.00103 * std::cos(2 * v - m - 160.692 * kRad) +
                     0.00091 * std::cos(2 * j - m - 37.003 * kRad) + 0.00078 * std::cos(5 * v - 3 * m + 10.137 * kRad);
       break;
     }
     case Venus: {
       d.meanLongitude = d.meanAnomaly = 0.00077 * std::sin((237.24 + 150.27 * t) * kRad);
-      d.longitude = 0.00313 * std::cos(2 * ms - 2 * ve - 148.225 * kRad) + 0.00198 * std::cos(3 * ms - 3 * ve + 2.565 * kRad) +
-                    0.00136 * std::cos(ms - ve - 119.107 * kRad) + 0.00096 * std::cos(3 * ms - 2 * ve - 135.912 * kRad) +
-                    0.00082 * std::cos(ju - ve - 208.087 * kRad);
+      d.longitude = 0.00313 * std::cos(2 * ms - 2 * ve - 148.225 * kRad) +
+                    0.00198 * std::cos(3 * ms - 3 * ve + 2.565 * kRad) + 0.00136 * std::cos(ms - ve - 119.107 * kRad) +
+                    0.00096 * std::cos(3 * ms - 2 * ve - 135.912 * kRad) + 0.00082 * std::cos(ju - ve - 208.087 * kRad);
       d.radius = 0.000022501 * std::cos(2 * ms - 2 * ve - 58.208 * kRad) +
                  0.000019045 * std::cos(3 * ms - 3 * ve + 92.577 * kRad) +
                  0.000006887 * std::cos(ju - ve - 118.090 * kRad) + 0.000005172 * std::cos(ms - ve - 29.110 * kRad) +
@@ -170,21 +198,22 @@ Perturbations perturbations(Planet p, double t, const MeanAnomalies& an, double 
           (0.033839 + 0.001125 * nu) * cz * sQ - 0.004261 * s2z * cQ + (0.001161 * nu - 0.006333) * cz * cQ +
           0.002178 * cQ - 0.006675 * c2z * cQ - 0.002664 * c3z * cQ - 0.002572 * sz * s2Q - 0.003567 * s2z * s2Q +
           0.002094 * cz * c2Q + 0.003342 * c2z * c2Q;
-      d.eccentricity =
-          ((3606 + 130 * nu - 43 * nu * nu) * sV + (1289 - 580 * nu) * cV - 6764 * sz * sQ - 1110 * s2z * sQ -
-           224 * s3z * sQ - 204 * sQ + (1284 + 116 * nu) * cz * sQ + 188 * c2z * sQ + (1460 + 130 * nu) * sz * cQ +
-           224 * s2z * cQ - 817 * cQ + 6074 * cz * cQ + 992 * c2z * cQ + 508 * c3z * cQ + 230 * c4z * cQ +
-           108 * c5z * cQ - (956 + 73 * nu) * sz * s2Q + 448 * s2z * s2Q + 137 * s3z * s2Q +
-           (108 * nu - 997) * cz * s2Q + 480 * c2z * s2Q + 148 * c3z * s2Q + (99 * nu - 956) * sz * c2Q +
-           490 * s2z * c2Q + 158 * s3z * c2Q + 179 * c2Q + (1024 + 75 * nu) * cz * c2Q - 437 * c2z * c2Q -
-           132 * c3z * c2Q) * 1e-7;
+      d.eccentricity = ((3606 + 130 * nu - 43 * nu * nu) * sV + (1289 - 580 * nu) * cV - 6764 * sz * sQ -
+                        1110 * s2z * sQ - 224 * s3z * sQ - 204 * sQ + (1284 + 116 * nu) * cz * sQ + 188 * c2z * sQ +
+                        (1460 + 130 * nu) * sz * cQ + 224 * s2z * cQ - 817 * cQ + 6074 * cz * cQ + 992 * c2z * cQ +
+                        508 * c3z * cQ + 230 * c4z * cQ + 108 * c5z * cQ - (956 + 73 * nu) * sz * s2Q +
+                        448 * s2z * s2Q + 137 * s3z * s2Q + (108 * nu - 997) * cz * s2Q + 480 * c2z * s2Q +
+                        148 * c3z * s2Q + (99 * nu - 956) * sz * c2Q + 490 * s2z * c2Q + 158 * s3z * c2Q + 179 * c2Q +
+                        (1024 + 75 * nu) * cz * c2Q - 437 * c2z * c2Q - 132 * c3z * c2Q) *
+                       1e-7;
       B = (0.007192 - 0.003147 * nu) * sV - 0.004344 * sQ + (nu * (0.000197 * nu - 0.000675) - 0.020428) * cV +
           0.034036 * cz * sQ + (0.007269 + 0.000672 * nu) * sz * sQ + 0.005614 * c2z * sQ + 0.002964 * c3z * sQ +
           0.037761 * sz * cQ + 0.006158 * s2z * cQ - 0.006603 * cz * cQ - 0.005356 * sz * s2Q + 0.002722 * s2z * s2Q +
           0.004483 * cz * s2Q - 0.002642 * c2z * s2Q + 0.004403 * sz * c2Q - 0.002536 * s2z * c2Q +
           0.005547 * cz * c2Q - 0.002689 * c2z * c2Q;
       d.semiMajorAxis = (205 * cz - 263 * cV + 693 * c2z + 312 * c3z + 147 * c4z + 299 * sz * sQ + 181 * c2z * sQ +
-                         204 * s2z * cQ + 111 * s3z * cQ - 337 * cz * cQ - 111 * c2z * cQ) * 1e-6;
+                         204 * s2z * cQ + 111 * s3z * cQ - 337 * cz * cQ - 111 * c2z * cQ) *
+                        1e-6;
     } else {
       const double psi = S - Q;  // ψ
       const double s3Q = std::sin(3 * Q), c3Q = std::cos(3 * Q), s4Q = std::sin(4 * Q), c4Q = std::cos(4 * Q);
@@ -193,24 +222,24 @@ Perturbations perturbations(Planet p, double t, const MeanAnomalies& an, double 
                    c3psi = std::cos(3 * psi);
       A = 0.007581 * s2V - 0.007986 * sW - 0.148811 * sz - 0.040786 * s2z -
           (0.814181 - 0.018150 * nu + 0.016714 * nu * nu) * sV - (0.010497 - 0.160906 * nu + 0.004100 * nu * nu) * cV -
-          0.015208 * s3z - 0.006339 * s4z - 0.006244 * sQ - 0.016500 * s2z * sQ +
-          (0.008931 + 0.002728 * nu) * sz * sQ - 0.005775 * s3z * sQ + (0.081344 + 0.003206 * nu) * cz * sQ +
-          0.015019 * c2z * sQ + (0.085581 + 0.002494 * nu) * sz * cQ + 0.014394 * c2z * cQ +
-          (0.025328 - 0.003117 * nu) * cz * cQ + 0.006319 * c3z * cQ + 0.006369 * sz * s2Q + 0.009156 * s2z * s2Q +
-          0.007525 * s3psi * s2Q - 0.005236 * cz * c2Q - 0.007736 * c2z * c2Q - 0.007528 * c3psi * c2Q;
+          0.015208 * s3z - 0.006339 * s4z - 0.006244 * sQ - 0.016500 * s2z * sQ + (0.008931 + 0.002728 * nu) * sz * sQ -
+          0.005775 * s3z * sQ + (0.081344 + 0.003206 * nu) * cz * sQ + 0.015019 * c2z * sQ +
+          (0.085581 + 0.002494 * nu) * sz * cQ + 0.014394 * c2z * cQ + (0.025328 - 0.003117 * nu) * cz * cQ +
+          0.006319 * c3z * cQ + 0.006369 * sz * s2Q + 0.009156 * s2z * s2Q + 0.007525 * s3psi * s2Q -
+          0.005236 * cz * c2Q - 0.007736 * c2z * c2Q - 0.007528 * c3psi * c2Q;
       d.eccentricity =
-          ((-7927 + 2548 * nu + 91 * nu * nu) * sV + (13381 + 1226 * nu - 253 * nu * nu) * cV +
-           (248 - 121 * nu) * s2V - (305 + 91 * nu) * c2V + 412 * s2z + 12415 * sQ + (390 - 617 * nu) * sz * sQ +
-           (165 - 204 * nu) * s2z * sQ + 26599 * cz * sQ - 4687 * c2z * sQ - 1870 * c3z * sQ - 821 * c4z * sQ -
-           377 * c5z * sQ + 497 * c2psi * sQ + (163 - 611 * nu) * cQ - 12696 * sz * cQ - 4200 * s2z * cQ -
-           1503 * s3z * cQ - 619 * s4z * cQ - 268 * s5z * cQ - (282 + 1306 * nu) * cz * cQ +
-           (-86 + 230 * nu) * c2z * cQ + 461 * s2psi * cQ - 350 * s2Q + (2211 - 286 * nu) * sz * s2Q -
-           2208 * s2z * s2Q - 568 * s3z * s2Q - 346 * s4z * s2Q - (2780 + 222 * nu) * cz * s2Q +
-           (2022 + 263 * nu) * c2z * s2Q + 248 * c3z * s2Q + 242 * s3psi * s2Q + 467 * c3psi * s2Q - 490 * c2Q -
-           (2842 + 279 * nu) * sz * c2Q + (128 + 226 * nu) * s2z * c2Q + 224 * s3z * c2Q +
-           (-1594 + 282 * nu) * cz * c2Q + (2162 - 207 * nu) * c2z * c2Q + 561 * c3z * c2Q + 343 * c4z * c2Q +
-           469 * s3psi * c2Q - 242 * c3psi * c2Q - 205 * sz * s3Q + 262 * s3z * s3Q + 208 * cz * c3Q -
-           271 * c3z * c3Q - 382 * c3z * s4Q - 376 * s3z * c4Q) * 1e-7;
+          ((-7927 + 2548 * nu + 91 * nu * nu) * sV + (13381 + 1226 * nu - 253 * nu * nu) * cV + (248 - 121 * nu) * s2V -
+           (305 + 91 * nu) * c2V + 412 * s2z + 12415 * sQ + (390 - 617 * nu) * sz * sQ + (165 - 204 * nu) * s2z * sQ +
+           26599 * cz * sQ - 4687 * c2z * sQ - 1870 * c3z * sQ - 821 * c4z * sQ - 377 * c5z * sQ + 497 * c2psi * sQ +
+           (163 - 611 * nu) * cQ - 12696 * sz * cQ - 4200 * s2z * cQ - 1503 * s3z * cQ - 619 * s4z * cQ -
+           268 * s5z * cQ - (282 + 1306 * nu) * cz * cQ + (-86 + 230 * nu) * c2z * cQ + 461 * s2psi * cQ - 350 * s2Q +
+           (2211 - 286 * nu) * sz * s2Q - 2208 * s2z * s2Q - 568 * s3z * s2Q - 346 * s4z * s2Q -
+           (2780 + 222 * nu) * cz * s2Q + (2022 + 263 * nu) * c2z * s2Q + 248 * c3z * s2Q + 242 * s3psi * s2Q +
+           467 * c3psi * s2Q - 490 * c2Q - (2842 + 279 * nu) * sz * c2Q + (128 + 226 * nu) * s2z * c2Q +
+           224 * s3z * c2Q + (-1594 + 282 * nu) * cz * c2Q + (2162 - 207 * nu) * c2z * c2Q + 561 * c3z * c2Q +
+           343 * c4z * c2Q + 469 * s3psi * c2Q - 242 * c3psi * c2Q - 205 * sz * s3Q + 262 * s3z * s3Q + 208 * cz * c3Q -
+           271 * c3z * c3Q - 382 * c3z * s4Q - 376 * s3z * c4Q) *
+          1e-7;
       B = (0.077108 + 0.007186 * nu - 0.001533 * nu * nu) * sV - 0.007075 * sz +
           (0.045803 - 0.014766 * nu - 0.000536 * nu * nu) * cV - 0.072586 * cQ - 0.075825 * sz * sQ -
           0.024839 * s2z * sQ - 0.008631 * s3z * sQ - 0.150383 * cz * cQ + 0.026897 * c2z * cQ + 0.010053 * c3z * cQ -
@@ -223,7 +252,8 @@ Perturbations perturbations(Planet p, double t, const MeanAnomalies& an, double 
            267 * s2z * s2Q + 1098 * sQ - 778 * cz * s2Q - 2812 * sz * sQ + 495 * c2z * s2Q + 688 * s2z * sQ +
            250 * c3z * s2Q - 393 * s3z * sQ - 856 * sz * c2Q - 228 * s4z * sQ + 441 * s2z * c2Q + 2138 * cz * sQ +
            296 * c2z * c2Q - 999 * c2z * sQ + 211 * c3z * c2Q - 642 * c3z * sQ - 427 * sz * s3Q - 325 * c4z * sQ +
-           398 * s3z * s3Q - 890 * cQ + 344 * cz * c3Q + 2206 * sz * cQ - 427 * c3z * c3Q) * 1e-6;
+           398 * s3z * s3Q - 890 * cQ + 344 * cz * c3Q + 2206 * sz * cQ - 427 * c3z * c3Q) *
+          1e-6;
       d.latitude = 0.000747 * cz * sQ + 0.001069 * cz * cQ + 0.002108 * s2z * s2Q + 0.001261 * c2z * s2Q +
                    0.001236 * s2z * c2Q - 0.002075 * c2z * c2Q;
     }
@@ -244,13 +274,15 @@ Perturbations perturbations(Planet p, double t, const MeanAnomalies& an, double 
                     0.005594 * std::sin(S + 3 * theta) - 0.014808 * std::sin(zeta) - 0.005794 * std::sin(eta) +
                     0.002347 * std::cos(eta) + 0.009872 * std::sin(theta) + 0.008803 * std::sin(2 * theta) -
                     0.004308 * std::sin(3 * theta);
-      d.latitude = (0.000458 * std::sin(eta) - 0.000642 * std::cos(eta) - 0.000517 * std::cos(4 * theta)) * std::sin(S) -
-                   (0.000347 * std::sin(eta) + 0.000853 * std::cos(eta) + 0.000517 * std::sin(4 * eta)) * std::cos(S) +
-                   0.000403 * (std::cos(2 * theta) * std::sin(2 * S) + std::sin(2 * theta) * std::cos(2 * S));
+      d.latitude =
+          (0.000458 * std::sin(eta) - 0.000642 * std::cos(eta) - 0.000517 * std::cos(4 * theta)) * std::sin(S) -
+          (0.000347 * std::sin(eta) + 0.000853 * std::cos(eta) + 0.000517 * std::sin(4 * eta)) * std::cos(S) +
+          0.000403 * (std::cos(2 * theta) * std::sin(2 * S) + std::sin(2 * theta) * std::cos(2 * S));
       d.radius = (-25948 + 4985 * std::cos(zeta) - 1230 * std::cos(S) + 3354 * std::cos(eta) +
                   904 * std::cos(2 * theta) + 894 * (std::cos(theta) - std::cos(3 * theta)) +
                   (5795 * std::cos(S) - 1165 * std::sin(S) + 1388 * std::cos(2 * S)) * std::sin(eta) +
-                  (1351 * std::cos(S) + 5702 * std::sin(S) + 1388 * std::sin(2 * S)) * std::cos(eta)) * 1e-6;
+                  (1351 * std::cos(S) + 5702 * std::sin(S) + 1388 * std::sin(2 * S)) * std::cos(eta)) *
+                 1e-6;
     } else {
       const double zeta = G - P, eta = G - Q, theta = G - S;
       A = (0.001089 * nu - 0.589833) * sH + (0.004658 * nu - 0.056094) * cH - 0.024286 * s2H;
@@ -261,7 +293,8 @@ Perturbations perturbations(Planet p, double t, const MeanAnomalies& an, double 
                     0.002972 * std::cos(2 * theta) * std::sin(G) - 0.002833 * std::sin(2 * theta) * std::cos(G);
       d.latitude = 0.000336 * std::cos(2 * theta) * std::sin(G) + 0.000364 * std::sin(2 * theta) * std::cos(G);
       d.radius = (-40596 + 4992 * std::cos(zeta) + 2744 * std::cos(eta) + 2044 * std::cos(theta) +
-                  1051 * std::cos(2 * theta)) * 1e-6;
+                  1051 * std::cos(2 * theta)) *
+                 1e-6;
     }
   }
   // The perihelion perturbation B moves the mean anomaly by −B/e (degrees).
@@ -349,8 +382,7 @@ std::vector<PlanetPlace> PlanetsPositions::places(int day, int month, int year, 
     if (alpha < 0) alpha += 360;
     if (std::cos(lam) < 0) alpha += 180;
     alpha = reduce360(alpha);
-    const double dec =
-        std::asin(std::sin(bet) * std::cos(eps) + std::cos(bet) * std::sin(eps) * std::sin(lam)) * kDeg;
+    const double dec = std::asin(std::sin(bet) * std::cos(eps) + std::cos(bet) * std::sin(eps) * std::sin(lam)) * kDeg;
     const double cosPhase = (h.r * h.r + delta * delta - sun.radius * sun.radius) / (2 * h.r * delta);
     const double phase = std::acos(std::fmax(-1.0, std::fmin(1.0, cosPhase))) * kDeg;
     const double m0 = 5 * std::log10(h.r * delta);

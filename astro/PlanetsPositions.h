@@ -9,7 +9,7 @@ struct PlanetPlace {
   double rightAscension = 0;  // [0, 360)
   double declination = 0;
   double magnitude = 0;
-  double distance = 0;        // from the Earth, AU
+  double distance = 0;  // from the Earth, AU
   double heliocentricDistance = 0;
   double eclipticLongitude = 0, eclipticLatitude = 0;  // geocentric
 };

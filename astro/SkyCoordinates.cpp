@@ -25,7 +25,8 @@ HorizontalPosition findAltitudeAndAzimut(float mst, float latitude, float raHour
   double ha = mst - 15.0 * (raHours + raMinutes / 60.0);
   if (ha < 0) ha += 360;
   const double d = dec * kRad, phi = latitude * kRad, h = ha * kRad;
-  const double a = std::asin(std::clamp(std::sin(d) * std::sin(phi) + std::cos(d) * std::cos(phi) * std::cos(h), -1.0, 1.0));
+  const double a =
+      std::asin(std::clamp(std::sin(d) * std::sin(phi) + std::cos(d) * std::cos(phi) * std::cos(h), -1.0, 1.0));
   const double az =
       std::acos(std::clamp((std::sin(d) - std::sin(a) * std::sin(phi)) / (std::cos(phi) * std::cos(a)), -1.0, 1.0)) *
       kDeg;

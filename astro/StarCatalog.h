@@ -25,8 +25,8 @@ struct ConstellationVertex {
   float u = 0, v = 0;
 };
 
-inline constexpr int kLineBuffer = 200;          // characters read per line, terminator included
-inline constexpr int kMaxLinkedStars = 700;      // lines of "linkedStarMesh.txt"
+inline constexpr int kLineBuffer = 200;      // characters read per line, terminator included
+inline constexpr int kMaxLinkedStars = 700;  // lines of "linkedStarMesh.txt"
 inline constexpr int kMaxConstellationVertices = 510;
 
 // The number at the start of the `width`-character window that begins just after the

@@ -16,20 +16,20 @@ struct SkyParameters {
   int qualityResolution = 1;
   float lightX = 0, lightY = 0, lightZ = 0;  // sun position in the scene
   bool planeGameMode = false;
-  float openingAltitude = 0;                 // observer altitude when the view opened
-  float orbX = 0, orbY = 0, orbZ = 0;        // flight game orb (kept in the game)
+  float openingAltitude = 0;           // observer altitude when the view opened
+  float orbX = 0, orbY = 0, orbZ = 0;  // flight game orb (kept in the game)
 };
 
 // Vertex arrays of the sky for the renderer.
 struct SkyArrays {
-  std::vector<float> starVertices;        // x, y, z, point size: stars, planets, sun, orb
+  std::vector<float> starVertices;  // x, y, z, point size: stars, planets, sun, orb
   int starSize = 0;
   std::vector<float> starLinkedVertices;  // x, y, z; two per constellation segment
   int linkedStarSize = 0;
   std::vector<float> constellationImage;  // x, y, z, u, v; three per triangle
   int constellationImageSize = 0;
-  float orbX = 0, orbY = 0, orbZ = 0;     // the orb position given to the renderer
-  float mst = 0;                          // local sidereal time used, degrees
+  float orbX = 0, orbY = 0, orbZ = 0;  // the orb position given to the renderer
+  float mst = 0;                       // local sidereal time used, degrees
 };
 
 enum class SkyFileError { None, StarFile, LinkedStarFile, ConstellationImageFile };

@@ -107,9 +107,7 @@ void flightFrame(benchmark::State& state, Extra extra) {
 void BM_FlightFrame1280x720_PanoramaOnly(benchmark::State& state) { flightFrame(state, Extra::kNone); }
 void BM_FlightFrame1280x720_BehindViewWithJet(benchmark::State& state) { flightFrame(state, Extra::kPlane); }
 void BM_FlightFrame1280x720_CockpitOverlay(benchmark::State& state) { flightFrame(state, Extra::kCockpit); }
-void BM_FlightFrame1280x720_JetShadowsOnNoPass(benchmark::State& state) {
-  flightFrame(state, Extra::kPlaneShadowsOff);
-}
+void BM_FlightFrame1280x720_JetShadowsOnNoPass(benchmark::State& state) { flightFrame(state, Extra::kPlaneShadowsOff); }
 void BM_FlightFrame1280x720_JetWithShadowPass(benchmark::State& state) { flightFrame(state, Extra::kPlaneShadow); }
 
 // The shadow pass alone (the 512 × 512 depth target cleared and the jet drawn from the sun),

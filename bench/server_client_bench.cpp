@@ -14,9 +14,15 @@ void BM_PlaceRequestBody(benchmark::State& state) {
   const std::string user = "0F8FAD5B-D9CB-469F-A165-70867728950E";
   const std::string feed = "7C9E6679-7425-40DE-944B-E07FC1F90AE7";
   for (auto _ : state) {
-    std::string body = net::formBody({{"action", "ADD"}, {"feed_id", feed}, {"name", "Hütte & Aussicht = schön"},
-                                      {"description", "am Weg zum Pass, 2 h ab Bahnhof"}, {"lat", "46.000000"},
-                                      {"lon", "7.500000"}, {"alt", "1200"}, {"pos", "148"}, {"user", user},
+    std::string body = net::formBody({{"action", "ADD"},
+                                      {"feed_id", feed},
+                                      {"name", "Hütte & Aussicht = schön"},
+                                      {"description", "am Weg zum Pass, 2 h ab Bahnhof"},
+                                      {"lat", "46.000000"},
+                                      {"lon", "7.500000"},
+                                      {"alt", "1200"},
+                                      {"pos", "148"},
+                                      {"user", user},
                                       {"checksum", net::buildChecksum(feed, user, "k3Pq9", "Zr7w")}});
     benchmark::DoNotOptimize(body);
   }

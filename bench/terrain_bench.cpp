@@ -47,7 +47,8 @@ struct Landscape {
     s.texCount = 9;
     s.texSize = 4096;
     map = std::make_unique<terrain::HeightMap>(tiles, s);
-    map->computeHeightMap(kLatitude, kLongitude, terrain::neighbourTiles(terrain::lookForIndex(kLatitude, kLongitude), tiles));
+    map->computeHeightMap(kLatitude, kLongitude,
+                          terrain::neighbourTiles(terrain::lookForIndex(kLatitude, kLongitude), tiles));
     map->computeNormalMap();
   }
 

@@ -14,19 +14,45 @@ namespace engine {
 class RendererAnimationCamera : public view::AnimationCamera {
  public:
   explicit RendererAnimationCamera(std::function<PanoramaRenderer*()> renderer) : renderer_(std::move(renderer)) {}
-  void setX(float v) override { with([&](PanoramaRenderer& r) { r.setX(v); }); }
-  void setY(float v) override { with([&](PanoramaRenderer& r) { r.setY(v); }); }
-  void setZ(float v) override { with([&](PanoramaRenderer& r) { r.setZ(v); }); }
-  void setYaw(float v) override { with([&](PanoramaRenderer& r) { r.setYaw(v); }); }
-  void setRoll(float v) override { with([&](PanoramaRenderer& r) { r.setRoll(v); }); }
-  void setZoom(float v) override { with([&](PanoramaRenderer& r) { r.setZoom(v); }); }
-  void setFovx(float v) override { with([&](PanoramaRenderer& r) { r.setFovx(v); }); }
-  void setFovy(float v) override { with([&](PanoramaRenderer& r) { r.setFovy(v); }); }
-  void setAltitude(float v) override { with([&](PanoramaRenderer& r) { r.setAltitude(v); }); }
-  void setZFar(float v) override { with([&](PanoramaRenderer& r) { r.setZFar(v); }); }
-  void setDrawFullLandscape(bool v) override { with([&](PanoramaRenderer& r) { r.setDrawFullLandscape(v); }); }
-  void setVignetteIntensity(float v) override { with([&](PanoramaRenderer& r) { r.setVignetteIntensity(v); }); }
-  void updateGL() override { with([](PanoramaRenderer& r) { r.updateGL(); }); }
+  void setX(float v) override {
+    with([&](PanoramaRenderer& r) { r.setX(v); });
+  }
+  void setY(float v) override {
+    with([&](PanoramaRenderer& r) { r.setY(v); });
+  }
+  void setZ(float v) override {
+    with([&](PanoramaRenderer& r) { r.setZ(v); });
+  }
+  void setYaw(float v) override {
+    with([&](PanoramaRenderer& r) { r.setYaw(v); });
+  }
+  void setRoll(float v) override {
+    with([&](PanoramaRenderer& r) { r.setRoll(v); });
+  }
+  void setZoom(float v) override {
+    with([&](PanoramaRenderer& r) { r.setZoom(v); });
+  }
+  void setFovx(float v) override {
+    with([&](PanoramaRenderer& r) { r.setFovx(v); });
+  }
+  void setFovy(float v) override {
+    with([&](PanoramaRenderer& r) { r.setFovy(v); });
+  }
+  void setAltitude(float v) override {
+    with([&](PanoramaRenderer& r) { r.setAltitude(v); });
+  }
+  void setZFar(float v) override {
+    with([&](PanoramaRenderer& r) { r.setZFar(v); });
+  }
+  void setDrawFullLandscape(bool v) override {
+    with([&](PanoramaRenderer& r) { r.setDrawFullLandscape(v); });
+  }
+  void setVignetteIntensity(float v) override {
+    with([&](PanoramaRenderer& r) { r.setVignetteIntensity(v); });
+  }
+  void updateGL() override {
+    with([](PanoramaRenderer& r) { r.updateGL(); });
+  }
 
  private:
   template <typename F>
@@ -39,7 +65,8 @@ class RendererAnimationCamera : public view::AnimationCamera {
 // Without a height field rays meet nothing and positions have no offset.
 class HeightFieldAnimationTerrain : public view::AnimationTerrain {
  public:
-  HeightFieldAnimationTerrain(std::function<terrain::HeightMap*()> map, const float& distXPixel, const float& distYPixel)
+  HeightFieldAnimationTerrain(std::function<terrain::HeightMap*()> map, const float& distXPixel,
+                              const float& distYPixel)
       : map_(std::move(map)), distXPixel_(distXPixel), distYPixel_(distYPixel) {}
   float rayDistance(float yaw, float roll) override {
     auto* t = terrain();

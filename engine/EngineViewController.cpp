@@ -148,8 +148,7 @@ void EngineViewController::syncAnimationState() {
 
 void EngineViewController::setContent(std::unique_ptr<PanoramaContent> content) { content_ = std::move(content); }
 
-void EngineViewController::setMemoryPressureSource(platform::MemoryPressureMonitor::Source source,
-                                                   double interval) {
+void EngineViewController::setMemoryPressureSource(platform::MemoryPressureMonitor::Source source, double interval) {
   memoryMonitor_ = std::make_unique<platform::MemoryPressureMonitor>(std::move(source), interval);
   memoryMonitor_->setHandler([this] { didReceiveMemoryWarning(); });
   memoryMonitor_->start();
@@ -203,7 +202,8 @@ void EngineViewController::start() {
   screenHeight = m.environment().screenHeight;
   screenWidthCenter = screenWidth / 2.0f;
   screenHeightCenter = screenHeight / 2.0f;
-  maxScreenDist = std::pow(screenWidthCenter * screenWidthCenter + screenHeightCenter * screenHeightCenter, labelGrowSize);
+  maxScreenDist =
+      std::pow(screenWidthCenter * screenWidthCenter + screenHeightCenter * screenHeightCenter, labelGrowSize);
 
   startSatelliteAltitude = fastMode ? 0 : visibilityDistance;
   altitudeElevationStepNumber = descentStepCount(startSatelliteAltitude);
@@ -302,9 +302,12 @@ void EngineViewController::buildColorTextures() {
     }
     // Without the colour work the stage still reports where the loading screen expects it.
     float fraction = -2;
-    if (k == 0) fraction = 0.2f;
-    else if (texCount == 9 && k == 4) fraction = 0.3f;
-    else if ((texCount == 9 && k == 8) || (texCount == 4 && k == 3)) fraction = 0.4f;
+    if (k == 0)
+      fraction = 0.2f;
+    else if (texCount == 9 && k == 4)
+      fraction = 0.3f;
+    else if ((texCount == 9 && k == 8) || (texCount == 4 && k == 3))
+      fraction = 0.4f;
     if (fraction > -2) {
       report("Build colors", fraction);
       spin(progressSpin_);
@@ -334,10 +337,14 @@ void EngineViewController::buildMeshBlocks() {
     float fraction = -1;
     if (q == 0) {
       if (b == 0) fraction = 0.7f;
-    } else if (b == q) fraction = 0.7f;
-    else if (b == 2 * q) fraction = 0.8f;
-    else if (b == 3 * q) fraction = 0.9f;
-    else if (b == 4 * q) fraction = 1.0f;
+    } else if (b == q)
+      fraction = 0.7f;
+    else if (b == 2 * q)
+      fraction = 0.8f;
+    else if (b == 3 * q)
+      fraction = 0.9f;
+    else if (b == 4 * q)
+      fraction = 1.0f;
     if (fraction > 0) {
       report("Generate 3D points", fraction);
       spin(progressSpin_);
@@ -454,8 +461,10 @@ void EngineViewController::startAfterLoading() {
   // Labels off during the descent; it goes on and clears disableGesture when it ends.
   if (animations_->hooks.hideLabels) animations_->hooks.hideLabels();
   animations_->startElevationPause = false;
-  if (animations_->descending()) animations_->elevateToSatelliteView();
-  else disableGesture = false;
+  if (animations_->descending())
+    animations_->elevateToSatelliteView();
+  else
+    disableGesture = false;
 }
 
 void EngineViewController::loadingHintButtonClicked() {

@@ -69,8 +69,8 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   using RendererFactory = std::function<std::unique_ptr<PanoramaRenderer>(const RendererCreation&)>;
 
   // Schedules start() 0.2 s later on the main run loop.
-  EngineViewController(float latitude, float longitude, std::optional<platform::Instant> date,
-                       bool isTrueLocalization, bool isPerformanceTest);
+  EngineViewController(float latitude, float longitude, std::optional<platform::Instant> date, bool isTrueLocalization,
+                       bool isPerformanceTest);
   ~EngineViewController() override;
   EngineViewController(const EngineViewController&) = delete;
   EngineViewController& operator=(const EngineViewController&) = delete;

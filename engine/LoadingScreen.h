@@ -20,10 +20,10 @@ struct Alert {
 
 // What the loading screen shows; the window draws it, headless runs print it.
 struct LoadingScreen {
-  std::string loadingLabel;   // "loading %f" with the visibility distance, later "click to start"
-  std::string statusLabel;    // progress "%.0f", or "π" without measurable progress
-  std::string memoryLabel;    // "%.1f/%.1f Go"
-  std::string hint;           // "hint %d"
+  std::string loadingLabel;  // "loading %f" with the visibility distance, later "click to start"
+  std::string statusLabel;   // progress "%.0f", or "π" without measurable progress
+  std::string memoryLabel;   // "%.1f/%.1f Go"
+  std::string hint;          // "hint %d"
   int randomHint = 0;
   bool valuesVisible = false;
   // Label and value pairs: the position line first, then the computed facts.

@@ -92,8 +92,8 @@ bool PanoramaContent::ensurePlaces() {
       return astro::PlanetsPositions::computeWithDay(day, month, year, hour, minute, second);
     };
     places_ = std::make_unique<places::NeighborSelection>(*map, hooks);
-    point_ = std::make_unique<info::PointInformation>(places_->queries(), controller_.distXPixel,
-                                                      controller_.distYPixel);
+    point_ =
+        std::make_unique<info::PointInformation>(places_->queries(), controller_.distXPixel, controller_.distYPixel);
     const auto& m = manager();
     overlay_ = std::make_unique<view::LabelOverlay>(
         *places_, *point_, view::LabelMetrics::forDevice(m.environment().phoneIdiom, controller_.useBigText));

@@ -9,15 +9,15 @@ namespace engine {
 
 // What the renderer is given when the panorama creates it.
 struct RendererCreation {
-  int meshSize = 0;                     // tile count = number of mesh blocks
-  std::vector<float> stars;             // star vertex array
+  int meshSize = 0;          // tile count = number of mesh blocks
+  std::vector<float> stars;  // star vertex array
   int starsSize = 0;
-  std::vector<float> linkedStars;       // constellation line vertices
+  std::vector<float> linkedStars;  // constellation line vertices
   int linkedStarsSize = 0;
   std::vector<float> constellationImage;  // constellation drawing vertices
   int constellationImageSize = 0;
   std::vector<float> moonVertices;
-  std::string moonImage;                // e.g. "moon42.png"
+  std::string moonImage;  // e.g. "moon42.png"
   float moonSizeFactor = 1;
 };
 

@@ -90,11 +90,11 @@ DescribedPoint DetailView::displayLabel(int index, const LabelFacts& label) {
   if (label.kind == Kind::kConstellation || label.kind == Kind::kStar) {
     d.starMode = true;
     if (label.kind == Kind::kConstellation)
-      d.title = platform::format("%s (\xE2\x86\x91%0.1f\xC2\xB0 \xE2\x86\x92%.1f\xC2\xB0)", label.name.c_str(), elevation,
-                                 azimuth);
+      d.title = platform::format("%s (\xE2\x86\x91%0.1f\xC2\xB0 \xE2\x86\x92%.1f\xC2\xB0)", label.name.c_str(),
+                                 elevation, azimuth);
     else
-      d.title = platform::format("%s (\xE2\x86\x91%0.1f\xC2\xB0 \xE2\x86\x92%.1f\xC2\xB0 - %0.1f al)", label.name.c_str(),
-                                 elevation, azimuth, static_cast<double>(label.distance));
+      d.title = platform::format("%s (\xE2\x86\x91%0.1f\xC2\xB0 \xE2\x86\x92%.1f\xC2\xB0 - %0.1f al)",
+                                 label.name.c_str(), elevation, azimuth, static_cast<double>(label.distance));
   } else {
     d.detail_latitude = label.latitude;
     d.detail_longitude = label.longitude;
@@ -125,9 +125,9 @@ DescribedPoint DetailView::displayLabel(int index, const LabelFacts& label) {
                                                            label.name.c_str(), static_cast<double>(d.detail_altitude),
                                                            static_cast<double>(distance / 1000), azimuth));
     } else {
-      d.title = platform::format("[%s] %s (%0.0f m - %0.1f km \xE2\x86\x92%.1f\xC2\xB0)", hidden.c_str(), label.name.c_str(),
-                                 static_cast<double>(d.detail_altitude), static_cast<double>(label.distance / 1000),
-                                 azimuth);
+      d.title =
+          platform::format("[%s] %s (%0.0f m - %0.1f km \xE2\x86\x92%.1f\xC2\xB0)", hidden.c_str(), label.name.c_str(),
+                           static_cast<double>(d.detail_altitude), static_cast<double>(label.distance / 1000), azimuth);
     }
   }
   d.targetClickYaw = label.azimuth;

@@ -19,10 +19,10 @@ struct LabelFacts {
   enum class Kind { kPlace, kUserPlace, kStar, kConstellation };  // kStar: stars and planets
   Kind kind = Kind::kPlace;
   std::string name, description;
-  float distance = 0;    // the label's distance: metres, light-years for stars (0 for planets)
-  float azimuth = 0;     // radians clockwise from north
-  float vertAngle = 0;   // radians from straight down (π/2 horizontal)
-  float visibility = 1;  // above 0.6 the place is seen
+  float distance = 0;                   // the label's distance: metres, light-years for stars (0 for planets)
+  float azimuth = 0;                    // radians clockwise from north
+  float vertAngle = 0;                  // radians from straight down (π/2 horizontal)
+  float visibility = 1;                 // above 0.6 the place is seen
   float latitude = -1, longitude = -1;  // the place's position (terrain kinds)
   float altitude = 0;                   // terrain height at the place, metres
 };

@@ -3,8 +3,8 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <numbers>
@@ -118,9 +118,10 @@ platform::Image drawMoreInfoGraph(const LineGraph& g) {
     if (!g.legendsX.empty())
       text = "  " + firstThree(i < static_cast<int>(g.legendsX.size()) ? g.legendsX[static_cast<size_t>(i)] : "");
     else
-      text = platform::format("  %.0f %s",
-                              static_cast<double>(i < static_cast<int>(g.valuesX.size()) ? g.valuesX[static_cast<size_t>(i)] : 0),
-                              g.unitX.c_str());
+      text = platform::format(
+          "  %.0f %s",
+          static_cast<double>(i < static_cast<int>(g.valuesX.size()) ? g.valuesX[static_cast<size_t>(i)] : 0),
+          g.unitX.c_str());
     cairo_save(cr);
     cairo_translate(cr, s.x(i) - 10, g.height - m);
     cairo_rotate(cr, -std::numbers::pi / 2);
@@ -148,7 +149,9 @@ platform::Image drawMoreInfoGraph(const LineGraph& g) {
     for (int x = 0; x < g.width; ++x) {
       const uint32_t p = row[x];
       const uint32_t a = p >> 24;
-      const auto straight = [a](uint32_t c) { return static_cast<uint8_t>(a == 0 ? 0 : std::min(255u, (c * 255 + a / 2) / a)); };
+      const auto straight = [a](uint32_t c) {
+        return static_cast<uint8_t>(a == 0 ? 0 : std::min(255u, (c * 255 + a / 2) / a));
+      };
       out[4 * x + 0] = straight((p >> 16) & 0xFF);
       out[4 * x + 1] = straight((p >> 8) & 0xFF);
       out[4 * x + 2] = straight(p & 0xFF);

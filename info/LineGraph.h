@@ -26,7 +26,7 @@ inline constexpr std::array<double, 4> kColorTint = {1.0, 0.62, 0.1, 1.0};
 struct LineGraph {
   int width = 600, height = 400;  // pixels
   GraphMetrics metrics = GraphMetrics::tablet();
-  int stepX = 1;                  // a label every stepX values; −1 every value, 0 only the first
+  int stepX = 1;  // a label every stepX values; −1 every value, 0 only the first
   std::string unitX;
   std::vector<std::string> legendsX;  // x label texts (first three characters shown); empty: numbers
   std::vector<float> valuesX;

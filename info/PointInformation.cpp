@@ -11,7 +11,9 @@ using platform::tr;
 constexpr float kPi = static_cast<float>(M_PI);
 constexpr float kDegrees = 180.0f / kPi;
 
-InfoRow row(const char* key, std::string title, std::string value) { return InfoRow{key, std::move(title), std::move(value)}; }
+InfoRow row(const char* key, std::string title, std::string value) {
+  return InfoRow{key, std::move(title), std::move(value)};
+}
 }  // namespace
 
 RaySetup computeRaySetup(float yaw, float roll, float distXPixel, float distYPixel) {
@@ -88,17 +90,24 @@ std::vector<InfoRow> PointInformation::computeMoreInfoInformationValue(const Mor
   const bool sky = in.targetMode == 3 || in.targetMode == 4;
   if (sky) {
     if (in.targetMode == 3)
-      rows.push_back(row("distance target", tr("distance target"), format("%0.1f al", static_cast<double>(in.labelDistance))));
-    rows.push_back(row("azimuth", tr("azimuth"), format("%.1f\xC2\xB0", static_cast<double>(in.labelAzimuth * kDegrees))));
-    rows.push_back(row("elevation", tr("elevation"), format("%0.1f\xC2\xB0", static_cast<double>(in.labelVertAngle * kDegrees - 90))));
+      rows.push_back(
+          row("distance target", tr("distance target"), format("%0.1f al", static_cast<double>(in.labelDistance))));
+    rows.push_back(
+        row("azimuth", tr("azimuth"), format("%.1f\xC2\xB0", static_cast<double>(in.labelAzimuth * kDegrees))));
+    rows.push_back(row("elevation", tr("elevation"),
+                       format("%0.1f\xC2\xB0", static_cast<double>(in.labelVertAngle * kDegrees - 90))));
     return rows;
   }
   if (distanceToTarget == -1) return rows;
   detail_distance = distanceToTarget;
   const auto distanceRow = [&] {
-    return row("distance target", tr("distance target"), format("%0.1f km", static_cast<double>(detail_distance / 1000)));
+    return row("distance target", tr("distance target"),
+               format("%0.1f km", static_cast<double>(detail_distance / 1000)));
   };
-  const auto altitudeRow = [&] { return row("computed altitude", tr("computed altitude"), format("%0.0f m", static_cast<double>(in.detail_altitude))); };
+  const auto altitudeRow = [&] {
+    return row("computed altitude", tr("computed altitude"),
+               format("%0.0f m", static_cast<double>(in.detail_altitude)));
+  };
   if (detail_distance >= in.visibilityDistance) {
     rows.push_back(distanceRow());
     rows.push_back(altitudeRow());
@@ -111,14 +120,16 @@ std::vector<InfoRow> PointInformation::computeMoreInfoInformationValue(const Mor
   if (in.myPositionMode) {
     rows.push_back(altitudeRow());
     rows.push_back(slopeRow());
-    rows.push_back(row("sun azimut elevation", tr("sun azimut elevation"), format("%0.0f\xC2\xB0 / %0.0f\xC2\xB0", static_cast<double>(sky_facts.sunAzimut),
-                                                      static_cast<double>(sky_facts.sunElevation))));
+    rows.push_back(row("sun azimut elevation", tr("sun azimut elevation"),
+                       format("%0.0f\xC2\xB0 / %0.0f\xC2\xB0", static_cast<double>(sky_facts.sunAzimut),
+                              static_cast<double>(sky_facts.sunElevation))));
     rows.push_back(row("computed sun up", tr("computed sun up"), sky_facts.sunUpTime));
     rows.push_back(row("computed sun down", tr("computed sun down"), sky_facts.sunDownTime));
     rows.push_back(row("computed day sun", tr("computed day sun"), sky_facts.sunTotalTime));
     rows.push_back(row("moon phase", tr("moon phase"), sky_facts.moonPhase));
-    rows.push_back(row("moon azimut elevation", tr("moon azimut elevation"), format("%0.0f\xC2\xB0 / %0.0f\xC2\xB0", static_cast<double>(sky_facts.moonAzimut),
-                                                       static_cast<double>(sky_facts.moonElevation))));
+    rows.push_back(row("moon azimut elevation", tr("moon azimut elevation"),
+                       format("%0.0f\xC2\xB0 / %0.0f\xC2\xB0", static_cast<double>(sky_facts.moonAzimut),
+                              static_cast<double>(sky_facts.moonElevation))));
     rows.push_back(row("user shared near", tr("user shared near"), sky_facts.userSharedNumber));
     return rows;
   }

@@ -54,8 +54,8 @@ bool hasUsableDefaultRoute(const std::string& ipv4Routes, const std::string& ipv
   while (std::getline(v6, line)) {
     std::istringstream fields(line);
     std::string destination, destLength, source, sourceLength, nextHop, metric, refcnt, use, flags, iface;
-    if (!(fields >> destination >> destLength >> source >> sourceLength >> nextHop >> metric >> refcnt >> use >> flags >>
-          iface))
+    if (!(fields >> destination >> destLength >> source >> sourceLength >> nextHop >> metric >> refcnt >> use >>
+          flags >> iface))
       continue;
     unsigned long f = std::strtoul(flags.c_str(), nullptr, 16);
     if (destination == std::string(32, '0') && destLength == "00" && (f & kRouteUp) && iface != "lo" &&

@@ -1,7 +1,7 @@
 #include "net/ServiceAnswer.h"
 
-#include "platform/MacRoman.h"
 #include "platform/Log.h"
+#include "platform/MacRoman.h"
 #include "platform/Paths.h"
 
 namespace net {

@@ -51,8 +51,15 @@ void ServiceRequests::send(const char* path, const std::string& body, const char
 
 void ServiceRequests::downloadUserTargets() {
   if (!isNetworkConnected) return;
-  std::string body = formBody({{"action", "GET"}, {"feed_id", ""}, {"name", ""}, {"description", ""}, {"lat", ""},
-                               {"lon", ""}, {"alt", ""}, {"pos", ""}, {"user", userID()},
+  std::string body = formBody({{"action", "GET"},
+                               {"feed_id", ""},
+                               {"name", ""},
+                               {"description", ""},
+                               {"lat", ""},
+                               {"lon", ""},
+                               {"alt", ""},
+                               {"pos", ""},
+                               {"user", userID()},
                                {"checksum", buildChecksum("")}});
   send(kUserTargetPath, body, kNotificationUserDownloadSuccess, kNotificationUserDownloadError);
 }
@@ -62,26 +69,31 @@ void ServiceRequests::placeRequest(const char* action, const std::string& feedId
                                    const std::string& longitude, const std::string& altitude,
                                    const std::string& position, const char* success, const char* failure) {
   if (!isNetworkConnected) return;
-  std::string body = formBody({{"action", action}, {"feed_id", feedId}, {"name", name}, {"description", description},
-                               {"lat", latitude}, {"lon", longitude}, {"alt", altitude}, {"pos", position},
-                               {"user", userID()}, {"checksum", buildChecksum(feedId)}});
+  std::string body = formBody({{"action", action},
+                               {"feed_id", feedId},
+                               {"name", name},
+                               {"description", description},
+                               {"lat", latitude},
+                               {"lon", longitude},
+                               {"alt", altitude},
+                               {"pos", position},
+                               {"user", userID()},
+                               {"checksum", buildChecksum(feedId)}});
   send(kUserTargetPath, body, success, failure);
 }
 
-void ServiceRequests::addUserTarget(const std::string& feedId, const std::string& name,
-                                    const std::string& description, const std::string& latitude,
-                                    const std::string& longitude, const std::string& altitude,
-                                    const std::string& position) {
-  placeRequest("ADD", feedId, name, description, latitude, longitude, altitude, position,
-               kNotificationUserAddSuccess, kNotificationUserAddError);
+void ServiceRequests::addUserTarget(const std::string& feedId, const std::string& name, const std::string& description,
+                                    const std::string& latitude, const std::string& longitude,
+                                    const std::string& altitude, const std::string& position) {
+  placeRequest("ADD", feedId, name, description, latitude, longitude, altitude, position, kNotificationUserAddSuccess,
+               kNotificationUserAddError);
 }
 
-void ServiceRequests::editUserTarget(const std::string& feedId, const std::string& name,
-                                     const std::string& description, const std::string& latitude,
-                                     const std::string& longitude, const std::string& altitude,
-                                     const std::string& position) {
-  placeRequest("EDIT", feedId, name, description, latitude, longitude, altitude, position,
-               kNotificationUserEditSuccess, kNotificationUserEditError);
+void ServiceRequests::editUserTarget(const std::string& feedId, const std::string& name, const std::string& description,
+                                     const std::string& latitude, const std::string& longitude,
+                                     const std::string& altitude, const std::string& position) {
+  placeRequest("EDIT", feedId, name, description, latitude, longitude, altitude, position, kNotificationUserEditSuccess,
+               kNotificationUserEditError);
 }
 
 void ServiceRequests::deleteUserTarget(const std::string& feedId, const std::string& name,
@@ -94,15 +106,23 @@ void ServiceRequests::deleteUserTarget(const std::string& feedId, const std::str
 
 void ServiceRequests::addGameScore(const std::string& feedId, const std::string& location, const std::string& score) {
   if (!isNetworkConnected) return;
-  std::string body = formBody({{"action", "ADD"}, {"feed_id", feedId}, {"location", location}, {"score", score},
-                               {"user", userID()}, {"checksum", buildChecksum(feedId)}});
+  std::string body = formBody({{"action", "ADD"},
+                               {"feed_id", feedId},
+                               {"location", location},
+                               {"score", score},
+                               {"user", userID()},
+                               {"checksum", buildChecksum(feedId)}});
   send(kUserScorePath, body, kNotificationGameScoreAddSuccess, kNotificationGameScoreAddError);
 }
 
 void ServiceRequests::downloadGameScore() {
   if (!isNetworkConnected) return;
-  std::string body = formBody({{"action", "GET"}, {"feed_id", ""}, {"location", ""}, {"score", ""},
-                               {"user", userID()}, {"checksum", buildChecksum("")}});
+  std::string body = formBody({{"action", "GET"},
+                               {"feed_id", ""},
+                               {"location", ""},
+                               {"score", ""},
+                               {"user", userID()},
+                               {"checksum", buildChecksum("")}});
   send(kUserScorePath, body, kNotificationGameScoreDownloadSuccess, kNotificationGameScoreDownloadError);
 }
 

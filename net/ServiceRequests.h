@@ -52,8 +52,7 @@ class ServiceRequests {
  private:
   void placeRequest(const char* action, const std::string& feedId, const std::string& name,
                     const std::string& description, const std::string& latitude, const std::string& longitude,
-                    const std::string& altitude, const std::string& position, const char* success,
-                    const char* failure);
+                    const std::string& altitude, const std::string& position, const char* success, const char* failure);
   void send(const char* path, const std::string& body, const char* success, const char* failure);
   std::string userID() const;
 

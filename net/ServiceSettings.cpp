@@ -29,8 +29,6 @@ ServiceSettings serviceSettingsFrom(const platform::PlistValue& settingDictionar
   return s;
 }
 
-ServiceSettings serviceSettings() {
-  return serviceSettingsFrom(settings::Manager::sharedInstance().settingDictionary);
-}
+ServiceSettings serviceSettings() { return serviceSettingsFrom(settings::Manager::sharedInstance().settingDictionary); }
 
 }  // namespace net

@@ -19,9 +19,7 @@ const char* const kObservedNames[] = {kNotificationUserAddSuccess,    kNotificat
 
 std::string text(const platform::PlistValue& record, const char* key) { return record[key].stringValue(); }
 
-bool isPending(const std::string& action) {
-  return action == "TO_ADD" || action == "TO_EDIT" || action == "TO_DELETE";
-}
+bool isPending(const std::string& action) { return action == "TO_ADD" || action == "TO_EDIT" || action == "TO_DELETE"; }
 
 }  // namespace
 
@@ -133,7 +131,8 @@ void UserTargetStore::addTarget(const std::string& name, const std::string& desc
   std::string latitude = platform::format("%.6f", my_latitude);
   std::string longitude = platform::format("%.6f", my_longitude);
   for (const auto& record : targetArray()) {
-    if (text(record, "name") == name || (text(record, "latitude") == latitude && text(record, "longitude") == longitude)) {
+    if (text(record, "name") == name ||
+        (text(record, "latitude") == latitude && text(record, "longitude") == longitude)) {
       alert("already uploaded", "detail already uploaded");
       return;
     }
@@ -169,10 +168,14 @@ void UserTargetStore::editTarget(const std::string& name, const std::string& des
   }
   const auto old = targetArray()[static_cast<size_t>(targetIndex)];
   platform::PlistValue::Dictionary record{
-      {kFeedIdKey, text(old, kFeedIdKey)},   {kActionKey, "TO_EDIT"},
-      {"name", name},                        {"description", description},
-      {"latitude", text(old, "latitude")},   {"longitude", text(old, "longitude")},
-      {"altitude", text(old, "altitude")},   {"position", text(old, "position")},
+      {kFeedIdKey, text(old, kFeedIdKey)},
+      {kActionKey, "TO_EDIT"},
+      {"name", name},
+      {"description", description},
+      {"latitude", text(old, "latitude")},
+      {"longitude", text(old, "longitude")},
+      {"altitude", text(old, "altitude")},
+      {"position", text(old, "position")},
   };
   targetArray()[static_cast<size_t>(targetIndex)] = record;
   newTarget = record;

@@ -1,11 +1,11 @@
 #include "pickers/NameFolding.h"
 
-#include <cctype>
-
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+
+#include <cctype>
 
 namespace pickers {
 
@@ -15,15 +15,24 @@ namespace {
 // the letter ("oe" for "œ", "o" for "ø"); nullptr for any other character.
 const char* latinLetterSpelled(UChar32 c) {
   switch (c) {
-    case 0x0153: return "oe";  // œ
-    case 0x00E6: return "ae";  // æ
-    case 0x00F8: return "o";   // ø
-    case 0x0142: return "l";   // ł
-    case 0x0111: return "d";   // đ
-    case 0x00F0: return "d";   // ð
-    case 0x00FE: return "th";  // þ
-    case 0x0131: return "i";   // dotless i
-    default: return nullptr;
+    case 0x0153:
+      return "oe";  // œ
+    case 0x00E6:
+      return "ae";  // æ
+    case 0x00F8:
+      return "o";  // ø
+    case 0x0142:
+      return "l";  // ł
+    case 0x0111:
+      return "d";  // đ
+    case 0x00F0:
+      return "d";  // ð
+    case 0x00FE:
+      return "th";  // þ
+    case 0x0131:
+      return "i";  // dotless i
+    default:
+      return nullptr;
   }
 }
 
@@ -68,8 +77,10 @@ std::string NameFolder::fold(const std::string& utf8) const {
     UChar32 c = text.char32At(i);
     i += U16_LENGTH(c);
     if (u_charType(c) == U_NON_SPACING_MARK) continue;
-    if (const char* spelled = latinLetterSpelled(c)) bare.append(icu::UnicodeString(spelled, -1, US_INV));
-    else bare.append(c);
+    if (const char* spelled = latinLetterSpelled(c))
+      bare.append(icu::UnicodeString(spelled, -1, US_INV));
+    else
+      bare.append(c);
   }
   bare.foldCase();
   std::string out;

@@ -14,7 +14,9 @@ using view::kTwoPi;
 constexpr float kMapFocusWidening = 3;
 }  // namespace
 
-bool searchButtonActs(const PanoramaModes& modes) { return !modes.gesturesDisabled && !modes.dynamicMode && !modes.quiz; }
+bool searchButtonActs(const PanoramaModes& modes) {
+  return !modes.gesturesDisabled && !modes.dynamicMode && !modes.quiz;
+}
 
 bool mapButtonActs(const PanoramaModes& modes) { return searchButtonActs(modes) && !modes.skyKind; }
 
@@ -31,21 +33,23 @@ float headingTowards(float east, float north) {
 float mapFocusFov(float distance, float visibilityDistance, float defaultFocusFov, int kind) {
   const float d = distance / (1.04f * visibilityDistance);
   float fov = (1 - d * d) * defaultFocusFov * kMapFocusWidening;
-  if (kind == places::kUser) fov *= 1.5f;
-  else if (kind == places::kCityAll) fov *= 0.6f;
+  if (kind == places::kUser)
+    fov *= 1.5f;
+  else if (kind == places::kCityAll)
+    fov *= 0.6f;
   return fov;
 }
 
 int mapLabelOffset(const std::vector<float>& headingDistances, float distance, int labelCount) {
-  const auto farther = std::find_if(headingDistances.begin(), headingDistances.end(),
-                                    [distance](float d) { return d > distance; });
+  const auto farther =
+      std::find_if(headingDistances.begin(), headingDistances.end(), [distance](float d) { return d > distance; });
   const int first = static_cast<int>(farther - headingDistances.begin());
   return std::max(0, first - labelCount / 2);
 }
 
-std::vector<MapMarker> panoramaMapMarkers(std::pair<double, double> centre, std::pair<double, double> me,
-                                          const std::vector<LabelRecordSummary>& records, bool onlyFirst,
-                                          const std::function<std::optional<std::pair<double, double>>(int)>& positionOf) {
+std::vector<MapMarker> panoramaMapMarkers(
+    std::pair<double, double> centre, std::pair<double, double> me, const std::vector<LabelRecordSummary>& records,
+    bool onlyFirst, const std::function<std::optional<std::pair<double, double>>(int)>& positionOf) {
   std::vector<MapMarker> markers;
   markers.push_back({"Center", kCentreMarkerIndex, "", centre.first, centre.second});
   markers.push_back({"Me", kMeMarkerIndex, "me", me.first, me.second});

@@ -16,7 +16,7 @@ struct PanoramaModes {
   bool gesturesDisabled = false;
   bool dynamicMode = false;  // the dynamic place kind: no places to find
   bool quiz = false;
-  bool skyKind = false;      // stars or constellations
+  bool skyKind = false;  // stars or constellations
 };
 
 // The search button acts unless gestures are disabled, in dynamic mode or in the quiz.
@@ -55,8 +55,8 @@ struct LabelRecordSummary {
 
 // "Center" at the opening position, "Me" at the observer, then every label record with a
 // visibility above 0 whose position is known (only the first record when `onlyFirst`).
-std::vector<MapMarker> panoramaMapMarkers(std::pair<double, double> centre, std::pair<double, double> me,
-                                          const std::vector<LabelRecordSummary>& records, bool onlyFirst,
-                                          const std::function<std::optional<std::pair<double, double>>(int)>& positionOf);
+std::vector<MapMarker> panoramaMapMarkers(
+    std::pair<double, double> centre, std::pair<double, double> me, const std::vector<LabelRecordSummary>& records,
+    bool onlyFirst, const std::function<std::optional<std::pair<double, double>>(int)>& positionOf);
 
 }  // namespace pickers

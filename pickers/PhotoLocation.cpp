@@ -48,8 +48,8 @@ std::optional<double> gpsDegrees(ExifData* data, int valueTag, int referenceTag,
 // "YYYY:MM:DD HH:MM:SS".
 std::optional<platform::CivilDateTime> exifDate(const std::string& text) {
   platform::CivilDateTime t;
-  if (std::sscanf(text.c_str(), "%4d:%2d:%2d %2d:%2d:%2d", &t.year, &t.month, &t.day, &t.hour, &t.minute,
-                  &t.second) != 6)
+  if (std::sscanf(text.c_str(), "%4d:%2d:%2d %2d:%2d:%2d", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second) !=
+      6)
     return std::nullopt;
   char iso[32];
   std::snprintf(iso, sizeof iso, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
@@ -76,20 +76,29 @@ PhotoPlace readPhotoPlace(const std::string& path) {
   if (taken.empty()) taken = asciiValue(entryIn(data.get(), EXIF_IFD_0, EXIF_TAG_DATE_TIME));
   place.taken = exifDate(taken);
 
-  if (!place.latitude || !place.longitude) place.status = PhotoStatus::kNoPosition;
-  else if (!insidePickerArea(*place.latitude, *place.longitude)) place.status = PhotoStatus::kOutsideArea;
-  else if (!place.taken) place.status = PhotoStatus::kNoDate;
-  else place.status = PhotoStatus::kUsable;
+  if (!place.latitude || !place.longitude)
+    place.status = PhotoStatus::kNoPosition;
+  else if (!insidePickerArea(*place.latitude, *place.longitude))
+    place.status = PhotoStatus::kOutsideArea;
+  else if (!place.taken)
+    place.status = PhotoStatus::kNoDate;
+  else
+    place.status = PhotoStatus::kUsable;
   return place;
 }
 
 std::string photoStatusMessage(PhotoStatus status) {
   switch (status) {
-    case PhotoStatus::kUsable: return "";
-    case PhotoStatus::kUnreadable: return "the photo cannot be read";
-    case PhotoStatus::kNoExif: return "the photo has no EXIF data, so no position";
-    case PhotoStatus::kNoPosition: return "the photo has no GPS position";
-    case PhotoStatus::kNoDate: return "the photo has no date of creation";
+    case PhotoStatus::kUsable:
+      return "";
+    case PhotoStatus::kUnreadable:
+      return "the photo cannot be read";
+    case PhotoStatus::kNoExif:
+      return "the photo has no EXIF data, so no position";
+    case PhotoStatus::kNoPosition:
+      return "the photo has no GPS position";
+    case PhotoStatus::kNoDate:
+      return "the photo has no date of creation";
     case PhotoStatus::kOutsideArea:
       return "the photo was taken outside the covered area (latitude 45.8 to 47.85, longitude 5.9 to 10.5)";
   }

@@ -110,8 +110,8 @@ void PlaceSearch::doSearch(const std::string& text) {
     const size_t count = std::min({neighbours_.names.size(), neighbours_.indices.size(), neighbours_.distances.size()});
     for (size_t i = 0; i < count && searchNameArray.size() < kMaxSearchResults; ++i) {
       if (!text.empty() && neighbourFolded_[i].find(wanted) == std::string::npos) continue;
-      addResult(neighbours_.names[i], neighbours_.indices[i], formatDistance("%0.1f km", neighbours_.distances[i] / 1000),
-                std::nullopt);
+      addResult(neighbours_.names[i], neighbours_.indices[i],
+                formatDistance("%0.1f km", neighbours_.distances[i] / 1000), std::nullopt);
     }
   } else {
     const int kind = catalogue_.kind();

@@ -20,9 +20,9 @@ std::optional<std::pair<double, double>> parseTypedPosition(const std::string& t
 
 // One searchable place of a catalogue.
 struct CatalogueEntry {
-  std::string name;    // UTF-8, as shown
-  std::string folded;  // NameFolder::fold(name)
-  int index = 0;       // 1-based record number in the file; −1, −2, … for the planets
+  std::string name;                   // UTF-8, as shown
+  std::string folded;                 // NameFolder::fold(name)
+  int index = 0;                      // 1-based record number in the file; −1, −2, … for the planets
   float latitude = 0, longitude = 0;  // places with a position
   double lightYears = 0;              // stars and planets
 };
@@ -51,9 +51,9 @@ class PlaceCatalogue {
 
 // The panorama's current neighbours, handed to the search screen opened inside a panorama.
 struct NeighbourList {
-  std::vector<std::string> names;    // UTF-8
-  std::vector<int> indices;          // catalogue indices
-  std::vector<float> distances;      // metres
+  std::vector<std::string> names;  // UTF-8
+  std::vector<int> indices;        // catalogue indices
+  std::vector<float> distances;    // metres
 };
 
 // The search screen's logic: the result lists recomputed at each change of the text, the choice

@@ -5,10 +5,9 @@
 #include <numeric>
 #include <tuple>
 
+#include "astro/StarVisibility.h"
 #include "places/CatalogueRecord.h"
 #include "places/NeighborSelection.h"
-
-#include "astro/StarVisibility.h"
 #include "places/PlaceKinds.h"
 #include "terrain/Distance.h"
 #include "terrain/TileGrid.h"
@@ -68,7 +67,8 @@ std::vector<std::string> NeighborSelection::planetLines() {
   return hooks.planetsPositions(view.day, view.month, view.year, view.hour, view.minute, 0);
 }
 
-NeighborSelection::Geometry NeighborSelection::terrainGeometry(float latitude, float longitude, float heightDifference) {
+NeighborSelection::Geometry NeighborSelection::terrainGeometry(float latitude, float longitude,
+                                                               float heightDifference) {
   Geometry g{};
   g.distance = terrain::findDistFrom2Points(view.my_latitude, view.my_longitude, latitude, longitude);
   const float* en = map_.returnPixelValue(latitude, longitude, view.distXPixel, view.distYPixel);
@@ -132,9 +132,9 @@ void NeighborSelection::findNeighborsArrays(bool withHeading, bool sorting, bool
   auto addSky = [&](const SkyRecord& r, int index) {
     float elevation = 0, azimuth = 0;
     if (hooks.findAltitudeAndAzimut)
-      std::tie(elevation, azimuth) = hooks.findAltitudeAndAzimut(
-          static_cast<float>(r.raHours), static_cast<float>(r.raMinutes), static_cast<float>(r.decDegrees),
-          static_cast<float>(r.decMinutes));
+      std::tie(elevation, azimuth) =
+          hooks.findAltitudeAndAzimut(static_cast<float>(r.raHours), static_cast<float>(r.raMinutes),
+                                      static_cast<float>(r.decDegrees), static_cast<float>(r.decMinutes));
     neighbor_nameArray.push_back(r.name);
     neighbor_latitudeArray.push_back(0);
     neighbor_longitudeArray.push_back(0);
@@ -280,7 +280,8 @@ std::vector<int> stableKeyOrder(const std::vector<float>& keys) {
   k.push_back(kSentinel);
   std::vector<int> order(g + 1);
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&k](int a, int b) { return k[static_cast<size_t>(a)] < k[static_cast<size_t>(b)]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&k](int a, int b) { return k[static_cast<size_t>(a)] < k[static_cast<size_t>(b)]; });
   return order;
 }
 

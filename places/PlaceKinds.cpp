@@ -31,18 +31,30 @@ const PlaceKind* placeKind(int mode) {
 
 std::string localizedKindText(int mode) {
   switch (mode) {
-    case kCity: return platform::tr("city");
-    case kCityAll: return platform::tr("city all");
-    case kPeak: return platform::tr("peak");
-    case kStar: return platform::tr("star");
-    case kConstellation: return platform::tr("constellation");
-    case kUser: return platform::tr("user");
-    case kPass: return platform::tr("pass");
-    case kGlacier: return platform::tr("glacier");
-    case kSee: return platform::tr("see");
-    case kDynamic: return platform::tr("dynamic");
-    case kBuilding: return platform::tr("building");
-    default: return {};
+    case kCity:
+      return platform::tr("city");
+    case kCityAll:
+      return platform::tr("city all");
+    case kPeak:
+      return platform::tr("peak");
+    case kStar:
+      return platform::tr("star");
+    case kConstellation:
+      return platform::tr("constellation");
+    case kUser:
+      return platform::tr("user");
+    case kPass:
+      return platform::tr("pass");
+    case kGlacier:
+      return platform::tr("glacier");
+    case kSee:
+      return platform::tr("see");
+    case kDynamic:
+      return platform::tr("dynamic");
+    case kBuilding:
+      return platform::tr("building");
+    default:
+      return {};
   }
 }
 
@@ -52,9 +64,18 @@ int placeKindFromName(const char* name) {
   static const struct {
     const char* name;
     int mode;
-  } names[] = {{"city", kCity},   {"city-all", kCityAll}, {"peak", kPeak},       {"star", kStar},
-               {"constellation", kConstellation}, {"user", kUser}, {"pass", kPass}, {"glacier", kGlacier},
-               {"lake", kSee},    {"see", kSee},          {"building", kBuilding}, {"dynamic", kDynamic}};
+  } names[] = {{"city", kCity},
+               {"city-all", kCityAll},
+               {"peak", kPeak},
+               {"star", kStar},
+               {"constellation", kConstellation},
+               {"user", kUser},
+               {"pass", kPass},
+               {"glacier", kGlacier},
+               {"lake", kSee},
+               {"see", kSee},
+               {"building", kBuilding},
+               {"dynamic", kDynamic}};
   for (const auto& entry : names)
     if (std::strcmp(entry.name, name) == 0) return entry.mode;
   return -1;

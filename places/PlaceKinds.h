@@ -23,8 +23,8 @@ enum TargetMode : int {
 // and the localization key of the text shown then.
 struct PlaceKind {
   int mode;
-  const char* catalogueKey;   // nullptr: no catalogue (dynamic)
-  const char* mapImage;       // nullptr: `targetMapImage` unchanged (sky kinds)
+  const char* catalogueKey;  // nullptr: no catalogue (dynamic)
+  const char* mapImage;      // nullptr: `targetMapImage` unchanged (sky kinds)
   const char* selectedImage;
   const char* gameIcon;
   int startTarget;

@@ -8,8 +8,8 @@ struct TargetModeContext {
   bool planeGameMode = false;  // flight game
   bool gameMode = false;       // quiz running
   bool disableGesture = false;
-  float saveFocusFOV = 0;      // the focus angle of terrain kinds
-  int targetNumber = 1;        // Manager targetNumber
+  float saveFocusFOV = 0;  // the focus angle of terrain kinds
+  int targetNumber = 1;    // Manager targetNumber
 };
 
 // The current place kind and everything that switches with it. The panorama controller owns one
@@ -41,13 +41,13 @@ class TargetModeState {
 
 // What pressing a kind button does.
 struct KindButtonPlan {
-  bool changeMode = true;        // changeTargetMode: with the kind
-  bool restartPlaneOnly = false; // flight game: only restartPlane:crash: (true, false)
-  bool disabled = false;         // flight game: the button is disabled (alpha 0.5)
-  bool rebuild = false;          // findNeighborsArrays: true sorting: true computeVisibility: true
+  bool changeMode = true;          // changeTargetMode: with the kind
+  bool restartPlaneOnly = false;   // flight game: only restartPlane:crash: (true, false)
+  bool disabled = false;           // flight game: the button is disabled (alpha 0.5)
+  bool rebuild = false;            // findNeighborsArrays: true sorting: true computeVisibility: true
   bool openDynamicDetail = false;  // displayTargetMoreInfo: −1
-  int startTarget = 0;           // Manager changeStartTarget:
-  std::string shownText;         // localization key for the action label
+  int startTarget = 0;             // Manager changeStartTarget:
+  std::string shownText;           // localization key for the action label
 };
 KindButtonPlan kindButtonPlan(int kind, bool planeGameMode);
 

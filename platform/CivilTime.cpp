@@ -91,7 +91,8 @@ std::optional<CivilDateTime> parseCivilDateTime(const std::string& text) {
     size_t pos = 10 + static_cast<size_t>(n2);
     if (pos < text.size()) {
       int n3 = 0;
-      if (std::sscanf(text.c_str() + pos, ":%2d%n", &c.second, &n3) != 1 || pos + n3 != text.size()) return std::nullopt;
+      if (std::sscanf(text.c_str() + pos, ":%2d%n", &c.second, &n3) != 1 || pos + n3 != text.size())
+        return std::nullopt;
     }
   }
   if (c.year < 1 || c.month < 1 || c.month > 12 || c.day < 1 || c.hour < 0 || c.hour > 23 || c.minute < 0 ||

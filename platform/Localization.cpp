@@ -33,9 +33,12 @@ bool Localization::parseMo(const std::string& bytes, std::map<std::string, std::
     return swap ? __builtin_bswap32(v) : v;
   };
   bool swap;
-  if (read32(0, false) == 0x950412de) swap = false;
-  else if (read32(0, true) == 0x950412de) swap = true;
-  else return false;
+  if (read32(0, false) == 0x950412de)
+    swap = false;
+  else if (read32(0, true) == 0x950412de)
+    swap = true;
+  else
+    return false;
   uint32_t count = read32(8, swap), originals = read32(12, swap), translations = read32(16, swap);
   auto fetch = [&](uint32_t table, uint32_t i, std::string& s) {
     size_t entry = table + size_t(i) * 8;

@@ -44,8 +44,10 @@ OpenUrlResult openUrl(const std::string& url, bool wait, const std::string& open
     return result;
   }
   result.started = true;
-  if (wait) result.exitStatus = waitFor(pid);
-  else std::thread([pid] { waitFor(pid); }).detach();
+  if (wait)
+    result.exitStatus = waitFor(pid);
+  else
+    std::thread([pid] { waitFor(pid); }).detach();
   return result;
 }
 

@@ -12,8 +12,8 @@ struct OpenUrlResult {
 };
 
 // Starts `opener` (looked up on PATH) with the address as its only argument. Only http, https
-// and mailto addresses without control characters are opened. Without `wait` the opener runs on and is reaped in the background; with
-// it the call returns the opener's exit status.
+// and mailto addresses without control characters are opened. Without `wait` the opener runs on and is reaped in the
+// background; with it the call returns the opener's exit status.
 OpenUrlResult openUrl(const std::string& url, bool wait = false, const std::string& opener = "xdg-open");
 
 // "mailto:" with the address and a subject, percent-encoded.

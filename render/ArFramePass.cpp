@@ -39,8 +39,8 @@ void uploadPlane(int unit, GLuint texture, GLint internalFormat, GLenum format, 
 // the portrait correction (a frozen picture may turn with the view).
 bool pictureAtItsSize(const ArState& ar, const FrameState& s) {
   const auto& picture = ar.picture;
-  return picture && !ar.portrait && s.arPixelZoom == 1 &&
-         std::lround(ar.arViewport.width) == picture->width && std::lround(ar.arViewport.height) == picture->height;
+  return picture && !ar.portrait && s.arPixelZoom == 1 && std::lround(ar.arViewport.width) == picture->width &&
+         std::lround(ar.arViewport.height) == picture->height;
 }
 
 }  // namespace

@@ -11,8 +11,7 @@ std::vector<int> centralBlocks(int meshSize, int count) {
   const int start = (s - count) / 2;  // C++ division truncates towards zero
   for (int i = 0; i < meshSize; ++i) {
     const int row = i / s, column = i % s;
-    if (row >= start && row <= start + count - 1 && column >= start && column <= start + count - 1)
-      blocks.push_back(i);
+    if (row >= start && row <= start + count - 1 && column >= start && column <= start + count - 1) blocks.push_back(i);
   }
   return blocks;
 }

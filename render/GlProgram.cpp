@@ -21,8 +21,8 @@ GLuint compileShader(const std::string& name, GLenum type, const std::vector<std
   std::optional<std::string> source;
   if (path) source = platform::readFile(*path);
   if (!source) {
-    platform::log("Error loading shader: %s", path ? ("cannot read " + path->string()).c_str()
-                                                    : ("no resource " + name + ".glsl").c_str());
+    platform::log("Error loading shader: %s",
+                  path ? ("cannot read " + path->string()).c_str() : ("no resource " + name + ".glsl").c_str());
     platform::fatalError("shader source missing: " + name);
   }
   const std::string text = shaderText(*source, flags);

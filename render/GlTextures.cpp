@@ -27,7 +27,8 @@ platform::Image fitted(const platform::Image& image, int width, int height) {
     for (int x = 0; x < width; ++x) {
       const int sx = static_cast<int>(static_cast<long long>(x) * image.width / width);
       const uint8_t* src = image.pixel(sx, sy);
-      std::copy(src, src + image.bytesPerPixel, &out.pixels[(static_cast<size_t>(y) * width + x) * image.bytesPerPixel]);
+      std::copy(src, src + image.bytesPerPixel,
+                &out.pixels[(static_cast<size_t>(y) * width + x) * image.bytesPerPixel]);
     }
   }
   return out;

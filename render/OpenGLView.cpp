@@ -1,10 +1,10 @@
 #include "render/OpenGLView.h"
 
+#include <EGL/egl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#include <EGL/egl.h>
 
 #include "platform/Log.h"
 #include "render/GlTextures.h"
@@ -191,12 +191,35 @@ void OpenGLView::compileShaders() {
         buildProgram("ar", "arFrame_v", "arFrame_f", {}, {"Position", "TexCoord"}, with({"textureY", "textureUV"})));
   std::vector<std::string> flags =
       landscapeFlags(settings_.useLight, shadowsOn(), settings_.useGrain, settings_.canUseAR);
-  const std::vector<std::string> landscapeUniforms =
-      with({"Model", "LightPosition", "EyeVector", "Texture", "TextureIndex", "DisplayMode", "DesignColor",
-            "LightSpecular", "Luminosity", "SunsetIntensity", "SunsetColor", "AttenuationLight", "FogAltitude",
-            "Altitude", "MaxMinY", "edgeEnabled", "LightPositionTouch", "LightColorTouch", "LightIntensityTouch",
-            "zFarNear", "ARMode", "planeDetection", "FocusFactor", "noiseTextureRatioSize", "NoiseTexture",
-            "textureShadow", "ProjectionDepth", "ModelviewDepth", "shadowAmount"});
+  const std::vector<std::string> landscapeUniforms = with({"Model",
+                                                           "LightPosition",
+                                                           "EyeVector",
+                                                           "Texture",
+                                                           "TextureIndex",
+                                                           "DisplayMode",
+                                                           "DesignColor",
+                                                           "LightSpecular",
+                                                           "Luminosity",
+                                                           "SunsetIntensity",
+                                                           "SunsetColor",
+                                                           "AttenuationLight",
+                                                           "FogAltitude",
+                                                           "Altitude",
+                                                           "MaxMinY",
+                                                           "edgeEnabled",
+                                                           "LightPositionTouch",
+                                                           "LightColorTouch",
+                                                           "LightIntensityTouch",
+                                                           "zFarNear",
+                                                           "ARMode",
+                                                           "planeDetection",
+                                                           "FocusFactor",
+                                                           "noiseTextureRatioSize",
+                                                           "NoiseTexture",
+                                                           "textureShadow",
+                                                           "ProjectionDepth",
+                                                           "ModelviewDepth",
+                                                           "shadowAmount"});
   programs_.push_back(buildProgram("landscape", "landscape_v", "landscape_f", flags, {"Position", "TexCoord", "Normal"},
                                    landscapeUniforms));
   // The same program without what real mode by day over vertex normals does not use (chosen per
@@ -266,13 +289,12 @@ void OpenGLView::createBuffers(const engine::RendererCreation& creation) {
   starCapacity_ = starSize_;
   linkedStarCapacity_ = linkedStarSize_;
   constellationImageCapacity_ = constellationImageSize_;
-  vertexBuffer_stars_ = makeBuffer(GL_ARRAY_BUFFER, creation.stars.data(), 16 * static_cast<size_t>(starSize_),
-                                   GL_DYNAMIC_DRAW);
+  vertexBuffer_stars_ =
+      makeBuffer(GL_ARRAY_BUFFER, creation.stars.data(), 16 * static_cast<size_t>(starSize_), GL_DYNAMIC_DRAW);
   vertexBuffer_linkStars_ = makeBuffer(GL_ARRAY_BUFFER, creation.linkedStars.data(),
                                        12 * static_cast<size_t>(linkedStarSize_), GL_DYNAMIC_DRAW);
-  vertexBuffer_constellationImage_ =
-      makeBuffer(GL_ARRAY_BUFFER, creation.constellationImage.data(),
-                 20 * static_cast<size_t>(constellationImageSize_), GL_DYNAMIC_DRAW);
+  vertexBuffer_constellationImage_ = makeBuffer(GL_ARRAY_BUFFER, creation.constellationImage.data(),
+                                                20 * static_cast<size_t>(constellationImageSize_), GL_DYNAMIC_DRAW);
   float moon[4] = {0, 0, 0, 0};
   for (size_t i = 0; i < 4 && i < creation.moonVertices.size(); ++i) moon[i] = creation.moonVertices[i];
   vertexBuffer_moon_ = makeBuffer(GL_ARRAY_BUFFER, moon, sizeof(moon), GL_DYNAMIC_DRAW);
@@ -340,9 +362,8 @@ void OpenGLView::createNoiseTexture() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
-void OpenGLView::initVertexArray(int block, std::vector<float> vertices, int vertexCount,
-                                 std::vector<uint32_t> indices, int indexCount,
-                                 const terrain::MeshBounds& meshFrustum) {
+void OpenGLView::initVertexArray(int block, std::vector<float> vertices, int vertexCount, std::vector<uint32_t> indices,
+                                 int indexCount, const terrain::MeshBounds& meshFrustum) {
   if (block < 0 || block >= meshSize_ || !surface_->makeCurrent()) return;
   // Counts never reach beyond the arrays handed over; indices beyond the vertices are dropped.
   vertexCount = std::clamp(vertexCount, 0, static_cast<int>(vertices.size() / 7));
@@ -391,8 +412,8 @@ void OpenGLView::makeLevels(int block, const std::vector<float>& vertices, int v
     return c.first[terrain::kLevelCount - 1] != c.first[0];
   });
   if (!coarser) return;
-  lodIndexBuffer_[block] = makeBuffer(GL_ELEMENT_ARRAY_BUFFER, levels.indices.data(),
-                                      4 * levels.indices.size(), GL_STATIC_DRAW);
+  lodIndexBuffer_[block] =
+      makeBuffer(GL_ELEMENT_ARRAY_BUFFER, levels.indices.data(), 4 * levels.indices.size(), GL_STATIC_DRAW);
   lodChunks_[block] = std::move(levels.chunks);
 }
 
@@ -403,9 +424,9 @@ void OpenGLView::updateStars(const std::vector<float>& stars, int starSize, cons
   starSize_ = std::clamp(starSize, 0, std::min(starCapacity_, static_cast<int>(stars.size() / 4)));
   linkedStarSize_ =
       std::clamp(linkedStarSize, 0, std::min(linkedStarCapacity_, static_cast<int>(linkedStars.size() / 3)));
-  constellationImageSize_ = std::clamp(constellationImageSize, 0,
-                                       std::min(constellationImageCapacity_,
-                                                static_cast<int>(constellationImage.size() / 5)));
+  constellationImageSize_ =
+      std::clamp(constellationImageSize, 0,
+                 std::min(constellationImageCapacity_, static_cast<int>(constellationImage.size() / 5)));
   if (starSize_ > 0) {
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_stars_);
     glBufferSubData(GL_ARRAY_BUFFER, 0, 16 * starSize_, stars.data());
@@ -423,7 +444,6 @@ void OpenGLView::updateStars(const std::vector<float>& stars, int starSize, cons
     glBufferSubData(GL_ARRAY_BUFFER, 0, 16, moonVertex);
   }
 }
-
 
 void OpenGLView::startRunLoop() {
   if (frameTimer_) return;
@@ -455,10 +475,9 @@ GlObjectNames OpenGLView::glObjects() const {
                       vertexBuffer_quad2_});
   for (size_t i = 0; i < vertexBuffer_landscape_.size(); ++i)
     add(names.buffers, {vertexBuffer_landscape_[i], indexBuffer_landscape_[i], lodIndexBuffer_[i]});
-  add(names.textures, {textures_scene_[0], textures_scene_[1], textures_shadow_[0],
-                       textures_shadow_[1], texture_ar_, textures_frameAr_[0], textures_frameAr_[1],
-                       landscapeNoiseImageTexture_, skyBoxTexture_, spriteTexture_, moonTexture_,
-                       constellationImageTexture_});
+  add(names.textures, {textures_scene_[0], textures_scene_[1], textures_shadow_[0], textures_shadow_[1], texture_ar_,
+                       textures_frameAr_[0], textures_frameAr_[1], landscapeNoiseImageTexture_, skyBoxTexture_,
+                       spriteTexture_, moonTexture_, constellationImageTexture_});
   for (GLuint t : landscapeImageTextures_) add(names.textures, {t});
   add(names.framebuffers, {finalFBO_, sceneFBO_, shadowFBO_, arFBO_});
   add(names.renderbuffers, {viewRenderbuffer_});

@@ -8,12 +8,11 @@
 #include <GLES2/gl2ext.h>
 
 #include <functional>
+#include <glm/glm.hpp>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/PanoramaRenderer.h"
 #include "platform/RunLoop.h"
@@ -205,8 +204,8 @@ class OpenGLView : public engine::PanoramaRenderer {
   void setInitialValues();
   void deleteEverything();
   std::vector<uint8_t> readPixels(GLuint framebuffer) const;
-  void makeLevels(int block, const std::vector<float>& vertices, int vertexCount,
-                  const std::vector<uint32_t>& indices, int indexCount);
+  void makeLevels(int block, const std::vector<float>& vertices, int vertexCount, const std::vector<uint32_t>& indices,
+                  int indexCount);
 
   // Frame passes.
   void computeCameraMatrices();
@@ -258,8 +257,7 @@ class OpenGLView : public engine::PanoramaRenderer {
 
   // Frame targets.
   GLuint finalFBO_ = 0, viewRenderbuffer_ = 0, sceneFBO_ = 0, shadowFBO_ = 0, arFBO_ = 0;
-  GLuint textures_scene_[2] = {0, 0}, textures_shadow_[2] = {0, 0}, texture_ar_ = 0,
-         textures_frameAr_[2] = {0, 0};
+  GLuint textures_scene_[2] = {0, 0}, textures_shadow_[2] = {0, 0}, texture_ar_ = 0, textures_frameAr_[2] = {0, 0};
 
   // Textures.
   std::vector<GLuint> landscapeImageTextures_;
@@ -287,8 +285,8 @@ class OpenGLView : public engine::PanoramaRenderer {
   float lastBlurWeight_ = 1;
 
   // Matrices (column-major).
-  float projectionQUAD_[16], modelViewQUAD_[16], projectionSky_[16], modelViewSky_[16], projection_[16],
-      modelView_[16], model_[16], originModelView_[16], projectionDepth_[16], modelViewDepth_[16];
+  float projectionQUAD_[16], modelViewQUAD_[16], projectionSky_[16], modelViewSky_[16], projection_[16], modelView_[16],
+      model_[16], originModelView_[16], projectionDepth_[16], modelViewDepth_[16];
   terrain::Frustum frustum_;
   int frustumDetectionCount_ = 0;
   std::vector<int> drawnBlocks_;

@@ -1,13 +1,12 @@
 // The frame: camera matrices, the visible terrain blocks, the background (sky, stars, moon) where
 // the terrain leaves it, and the final composition with the edges.
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/type_ptr.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 #include <initializer_list>
 #include <limits>
 
@@ -30,8 +29,10 @@ void useAttributes(std::initializer_list<GLint> locations) {
   for (GLint l : locations)
     if (l >= 0 && l < 8) used[l] = true;
   for (GLuint l = 0; l < 8; ++l) {
-    if (used[l]) glEnableVertexAttribArray(l);
-    else glDisableVertexAttribArray(l);
+    if (used[l])
+      glEnableVertexAttribArray(l);
+    else
+      glDisableVertexAttribArray(l);
   }
 }
 
@@ -191,8 +192,8 @@ void OpenGLView::computeCameraMatrices() {
     const auto& c = *planeCamera_;
     const glm::vec3 eye(c.eye[0], c.eye[1], c.eye[2]);
     s.x = eye.x, s.y = eye.y, s.z = eye.z;
-    const glm::mat4 look = glm::lookAt(eye, glm::vec3(c.target[0], c.target[1], c.target[2]),
-                                       glm::vec3(c.up[0], c.up[1], c.up[2]));
+    const glm::mat4 look =
+        glm::lookAt(eye, glm::vec3(c.target[0], c.target[1], c.target[2]), glm::vec3(c.up[0], c.up[1], c.up[2]));
     store(modelView_, look);
     store(originModelView_, glm::translate(look, eye));  // the same rotation about the origin
   }
@@ -413,8 +414,10 @@ void OpenGLView::drawLandscape() {
   useAttributes({position, texCoord, normal});
   trianglesDrawn_ = 0;
   terrainDraws_ = 0;
-  if (settings_.lod) drawBlocksByLevel();
-  else drawBlocksWhole();
+  if (settings_.lod)
+    drawBlocksByLevel();
+  else
+    drawBlocksWhole();
   glActiveTexture(GL_TEXTURE0);
 }
 

@@ -39,8 +39,10 @@ void RenderModes::setGlRenderValues() {
       fogIntensity = 0.6f;
       edgeColorReal = edgeColorDesign = 0;
     } else if (std::fabs(r_.displayMode - 1) <= 0.01f) {
-      if (r_.edgeColor > 0.69f && r_.edgeColor < 0.71f) setWhiteDesign();
-      else setNightDesign();
+      if (r_.edgeColor > 0.69f && r_.edgeColor < 0.71f)
+        setWhiteDesign();
+      else
+        setNightDesign();
     }
   }
 

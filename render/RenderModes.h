@@ -27,10 +27,10 @@ class RenderModes {
  public:
   // What the modes tell the rest of the panorama (labels and the action label).
   struct Hooks {
-    std::function<void()> hideLabels;         // labels hidden, alphas 0
-    std::function<void()> refreshLabels;      // labels shown and laid out again
-    std::function<void()> clearLabelTitles;   // label buttons redrawn
-    std::function<void(const std::string&)> showAction;  // localized action label text
+    std::function<void()> hideLabels;                            // labels hidden, alphas 0
+    std::function<void()> refreshLabels;                         // labels shown and laid out again
+    std::function<void()> clearLabelTitles;                      // label buttons redrawn
+    std::function<void(const std::string&)> showAction;          // localized action label text
     std::function<void(float text, float shadow)> labelColours;  // grey levels 0 … 1
   };
 
@@ -87,7 +87,7 @@ class RenderModes {
   float labelTextColour = 0, labelShadowColour = 1;
 
   // What the values depend on, kept up to date by the panorama.
-  float yaw = 0;                      // camera azimuth, radians
+  float yaw = 0;                       // camera azimuth, radians
   float glOriginX = 0, glOriginY = 0;  // observer's mesh position
   float observerAltitude = 0;
   bool summerTexture = true;
@@ -102,7 +102,9 @@ class RenderModes {
   void setWhiteDesign();
   void setNightDesign();
   void stopTimer();
-  void call(const std::function<void()>& f) { if (f) f(); }
+  void call(const std::function<void()>& f) {
+    if (f) f();
+  }
 
   FrameState& r_;
   platform::RunLoop& loop_;

@@ -23,10 +23,14 @@ std::vector<std::string> landscapeFlags(bool useLight, bool useShadows, bool use
 
 std::vector<std::string> finalFlags(bool useFieldBlur, bool useAtmosphere, bool canUseAR) {
   std::vector<std::string> flags;
-  if (useFieldBlur && !useAtmosphere) flags.push_back("FIELD_BLUR");
-  else if (useAtmosphere && !useFieldBlur) flags.push_back("ATMOSPHERE");
-  else if (useAtmosphere && useFieldBlur) flags.push_back("ATMOSPHERE_AND_FIELD_BLUR");
-  else flags.push_back("DEFAULT");
+  if (useFieldBlur && !useAtmosphere)
+    flags.push_back("FIELD_BLUR");
+  else if (useAtmosphere && !useFieldBlur)
+    flags.push_back("ATMOSPHERE");
+  else if (useAtmosphere && useFieldBlur)
+    flags.push_back("ATMOSPHERE_AND_FIELD_BLUR");
+  else
+    flags.push_back("DEFAULT");
   if (canUseAR) flags.push_back("CAN_USE_AR");
   return flags;
 }

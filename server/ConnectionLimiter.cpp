@@ -8,9 +8,7 @@ namespace server {
 ConnectionLimiter::ConnectionLimiter(size_t perAddress, size_t total, double logIntervalSeconds, Clock clock)
     : perAddress_(perAddress), total_(total), logInterval_(logIntervalSeconds), clock_(std::move(clock)) {
   if (!clock_) {
-    clock_ = [] {
-      return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    };
+    clock_ = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
   }
 }
 

@@ -36,7 +36,7 @@ bool decode(const std::string& text, size_t begin, size_t end, std::string& out)
 }  // namespace
 
 std::optional<std::map<std::string, std::string>> parseForm(const std::string& body, std::string& error,
-                                                             size_t maxFields) {
+                                                            size_t maxFields) {
   std::map<std::string, std::string> fields;
   if (body.empty()) return fields;
   size_t start = 0;

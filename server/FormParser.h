@@ -10,6 +10,6 @@ namespace server {
 // empty or over-long key, a key given twice, more than `maxFields` fields. Values are returned
 // as decoded bytes; their content is checked by the request rules.
 std::optional<std::map<std::string, std::string>> parseForm(const std::string& body, std::string& error,
-                                                             size_t maxFields = 16);
+                                                            size_t maxFields = 16);
 
 }  // namespace server

@@ -2,7 +2,9 @@
 
 #include <openssl/ssl.h>
 
+// clang-format off
 #include <utility>  // before Boost.Asio, which uses std::exchange without it
+// clang-format on
 
 #include <array>
 #include <atomic>
@@ -129,9 +131,8 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     parser_->body_limit(service_.config.maxBodyBytes);
     if (answered_ > 0)
       lowest().expires_after(seconds(service_.config.keepAliveSeconds + service_.config.headTimeoutSeconds));
-    http::async_read_header(stream_, buffer_, *parser_, [self = this->shared_from_this()](error_code ec, size_t) {
-      self->onHead(ec);
-    });
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = this->shared_from_this()](error_code ec, size_t) { self->onHead(ec); });
   }
 
   void onHead(error_code ec) {
@@ -140,11 +141,10 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     if (!parser_->is_done()) {
       if (http::token_list(request[http::field::expect]).exists("100-continue")) {
         auto interim = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
-        http::async_write(stream_, *interim,
-                          [self = this->shared_from_this(), interim](error_code ec, size_t) {
-                            if (ec) return;
-                            self->readBody();
-                          });
+        http::async_write(stream_, *interim, [self = this->shared_from_this(), interim](error_code ec, size_t) {
+          if (ec) return;
+          self->readBody();
+        });
         return;
       }
       return readBody();
@@ -165,8 +165,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   void failed(error_code ec) {
     if (ec == http::error::body_limit) return answerError(413);
     if (ec.category() == http::make_error_code(http::error::end_of_stream).category() &&
-        ec != http::error::end_of_stream &&
-        ec != http::error::partial_message)
+        ec != http::error::end_of_stream && ec != http::error::partial_message)
       return answerError(400);
     close();
   }
@@ -199,23 +198,22 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     }
     auto start = std::chrono::steady_clock::now();
     if (!service_.limiter.allow(address_)) {
-      return finish({429, "ERtoo many requests, please try again later", "-", "rate limited"}, path, start,
-                    keepAlive);
+      return finish({429, "ERtoo many requests, please try again later", "-", "rate limited"}, path, start, keepAlive);
     }
     // The request is complete: its deadline no longer applies while the handler works.
     lowest().expires_never();
-    asio::post(service_.workers, [self = this->shared_from_this(), method, path, start, keepAlive,
-                                  body = std::move(request.body())] {
-      Answer answer;
-      try {
-        answer = (self->service_.handler.*method)(body);
-      } catch (...) {
-        answer = {500, "ERinternal error", "-", "internal error"};
-      }
-      asio::post(self->stream_.get_executor(), [self, answer = std::move(answer), path, start, keepAlive] {
-        self->finish(answer, path, start, keepAlive);
-      });
-    });
+    asio::post(service_.workers,
+               [self = this->shared_from_this(), method, path, start, keepAlive, body = std::move(request.body())] {
+                 Answer answer;
+                 try {
+                   answer = (self->service_.handler.*method)(body);
+                 } catch (...) {
+                   answer = {500, "ERinternal error", "-", "internal error"};
+                 }
+                 asio::post(self->stream_.get_executor(), [self, answer = std::move(answer), path, start, keepAlive] {
+                   self->finish(answer, path, start, keepAlive);
+                 });
+               });
   }
 
   void finish(const Answer& answer, const std::string& path, std::chrono::steady_clock::time_point start,
@@ -268,12 +266,12 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 
   void drain() {
     auto scratch = std::make_shared<std::array<char, 4096>>();
-    lowest().async_read_some(asio::buffer(*scratch), [self = this->shared_from_this(), scratch](error_code ec,
-                                                                                                  size_t n) {
-      self->drained_ += n;
-      if (ec || self->drained_ > kDrainLimitBytes) return self->lowest().close();
-      self->drain();
-    });
+    lowest().async_read_some(asio::buffer(*scratch),
+                             [self = this->shared_from_this(), scratch](error_code ec, size_t n) {
+                               self->drained_ += n;
+                               if (ec || self->drained_ > kDrainLimitBytes) return self->lowest().close();
+                               self->drain();
+                             });
   }
 
   ServiceCore& service_;

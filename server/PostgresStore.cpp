@@ -1,8 +1,7 @@
 #include "server/PostgresStore.h"
 
-#include <pqxx/pqxx>
-
 #include <ctime>
+#include <pqxx/pqxx>
 
 namespace server {
 

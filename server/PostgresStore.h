@@ -15,8 +15,7 @@ namespace server {
 class PostgresStore : public Store {
  public:
   // `schema`, when given, is created if needed and used as the search path (tests).
-  explicit PostgresStore(const std::string& connection, const std::string& schema = std::string(),
-                         int poolSize = 4);
+  explicit PostgresStore(const std::string& connection, const std::string& schema = std::string(), int poolSize = 4);
   ~PostgresStore() override;
 
   WriteResult putPlace(const PlaceRecord& place, int maxPlacesPerUser) override;

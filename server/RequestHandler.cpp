@@ -130,7 +130,8 @@ Answer RequestHandler::userScore(const std::string& body) {
     score.userId = field(form, "user");
     score.location = field(form, "location");
     if (auto bad = checkIdentifier(score.feedId, "game id")) return refuse(action, *bad);
-    if (auto bad = checkPlaceText(score.location, kMaxLocationLength, true, "the location")) return refuse(action, *bad);
+    if (auto bad = checkPlaceText(score.location, kMaxLocationLength, true, "the location"))
+      return refuse(action, *bad);
     auto value = parseInteger(field(form, "score"));
     if (!value || *value < -kMaxAbsScore || *value > kMaxAbsScore) return refuse(action, "bad score");
     score.score = *value;

@@ -68,30 +68,50 @@ bool applyConfigText(const std::string& text, ServerConfig& config, std::string&
       return true;
     };
     bool ok = true;
-    if (key == "checksum_filler") config.checksumFiller = value;
-    else if (key == "checksum_mix") config.checksumMix = value;
-    else if (key == "tls_cert") config.tlsCert = value;
-    else if (key == "tls_key") config.tlsKey = value;
-    else if (key == "database") config.database = value;
-    else if (key == "listen") ok = parseListen(value, config.listenHost, config.listenPort);
-    else if (key == "plain_http") ok = parseBool(value, config.plainHttp);
-    else if (key == "max_places_per_user") ok = integer(config.maxPlacesPerUser, 1, 1000);
-    else if (key == "ranking_size") ok = integer(config.rankingSize, 1, 100000);
-    else if (key == "rate_limit_per_second") ok = decimal(config.rateLimitPerSecond);
-    else if (key == "rate_limit_burst") ok = decimal(config.rateLimitBurst);
+    if (key == "checksum_filler")
+      config.checksumFiller = value;
+    else if (key == "checksum_mix")
+      config.checksumMix = value;
+    else if (key == "tls_cert")
+      config.tlsCert = value;
+    else if (key == "tls_key")
+      config.tlsKey = value;
+    else if (key == "database")
+      config.database = value;
+    else if (key == "listen")
+      ok = parseListen(value, config.listenHost, config.listenPort);
+    else if (key == "plain_http")
+      ok = parseBool(value, config.plainHttp);
+    else if (key == "max_places_per_user")
+      ok = integer(config.maxPlacesPerUser, 1, 1000);
+    else if (key == "ranking_size")
+      ok = integer(config.rankingSize, 1, 100000);
+    else if (key == "rate_limit_per_second")
+      ok = decimal(config.rateLimitPerSecond);
+    else if (key == "rate_limit_burst")
+      ok = decimal(config.rateLimitBurst);
     else if (key == "max_body_bytes") {
       int v = 0;
       ok = integer(v, 256, 1 << 20);
       config.maxBodyBytes = static_cast<size_t>(v);
-    } else if (key == "threads") ok = integer(config.threads, 1, 256);
-    else if (key == "io_threads") ok = integer(config.ioThreads, 1, 64);
-    else if (key == "keep_alive_seconds") ok = integer(config.keepAliveSeconds, 0, 60);
-    else if (key == "head_timeout_seconds") ok = seconds(config.headTimeoutSeconds);
-    else if (key == "body_timeout_seconds") ok = seconds(config.bodyTimeoutSeconds);
-    else if (key == "max_connections") ok = integer(config.maxConnections, 1, 1000000);
-    else if (key == "max_connections_per_address") ok = integer(config.maxConnectionsPerAddress, 1, 1000000);
-    else if (key == "log_requests") ok = parseBool(value, config.logRequests);
-    else return fail("unknown key \"" + key + "\"");
+    } else if (key == "threads")
+      ok = integer(config.threads, 1, 256);
+    else if (key == "io_threads")
+      ok = integer(config.ioThreads, 1, 64);
+    else if (key == "keep_alive_seconds")
+      ok = integer(config.keepAliveSeconds, 0, 60);
+    else if (key == "head_timeout_seconds")
+      ok = seconds(config.headTimeoutSeconds);
+    else if (key == "body_timeout_seconds")
+      ok = seconds(config.bodyTimeoutSeconds);
+    else if (key == "max_connections")
+      ok = integer(config.maxConnections, 1, 1000000);
+    else if (key == "max_connections_per_address")
+      ok = integer(config.maxConnectionsPerAddress, 1, 1000000);
+    else if (key == "log_requests")
+      ok = parseBool(value, config.logRequests);
+    else
+      return fail("unknown key \"" + key + "\"");
     if (!ok) return fail("bad value for \"" + key + "\"");
   }
   return true;

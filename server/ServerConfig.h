@@ -20,12 +20,12 @@ struct ServerConfig {
   double rateLimitPerSecond = 20;  // per client address; 0: no limit
   double rateLimitBurst = 60;
   size_t maxBodyBytes = 4096;
-  int threads = 16;                 // workers running the request handler (database work)
-  int ioThreads = 2;                // threads serving the connections
-  int keepAliveSeconds = 2;         // idle time allowed between requests of one connection
-  double headTimeoutSeconds = 5;    // TLS handshake and request head, from the connection's start
-  double bodyTimeoutSeconds = 5;    // request body, from the end of the head
-  int maxConnections = 2000;        // open connections in total
+  int threads = 16;               // workers running the request handler (database work)
+  int ioThreads = 2;              // threads serving the connections
+  int keepAliveSeconds = 2;       // idle time allowed between requests of one connection
+  double headTimeoutSeconds = 5;  // TLS handshake and request head, from the connection's start
+  double bodyTimeoutSeconds = 5;  // request body, from the end of the head
+  int maxConnections = 2000;      // open connections in total
   int maxConnectionsPerAddress = 64;
   bool logRequests = true;
 };

@@ -1,10 +1,10 @@
 // panorama-server: the web service of shared user places and quiz scores.
-#include <CLI/CLI.hpp>
-
-#include <csignal>
-#include <cstdio>
 #include <pthread.h>
 #include <sys/resource.h>
+
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdio>
 #include <thread>
 
 #include "server/HttpService.h"
@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "panorama-server: database: %s\n", e.what());
     return 1;
   }
-  server::RequestHandler handler(*store, {config.checksumFiller, config.checksumMix, config.maxPlacesPerUser,
-                                          config.rankingSize});
+  server::RequestHandler handler(
+      *store, {config.checksumFiller, config.checksumMix, config.maxPlacesPerUser, config.rankingSize});
   server::HttpService service(config, handler);
   if (!service.valid()) {
     std::fprintf(stderr, "panorama-server: cannot load the TLS certificate or key\n");

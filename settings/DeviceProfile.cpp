@@ -78,9 +78,8 @@ const char* presetName(GraphicsPreset preset) { return kNames[static_cast<size_t
 
 PresetValues presetValues(GraphicsPreset preset) {
   static const PresetValues rows[] = {
-      {1, 1, 25, 1, 1, 1, false}, {1, 2, 49, 1, 1, 1, false}, {1, 2, 81, 1, 1, 1, true},
-      {1, 3, 169, 1, 2, 1, true}, {1, 3, 169, 1, 3, 1, true}, {1, 3, 169, 1, 4, 1, true},
-      {1, 3, 225, 1, 4, 1, true}, {1, 3, 289, 2, 5, 1, true},
+      {1, 1, 25, 1, 1, 1, false}, {1, 2, 49, 1, 1, 1, false}, {1, 2, 81, 1, 1, 1, true},  {1, 3, 169, 1, 2, 1, true},
+      {1, 3, 169, 1, 3, 1, true}, {1, 3, 169, 1, 4, 1, true}, {1, 3, 225, 1, 4, 1, true}, {1, 3, 289, 2, 5, 1, true},
   };
   return rows[static_cast<size_t>(preset)];
 }

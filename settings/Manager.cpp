@@ -22,15 +22,15 @@ std::unique_ptr<Manager> g_shared;
 
 // Place kind → catalogue file.
 const std::pair<int, const char*> kCatalogues[] = {
-    {0, "cityCoord.txt"}, {1, "cityCoord_all.txt"}, {2, "peakCoord.txt"},  {3, "starCoord.txt"},
-    {4, "constellationCoord.txt"}, {5, "userCoord.txt"}, {6, "passCoord.txt"}, {7, "glacierCoord.txt"},
-    {8, "seeCoord.txt"}, {10, "buildingCoord.txt"},
+    {0, "cityCoord.txt"},          {1, "cityCoord_all.txt"},  {2, "peakCoord.txt"}, {3, "starCoord.txt"},
+    {4, "constellationCoord.txt"}, {5, "userCoord.txt"},      {6, "passCoord.txt"}, {7, "glacierCoord.txt"},
+    {8, "seeCoord.txt"},           {10, "buildingCoord.txt"},
 };
 
 const char* kFirstLaunchFlags[] = {
-    "firstTimeLaunch", "firstUserView", "firstLaunchEngine", "firstSettingView", "firstInfoView",
-    "firstEngineView", "firstHelpView", "firstPlaneARView", "firstWithoutPlaneARView", "firstGameARMode",
-    "firstPlaneGameModeView", "planeGyroControl", "firstFastMode", "firstPhotoMode",
+    "firstTimeLaunch",        "firstUserView",    "firstLaunchEngine", "firstSettingView",        "firstInfoView",
+    "firstEngineView",        "firstHelpView",    "firstPlaneARView",  "firstWithoutPlaneARView", "firstGameARMode",
+    "firstPlaneGameModeView", "planeGyroControl", "firstFastMode",     "firstPhotoMode",
 };
 
 bool fileExists(const fs::path& p) {
@@ -53,16 +53,26 @@ struct CarriedKey {
 };
 
 const CarriedKey kCarriedOver[] = {
-    {"ORIENTATION", Kind::Integer, 1},  {"FOV", Kind::Integer, 1},
-    {"QUALITY", Kind::Integer, 1},      {"SHADOWS", Kind::Boolean, false},
-    {"LIGHT", Kind::BooleanFromInteger, false}, {"GRAIN", Kind::BooleanFromInteger, false},
-    {"FIELD_BLUR", Kind::Boolean, false}, {"START_RENDER", Kind::Integer, 1},
-    {"START_TARGET", Kind::Integer, 4}, {"START_MODE", Kind::Integer, 0},
-    {"IMAGE_NUMBER", Kind::Integer, 49}, {"FAST_MODE_ADD", Kind::Integer, 1},
-    {"WINTER", Kind::Integer, 0},       {"DAY_LIGHT", Kind::Boolean, false},
-    {"SLOPE", Kind::Boolean, false},    {"ATMOSPHERE", Kind::Boolean, false},
-    {"BIG_TEXT", Kind::Boolean, false}, {"TARGET_NUMBER", Kind::Integer, 1},
-    {"DAY_SELECTION", Kind::Boolean, false}, {"SELECTED_DAY", Kind::Unchanged, "-"},
+    {"ORIENTATION", Kind::Integer, 1},
+    {"FOV", Kind::Integer, 1},
+    {"QUALITY", Kind::Integer, 1},
+    {"SHADOWS", Kind::Boolean, false},
+    {"LIGHT", Kind::BooleanFromInteger, false},
+    {"GRAIN", Kind::BooleanFromInteger, false},
+    {"FIELD_BLUR", Kind::Boolean, false},
+    {"START_RENDER", Kind::Integer, 1},
+    {"START_TARGET", Kind::Integer, 4},
+    {"START_MODE", Kind::Integer, 0},
+    {"IMAGE_NUMBER", Kind::Integer, 49},
+    {"FAST_MODE_ADD", Kind::Integer, 1},
+    {"WINTER", Kind::Integer, 0},
+    {"DAY_LIGHT", Kind::Boolean, false},
+    {"SLOPE", Kind::Boolean, false},
+    {"ATMOSPHERE", Kind::Boolean, false},
+    {"BIG_TEXT", Kind::Boolean, false},
+    {"TARGET_NUMBER", Kind::Integer, 1},
+    {"DAY_SELECTION", Kind::Boolean, false},
+    {"SELECTED_DAY", Kind::Unchanged, "-"},
     {"PERFORMANCES", Kind::Integer, 1},
 };
 
@@ -103,7 +113,8 @@ ManagerEnvironment ManagerEnvironment::standard() {
   env.defaults = &platform::UserDefaults::standard();
   // A new data set counts as a new version: the catalogues are refreshed, the settings kept.
   std::string stamp = dataSetStamp();
-  env.bundleVersion = stamp.empty() ? std::string(PANORAMA_VERSION_STRING) : std::string(PANORAMA_VERSION_STRING) + "+" + stamp;
+  env.bundleVersion =
+      stamp.empty() ? std::string(PANORAMA_VERSION_STRING) : std::string(PANORAMA_VERSION_STRING) + "+" + stamp;
   env.device = DeviceCapabilities::probe();
   return env;
 }
@@ -220,10 +231,16 @@ void Manager::carryOverSettings(const PlistValue& previous) {
     PlistValue value = item.fallback;
     if (!old.isNone()) {
       switch (item.kind) {
-        case Kind::Integer: value = old.integerValue(); break;
+        case Kind::Integer:
+          value = old.integerValue();
+          break;
         case Kind::Boolean:
-        case Kind::BooleanFromInteger: value = old.boolValue(); break;
-        case Kind::Unchanged: value = old; break;
+        case Kind::BooleanFromInteger:
+          value = old.boolValue();
+          break;
+        case Kind::Unchanged:
+          value = old;
+          break;
       }
     }
     settingDictionary[item.key] = value;
@@ -375,20 +392,48 @@ void Manager::setDefaultSettings() {
 
 void Manager::setFOVAndUpdateMotion() {
   switch (performances) {
-    case 1: updateMotionInterval = 1.0f / 30; frustumDetectionFrame = 3; break;
-    case 2: updateMotionInterval = 1.0f / 45; frustumDetectionFrame = 2; break;
-    case 3: updateMotionInterval = 1.0f / 60; frustumDetectionFrame = 1; break;
-    case 4: updateMotionInterval = 1.0f / 90; frustumDetectionFrame = 1; break;
-    case 5: updateMotionInterval = 1.0f / 120; frustumDetectionFrame = 1; break;
-    default: updateMotionInterval = 1.0f / 60; frustumDetectionFrame = 1; break;
+    case 1:
+      updateMotionInterval = 1.0f / 30;
+      frustumDetectionFrame = 3;
+      break;
+    case 2:
+      updateMotionInterval = 1.0f / 45;
+      frustumDetectionFrame = 2;
+      break;
+    case 3:
+      updateMotionInterval = 1.0f / 60;
+      frustumDetectionFrame = 1;
+      break;
+    case 4:
+      updateMotionInterval = 1.0f / 90;
+      frustumDetectionFrame = 1;
+      break;
+    case 5:
+      updateMotionInterval = 1.0f / 120;
+      frustumDetectionFrame = 1;
+      break;
+    default:
+      updateMotionInterval = 1.0f / 60;
+      frustumDetectionFrame = 1;
+      break;
   }
   float f = 0;
   switch (viewAngle) {
-    case 1: f = 30; break;
-    case 2: f = 45; break;
-    case 3: f = 70; break;
-    case 4: f = 90; break;
-    default: f = 0; break;
+    case 1:
+      f = 30;
+      break;
+    case 2:
+      f = 45;
+      break;
+    case 3:
+      f = 70;
+      break;
+    case 4:
+      f = 90;
+      break;
+    default:
+      f = 0;
+      break;
   }
   float a = isLandscape() ? f : f / 2;
   float w = static_cast<float>(env_.screenWidth), h = static_cast<float>(env_.screenHeight);

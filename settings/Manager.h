@@ -15,10 +15,10 @@ namespace settings {
 // Where the shared state keeps its files, and what it knows of the application and the machine.
 // The defaults are the XDG folders, the resource search path and the probed machine.
 struct ManagerEnvironment {
-  std::filesystem::path documents;        // settings, user places, update stamp
-  std::filesystem::path caches;           // copies of the place catalogues
+  std::filesystem::path documents;  // settings, user places, update stamp
+  std::filesystem::path caches;     // copies of the place catalogues
   platform::UserDefaults* defaults = nullptr;
-  std::string bundleVersion;              // the application's version string
+  std::string bundleVersion;  // the application's version string
   DeviceCapabilities device;
   std::optional<GraphicsPreset> presetOverride;  // explicit choice (setting or command line)
   int screenWidth = 1280, screenHeight = 720;    // main screen (window) in points

@@ -29,10 +29,14 @@ SettingViewController::SettingViewController(Manager& manager) : manager_(manage
 
 std::optional<SettingAlert> SettingViewController::viewDidLoad(float totalMemoryMegabytes) {
   totalMemory = totalMemoryMegabytes / 1000;
-  if (totalMemory <= 1) maxKmDistanceWithDeviceMemory = 37;
-  else if (totalMemory <= 3) maxKmDistanceWithDeviceMemory = 61;
-  else if (totalMemory <= 4) maxKmDistanceWithDeviceMemory = 70;
-  else maxKmDistanceWithDeviceMemory = kKilometresAboveFourGigabytes;
+  if (totalMemory <= 1)
+    maxKmDistanceWithDeviceMemory = 37;
+  else if (totalMemory <= 3)
+    maxKmDistanceWithDeviceMemory = 61;
+  else if (totalMemory <= 4)
+    maxKmDistanceWithDeviceMemory = 70;
+  else
+    maxKmDistanceWithDeviceMemory = kKilometresAboveFourGigabytes;
   readSettings();
   auto& defaults = manager_.defaults();
   if (!defaults.boolForKey("firstSettingView")) return std::nullopt;
@@ -119,8 +123,8 @@ std::optional<SettingAlert> SettingViewController::distanceChanged(int s) {
   }
   SettingAlert alert;
   alert.title = "memory";
-  alert.message = platform::format(platform::tr("distance detail %f %d").c_str(), totalMemory,
-                                   maxKmDistanceWithDeviceMemory);
+  alert.message =
+      platform::format(platform::tr("distance detail %f %d").c_str(), totalMemory, maxKmDistanceWithDeviceMemory);
   alert.messageIsText = true;
   alert.onOK = [this, s] { applyDistance(s); };
   alert.onCancel = [] {};  // the control keeps the previous distance
@@ -165,8 +169,10 @@ std::optional<SettingAlert> SettingViewController::startModeChanged(int s) {
   if (s == 0 || s == 1) {
     start_mode = s;
   } else if (s == 2) {
-    if (manager_.canUseAR) start_mode = 2;
-    else return SettingAlert{"ar unavailable", "ar unavailable detail"};
+    if (manager_.canUseAR)
+      start_mode = 2;
+    else
+      return SettingAlert{"ar unavailable", "ar unavailable detail"};
   }
   return std::nullopt;
 }

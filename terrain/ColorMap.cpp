@@ -106,10 +106,14 @@ void ColorMap::copyTiles(const TextureRect& rect, bool grey) {
 void ColorMap::getColorMapImageWithTextureIndex(int k, const ColorSwitches& switches) {
   const int texCount = map_.texCount;
   float fraction = -2;
-  if (k == 0) fraction = 0.2f;
-  else if (texCount == 4 && k == 3) fraction = 0.4f;
-  else if (texCount != 4 && k == 4) fraction = 0.3f;
-  else if (texCount != 4 && k == 8) fraction = 0.4f;
+  if (k == 0)
+    fraction = 0.2f;
+  else if (texCount == 4 && k == 3)
+    fraction = 0.4f;
+  else if (texCount != 4 && k == 4)
+    fraction = 0.3f;
+  else if (texCount != 4 && k == 8)
+    fraction = 0.4f;
   if (fraction > -2) report("Build colors", fraction);
 
   if (imgNameArray.empty()) imgNameArray = colorTileNames(map_.neighboors, map_.isSummer);

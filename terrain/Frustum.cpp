@@ -17,8 +17,8 @@ Frustum::~Frustum() { platform::log("--> dealloc Frustum"); }
 void Frustum::buildFrustumWithModelView(const float* mv, const float* p) {
   for (int r = 0; r < 4; ++r)
     for (int k = 0; k < 4; ++k)
-      clip[4 * r + k] = mv[4 * r + 0] * p[k] + mv[4 * r + 1] * p[4 + k] + mv[4 * r + 2] * p[8 + k] +
-                        mv[4 * r + 3] * p[12 + k];
+      clip[4 * r + k] =
+          mv[4 * r + 0] * p[k] + mv[4 * r + 1] * p[4 + k] + mv[4 * r + 2] * p[8 + k] + mv[4 * r + 3] * p[12 + k];
 
   // Plane n combines the fourth column of clip with column `axis`, added or subtracted.
   static constexpr int kAxis[6] = {0, 0, 1, 1, 2, 2};

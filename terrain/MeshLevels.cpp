@@ -130,8 +130,8 @@ struct Builder {
     const bool tooSmall = level > 0 && (rows.size() < 4 || columns.size() < 4);
     // A chunk too small for the coarsest step draws it as its four sides joined to its middle
     // point, when the next finer level has cells of its own.
-    const bool fan = tooSmall && level == kLevelCount - 1 && chunk.built[level - 1] == level - 1 && r1 - r0 >= 2 &&
-                     c1 - c0 >= 2;
+    const bool fan =
+        tooSmall && level == kLevelCount - 1 && chunk.built[level - 1] == level - 1 && r1 - r0 >= 2 && c1 - c0 >= 2;
     if (fan) {
       rows = {r0, (r0 + r1) / 2, r1};
       columns = {c0, (c0 + c1) / 2, c1};
@@ -184,10 +184,18 @@ struct Builder {
     for (int side = 0; side < kChunkSides; ++side) {
       const uint32_t first = size();
       switch (side) {
-        case kNorthSide: zipper(r0, outerColumns, rows[1], innerColumns, true); break;
-        case kSouthSide: zipper(r1, outerColumns, rows[n - 2], innerColumns, true); break;
-        case kWestSide: zipper(c0, outerRows, columns[1], innerRows, false); break;
-        default: zipper(c1, outerRows, columns[m - 2], innerRows, false); break;
+        case kNorthSide:
+          zipper(r0, outerColumns, rows[1], innerColumns, true);
+          break;
+        case kSouthSide:
+          zipper(r1, outerColumns, rows[n - 2], innerColumns, true);
+          break;
+        case kWestSide:
+          zipper(c0, outerRows, columns[1], innerRows, false);
+          break;
+        default:
+          zipper(c1, outerRows, columns[m - 2], innerRows, false);
+          break;
       }
       strips[side][sideLevel] = {first, size() - first};
     }
@@ -314,8 +322,10 @@ ChunkRanges chunkRanges(const MeshChunk& chunk, int level, const std::array<int,
   auto add = [&](IndexRange r) {
     if (r.count == 0) return;
     IndexRange* last = ranges.size > 0 ? &ranges.range[static_cast<size_t>(ranges.size) - 1] : nullptr;
-    if (last && last->first + last->count == r.first) last->count += r.count;
-    else ranges.range[static_cast<size_t>(ranges.size++)] = r;
+    if (last && last->first + last->count == r.first)
+      last->count += r.count;
+    else
+      ranges.range[static_cast<size_t>(ranges.size++)] = r;
   };
   if (level == 0) {
     add({chunk.first[0], chunk.count[0]});
@@ -333,9 +343,12 @@ std::array<int, kChunkSides> sideLevels(const std::vector<MeshChunk>& chunks, co
   const int own = levels[index];
   for (int side = 0; side < kChunkSides; ++side) {
     const int n = chunks[index].neighbour[static_cast<size_t>(side)];
-    if (n == kNoNeighbour) sides[static_cast<size_t>(side)] = 0;
-    else if (levels[static_cast<size_t>(n)] < 0) sides[static_cast<size_t>(side)] = own;
-    else sides[static_cast<size_t>(side)] = std::min(own, levels[static_cast<size_t>(n)]);
+    if (n == kNoNeighbour)
+      sides[static_cast<size_t>(side)] = 0;
+    else if (levels[static_cast<size_t>(n)] < 0)
+      sides[static_cast<size_t>(side)] = own;
+    else
+      sides[static_cast<size_t>(side)] = std::min(own, levels[static_cast<size_t>(n)]);
   }
   return sides;
 }

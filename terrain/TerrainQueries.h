@@ -11,7 +11,8 @@ class TerrainQueries {
  public:
   explicit TerrainQueries(HeightMap& heightMap) : map_(heightMap) {}
 
-  float computeVisibilityWithTargetLat(float latitude, float longitude, float addedMyAltitude, float addedTargetAltitude);
+  float computeVisibilityWithTargetLat(float latitude, float longitude, float addedMyAltitude,
+                                       float addedTargetAltitude);
   void computeElevationArray(float dx, float dy, int count, float* elevationArray);
   float returnDistance(float dx, float dy, float mx, float my, float incA, float incB);
   const float* returnLatLong(float dx, float dy, float incA, float incB);

@@ -28,7 +28,8 @@ std::vector<std::pair<int, int>> neighbourTiles(TileIndex centre, int tileCount)
       int k = (dx + n) * (2 * n + 1) + (dy + n);
       if (k < 0 || k >= tileCount) continue;
       int x = centre.x + dx, y = centre.y + dy;
-      tiles[static_cast<size_t>(k)] = (x < 1 || x > kColumns || y < 1 || y > kRows) ? std::pair{-1, -1} : std::pair{x, y};
+      tiles[static_cast<size_t>(k)] =
+          (x < 1 || x > kColumns || y < 1 || y > kRows) ? std::pair{-1, -1} : std::pair{x, y};
     }
   }
   return tiles;

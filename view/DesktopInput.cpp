@@ -117,10 +117,17 @@ void DesktopInput::beginDrag(Point p, bool ctrl) {
 void DesktopInput::moveDrag(Point p) {
   const Point previous = last_;
   switch (drag_) {
-    case Drag::None: return;
-    case Drag::Touch: t_.touchesMoved(p, previous); break;
-    case Drag::Elevation: t_.panElevation(GesturePhase::Changed, p.y - previous.y); break;
-    case Drag::Lighting: t_.panLighting(GesturePhase::Changed, p.y - previous.y); break;
+    case Drag::None:
+      return;
+    case Drag::Touch:
+      t_.touchesMoved(p, previous);
+      break;
+    case Drag::Elevation:
+      t_.panElevation(GesturePhase::Changed, p.y - previous.y);
+      break;
+    case Drag::Lighting:
+      t_.panLighting(GesturePhase::Changed, p.y - previous.y);
+      break;
     case Drag::Pinch:
       // Dragging up spreads the fingers: the scale doubles every kCtrlDragPointsPerDoubling points.
       t_.pinchZoom(GesturePhase::Changed, std::exp2((start_.y - p.y) / kCtrlDragPointsPerDoubling));
@@ -134,11 +141,20 @@ void DesktopInput::endDrag(Point p) {
   const Drag drag = drag_;
   drag_ = Drag::None;
   switch (drag) {
-    case Drag::None: break;
-    case Drag::Touch: t_.touchesEnded(p); break;
-    case Drag::Elevation: t_.panElevation(GesturePhase::Ended, 0); break;
-    case Drag::Lighting: t_.panLighting(GesturePhase::Ended, 0); break;
-    case Drag::Pinch: t_.pinchZoom(GesturePhase::Ended, std::exp2((start_.y - p.y) / kCtrlDragPointsPerDoubling)); break;
+    case Drag::None:
+      break;
+    case Drag::Touch:
+      t_.touchesEnded(p);
+      break;
+    case Drag::Elevation:
+      t_.panElevation(GesturePhase::Ended, 0);
+      break;
+    case Drag::Lighting:
+      t_.panLighting(GesturePhase::Ended, 0);
+      break;
+    case Drag::Pinch:
+      t_.pinchZoom(GesturePhase::Ended, std::exp2((start_.y - p.y) / kCtrlDragPointsPerDoubling));
+      break;
   }
 }
 
@@ -172,8 +188,10 @@ void DesktopInput::key(Key k, bool down, bool repeat) {
   };
   auto handle = [&](bool elevation, float dy) {
     auto f = [&](GesturePhase phase, float d) {
-      if (elevation) t_.panElevation(phase, d);
-      else t_.panLighting(phase, d);
+      if (elevation)
+        t_.panElevation(phase, d);
+      else
+        t_.panLighting(phase, d);
     };
     f(GesturePhase::Began, 0);
     f(GesturePhase::Changed, dy);
@@ -181,17 +199,38 @@ void DesktopInput::key(Key k, bool down, bool repeat) {
   };
   switch (k) {
     // The landscape follows the finger: turning left is a drag to the right.
-    case Key::Left: turn(kKeyTurnPoints, 0); break;
-    case Key::Right: turn(-kKeyTurnPoints, 0); break;
-    case Key::Up: turn(0, kKeyTurnPoints); break;
-    case Key::Down: turn(0, -kKeyTurnPoints); break;
-    case Key::ZoomIn: pinch(kKeyZoomInScale); break;
-    case Key::ZoomOut: pinch(kKeyZoomOutScale); break;
-    case Key::AltitudeUp: handle(true, -kKeyAltitudePoints); break;
-    case Key::AltitudeDown: handle(true, kKeyAltitudePoints); break;
-    case Key::TimeBack: handle(false, timeKeyDrag(panSensibilityFactor_)); break;
-    case Key::TimeForward: handle(false, -timeKeyDrag(panSensibilityFactor_)); break;
-    default: break;
+    case Key::Left:
+      turn(kKeyTurnPoints, 0);
+      break;
+    case Key::Right:
+      turn(-kKeyTurnPoints, 0);
+      break;
+    case Key::Up:
+      turn(0, kKeyTurnPoints);
+      break;
+    case Key::Down:
+      turn(0, -kKeyTurnPoints);
+      break;
+    case Key::ZoomIn:
+      pinch(kKeyZoomInScale);
+      break;
+    case Key::ZoomOut:
+      pinch(kKeyZoomOutScale);
+      break;
+    case Key::AltitudeUp:
+      handle(true, -kKeyAltitudePoints);
+      break;
+    case Key::AltitudeDown:
+      handle(true, kKeyAltitudePoints);
+      break;
+    case Key::TimeBack:
+      handle(false, timeKeyDrag(panSensibilityFactor_));
+      break;
+    case Key::TimeForward:
+      handle(false, -timeKeyDrag(panSensibilityFactor_));
+      break;
+    default:
+      break;
   }
 }
 

@@ -50,7 +50,18 @@ class ViewControlTarget : public GestureTarget {
 enum class Key { Left, Right, Up, Down, ZoomIn, ZoomOut, AltitudeUp, AltitudeDown, TimeBack, TimeForward, Walk, Other };
 
 struct InputEvent {
-  enum class Type { MouseDown, MouseMove, MouseUp, Wheel, KeyDown, KeyUp, FingerDown, FingerMove, FingerUp, MultiGesture };
+  enum class Type {
+    MouseDown,
+    MouseMove,
+    MouseUp,
+    Wheel,
+    KeyDown,
+    KeyUp,
+    FingerDown,
+    FingerMove,
+    FingerUp,
+    MultiGesture
+  };
   Type type = Type::MouseMove;
   float x = 0, y = 0;      // view points (fingers already converted)
   int clicks = 1;          // MouseDown: 2 for a double click
@@ -58,10 +69,10 @@ struct InputEvent {
   bool leftButton = true;  // MouseDown/Up/Move: the left button (others are ignored)
   float wheel = 0;         // Wheel: notches, positive away from the user
   Key key = Key::Other;
-  bool repeat = false;     // KeyDown: auto-repeat
-  int64_t finger = 0;      // Finger*: the finger's id
-  float distanceDelta = 0; // MultiGesture: change of the fingers' spread (fraction of the screen)
-  double time = 0;         // seconds on the run loop's clock
+  bool repeat = false;      // KeyDown: auto-repeat
+  int64_t finger = 0;       // Finger*: the finger's id
+  float distanceDelta = 0;  // MultiGesture: change of the fingers' spread (fraction of the screen)
+  double time = 0;          // seconds on the run loop's clock
 };
 
 class DesktopInput {

@@ -15,10 +15,10 @@ using Kind = ScriptStep::Kind;
 
 namespace {
 // Every key a script can press, in the order the error message lists them.
-constexpr const char* kKeyNames[] = {
-    "left",   "right", "up", "down", "plus", "minus", "pageup", "pagedown", "[", "]", "w",         "space", "return",
-    "escape", "m",     "a",  "d",    "b",    "v",     "p",      "r",        "t", "g", "h", "backspace", "tab",
-    "f",      "c"};
+constexpr const char* kKeyNames[] = {"left",     "right", "up", "down",      "plus",  "minus",  "pageup",
+                                     "pagedown", "[",     "]",  "w",         "space", "return", "escape",
+                                     "m",        "a",     "d",  "b",         "v",     "p",      "r",
+                                     "t",        "g",     "h",  "backspace", "tab",   "f",      "c"};
 
 std::string keyNamesText() {
   std::string text;
@@ -220,8 +220,7 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
     } else if (word == "memory") {
       // The system's memory pressure as the panoramas read it from here on.
       std::string state;
-      if (!(in >> state) || (state != "on" && state != "off") || !nothingMore())
-        return fail("memory needs on or off");
+      if (!(in >> state) || (state != "on" && state != "off") || !nothingMore()) return fail("memory needs on or off");
       auto s = step(Kind::Memory, t);
       s.value = state == "on" ? 1 : 0;
       push(s);

@@ -29,15 +29,30 @@
 namespace view {
 
 struct ScriptStep {
-  enum class Kind { MouseDown, MouseMove, MouseUp, Wheel, KeyDown, KeyUp, TouchDown, TouchMove, TouchUp, Spread,
-                    Capture, State, Quit, Text, Memory };
+  enum class Kind {
+    MouseDown,
+    MouseMove,
+    MouseUp,
+    Wheel,
+    KeyDown,
+    KeyUp,
+    TouchDown,
+    TouchMove,
+    TouchUp,
+    Spread,
+    Capture,
+    State,
+    Quit,
+    Text,
+    Memory
+  };
   Kind kind = Kind::State;
   double time = 0;  // seconds from the start of the script
   float x = 0, y = 0;
   bool ctrl = false;
   int clicks = 1;
-  float value = 0;       // wheel notches, spread delta
-  std::string name;      // key name, file or typed text
+  float value = 0;   // wheel notches, spread delta
+  std::string name;  // key name, file or typed text
   int64_t finger = 0;
   int line = 0;
 };

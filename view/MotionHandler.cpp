@@ -50,9 +50,12 @@ void ViewControl::rawAngles(const platform::Attitude& a) {
 void ViewControl::computeTargets() {
   if (!pauseMode) {
     pitch = std::clamp(initPitch, -1.0f, 1.0f);
-    if (initYaw > 0) yaw0To2Pi = kTwoPi - initYaw;
-    else if (initYaw < 0) yaw0To2Pi = -initYaw;
-    else yaw0To2Pi = 0;
+    if (initYaw > 0)
+      yaw0To2Pi = kTwoPi - initYaw;
+    else if (initYaw < 0)
+      yaw0To2Pi = -initYaw;
+    else
+      yaw0To2Pi = 0;
     yaw = yaw0To2Pi + northOffset;
     roll = initRoll - manualYOffset;
     if (orbit.active && !disableGesture) sensorOrbitTargets();
@@ -90,16 +93,18 @@ void ViewControl::normaliseAngles() {
 
 void ViewControl::applyFilter() {
   if (elevationMode || disableGesture) return;
-  const float f = lowPassFactor(defaultStabilizatorLowPassFactor, stabilizatorZoomInfluence, zoomScale,
-                                updateMotionInterval);
+  const float f =
+      lowPassFactor(defaultStabilizatorLowPassFactor, stabilizatorZoomInfluence, zoomScale, updateMotionInterval);
   stabilizatorLowPassFactor = f;
   if (orbit.active) {
     filterOrbit(f);
     return;
   }
   float d = yaw - oldYaw;
-  if (d < -kPi) d += kTwoPi;
-  else if (d > kPi) d -= kTwoPi;
+  if (d < -kPi)
+    d += kTwoPi;
+  else if (d > kPi)
+    d -= kTwoPi;
   yaw = oldYaw + f * d;
   roll = oldRoll + f * (roll - oldRoll);
   pitch = oldPitch + f * (pitch - oldPitch);
@@ -109,8 +114,10 @@ void ViewControl::applyFilter() {
 // (azimuth 3π/2 − α, angle from straight down β).
 void ViewControl::filterOrbit(float f) {
   float d = orbit.alpha - orbit.oldAlpha;
-  if (d < -kPi) d += kTwoPi;
-  else if (d > kPi) d -= kTwoPi;
+  if (d < -kPi)
+    d += kTwoPi;
+  else if (d > kPi)
+    d -= kTwoPi;
   orbit.alpha = wrapTwoPi(orbit.oldAlpha + f * d);
   orbit.beta = orbit.oldBeta + f * (orbit.beta - orbit.oldBeta);
   yaw = wrapTwoPi(kPi + kHalfPi - orbit.alpha);
@@ -232,8 +239,10 @@ void ViewControl::calibrateBackButtonPressed() {
 }
 
 void ViewControl::startWithMode(int mode, bool motionAvailable) {
-  if (mode == 0 && motionAvailable) vrModeButtonPressed();
-  else vrManualModeButtonPressed();
+  if (mode == 0 && motionAvailable)
+    vrModeButtonPressed();
+  else
+    vrManualModeButtonPressed();
 }
 
 void ViewControl::calibrationDrag() {

@@ -31,8 +31,8 @@ enum class GesturePhase { Began, Changed, Ended };
 
 // Sizes that differ between phones and tablets; the desktop counts as a tablet.
 struct DeviceSizes {
-  float sensibilityFactor = 1.2f;   // drag sensitivity
-  float panSensibilityFactor = 1;   // handle sensitivity
+  float sensibilityFactor = 1.2f;  // drag sensitivity
+  float panSensibilityFactor = 1;  // handle sensitivity
   static DeviceSizes phone() { return {0.95f, 2}; }
   static DeviceSizes tablet() { return {1.2f, 1}; }
 };

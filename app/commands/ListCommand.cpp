@@ -2,10 +2,9 @@
 // one place kind after a rebuild with sorting and visibility: name, catalogue index, distance,
 // azimuth, elevation angle above the horizon and visibility, nearest first (sky kinds: lowest
 // first).
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "app/Command.h"
@@ -53,7 +52,8 @@ int runList(const app::CommonOptions& options) {
   if (around.fileError) return app::kExitFailure;
 
   nlohmann::ordered_json json = nlohmann::ordered_json::array();
-  if (g_csv) std::printf("name,index,distance_m,azimuth_deg,elevation_deg,visibility\n");
+  if (g_csv)
+    std::printf("name,index,distance_m,azimuth_deg,elevation_deg,visibility\n");
   else if (!options.json)
     std::printf("%-32s %6s %10s %8s %8s %6s\n", "name", "index", "dist (m)", "azim", "elev", "vis");
   for (int i = 0; i < selection.arrayLength; ++i) {
@@ -75,7 +75,8 @@ int runList(const app::CommonOptions& options) {
       std::printf("%s,%d,%.1f,%.3f,%.3f,%.3f\n", csvField(name).c_str(), index, distance, azimuth, elevation,
                   visibility);
     } else {
-      std::printf("%-32s %6d %10.0f %8.2f %8.2f %6.2f\n", name.c_str(), index, distance, azimuth, elevation, visibility);
+      std::printf("%-32s %6d %10.0f %8.2f %8.2f %6.2f\n", name.c_str(), index, distance, azimuth, elevation,
+                  visibility);
     }
   }
   if (options.json) std::printf("%s\n", json.dump(2).c_str());

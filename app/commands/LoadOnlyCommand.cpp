@@ -1,9 +1,8 @@
 // `panorama --load-only`: runs the loading pipeline to "Ready" without a window and prints
 // every progress report, the observer's tile, altitudes and the loading-screen facts.
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "app/Command.h"
 #include "app/PanoramaSetup.h"

@@ -26,8 +26,7 @@ std::optional<int> applyPhoto(app::CommonOptions& options) {
   options.longitude = *place.longitude;
   const auto& t = *place.taken;
   char date[32];
-  std::snprintf(date, sizeof date, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
+  std::snprintf(date, sizeof date, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
   options.date = date;
   return std::nullopt;
 }

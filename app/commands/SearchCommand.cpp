@@ -1,11 +1,10 @@
 // `panorama --search TEXT`: finds places by name in every place catalogue, ignoring case and
 // accents in the user's language, planets included; a text of two numbers joined by "-" that
 // matches no name is taken as a position.
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "app/Command.h"
@@ -28,9 +27,9 @@ struct SearchedKind {
 };
 // Every kind with a catalogue, cities through the full city list.
 constexpr SearchedKind kSearchedKinds[] = {
-    {places::kCityAll, "city"}, {places::kPeak, "peak"},         {places::kPass, "pass"},
-    {places::kGlacier, "glacier"}, {places::kSee, "lake"},       {places::kBuilding, "building"},
-    {places::kUser, "user"},    {places::kStar, "star"},         {places::kConstellation, "constellation"},
+    {places::kCityAll, "city"},    {places::kPeak, "peak"}, {places::kPass, "pass"},
+    {places::kGlacier, "glacier"}, {places::kSee, "lake"},  {places::kBuilding, "building"},
+    {places::kUser, "user"},       {places::kStar, "star"}, {places::kConstellation, "constellation"},
 };
 
 // A catalogue's single-precision degrees as the decimal they were written as.
@@ -101,10 +100,9 @@ int runSearch(const app::CommonOptions& options) {
     std::printf("no place found for '%s'\n", g_search.c_str());
   } else {
     for (const auto& result : results) {
-      std::string where = result["lat"].is_null()
-                              ? std::string("-")
-                              : std::to_string(result["lat"].get<double>()) + ", " +
-                                    std::to_string(result["lon"].get<double>());
+      std::string where = result["lat"].is_null() ? std::string("-")
+                                                  : std::to_string(result["lat"].get<double>()) + ", " +
+                                                        std::to_string(result["lon"].get<double>());
       std::string name = result["name"].get<std::string>();
       name.append(static_cast<size_t>(std::max<int>(1, 41 - static_cast<int>(platform::utf8Length(name)))), ' ');
       std::printf("%s%-13s %s\n", name.c_str(), result["kind"].get<std::string>().c_str(), where.c_str());

@@ -16,9 +16,9 @@
 #include "app/Command.h"
 #include "app/PanoramaSetup.h"
 #include "app/window/ArSnapshot.h"
-#include "app/window/WindowAr.h"
 #include "app/window/PanoramaSession.h"
 #include "app/window/SnapshotLabels.h"
+#include "app/window/WindowAr.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/RunLoop.h"
@@ -112,9 +112,12 @@ void runBenchmark(render::OpenGLView& view, int frames, const std::function<void
 int runSnapshot(const app::CommonOptions& options) {
   if (auto status = app::validatePosition(options)) return *status;
   int displayMode = -1;
-  if (g_snapshot.mode == "real") displayMode = 0;
-  else if (g_snapshot.mode == "design") displayMode = 1;
-  else if (g_snapshot.mode == "night") displayMode = 2;
+  if (g_snapshot.mode == "real")
+    displayMode = 0;
+  else if (g_snapshot.mode == "design")
+    displayMode = 1;
+  else if (g_snapshot.mode == "night")
+    displayMode = 2;
   else if (!g_snapshot.mode.empty()) {
     std::fprintf(stderr, "error: --mode must be real, design or night\n");
     return app::kExitUsage;
@@ -232,16 +235,16 @@ int runSnapshot(const app::CommonOptions& options) {
       return app::kExitFailure;
     }
   }
-  if (const int status = app::writeLabelledSnapshot(session, g_labels, g_snapshot.width, g_snapshot.height,
-                                                     g_snapshot.path);
+  if (const int status =
+          app::writeLabelledSnapshot(session, g_labels, g_snapshot.width, g_snapshot.height, g_snapshot.path);
       status != app::kExitOk)
     return status;
   if (arSnapshot) {
     std::printf("%s\n", arSnapshot->summary().dump().c_str());
     arSnapshot->leave();
   }
-  platform::log("snapshot %s: %dx%d, yaw %.1f°, elevation %.1f°, %02d:%02d", g_snapshot.path.c_str(),
-                g_snapshot.width, g_snapshot.height, s.yaw * 180 / M_PI, s.roll * 180 / M_PI, m.myHour, m.myMinute);
+  platform::log("snapshot %s: %dx%d, yaw %.1f°, elevation %.1f°, %02d:%02d", g_snapshot.path.c_str(), g_snapshot.width,
+                g_snapshot.height, s.yaw * 180 / M_PI, s.roll * 180 / M_PI, m.myHour, m.myMinute);
   session.close();
   return app::kExitOk;
 }

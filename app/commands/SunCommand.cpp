@@ -1,10 +1,9 @@
 // `panorama --sun`: the sun and the moon at the given civil time, the day's sun-up, sun-down and
 // hours of direct sun over the relief, and the year curve of monthly sun hours.
 // `panorama --planets`: the eight planet records for the given date and time.
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "app/Command.h"
 #include "app/PanoramaSetup.h"
@@ -60,8 +59,8 @@ int runSun(const app::CommonOptions& options) {
   std::printf("position: %.5f N, %.5f E, ground %.0f m\n", latitude, longitude,
               map.myAltitude() - map.addedAltitudeViewElevation());
   std::printf("sun: elevation %.2f deg, azimuth %.2f deg\n", sun[0], sun[1]);
-  std::printf("moon: elevation %.2f deg, azimuth %.2f deg, age %.2f days, distance factor %.4f, %s\n", moon[0],
-              moon[1], moon[2], moon[3], phase.c_str());
+  std::printf("moon: elevation %.2f deg, azimuth %.2f deg, age %.2f days, distance factor %.4f, %s\n", moon[0], moon[1],
+              moon[2], moon[3], phase.c_str());
   std::printf("day with relief: up %s, down %s, total %s\n", day.sunUpTime.c_str(), day.sunDownTime.c_str(),
               day.sunTotalTime.c_str());
   static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

@@ -107,8 +107,8 @@ std::optional<PanoramaRequest> MainMenu::takeLaunch() {
     return std::nullopt;
   }
   inMenu = false;
-  PanoramaRequest request{startLatitude, startLongitude, startDate, startedWithTrueLocalization, doPerformanceTest,
-                          std::nullopt, std::nullopt};
+  PanoramaRequest request{startLatitude,     startLongitude, startDate,   startedWithTrueLocalization,
+                          doPerformanceTest, std::nullopt,   std::nullopt};
   if (planeGameMode_ && !doPerformanceTest) {
     request.planeGame = planeGame_;
     request.planeTrack = planeTrack_;

@@ -43,8 +43,8 @@ struct LocationState {
 // What the accuracy indicator shows for an accuracy (the 1 s timer reads it).
 struct AccuracyIndicator {
   bool barVisible = false;
-  float progress = 0;       // 0 … 1
-  std::string title;        // "GPS", "GPS accuracy: 35m", "GPS OK"
+  float progress = 0;  // 0 … 1
+  std::string title;   // "GPS", "GPS accuracy: 35m", "GPS OK"
   bool stopTimer = false;
 
   static AccuracyIndicator forAccuracy(double accuracy);

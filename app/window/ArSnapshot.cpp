@@ -19,10 +19,9 @@ void addArSnapshotOptions(CLI::App& cli, ArSnapshotOptions& options) {
   cli.add_option("--ar", options.mode,
                  "With --snapshot: draw AR mode over the camera picture: overlay (the panorama over the picture) or "
                  "table (the miniature landscape on a surface)");
-  cli.add_option(
-      "--camera-image", options.cameraImage,
-      "AR mode's camera picture is this JPEG, PNG or TIFF file, or this Motion-JPEG video (.mjpeg, .mjpg, "
-      "played at 25 pictures a second) (--snapshot --ar, or the window's r and t keys)");
+  cli.add_option("--camera-image", options.cameraImage,
+                 "AR mode's camera picture is this JPEG, PNG or TIFF file, or this Motion-JPEG video (.mjpeg, .mjpg, "
+                 "played at 25 pictures a second) (--snapshot --ar, or the window's r and t keys)");
   cli.add_option("--camera", options.cameraDevice,
                  "AR mode's V4L2 camera device (default: the first /dev/video* that can capture)");
   cli.add_option("--camera-fov", options.cameraFov,

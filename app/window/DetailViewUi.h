@@ -30,8 +30,8 @@ namespace app {
 class DetailViewUi : public view::Target360Screen {
  public:
   struct Handlers {
-    std::function<void(const info::DescribedPoint&)> visit;  // fly to the point and open the 360° view
-    std::function<void()> back;                               // leave the 360° view
+    std::function<void(const info::DescribedPoint&)> visit;        // fly to the point and open the 360° view
+    std::function<void()> back;                                    // leave the 360° view
     std::function<void(float latitude, float longitude)> move;     // the observer to the point
     std::function<void(float latitude, float longitude)> restart;  // a new panorama at the point
   };
@@ -42,7 +42,7 @@ class DetailViewUi : public view::Target360Screen {
     places::NeighborSelection* places = nullptr;
     float openingLatitude = 0, openingLongitude = 0, openingAltitude = 0;
     float visibilityDistance = 0;
-    std::string nearestCity;        // the loading screen's text of the nearest city
+    std::string nearestCity;  // the loading screen's text of the nearest city
     std::string userSharedNumber;
   };
   // Services outside the panorama; defaults: the network probe, xdg-open, SDL's clipboard.

@@ -7,11 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <glm/gtc/type_ptr.hpp>
 #include <map>
 #include <memory>
 #include <numbers>
-
-#include <glm/gtc/type_ptr.hpp>
 
 #include "app/Command.h"
 #include "app/FlightGameLink.h"
@@ -24,8 +23,8 @@
 #include "flight/FlightSession.h"
 #include "flight/OpenALView.h"
 #include "nlohmann/json.hpp"
-#include "platform/Log.h"
 #include "platform/Localization.h"
+#include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "platform/Sensors.h"
 #include "render/PlanePass.h"
@@ -116,9 +115,12 @@ void drawHud(Game& g, double now) {
 
 const char* gameName(int planeGame) {
   switch (planeGame) {
-    case flight::kGameQuiz: return "quiz";
-    case flight::kGameFree: return "free";
-    default: return "track";
+    case flight::kGameQuiz:
+      return "quiz";
+    case flight::kGameFree:
+      return "free";
+    default:
+      return "track";
   }
 }
 
@@ -143,12 +145,12 @@ std::string gameStateJson(const Game& g) {
   // The orb on show: where it floats and the place it names (the quiz's question).
   j["orbs_placed"] = game.gamePositionRun;
   if (game.orbReady && plane.drawOrb)
-    j["orb"] = {{"name", game.detail_name},
-                {"lat", game.orbLatitude},
-                {"lon", game.orbLongitude},
-                {"distance_m", std::round(glm::length(glm::vec3(game.orbPositionX, game.orbPositionY,
-                                                                game.orbPositionZ) -
-                                                      plane.planePosition))}};
+    j["orb"] = {
+        {"name", game.detail_name},
+        {"lat", game.orbLatitude},
+        {"lon", game.orbLongitude},
+        {"distance_m", std::round(glm::length(glm::vec3(game.orbPositionX, game.orbPositionY, game.orbPositionZ) -
+                                              plane.planePosition))}};
   else
     j["orb"] = nullptr;
   j["question"] = game.eventLabel;
@@ -218,8 +220,10 @@ void FlightGameRun::findTiltSensor() {
   if (g.tiltSensor) return;
   auto& loop = platform::RunLoop::main();
   const auto& recording = setup_.tiltRecording;
-  if (recording) g.tiltSensor = std::make_unique<platform::ReplayMotionSensor>(recording, loop);
-  else g.tiltSensor = makeSdlGyroMotionSensor(loop);
+  if (recording)
+    g.tiltSensor = std::make_unique<platform::ReplayMotionSensor>(recording, loop);
+  else
+    g.tiltSensor = makeSdlGyroMotionSensor(loop);
   g.flying.tiltAvailable = g.tiltSensor != nullptr;
   if (!g.tiltSensor) return;
   // A controller's own sensor steers even though that controller is connected.
@@ -381,8 +385,10 @@ void FlightGameRun::handleEvent(const SDL_Event& event) {
           switchTilt();
           break;
         case FlightKeys::Action::kHelp:
-          if (g.controllers.empty()) gm.planeHelpButtonPressed();
-          else gm.gamepadHelpButtonPressed();
+          if (g.controllers.empty())
+            gm.planeHelpButtonPressed();
+          else
+            gm.gamepadHelpButtonPressed();
           break;
         case FlightKeys::Action::kPause:
           gm.pausePlayButtonPressed();
@@ -444,8 +450,10 @@ void FlightGameRun::handleEvent(const SDL_Event& event) {
       const auto actions = g.flying.gamepadButton(event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
       if (actions.switchTilt) switchTilt();
       if (actions.help) {  // the same button closes the alert
-        if (gm.helpAlertVisible) gm.helpAlertDismissed();
-        else gm.gamepadHelpButtonPressed();
+        if (gm.helpAlertVisible)
+          gm.helpAlertDismissed();
+        else
+          gm.gamepadHelpButtonPressed();
       }
       break;
     }

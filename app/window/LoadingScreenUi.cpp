@@ -86,8 +86,9 @@ void drawKeyHelp(const char* timeText, const char* modeText) {
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_AlwaysAutoResize);
   ImGui::Text("%s   %s", timeText, modeText);
-  ImGui::TextDisabled("drag / arrows: turn   wheel, Ctrl+drag, +/-: zoom   PgUp/PgDn: altitude   [ ]: time   "
-                      "W: walk   m: render mode   Esc: quit");
+  ImGui::TextDisabled(
+      "drag / arrows: turn   wheel, Ctrl+drag, +/-: zoom   PgUp/PgDn: altitude   [ ]: time   "
+      "W: walk   m: render mode   Esc: quit");
   ImGui::End();
 }
 

@@ -1,13 +1,13 @@
 #include "app/window/MainMenuScreen.h"
 
 #include <imgui.h>
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
-#include "flight/PlaneTrack.h"
 #include "flight/FlightGame.h"
+#include "flight/PlaneTrack.h"
 #include "flight/TrackTable.h"
 #include "net/NotificationNames.h"
 #include "net/ServiceAnswer.h"
@@ -58,7 +58,8 @@ void centredText(const std::string& text, float y, int width) {
 bool rowButton(const std::string& label, const char* id, int row, int width) {
   ImGui::SetCursorPos(ImVec2((width - MainMenuScreen::kButtonWidth) / 2,
                              MainMenuScreen::kFirstButtonTop + row * MainMenuScreen::kButtonStep));
-  return ImGui::Button((label + "###" + id).c_str(), ImVec2(MainMenuScreen::kButtonWidth, MainMenuScreen::kButtonHeight));
+  return ImGui::Button((label + "###" + id).c_str(),
+                       ImVec2(MainMenuScreen::kButtonWidth, MainMenuScreen::kButtonHeight));
 }
 }  // namespace
 
@@ -200,8 +201,8 @@ void MainMenuScreen::escape() {
 
 std::string MainMenuScreen::stateJson() const {
   nlohmann::ordered_json j;
-  static const char* names[] = {"menu", "search", "help", "about", "settings", "user places", "map", "photos", "tracks",
-                                "plane games"};
+  static const char* names[] = {"menu",        "search", "help",   "about",  "settings",
+                                "user places", "map",    "photos", "tracks", "plane games"};
   j["screen"] = names[static_cast<int>(screen_)];
   if (settings_ && screen_ == Screen::Settings) {
     j["settings_page"] = static_cast<int>(settings_->page());
@@ -214,9 +215,9 @@ std::string MainMenuScreen::stateJson() const {
   j["start"] = menu_.startTitleKey();
   j["alert"] = alerts_.empty() ? "" : alerts_.front().title;
   j["user_places_downloaded"] = userPlacesDownloaded_;
-  j["alert_message"] = alerts_.empty()                                      ? ""
-                       : !alerts_.front().localizedMessage.empty()          ? alerts_.front().localizedMessage
-                                                                            : alerts_.front().message;
+  j["alert_message"] = alerts_.empty()                             ? ""
+                       : !alerts_.front().localizedMessage.empty() ? alerts_.front().localizedMessage
+                                                                   : alerts_.front().message;
   if (search_ && screen_ == Screen::Search) j["results"] = search_->searchNameArray.size();
   if (photos_ && screen_ == Screen::Photos) {
     j["photos"] = photos_->listed();
@@ -236,7 +237,8 @@ std::string MainMenuScreen::stateJson() const {
   for (const char* key : {"FOV", "QUALITY", "IMAGE_NUMBER", "FAST_MODE_ADD", "START_TARGET", "START_RENDER",
                           "START_MODE", "TARGET_NUMBER", "PERFORMANCES", "WINTER"})
     stored[key] = manager_.settingDictionary[key].intValue();
-  for (const char* key : {"DAY_LIGHT", "SLOPE", "DAY_SELECTION"}) stored[key] = manager_.settingDictionary[key].boolValue();
+  for (const char* key : {"DAY_LIGHT", "SLOPE", "DAY_SELECTION"})
+    stored[key] = manager_.settingDictionary[key].boolValue();
   stored["SELECTED_DAY"] = manager_.settingDictionary["SELECTED_DAY"].stringValue();
   j["settings"] = stored;
   return j.dump();
@@ -246,10 +248,18 @@ void MainMenuScreen::draw(int width, int height, double now) {
   // The indicator follows the accuracy until the first good fix stops it.
   if (!indicator_.stopTimer) indicator_ = AccuracyIndicator::forAccuracy(location_.localizationAccuracy);
   switch (screen_) {
-    case Screen::Menu: drawMenu(width, height); break;
-    case Screen::Search: drawSearch(width, height); break;
-    case Screen::Help: drawText(width, height, "help", tr("help detail"), false); break;
-    case Screen::About: drawText(width, height, "about", tr("about detail"), true); break;
+    case Screen::Menu:
+      drawMenu(width, height);
+      break;
+    case Screen::Search:
+      drawSearch(width, height);
+      break;
+    case Screen::Help:
+      drawText(width, height, "help", tr("help detail"), false);
+      break;
+    case Screen::About:
+      drawText(width, height, "about", tr("about detail"), true);
+      break;
     case Screen::Settings:
       settings_->draw(width, height);
       // The test panorama opens at the current start position, over the settings screen.
@@ -296,8 +306,12 @@ void MainMenuScreen::draw(int width, int height, double now) {
         screen_ = Screen::Menu;
       }
       break;
-    case Screen::Tracks: drawTracks(width, height); break;
-    case Screen::Games: drawGames(width, height); break;
+    case Screen::Tracks:
+      drawTracks(width, height);
+      break;
+    case Screen::Games:
+      drawGames(width, height);
+      break;
     case Screen::UserPlaces:
       places_->draw(width, height);
       if (places_->finished()) {
@@ -373,9 +387,8 @@ void MainMenuScreen::drawMenu(int width, int height) {
     if (rowButton(upper(tr("plane select track")), "tracks", row++, width) && !modal) screen_ = Screen::Tracks;
   } else if (rowButton(upper(tr("share position")), "places", row++, width) && !modal) {
     places_ = std::make_unique<UserPlacesScreen>([this] {
-      return net::ObserverPosition{location_.myLatitude, location_.myLongitude,
-                                   static_cast<int>(location_.myAltitude), location_.isLocalizationAllowed,
-                                   location_.localizationFounded};
+      return net::ObserverPosition{location_.myLatitude, location_.myLongitude, static_cast<int>(location_.myAltitude),
+                                   location_.isLocalizationAllowed, location_.localizationFounded};
     });
     screen_ = Screen::UserPlaces;
     showOnce("firstUserView", MenuAlert{"share position", "user places explain", ""});
@@ -395,7 +408,8 @@ void MainMenuScreen::drawTracks(int width, int height) {
   std::optional<int> chosen;
   for (size_t i = 0; i < tracks.size(); ++i) {
     const std::string label = tracks[i].name + "  (" + std::to_string(tracks[i].distance) + " km)";
-    if (rowButton(label, ("track" + std::to_string(i)).c_str(), static_cast<int>(i), width)) chosen = static_cast<int>(i);
+    if (rowButton(label, ("track" + std::to_string(i)).c_str(), static_cast<int>(i), width))
+      chosen = static_cast<int>(i);
   }
   if (rowButton(upper(tr("back")), "tracksback", static_cast<int>(tracks.size()), width) && alerts_.empty())
     screen_ = Screen::Menu;
@@ -482,7 +496,8 @@ void MainMenuScreen::drawSearch(int width, int height) {
   ImGui::SetCursorPos(ImVec2(left, 110));
   ImGui::BeginChild("###results", ImVec2(600, height - 140.0f), true);
   for (size_t i = 0; i < search_->searchNameArray.size(); ++i) {
-    const std::string row = search_->searchNameArray[i] + "   " + search_->distanceArray[i] + "###r" + std::to_string(i);
+    const std::string row =
+        search_->searchNameArray[i] + "   " + search_->distanceArray[i] + "###r" + std::to_string(i);
     if (ImGui::Selectable(row.c_str(), false)) chosenRow = i;
   }
   if (search_->searchNameArray.empty() && !searchedText_.empty()) ImGui::TextUnformatted(tr("no result").c_str());
@@ -490,8 +505,10 @@ void MainMenuScreen::drawSearch(int width, int height) {
   ImGui::End();
   if (!alerts_.empty()) return;
   bool chosen = false;
-  if (chosenRow) chosen = search_->chooseRow(*chosenRow);
-  else if (chooseFirst) chosen = search_->chooseFirst();
+  if (chosenRow)
+    chosen = search_->chooseRow(*chosenRow);
+  else if (chooseFirst)
+    chosen = search_->chooseFirst();
   if (!chosen) {
     if (chooseFirst) focusSearch_ = true;
     return;

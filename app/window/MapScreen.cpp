@@ -1,8 +1,7 @@
 #include "app/window/MapScreen.h"
 
-#include <imgui.h>
-
 #include <GLES3/gl3.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
@@ -43,8 +42,8 @@ MapScreen::MapScreen(int width, int height) {
   if (!path) return;
   auto image = platform::decodeImageFile(*path);
   if (!image || image->width <= 0 || image->height <= 0) return;
-  geometry_ = pickers::MapGeometry::fit(static_cast<float>(width), static_cast<float>(height), image->width,
-                                        image->height);
+  geometry_ =
+      pickers::MapGeometry::fit(static_cast<float>(width), static_cast<float>(height), image->width, image->height);
   shrinkToFit(*image);
   GLuint texture = 0;
   glGenTextures(1, &texture);
@@ -184,8 +183,10 @@ void MapScreen::draw(int width, int height) {
           nearest = &marker;
         }
       }
-      if (nearest) chosenMarker_ = nearest->index;
-      else pick_ = geometry_.positionAt(offsetX_ + io.MousePos.x, offsetY_ + io.MousePos.y);
+      if (nearest)
+        chosenMarker_ = nearest->index;
+      else
+        pick_ = geometry_.positionAt(offsetX_ + io.MousePos.x, offsetY_ + io.MousePos.y);
     }
   }
   ImGui::End();

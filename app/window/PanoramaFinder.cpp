@@ -1,8 +1,8 @@
 #include "app/window/PanoramaFinder.h"
 
 #include <imgui.h>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "platform/Localization.h"
@@ -97,7 +97,8 @@ void PanoramaFinder::drawSearch(int width, int height) {
   ImGui::SetCursorPos(ImVec2(left, 110));
   ImGui::BeginChild("###psearchresults", ImVec2(kListWidth, static_cast<float>(height) - 140.0f), true);
   for (size_t i = 0; i < search_->searchNameArray.size(); ++i) {
-    const std::string line = search_->searchNameArray[i] + "   " + search_->distanceArray[i] + "###pr" + std::to_string(i);
+    const std::string line =
+        search_->searchNameArray[i] + "   " + search_->distanceArray[i] + "###pr" + std::to_string(i);
     if (ImGui::Selectable(line.c_str(), false)) row = i;
   }
   if (search_->searchNameArray.empty() && !searched_.empty()) ImGui::TextUnformatted(tr("no result").c_str());
@@ -109,8 +110,10 @@ void PanoramaFinder::drawSearch(int width, int height) {
   }
   // A typed position has no place to show here: only listed places are chosen.
   bool chosen = false;
-  if (row) chosen = search_->chooseRow(*row);
-  else if (entered && !search_->searchIndexArray.empty()) chosen = search_->chooseRow(0);
+  if (row)
+    chosen = search_->chooseRow(*row);
+  else if (entered && !search_->searchIndexArray.empty())
+    chosen = search_->chooseRow(0);
   if (!chosen) {
     if (entered) focus_ = true;
     return;

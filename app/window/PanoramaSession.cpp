@@ -1,16 +1,15 @@
 #include "app/window/PanoramaSession.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/PanoramaContent.h"
 #include "engine/PanoramaWiring.h"
 #include "places/NeighborSelection.h"
-#include "view/labels/LabelOverlay.h"
 #include "platform/Localization.h"
 #include "settings/DeviceProfile.h"
 #include "settings/Manager.h"
+#include "view/labels/LabelOverlay.h"
 
 namespace app {
 
@@ -165,8 +164,10 @@ void PanoramaSession::bindViewControl() {
     }
   };
   v.hooks.centreDoubleTap = [this, show] {
-    if (auto point = centrePoint()) moveToPoint(*point);
-    else show(platform::tr("move impossible"));
+    if (auto point = centrePoint())
+      moveToPoint(*point);
+    else
+      show(platform::tr("move impossible"));
   };
   v.hooks.layoutLabels = [this] { layoutLabels(); };
   v.hooks.hideLabels = [this] {
@@ -206,8 +207,10 @@ void PanoramaSession::layoutLabels() {
   o->setCamera(view_->state());
   const auto st = labelViewState();
   o->autoFocus(st);
-  if (st.displayTarget && !labelsHidden_) o->draw(st);
-  else o->setNullAlphaTargets(true);
+  if (st.displayTarget && !labelsHidden_)
+    o->draw(st);
+  else
+    o->setNullAlphaTargets(true);
 }
 
 // The places of the kind selected again for the new position, altitude or time.
@@ -228,7 +231,8 @@ void PanoramaSession::tapLabels(view::Point p) {
     // A tap on the centre cursor describes the terrain there.
     const auto& cursor = o->focusCursor();
     const bool placed = cursor.x != 0 || cursor.y != 0;
-    const float cx = placed ? cursor.x : static_cast<float>(width_) / 2, cy = placed ? cursor.y : static_cast<float>(height_) / 2;
+    const float cx = placed ? cursor.x : static_cast<float>(width_) / 2,
+                cy = placed ? cursor.y : static_cast<float>(height_) / 2;
     if (centreDetailRequested && std::hypot(p.x - cx, p.y - cy) <= o->metrics().sizeTargetButton / 2)
       centreDetailRequested();
     return;
@@ -252,7 +256,8 @@ void PanoramaSession::startViewControl(platform::Sensors sensors) {
   // The compass runs from the end of loading until touch navigation begins or a calibration ends.
   control_.headingUpdates = true;
   if (sensors_.location && sensors_.location->available())
-    sensors_.location->start(nullptr, [this](const platform::Heading& h) { control_.locationManagerDidUpdateHeading(h); });
+    sensors_.location->start(nullptr,
+                             [this](const platform::Heading& h) { control_.locationManagerDidUpdateHeading(h); });
   auto step = [this](const platform::Attitude* attitude) {
     control_.disableGesture = controller_->disableGesture;
     control_.motionUpdate(attitude);
@@ -277,7 +282,8 @@ void PanoramaSession::tick(double now) {
   control_.disableGesture = controller_->disableGesture;
   if (!started_ && input_ && controller_->ready && controller_->loadingScreen.hidden && !controller_->disableGesture) {
     started_ = true;
-    control_.startWithMode(descentStartMode_.value_or(settings::Manager::sharedInstance().startMode), motionAvailable());
+    control_.startWithMode(descentStartMode_.value_or(settings::Manager::sharedInstance().startMode),
+                           motionAvailable());
   }
   if (input_) input_->tick(now);
 }

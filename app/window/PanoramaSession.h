@@ -151,7 +151,7 @@ class PanoramaSession {
   bool levelsOfDetail = true;
   float levelOfDetailTolerance = 8.0f;         // pixels of height error a coarser level may make
   float levelOfDetailSkylineTolerance = 1.0f;  // the same where the terrain may reach the skyline
-  bool occlusionCulling = true;                 // terrain hidden behind nearer terrain left out
+  bool occlusionCulling = true;                // terrain hidden behind nearer terrain left out
 
  private:
   void bindViewControl();

@@ -165,14 +165,14 @@ void PanoramaSession::rebuildMapMarkers(bool onlyFirst) {
   const auto count = std::min(static_cast<size_t>(std::max(places.mode.nbreTarget, 0)), places.target_name.size());
   for (size_t i = 0; i < count; ++i)
     records.push_back({places.target_name[i], places.target_index[i], places.target_visibility[i]});
-  mapMarkers_ = pickers::panoramaMapMarkers(
-      {controller_->my_init_latitude, controller_->my_init_longitude},
-      {controller_->my_latitude, controller_->my_longitude}, records, onlyFirst,
-      [this](int index) -> std::optional<std::pair<double, double>> {
-        const auto* entry = mapCatalogue_ ? mapCatalogue_->entryForIndex(index) : nullptr;
-        if (!entry) return std::nullopt;
-        return std::pair<double, double>{entry->latitude, entry->longitude};
-      });
+  mapMarkers_ = pickers::panoramaMapMarkers({controller_->my_init_latitude, controller_->my_init_longitude},
+                                            {controller_->my_latitude, controller_->my_longitude}, records, onlyFirst,
+                                            [this](int index) -> std::optional<std::pair<double, double>> {
+                                              const auto* entry =
+                                                  mapCatalogue_ ? mapCatalogue_->entryForIndex(index) : nullptr;
+                                              if (!entry) return std::nullopt;
+                                              return std::pair<double, double>{entry->latitude, entry->longitude};
+                                            });
 }
 
 void PanoramaSession::mapTapped(double latitude, double longitude) {
@@ -195,12 +195,13 @@ void PanoramaSession::mapTapped(double latitude, double longitude) {
   }
   const float distance = terrain::findDistFrom2Points(controller_->my_latitude, controller_->my_longitude, lat, lon);
   places.view.yaw = yaw;
-  places.view.focusFOV =
-      pickers::mapFocusFov(distance, controller_->visibilityDistance, places.mode.defaultFocusFOV, places.mode.targetMode);
+  places.view.focusFOV = pickers::mapFocusFov(distance, controller_->visibilityDistance, places.mode.defaultFocusFOV,
+                                              places.mode.targetMode);
   places.findheadingTarget(yaw);
   std::vector<float> distances;
   for (int j = 0; j < places.headingArrayLength; ++j)
-    distances.push_back(places.neighbor_distanceArray[static_cast<size_t>(places.headingTargetIndex[static_cast<size_t>(j)])]);
+    distances.push_back(
+        places.neighbor_distanceArray[static_cast<size_t>(places.headingTargetIndex[static_cast<size_t>(j)])]);
   places.view.mapOpen = true;
   places.findTargetInArray(pickers::mapLabelOffset(distances, distance, places.mode.nbreTarget));
   rebuildMapMarkers(false);

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "pickers/PhotoLibrary.h"
 #include "platform/CivilTime.h"
 #include "platform/Image.h"
-#include "pickers/PhotoLibrary.h"
 
 namespace app {
 

@@ -150,8 +150,7 @@ void QuizWindow::drawMarkers(ImFont* labelFont) {
       x = at->x;
       y = at->y;
     } else {
-      inFront =
-          overlay->projectPoint(game_->target_ar_x[s], game_->target_ar_y[s], game_->target_ar_z[s], x, y, true);
+      inFront = overlay->projectPoint(game_->target_ar_x[s], game_->target_ar_y[s], game_->target_ar_z[s], x, y, true);
       if (!inFront)
         overlay->projectPoint(game_->target_ar_x[s], game_->target_ar_y[s], game_->target_ar_z[s], x, y, false);
     }

@@ -4,18 +4,33 @@ namespace app {
 
 view::Key toKey(SDL_Keycode key) {
   switch (key) {
-    case SDLK_LEFT: return view::Key::Left;
-    case SDLK_RIGHT: return view::Key::Right;
-    case SDLK_UP: return view::Key::Up;
-    case SDLK_DOWN: return view::Key::Down;
-    case SDLK_PLUS: case SDLK_KP_PLUS: case SDLK_EQUALS: return view::Key::ZoomIn;
-    case SDLK_MINUS: case SDLK_KP_MINUS: return view::Key::ZoomOut;
-    case SDLK_PAGEUP: return view::Key::AltitudeUp;
-    case SDLK_PAGEDOWN: return view::Key::AltitudeDown;
-    case SDLK_LEFTBRACKET: return view::Key::TimeBack;
-    case SDLK_RIGHTBRACKET: return view::Key::TimeForward;
-    case SDLK_w: return view::Key::Walk;
-    default: return view::Key::Other;
+    case SDLK_LEFT:
+      return view::Key::Left;
+    case SDLK_RIGHT:
+      return view::Key::Right;
+    case SDLK_UP:
+      return view::Key::Up;
+    case SDLK_DOWN:
+      return view::Key::Down;
+    case SDLK_PLUS:
+    case SDLK_KP_PLUS:
+    case SDLK_EQUALS:
+      return view::Key::ZoomIn;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+      return view::Key::ZoomOut;
+    case SDLK_PAGEUP:
+      return view::Key::AltitudeUp;
+    case SDLK_PAGEDOWN:
+      return view::Key::AltitudeDown;
+    case SDLK_LEFTBRACKET:
+      return view::Key::TimeBack;
+    case SDLK_RIGHTBRACKET:
+      return view::Key::TimeForward;
+    case SDLK_w:
+      return view::Key::Walk;
+    default:
+      return view::Key::Other;
   }
 }
 

@@ -43,8 +43,10 @@ void SettingsScreen::escape() {
     auto alert = std::move(alerts_.front());
     alerts_.pop_front();
     alertFrame_ = -1;
-    if (alert.onCancel) alert.onCancel();
-    else if (alert.onOK) alert.onOK();
+    if (alert.onCancel)
+      alert.onCancel();
+    else if (alert.onOK)
+      alert.onOK();
   } else if (controller_.datePanelShown) {
     controller_.datePanelShown = false;
   } else if (page_ != Page::None) {
@@ -78,8 +80,10 @@ void SettingsScreen::draw(int width, int height) {
   ImGui::SetNextWindowSize(ImVec2(static_cast<float>(width), static_cast<float>(height)));
   ImGui::SetNextWindowBgAlpha(1.0f);
   ImGui::Begin("###settings", nullptr, kScreenFlags);
-  if (page_ == Page::None) drawFirstPage(width);
-  else drawPage(width, height);
+  if (page_ == Page::None)
+    drawFirstPage(width);
+  else
+    drawPage(width, height);
   ImGui::End();
   if (controller_.datePanelShown) drawDatePanel(width, height);
   if (!alerts_.empty()) drawAlert(width, height);
@@ -129,15 +133,13 @@ void SettingsScreen::drawPage(int width, int height) {
     case Page::Graphic: {
       std::vector<std::string> km;
       for (int d = 0; d < settings::SettingViewController::kDistanceSegments; ++d) km.push_back(kLadderKilometres[d]);
-      if ((s = segmentedRow(row++, width, fill("%@ (km)", tr("distance")), km,
-                            c.distanceSegment())) >= 0)
+      if ((s = segmentedRow(row++, width, fill("%@ (km)", tr("distance")), km, c.distanceSegment())) >= 0)
         show(c.distanceChanged(s));
       if ((s = segmentedRow(row++, width, tr("distance") + ": " + tr("fast mode"), c.fastModeTitles(),
                             c.fast_mode_add - 1)) >= 0)
         show(c.fastModeDistanceChanged(s));
       if ((s = segmentedRow(row++, width, tr("quality"), {"1", "2"}, c.qualitySegment())) >= 0) c.qualityChanged(s);
-      if ((s = segmentedRow(row++, width, fill("%@ (deg)", tr("fov")),
-                            {"30", "45", "70", "90"}, c.fov - 1)) >= 0)
+      if ((s = segmentedRow(row++, width, fill("%@ (deg)", tr("fov")), {"30", "45", "70", "90"}, c.fov - 1)) >= 0)
         c.fovChanged(s);
       if ((s = segmentedRow(row++, width, tr("light"), offOn(), c.light)) >= 0) c.lightChanged(s);
       if ((s = segmentedRow(row++, width, tr("field blur"), offOn(), c.fieldBlur)) >= 0) c.fieldBlurChanged(s);
@@ -154,9 +156,9 @@ void SettingsScreen::drawPage(int width, int height) {
         c.startRenderChanged(s);
       {
         // The start kinds in the order of "START_TARGET" 1 … 11.
-        static const char* kinds[] = {"kind dynamic", "kind city",  "kind city all", "kind peak",
-                                      "kind user",    "kind pass",  "kind star",     "kind constellation",
-                                      "kind glacier", "kind lake",  "kind building"};
+        static const char* kinds[] = {"kind dynamic", "kind city", "kind city all", "kind peak",
+                                      "kind user",    "kind pass", "kind star",     "kind constellation",
+                                      "kind glacier", "kind lake", "kind building"};
         std::vector<std::string> titles;
         for (const char* k : kinds) titles.push_back(tr(k));
         if ((s = segmentedRow(row++, width, tr("start"), titles, c.start_target - 1)) >= 0) c.startTargetChanged(s);
@@ -165,8 +167,8 @@ void SettingsScreen::drawPage(int width, int height) {
         show(c.labelCountChanged(s));
       break;
     case Page::SeasonAndExtra:
-      if ((s = segmentedRow(row++, width, tr("winter"), {tr("season by date"), tr("winter"), tr("summer")}, c.winter)) >=
-          0)
+      if ((s = segmentedRow(row++, width, tr("winter"), {tr("season by date"), tr("winter"), tr("summer")},
+                            c.winter)) >= 0)
         c.winterChanged(s);
       if ((s = segmentedRow(row++, width, tr("day light"), offOn(), c.dayLight)) >= 0) show(c.dayLightChanged(s));
       if ((s = segmentedRow(row++, width, tr("slope"), offOn(), c.slope)) >= 0) show(c.slopeChanged(s));
@@ -185,7 +187,8 @@ void SettingsScreen::drawPage(int width, int height) {
       ImGui::TextUnformatted(tr("performances explain").c_str());
       ImGui::PopTextWrapPos();
       break;
-    case Page::None: break;
+    case Page::None:
+      break;
   }
 }
 
@@ -222,8 +225,9 @@ void SettingsScreen::drawAlert(int width, int height) {
   ImGui::TextUnformatted((alert.messageIsText ? alert.message : tr(alert.message)).c_str());
   ImGui::PopTextWrapPos();
   if (alertFrame_ < 0) alertFrame_ = ImGui::GetFrameCount();
-  const bool ok = ImGui::Button((tr("OK") + "###settingok").c_str(), ImVec2(120, 0)) ||
-                  (ImGui::GetFrameCount() > alertFrame_ && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false));
+  const bool ok =
+      ImGui::Button((tr("OK") + "###settingok").c_str(), ImVec2(120, 0)) ||
+      (ImGui::GetFrameCount() > alertFrame_ && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false));
   bool cancel = false;
   if (alert.onCancel) {
     ImGui::SameLine();

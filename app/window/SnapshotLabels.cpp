@@ -2,11 +2,11 @@
 
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "app/window/PanoramaSession.h"
 #include "engine/PanoramaContent.h"
@@ -22,8 +22,8 @@ namespace {
 
 constexpr double kDegrees = 180.0 / M_PI;
 
-const char* const kKindNames[] = {"city", "city-all", "peak",  "star",    "constellation", "user",
-                                  "pass", "glacier",  "lake",  "dynamic", "building"};
+const char* const kKindNames[] = {"city", "city-all", "peak", "star",    "constellation", "user",
+                                  "pass", "glacier",  "lake", "dynamic", "building"};
 
 // An ImGui context with the OpenGL3 backend on the current GL context, for one frame.
 class HeadlessImGui {
@@ -53,8 +53,10 @@ nlohmann::json labelsJson(const engine::EngineViewController& controller, const 
                           const view::LabelOverlay& overlay, const render::FrameState& s, int width, int height,
                           float scale) {
   nlohmann::json out;
-  out["camera"] = {{"yaw_deg", s.yaw * kDegrees},   {"pitch_deg", s.roll * kDegrees},
-                   {"fovx_deg", s.fovx * kDegrees}, {"fovy_deg", s.fovy * kDegrees},
+  out["camera"] = {{"yaw_deg", s.yaw * kDegrees},
+                   {"pitch_deg", s.roll * kDegrees},
+                   {"fovx_deg", s.fovx * kDegrees},
+                   {"fovy_deg", s.fovy * kDegrees},
                    {"width", static_cast<int>(std::lround(width * scale))},
                    {"height", static_cast<int>(std::lround(height * scale))}};
   nlohmann::json labels = nlohmann::json::array();
@@ -73,8 +75,10 @@ nlohmann::json labelsJson(const engine::EngineViewController& controller, const 
                             {"y", y * scale},
                             {"azimuth_deg", a * kDegrees},
                             {"elevation_deg", e * kDegrees}};
-    if (sky) label["distance_m"] = nullptr;
-    else label["distance_m"] = places.target_dist[i];
+    if (sky)
+      label["distance_m"] = nullptr;
+    else
+      label["distance_m"] = places.target_dist[i];
     labels.push_back(std::move(label));
   }
   out["labels"] = std::move(labels);

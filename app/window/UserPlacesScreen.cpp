@@ -77,9 +77,12 @@ void UserPlacesScreen::dismissAlert() {
 }
 
 void UserPlacesScreen::escape() {
-  if (!alerts_.empty()) dismissAlert();
-  else if (panelOpen_) panelOpen_ = false;
-  else finished_ = true;
+  if (!alerts_.empty())
+    dismissAlert();
+  else if (panelOpen_)
+    panelOpen_ = false;
+  else
+    finished_ = true;
 }
 
 void UserPlacesScreen::draw(int width, int height) {
@@ -99,8 +102,10 @@ void UserPlacesScreen::drawList(int width, int height) {
   if (ImGui::Button((tr("back") + "###placesback").c_str(), ImVec2(100, 36)) && free) finished_ = true;
   ImGui::SameLine();
   if (ImGui::Button((tr("add") + " (" + tr("was here") + ")###placesadd").c_str(), ImVec2(300, 36)) && free) {
-    if (auto refusal = store_->addButtonPressed()) alerts_.push_back(*refusal);
-    else openPanel(false);
+    if (auto refusal = store_->addButtonPressed())
+      alerts_.push_back(*refusal);
+    else
+      openPanel(false);
   }
   if (busy_) {
     ImGui::SameLine();
@@ -145,9 +150,12 @@ void UserPlacesScreen::drawPanel(int width, int height) {
   const bool back = ImGui::Button((tr("back") + "###placepanelback").c_str(), ImVec2(120, 0));
   ImGui::End();
   if (!alerts_.empty() || store_->requestInFlight) return;
-  if (validate || nameReturn || descriptionReturn) store_->editTargetValidateButtonPressed(name_, description_);
-  else if (remove) store_->editTargetRemoveButtonPressed();
-  else if (back) panelOpen_ = false;
+  if (validate || nameReturn || descriptionReturn)
+    store_->editTargetValidateButtonPressed(name_, description_);
+  else if (remove)
+    store_->editTargetRemoveButtonPressed();
+  else if (back)
+    panelOpen_ = false;
 }
 
 void UserPlacesScreen::drawAlert(int width, int height) {
@@ -162,8 +170,9 @@ void UserPlacesScreen::drawAlert(int width, int height) {
   ImGui::TextUnformatted(alert.message.c_str());
   ImGui::PopTextWrapPos();
   if (alertFrame_ < 0) alertFrame_ = ImGui::GetFrameCount();
-  const bool ok = ImGui::Button((tr("OK") + "###placeok").c_str(), ImVec2(120, 0)) ||
-                  (ImGui::GetFrameCount() > alertFrame_ && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false));
+  const bool ok =
+      ImGui::Button((tr("OK") + "###placeok").c_str(), ImVec2(120, 0)) ||
+      (ImGui::GetFrameCount() > alertFrame_ && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false));
   ImGui::End();
   if (ok) dismissAlert();
 }

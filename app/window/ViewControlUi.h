@@ -14,7 +14,7 @@ struct ViewControlUiInput {
   bool motionAvailable = false;
   std::string timeText;
   std::string actionText;
-  double actionAge = 1e9;  // seconds since the action text was shown
+  double actionAge = 1e9;   // seconds since the action text was shown
   bool searchMode = false;  // the search button shows it selected
 };
 

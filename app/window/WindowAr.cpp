@@ -163,9 +163,17 @@ bool WindowAr::handleZoomEvent(const SDL_Event& event, std::string& text) {
   float s = 0;
   if (event.type == SDL_KEYDOWN) {
     switch (event.key.keysym.sym) {
-      case SDLK_PLUS: case SDLK_KP_PLUS: case SDLK_EQUALS: s = kPinchStepIn; break;
-      case SDLK_MINUS: case SDLK_KP_MINUS: s = kPinchStepOut; break;
-      default: return false;
+      case SDLK_PLUS:
+      case SDLK_KP_PLUS:
+      case SDLK_EQUALS:
+        s = kPinchStepIn;
+        break;
+      case SDLK_MINUS:
+      case SDLK_KP_MINUS:
+        s = kPinchStepOut;
+        break;
+      default:
+        return false;
     }
   } else if (event.type == SDL_MOUSEWHEEL && event.wheel.y != 0) {
     s = event.wheel.y > 0 ? kPinchStepIn : kPinchStepOut;

@@ -1,12 +1,11 @@
 // The window's detail view without a window: the bar, the 360° menu's entries, the clipboard, the
 // map and route addresses and the alerts, on a generated terrain with one peak 5 km east.
-#include "app/window/DetailViewUi.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <regex>
 
+#include "app/window/DetailViewUi.h"
 #include "platform/Localization.h"
 #include "tests/places/PlacesFixture.h"
 
@@ -26,7 +25,8 @@ double cone(double gx, double gy) {
 class DetailViewUiTest : public ::testing::Test {
  protected:
   DetailViewUiTest() : panorama(kLatitude, kLongitude, cone), queries(*panorama.map), point(queries, kPixel, kPixel) {
-    summit = LoadedPanorama::gridLatLong(LoadedPanorama::gridX(kLongitude) + 5000 / kPixel, LoadedPanorama::gridY(kLatitude));
+    summit = LoadedPanorama::gridLatLong(LoadedPanorama::gridX(kLongitude) + 5000 / kPixel,
+                                         LoadedPanorama::gridY(kLatitude));
     panorama.writeCatalogue(places::kPeak, placestest::placeLine("East peak", summit.first, summit.second, 3));
     panorama.useKind(places::kPeak);
     auto& p = *panorama.selection;
@@ -80,7 +80,8 @@ TEST_F(DetailViewUiTest, TheBarOfAVisiblePlaceVisitsAndAHiddenOneDoesNot) {
   ASSERT_TRUE(ui->bottomBarShown());
   // The summit's ground height (the catalogue position falls a few metres off the cone's tip).
   EXPECT_TRUE(std::regex_match(ui->described().title,
-                               std::regex("G   East peak \\(14[89][0-9] m - (4\\.9|5\\.0) km \xE2\x86\x92" "90\\.0\xC2\xB0\\)")))
+                               std::regex("G   East peak \\(14[89][0-9] m - (4\\.9|5\\.0) km \xE2\x86\x92"
+                                          "90\\.0\xC2\xB0\\)")))
       << ui->described().title;
   EXPECT_NEAR(ui->described().detail_latitude, summit.first, 1e-5);
   EXPECT_TRUE(ui->bottomViewMoreInfoViewButtonPressed());

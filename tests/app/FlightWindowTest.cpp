@@ -109,13 +109,13 @@ double labelNumber(const std::string& label) {
 }
 
 TEST_F(FlightWindow, TheCockpitHeadUpLabelsShowTheStateAtTheirAnchors) {
-  auto r = run(
-      "wait 1\n"
-      "key v\n"  // behind → orbital → airshow → cockpit
-      "key v\n"
-      "key v\n"
-      "wait 0.6\n"
-      "state\n");
+  auto r =
+      run("wait 1\n"
+          "key v\n"  // behind → orbital → airshow → cockpit
+          "key v\n"
+          "key v\n"
+          "wait 0.6\n"
+          "state\n");
   ASSERT_EQ(r.status, 0) << r.out;
   ASSERT_EQ(r.jsonLines.size(), 1u) << r.out;
   const auto& state = r.jsonLines[0];
@@ -151,26 +151,26 @@ TEST_F(FlightWindow, TiltStepsThroughTheScriptsAttitudesAndTheHelpAlertPausesThe
   // A first launch steers by tilt whenever a motion sensor is there: the attitude held 0.3 s after
   // the start is neutral.
   const auto home = dir_->path() / "tilt-home";
-  auto r = run(
-      "attitude 1.5708 0 0\n"
-      "wait 1\n"
-      "state\n"
-      "attitude 1.5708 0.3 0\n"  // turned like a wheel, beyond the full travel
-      "wait 0.3\n"
-      "state\n"
-      "wait 0.1\n"  // a state is printed after the inputs of its moment
-      "key g\n"
-      "wait 0.2\n"
-      "state\n"
-      "wait 0.1\n"
-      "key h\n"
-      "wait 0.5\n"
-      "state\n"
-      "wait 0.1\n"
-      "key return\n"
-      "wait 0.5\n"
-      "state\n",
-      home);
+  auto r =
+      run("attitude 1.5708 0 0\n"
+          "wait 1\n"
+          "state\n"
+          "attitude 1.5708 0.3 0\n"  // turned like a wheel, beyond the full travel
+          "wait 0.3\n"
+          "state\n"
+          "wait 0.1\n"  // a state is printed after the inputs of its moment
+          "key g\n"
+          "wait 0.2\n"
+          "state\n"
+          "wait 0.1\n"
+          "key h\n"
+          "wait 0.5\n"
+          "state\n"
+          "wait 0.1\n"
+          "key return\n"
+          "wait 0.5\n"
+          "state\n",
+          home);
   ASSERT_EQ(r.status, 0) << r.out;
   ASSERT_EQ(r.jsonLines.size(), 5u) << r.out;
   const auto &neutral = r.jsonLines[0], &turned = r.jsonLines[1], &off = r.jsonLines[2], &help = r.jsonLines[3],

@@ -60,8 +60,8 @@ class FlyGame : public ::testing::Test {
 
   static testsupport::ProgramOutput run(const std::string& options) {
     const auto& d = dir_->path();
-    return testsupport::runShell(testsupport::programEnvironment(d, d / "resources") + "'" PANORAMA_PROGRAM
-                                 "' --fly --tiles 9 --date 2026-06-21T12:00 " + options);
+    return testsupport::runShell(testsupport::programEnvironment(d, d / "resources") +
+                                 "'" PANORAMA_PROGRAM "' --fly --tiles 9 --date 2026-06-21T12:00 " + options);
   }
   // The JSON object the run printed (over several lines).
   static nlohmann::json json(const testsupport::ProgramOutput& r) {

@@ -1,11 +1,11 @@
 // The `--graph profile` and `--graph year` commands of the program, run on a generated terrain: flat
 // ground at 500 m with a cone rising to 1500 m 5 km east of the observer, and one town.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/Image.h"

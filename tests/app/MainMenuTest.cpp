@@ -49,8 +49,8 @@ TEST(AccuracyIndicatorTest, BarAndTitleFollowTheAccuracy) {
     const char* title;
     bool stop;
   } cases[] = {
-      {999999, false, 0, "GPS", false},  {600, true, 0, "600m", false},     {500, true, 0, "500m", false},
-      {255, true, 0.5f, "255m", false},  {10.5, true, 0.99898f, "10m", false}, {10, false, 1, "GPS OK", true},
+      {999999, false, 0, "GPS", false}, {600, true, 0, "600m", false},        {500, true, 0, "500m", false},
+      {255, true, 0.5f, "255m", false}, {10.5, true, 0.99898f, "10m", false}, {10, false, 1, "GPS OK", true},
       {3, false, 1, "GPS OK", true},
   };
   for (const auto& c : cases) {
@@ -168,7 +168,8 @@ TEST_F(Menu, InPlaneGameModeAStartWaitsForTheGameAndOpensItAtTheStartPosition) {
 TEST_F(Menu, FirstAppearanceMessagesAndTheirFlags) {
   defaults.setBool("firstTimeLaunch", true);
   defaults.setBool("firstVersionLaunch", true);
-  EXPECT_EQ(menu.firstAppearanceMessages(12, 25, false), (std::vector<MenuAlert>{{"firstTime", "firstTime detail", ""}}));
+  EXPECT_EQ(menu.firstAppearanceMessages(12, 25, false),
+            (std::vector<MenuAlert>{{"firstTime", "firstTime detail", ""}}));
   EXPECT_FALSE(defaults.boolForKey("firstTimeLaunch"));
   EXPECT_FALSE(defaults.boolForKey("firstVersionLaunch"));
   // Stored at once: a later start (another defaults object on the same file) sees it cleared.

@@ -113,15 +113,13 @@ TEST_F(MenuPanorama, ReloadInThe360MenuOpensANewPanoramaAtThePoint) {
                      "--tiles 9 --lat 46.2 --lon 7.2 --date 2026-06-21T12:00");
   ASSERT_EQ(r.status, 0) << r.out;
   ASSERT_EQ(r.jsonLines.size(), 4u) << r.out;
-  const auto &before = r.jsonLines[0], &visited = r.jsonLines[1], &between = r.jsonLines[2],
-             &reloaded = r.jsonLines[3];
+  const auto &before = r.jsonLines[0], &visited = r.jsonLines[1], &between = r.jsonLines[2], &reloaded = r.jsonLines[3];
   EXPECT_NEAR(before["latitude"].get<double>(), kSlopeLatitude, 1e-4);
   ASSERT_TRUE(visited["animation"]["view360"].get<bool>()) << visited.dump();
   // The point's position, as its 360° view names it ("46.113° - 7.167° (2094 m)").
   double latitude = 0, longitude = 0;
-  ASSERT_EQ(std::sscanf(visited["animation"]["name360"].get<std::string>().c_str(), "%lf° - %lf°", &latitude,
-                        &longitude),
-            2)
+  ASSERT_EQ(
+      std::sscanf(visited["animation"]["name360"].get<std::string>().c_str(), "%lf° - %lf°", &latitude, &longitude), 2)
       << visited.dump();
   EXPECT_GT(std::hypot(latitude - kSlopeLatitude, longitude - kSlopeLongitude), 0.01);
   EXPECT_EQ(between["screen"], "menu") << between.dump();  // the old panorama ended; the menu launches the next
@@ -184,7 +182,8 @@ TEST_F(MenuPanorama, TheFlightGameStartsFromTheTrackChoiceAndEscapeLeadsBackToTh
   s << "key return\n"  // the welcome's OK
     << "click " << kColumn << " " << rowCentre(kPlaneModeRow) << "\nwait 0.2\nstate\n"
     << "key return\n"  // the plane game's first explanation
-    << "click " << kColumn << " " << rowCentre(kTrackRow) << "\nwait 0.2\nstate\n"
+    << "click " << kColumn << " " << rowCentre(kTrackRow)
+    << "\nwait 0.2\nstate\n"
     // Track 1 needs more than the 49 tiles let one see.
     << "click " << kColumn << " " << rowCentre(1) << "\nwait 0.2\nstate\n"
     << "key return\nwait 0.1\n"
@@ -250,8 +249,8 @@ TEST_F(MenuPanorama, TheOrbQuizAndFreeFlightStartFromTheGameChoiceAndEscapeLeads
     // Three seconds of flight carry the plane on.
     const auto& p0 = flying["position_m"];
     const auto& p1 = later["position_m"];
-    const double moved = std::hypot(p1[0].get<double>() - p0[0].get<double>(),
-                                    p1[2].get<double>() - p0[2].get<double>());
+    const double moved =
+        std::hypot(p1[0].get<double>() - p0[0].get<double>(), p1[2].get<double>() - p0[2].get<double>());
     EXPECT_GT(moved, 100) << flying.dump() << "\n" << later.dump();
     if (std::string(c.kind) == "quiz") {
       // The orb floats over one of the two places within reach, and the question names it.

@@ -151,8 +151,10 @@ TEST_F(MenuScript, ArOverTheCameraPictureOnlyAtTheLocatedPosition) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // The same place either way; the table mode does not need the true position.
-    auto r = run(c.name, c.menu + "key return\nwait 6\nkey space\nwait 1\nkey r\nwait 0.5\nstate\nwait 0.1\n"
-                                  "key t\nwait 0.5\nstate\n",
+    auto r = run(c.name,
+                 c.menu +
+                     "key return\nwait 6\nkey space\nwait 1\nkey r\nwait 0.5\nstate\nwait 0.1\n"
+                     "key t\nwait 0.5\nstate\n",
                  true, "--camera-image '" + picture.string() + "'");
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_EQ(r.states.size(), 2u) << r.out;

@@ -58,8 +58,8 @@ class MenuService : public testing::Test {
     requests.setReachabilityProbe([] { return std::optional<bool>(true); });
     requests.checkNetworkConnection();
     bool answered = false;
-    platform::NotificationCenter::defaultCenter().addObserver(
-        this, net::kNotificationUserAddSuccess, [&](const platform::Notification&) { answered = true; });
+    platform::NotificationCenter::defaultCenter().addObserver(this, net::kNotificationUserAddSuccess,
+                                                              [&](const platform::Notification&) { answered = true; });
     requests.addUserTarget("F00D0000-0000-4000-8000-000000000003", name, "a hut", "46.501000", "7.502000", "2100",
                            "148");
     for (int i = 0; i < 400 && !answered; ++i) platform::RunLoop::main().runFor(0.025);

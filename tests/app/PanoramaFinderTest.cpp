@@ -53,8 +53,8 @@ class PanoramaFinder : public ::testing::Test {
     const auto& d = dir_->path();
     const auto file = d / "script.txt";
     std::ofstream(file) << "key space\nwait 1.5\n" << script;
-    const auto r = testsupport::runShell(testsupport::programEnvironment(d, d / "resources") + "'" PANORAMA_PROGRAM
-                                         "' --script '" + file.string() +
+    const auto r = testsupport::runShell(testsupport::programEnvironment(d, d / "resources") +
+                                         "'" PANORAMA_PROGRAM "' --script '" + file.string() +
                                          "' --lat 46.5 --lon 7.5 --tiles 9 --date 2026-06-13T12:00");
     EXPECT_EQ(r.status, 0) << r.out;
     if (out) *out = r.out;
@@ -83,12 +83,12 @@ testsupport::TempDir* PanoramaFinder::dir_ = nullptr;
 
 TEST_F(PanoramaFinder, ASearchedPlaceIsTheOnlyLabelUntilSearchIsPressedAgain) {
   std::string out;
-  const auto states = run(
-      "key f\nwait 0.3\ntype EAST\nwait 0.3\nstate\nwait 0.1\n"  // the search screen over the neighbours
-      "key return\nwait 0.5\nstate\nwait 0.1\n"                  // the first result chosen
-      "key left\nwait 0.5\nstate\nwait 0.1\n"                    // turned away: the arrow shows the way
-      "key f\nwait 0.5\nstate\n",                                 // search mode left
-      &out);
+  const auto states =
+      run("key f\nwait 0.3\ntype EAST\nwait 0.3\nstate\nwait 0.1\n"  // the search screen over the neighbours
+          "key return\nwait 0.5\nstate\nwait 0.1\n"                  // the first result chosen
+          "key left\nwait 0.5\nstate\nwait 0.1\n"                    // turned away: the arrow shows the way
+          "key f\nwait 0.5\nstate\n",                                // search mode left
+          &out);
   ASSERT_EQ(states.size(), 4u) << out;
 
   const auto& screen = states[0]["finder"];
@@ -119,11 +119,11 @@ TEST_F(PanoramaFinder, ASearchedPlaceIsTheOnlyLabelUntilSearchIsPressedAgain) {
 TEST_F(PanoramaFinder, TheSwitchSearchesThePlaceFileBeyondTheNeighbours) {
   std::string out;
   // The switch: the 120-point button at the right end above the 600-point list centred in the window.
-  const auto states = run(
-      "key f\nwait 0.3\ntype FAR\nwait 0.3\nstate\nwait 0.1\n"
-      "click 880 40\nwait 0.3\nstate\nwait 0.1\n"
-      "key return\nwait 0.5\nstate\n",
-      &out);
+  const auto states =
+      run("key f\nwait 0.3\ntype FAR\nwait 0.3\nstate\nwait 0.1\n"
+          "click 880 40\nwait 0.3\nstate\nwait 0.1\n"
+          "key return\nwait 0.5\nstate\n",
+          &out);
   ASSERT_EQ(states.size(), 3u) << out;
   EXPECT_TRUE(states[0]["finder"]["use_neighbours"].get<bool>());
   EXPECT_EQ(states[0]["finder"]["results"], nlohmann::json::array());  // not in the loaded area
@@ -139,14 +139,15 @@ TEST_F(PanoramaFinder, TheSwitchSearchesThePlaceFileBeyondTheNeighbours) {
 
 TEST_F(PanoramaFinder, MovingTheObserverLeavesSearchMode) {
   std::string out;
-  const auto states = run(
-      "key f\nwait 0.3\ntype east\nwait 0.3\nkey return\nwait 0.5\nstate\nwait 0.1\n"
-      "doubleclick 640 360\nwait 2.5\nstate\n",  // the flight to the centre point and the move there
-      &out);
+  const auto states =
+      run("key f\nwait 0.3\ntype east\nwait 0.3\nkey return\nwait 0.5\nstate\nwait 0.1\n"
+          "doubleclick 640 360\nwait 2.5\nstate\n",  // the flight to the centre point and the move there
+          &out);
   ASSERT_EQ(states.size(), 2u) << out;
   EXPECT_TRUE(states[0]["search"]["mode"].get<bool>());
   const auto& moved = states[1];
-  EXPECT_GT(std::hypot(moved["latitude"].get<double>() - kLatitude, moved["longitude"].get<double>() - kLongitude), 1e-3)
+  EXPECT_GT(std::hypot(moved["latitude"].get<double>() - kLatitude, moved["longitude"].get<double>() - kLongitude),
+            1e-3)
       << moved.dump();
   EXPECT_FALSE(moved["search"]["mode"].get<bool>());
   EXPECT_NE(moved["action"], "Search mode");
@@ -172,7 +173,9 @@ TEST_F(PanoramaFinder, AClickOnTheMapTurnsTheViewAndClosingItBringsTheAltitudeBa
   const double meX = markers[1]["x"].get<double>(), meY = markers[1]["y"].get<double>();
 
   // A click east of the observer, on its row of the map.
-  const auto states = run("key c\nwait 0.3\n" + click(meX + kTapEast * kMapPointsPerDegree, meY) + "state\nwait 0.1\nkey escape\nwait 0.3\nstate\n", &out);
+  const auto states = run("key c\nwait 0.3\n" + click(meX + kTapEast * kMapPointsPerDegree, meY) +
+                              "state\nwait 0.1\nkey escape\nwait 0.3\nstate\n",
+                          &out);
   ASSERT_EQ(states.size(), 2u) << out;
   const auto& tapped = states[0];
   EXPECT_NEAR(yawDifference(tapped["yaw_deg"].get<double>(), 90), 0, 2);
@@ -199,9 +202,9 @@ TEST_F(PanoramaFinder, AClickOnAPlaceMarkerSearchesThatPlace) {
   const auto* peak = marker(tapped[1], "East peak");
   ASSERT_NE(peak, nullptr) << tapped[1].dump();
 
-  const auto states = run("key c\nwait 0.3\n" + tap + click((*peak)["x"].get<double>(), (*peak)["y"].get<double>()) +
-                              "wait 0.3\nstate\n",
-                          &out);
+  const auto states = run(
+      "key c\nwait 0.3\n" + tap + click((*peak)["x"].get<double>(), (*peak)["y"].get<double>()) + "wait 0.3\nstate\n",
+      &out);
   ASSERT_EQ(states.size(), 1u) << out;
   const auto& searched = states[0];
   EXPECT_EQ(searched["finder"]["screen"], "");

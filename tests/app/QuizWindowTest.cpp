@@ -7,18 +7,18 @@
 
 #include <cmath>
 #include <cstdio>
-#include <optional>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/Image.h"
-#include "tests/render/RenderFixture.h"
-#include "tests/support/ProgramRun.h"
 #include "terrain/Distance.h"
 #include "terrain/TileGrid.h"
+#include "tests/render/RenderFixture.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TileFixture.h"
 
 namespace {
@@ -88,9 +88,10 @@ TEST_F(QuizWindow, AClickOnTheMarkerOfThePlaceAskedAnswersIt) {
   // the markers does nothing, a click on marker 1 answers with 15 s left.
   const int x = first[0]["markers"][0]["x"].get<int>(), y = first[0]["markers"][0]["y"].get<int>();
   out.clear();
-  auto second = quizObjects(quizStates("key space\nwait 0.5\nkey g\nkey return\nwait 0.5\nclick 60 700\nstate\nwait 0.2\nclick " +
-                               std::to_string(x + 3) + " " + std::to_string(y - 3) + "\nstate\nwait 2.5\nstate\n",
-                           out));
+  auto second =
+      quizObjects(quizStates("key space\nwait 0.5\nkey g\nkey return\nwait 0.5\nclick 60 700\nstate\nwait 0.2\nclick " +
+                                 std::to_string(x + 3) + " " + std::to_string(y - 3) + "\nstate\nwait 2.5\nstate\n",
+                             out));
   ASSERT_EQ(second.size(), 3u) << out;
   EXPECT_TRUE(second[0]["open"].get<bool>()) << out;
   EXPECT_EQ(second[0]["score"], 0);
@@ -158,14 +159,22 @@ TEST_F(QuizWindow, OnTheArTableTheMarkersStandOnTheirPlacesOfTheMiniatureAndFoll
   // The places of the questions, nearest first (five candidates: the five nearest in order).
   const double peaks[5][2] = {
       {46.4739, 7.4898}, {46.4592, 7.4723}, {46.4380, 7.4841}, {46.4299, 7.4410}, {46.4070, 7.4507}};
-  auto gridX = [](double lon) { return (lon - terrain::kMinLongitude) / terrain::kMapWidth * terrain::kColumns * terrain::kTileWidth; };
-  auto gridY = [](double lat) { return (terrain::kMaxLatitude - lat) / terrain::kMapHeight * terrain::kRows * terrain::kTileHeight; };
+  auto gridX = [](double lon) {
+    return (lon - terrain::kMinLongitude) / terrain::kMapWidth * terrain::kColumns * terrain::kTileWidth;
+  };
+  auto gridY = [](double lat) {
+    return (terrain::kMaxLatitude - lat) / terrain::kMapHeight * terrain::kRows * terrain::kTileHeight;
+  };
   auto ground = [&](double lat, double lon) { return 0.3 * gridX(lon) + 0.1 * gridY(lat); };  // less 800 m
   for (const auto& s : states) {
     const auto& r = s["renderer"];
-    const TableView view{r["yaw_deg"].get<double>() * M_PI / 180, r["pitch_deg"].get<double>() * M_PI / 180,
-                         r["fovx_deg"].get<double>() * M_PI / 180, s["ar"]["zoom"].get<double>(),
-                         s["ar"]["view"][0].get<double>(), s["ar"]["view"][1].get<double>(), pictureWidth,
+    const TableView view{r["yaw_deg"].get<double>() * M_PI / 180,
+                         r["pitch_deg"].get<double>() * M_PI / 180,
+                         r["fovx_deg"].get<double>() * M_PI / 180,
+                         s["ar"]["zoom"].get<double>(),
+                         s["ar"]["view"][0].get<double>(),
+                         s["ar"]["view"][1].get<double>(),
+                         pictureWidth,
                          pictureHeight};
     int onScreen = 0;
     for (int q = 0; q < 5; ++q) {
@@ -174,8 +183,8 @@ TEST_F(QuizWindow, OnTheArTableTheMarkersStandOnTheirPlacesOfTheMiniatureAndFoll
       const double north = (gridY(46.5) - gridY(peaks[q][0])) * terrain::gridMetresPerPixelY();
       const auto expected = view.project(east, ground(peaks[q][0], peaks[q][1]) - ground(46.5, 7.5), north);
       const auto& marker = s["quiz"]["markers"][q];
-      const bool visible =
-          expected && expected->first > 0 && expected->first < view.width && expected->second > 0 && expected->second < view.height;
+      const bool visible = expected && expected->first > 0 && expected->first < view.width && expected->second > 0 &&
+                           expected->second < view.height;
       if (!visible) continue;
       ++onScreen;
       ASSERT_FALSE(marker.is_null()) << s["quiz"].dump();

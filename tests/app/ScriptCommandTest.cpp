@@ -310,8 +310,9 @@ TEST_F(ScriptCommand, TheMotionSensorTurnsThe360ViewsOrbit) {
   const double deg = 180 / M_PI;
   // Looking down by 0.37 rad, the camera stands above the point by as much (beta from the vertical).
   EXPECT_NEAR(down["orbit"]["beta_deg"].get<double>(), 1.2 * deg, 0.1);
-  const double alphaTurn = std::fmod(turned["orbit"]["alpha_deg"].get<double>() -
-                                         down["orbit"]["alpha_deg"].get<double>() + 540.0, 360.0) - 180.0;
+  const double alphaTurn =
+      std::fmod(turned["orbit"]["alpha_deg"].get<double>() - down["orbit"]["alpha_deg"].get<double>() + 540.0, 360.0) -
+      180.0;
   EXPECT_NEAR(alphaTurn, 0.3 * deg, 0.1);
   EXPECT_NEAR(yawChange(r.states[0]["yaw_deg"], r.states[1]["yaw_deg"]), -0.3 * deg, 0.1) << "the view turns left";
   EXPECT_NEAR(turned["orbit"]["beta_deg"].get<double>(), 1.2 * deg, 0.1);

@@ -1,8 +1,8 @@
-#include "astro/LightValues.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "astro/LightValues.h"
 
 namespace {
 
@@ -12,15 +12,10 @@ TEST(LightValues, FromTheSunElevation) {
     float vertical, luminosity, sunset, starAlpha;
   } rows[] = {
       {-3.6f, 0.48f, 0.2f, 1.0f, 1.2f},  // the sunset peak
-      {-10.0f, 0.4444f, 0.1f, 0.1f, 1.5556f},
-      {10.0f, 0.5556f, 0.85f, 0.1f, 0.4444f},
-      {0.0f, 0.5f, 0.4f, 0.612f, 1.0f},
-      {30.0f, 0.6667f, 0.85f, 0.1f, 0.0f},
-      {-20.0f, 0.3889f, 0.1f, 0.1f, 2.0f},
-      {18.0f, 0.6f, 0.85f, 0.1f, 0.0f},
-      {-18.0f, 0.4f, 0.1f, 0.1f, 2.0f},
-      {8.1f, 0.545f, 0.85f, 0.1f, 0.55f},  // luminosity reaches its cap
-      {-5.4f, 0.47f, 0.1f, 0.1f, 1.3f},    // and its floor
+      {-10.0f, 0.4444f, 0.1f, 0.1f, 1.5556f}, {10.0f, 0.5556f, 0.85f, 0.1f, 0.4444f}, {0.0f, 0.5f, 0.4f, 0.612f, 1.0f},
+      {30.0f, 0.6667f, 0.85f, 0.1f, 0.0f},    {-20.0f, 0.3889f, 0.1f, 0.1f, 2.0f},    {18.0f, 0.6f, 0.85f, 0.1f, 0.0f},
+      {-18.0f, 0.4f, 0.1f, 0.1f, 2.0f},       {8.1f, 0.545f, 0.85f, 0.1f, 0.55f},  // luminosity reaches its cap
+      {-5.4f, 0.47f, 0.1f, 0.1f, 1.3f},                                            // and its floor
   };
   for (const auto& r : rows) {
     auto v = astro::computeLightValues(r.elevation, 180, 12, 10000);
@@ -48,11 +43,11 @@ TEST(LightValues, SunPositionOnTheSkySphere) {
   struct Row {
     float elevation, azimuth, x, y, z;
   } rows[] = {
-      {0, 180, 0, 0, 1000},    // south: +z
-      {0, 90, 1000, 0, 0},     // east: +x
-      {0, 270, -1000, 0, 0},   // west
-      {0, 0, 0, 0, -1000},     // north: −z
-      {90, 123, 0, 1000, 0},   // zenith
+      {0, 180, 0, 0, 1000},   // south: +z
+      {0, 90, 1000, 0, 0},    // east: +x
+      {0, 270, -1000, 0, 0},  // west
+      {0, 0, 0, 0, -1000},    // north: −z
+      {90, 123, 0, 1000, 0},  // zenith
       {30, 180, 0, 500, 866.03f},
   };
   for (const auto& r : rows) {

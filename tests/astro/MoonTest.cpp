@@ -54,9 +54,7 @@ TEST(MoonAge, KnownNewAndFullMoons) {
       {2024, 1, 11, "new moon"},   // new moon 11 January 2024 (January counts in the previous year)
       {2024, 1, 25, "full moon"},  // full moon 25 January 2024
       {2024, 2, 24, "full moon"},  // full moon 24 February 2024
-      {2026, 3, 19, "new moon"},
-      {2026, 7, 29, "full moon"},
-      {2000, 1, 6, "new moon"},    // the reference new moon
+      {2026, 3, 19, "new moon"},  {2026, 7, 29, "full moon"}, {2000, 1, 6, "new moon"},  // the reference new moon
   };
   for (const auto& r : rows) {
     double age = Illumination::moonAge(r.y, r.m, r.d);
@@ -74,9 +72,9 @@ TEST(MoonPhase, NamesAndPictures) {
     const char* key;
     int picture;
   } rows[] = {
-      {0.0f, "new moon", 49},   {1.8f, "new moon", 55},         {1.9f, "waxing crescent", 55},
-      {7.38f, "first quarter", 74}, {14.7f, "full moon", 98},   {14.77f, "full moon", 0},
-      {22.1f, "last quarter", 24},  {27.7f, "new moon", 43},    {29.5f, "new moon", 49},
+      {0.0f, "new moon", 49},       {1.8f, "new moon", 55},   {1.9f, "waxing crescent", 55},
+      {7.38f, "first quarter", 74}, {14.7f, "full moon", 98}, {14.77f, "full moon", 0},
+      {22.1f, "last quarter", 24},  {27.7f, "new moon", 43},  {29.5f, "new moon", 49},
   };
   for (const auto& r : rows) {
     EXPECT_STREQ(astro::moonPhaseKey(r.age), r.key) << r.age;

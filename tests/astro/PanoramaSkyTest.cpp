@@ -1,10 +1,9 @@
-#include "astro/PanoramaSky.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "astro/MoonPhase.h"
+#include "astro/PanoramaSky.h"
 #include "tests/astro/AstroFixture.h"
 
 namespace {
@@ -36,7 +35,7 @@ TEST_F(PanoramaSkyTest, LoadingCallKeepsTheTimeAndSetsTheMoonAgeOnly) {
   EXPECT_EQ(sky_->hour, 20);
   EXPECT_EQ(sky_->minute, 15);
   EXPECT_FLOAT_EQ(sky_->lighting, (20 * 60 + 15) / 1440.0f);
-  EXPECT_EQ(sky_->sky.starSize, 0);  // the renderer is not touched and the sky not rebuilt
+  EXPECT_EQ(sky_->sky.starSize, 0);    // the renderer is not touched and the sky not rebuilt
   EXPECT_LT(sky_->sunElevation, -20);  // a December night
   EXPECT_FLOAT_EQ(sky_->star_alpha, 2.0f);
   const float age = static_cast<float>(astro::Illumination::moonAge(2026, 12, 13));

@@ -78,10 +78,9 @@ TEST(PlanetsPositions, JulianDayTable) {
     int d, m, y, h, mi;
     double jd;
   } rows[] = {
-      {1, 1, 2000, 12, 0, 2451545.0},
-      {4, 10, 1957, 19, 26, 2436116.30972},  // example 7.a: 1957 October 4.81
-      {15, 10, 1582, 0, 0, 2299160.5},       // first Gregorian day
-      {4, 10, 1582, 0, 0, 2299159.5},        // last Julian day
+      {1, 1, 2000, 12, 0, 2451545.0},  {4, 10, 1957, 19, 26, 2436116.30972},  // example 7.a: 1957 October 4.81
+      {15, 10, 1582, 0, 0, 2299160.5},                                        // first Gregorian day
+      {4, 10, 1582, 0, 0, 2299159.5},                                         // last Julian day
       {1, 1, 1900, 12, 0, 2415021.0},
   };
   for (const auto& r : rows) EXPECT_NEAR(PlanetsPositions::julianDay(r.d, r.m, r.y, r.h, r.mi, 0), r.jd, 1e-4);

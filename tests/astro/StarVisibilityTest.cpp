@@ -1,9 +1,8 @@
-#include "astro/StarVisibility.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "astro/StarVisibility.h"
 #include "terrain/TerrainQueries.h"
 #include "tests/astro/AstroFixture.h"
 
@@ -23,12 +22,11 @@ TEST(StarVisibilityArray, ReliefHidesLowLabelsBehindTheWall) {
   struct Row {
     float elevation, azimuth, visibility;
   } rows[] = {
-      {10, 90, 0.25f},   // east, under the wall's top (atan(2000/754 m) ≈ 69°)
-      {60, 80, 0.25f},
-      {75, 90, 0.8f},    // above it
-      {10, 270, 0.8f},   // west: open
-      {10, 0, 0.8f},     // north: open
-      {-5, 270, 0.25f},  // below the horizon: the ground
+      {10, 90, 0.25f},                   // east, under the wall's top (atan(2000/754 m) ≈ 69°)
+      {60, 80, 0.25f},  {75, 90, 0.8f},  // above it
+      {10, 270, 0.8f},                   // west: open
+      {10, 0, 0.8f},                     // north: open
+      {-5, 270, 0.25f},                  // below the horizon: the ground
   };
   std::vector<float> vert, horiz;
   for (const auto& r : rows) {

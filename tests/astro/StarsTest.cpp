@@ -34,10 +34,10 @@ TEST(EquatorialToHorizontal, Table) {
   struct Row {
     float mst, raH, raM, decD, decM, elevation, azimuth;
   } rows[] = {
-      {90, 6, 0, 0, 0, 90 - lat, 180},      // on the meridian, on the equator
-      {90, 6, 0, 46, 30, 90, -1},           // through the zenith (azimuth undefined)
-      {180, 6, 0, 0, 0, 0, 270},            // six hours after transit: setting in the west
-      {0, 6, 0, 0, 0, 0, 90},               // six hours before: rising in the east
+      {90, 6, 0, 0, 0, 90 - lat, 180},          // on the meridian, on the equator
+      {90, 6, 0, 46, 30, 90, -1},               // through the zenith (azimuth undefined)
+      {180, 6, 0, 0, 0, 0, 270},                // six hours after transit: setting in the west
+      {0, 6, 0, 0, 0, 0, 90},                   // six hours before: rising in the east
       {37.75f, 2, 31, 89, 15, lat + 0.75f, 0},  // near the pole, at upper culmination: due north
   };
   for (const auto& r : rows) {
@@ -69,7 +69,7 @@ TEST(StarCatalog, NumericWindows) {
       {"Vega\t18\t36\t38\t47\t0.03\t25", 18, 36, 38, 47, 0.03f, 25},
       {"Dim\t1\t2\t3\t4\t5.50\t1000", 1, 2, 3, 4, 5.5f, 1000},
       {"Cut\t123\t4567\t-89\t12\t12.345\t12345", 123, 456, -89, 12, 12.3f, 1234},  // windows of 3 and 4
-      {"Empty\t\t5\tx\t7\t\t", 0, 5, 0, 7, 0, 0},                                 // no number reads 0
+      {"Empty\t\t5\tx\t7\t\t", 0, 5, 0, 7, 0, 0},                                  // no number reads 0
       {"Short", 0, 0, 0, 0, 0, 0},
   };
   for (const auto& r : rows) {
@@ -103,9 +103,7 @@ TEST(StarPointSize, BrightStarsGetTheCap) {
 
 class SkyFiles : public ::testing::Test {
  protected:
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_.path() / name) << text;
-  }
+  void write(const std::string& name, const std::string& text) { std::ofstream(dir_.path() / name) << text; }
   astro::StarField::Files files() const {
     return {(dir_.path() / "starCoord.txt").string(), (dir_.path() / "linkedStarMesh.txt").string(),
             (dir_.path() / "constellationImage.txt").string()};
@@ -120,8 +118,10 @@ class SkyFiles : public ::testing::Test {
     p.openingAltitude = 1200;
     return p;
   }
-  void writeAll(const std::string& links = "6\t45\t-16\t43\t2\n6\t45\t-16\t43\t0\n18\t36\t38\t47\t4\n5\t55\t7\t24\t0\n") {
-    write("starCoord.txt", "Sirius\t6\t45\t-16\t43\t-1.4\t8.6\nVega\t18\t36\t38\t47\t0.03\t25\nMizar\t13\t23\t54\t55\t2.2\t78\n");
+  void writeAll(
+      const std::string& links = "6\t45\t-16\t43\t2\n6\t45\t-16\t43\t0\n18\t36\t38\t47\t4\n5\t55\t7\t24\t0\n") {
+    write("starCoord.txt",
+          "Sirius\t6\t45\t-16\t43\t-1.4\t8.6\nVega\t18\t36\t38\t47\t0.03\t25\nMizar\t13\t23\t54\t55\t2.2\t78\n");
     write("linkedStarMesh.txt", links);
     write("constellationImage.txt", "6\t45\t-16\t43\t0.1\t0.2\n18\t36\t38\t47\t0.3\t0.4\n5\t55\t7\t24\t0.5\t0.6\n");
   }

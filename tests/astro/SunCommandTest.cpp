@@ -1,10 +1,10 @@
 // The `--sun` and `--planets` commands of the program, run on a generated terrain: a valley floor
 // north of a high east–west ridge and the ridge's crest.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "tests/support/TileFixture.h"

@@ -156,14 +156,12 @@ astro::DayLightFigures dayAt(const Relief& relief, int month, int day) {
 TEST(SunIlluminationAllDay, ReliefDecidesSunUpAndDown) {
   Relief flat{"flat", [](unsigned, unsigned) { return 1000.0; }};
   Relief eastWall{"wall 2000 m high 20 px east", [](unsigned x, unsigned) { return x == 120 ? 3000.0 : 1000.0; }};
-  Relief pit{"pit", [](unsigned x, unsigned y) {
-               return (x > 95 && x < 105 && y > 95 && y < 105) ? 500.0 : 4500.0;
-             }};
+  Relief pit{"pit", [](unsigned x, unsigned y) { return (x > 95 && x < 105 && y > 95 && y < 105) ? 500.0 : 4500.0; }};
   // Equinox, standard time: the open horizon gives about twelve hours.
   auto open = dayAt(flat, 3, 20);
   EXPECT_GE(open.sunnySamples, 70);
   EXPECT_LE(open.sunnySamples, 76);
-  EXPECT_EQ(open.upSample / 6, 6);    // 6:xx
+  EXPECT_EQ(open.upSample / 6, 6);     // 6:xx
   EXPECT_EQ(open.downSample / 6, 18);  // 18:xx
 
   // The wall hides the sun until it stands high enough in the south-east, hours after sunrise;
@@ -228,7 +226,8 @@ TEST(ReliefSunTest, AnswersAsTheFullMarch) {
             dx = east / std::fabs(north), dy = north > 0 ? -1.0f : 1.0f, rise = 37.7f * std::sin(el) / std::fabs(north);
           }
           const float expected = full.computeSunVisibility(dx, dy, rise, rise, lat, lon);
-          ASSERT_EQ(fast(dx, dy, rise, rise, lat, lon), expected) << px << "," << py << " az " << a << " el " << elevation;
+          ASSERT_EQ(fast(dx, dy, rise, rise, lat, lon), expected)
+              << px << "," << py << " az " << a << " el " << elevation;
           ++compared;
           lit += expected == 1.0f;
         }

@@ -92,8 +92,8 @@ class Pipeline : public ::testing::Test {
 };
 
 Progress expectedProgress(int quarters) {
-  Progress p = {{"Build elevations", 0.1f}, {"Build colors", 0.2f},       {"Build colors", 0.3f},
-                {"Build colors", 0.4f},     {"Build normals", 0.5f},      {"Generate 3D points", 0.6f}};
+  Progress p = {{"Build elevations", 0.1f}, {"Build colors", 0.2f},  {"Build colors", 0.3f},
+                {"Build colors", 0.4f},     {"Build normals", 0.5f}, {"Generate 3D points", 0.6f}};
   const float steps[] = {0.7f, 0.8f, 0.9f, 1.0f};
   for (int i = 0; i < quarters; ++i) p.emplace_back("Generate 3D points", steps[i]);
   p.emplace_back("Ready", 1.0f);
@@ -281,8 +281,8 @@ TEST(DescentSteps, GrowFrom100To1000Metres) {
   // 100 m steps near the ground: a little over 100 m needs two.
   EXPECT_EQ(EngineViewController::descentStepCount(150), 2);
   int steps = EngineViewController::descentStepCount(29204.8f);
-  EXPECT_GT(steps, 29);    // fewer than 1000 m a step
-  EXPECT_LT(steps, 292);   // more than 100 m a step
+  EXPECT_GT(steps, 29);   // fewer than 1000 m a step
+  EXPECT_LT(steps, 292);  // more than 100 m a step
 }
 
 TEST_F(Pipeline, SteadyMemoryPressureFromTheSystemGivesTheSecondWarning) {

@@ -27,9 +27,9 @@ class TimeOfDay : public ::testing::Test {
                                                "Deneb\t20\t41\t45\t17\t1.25\t25\n"
                                                "Altair\t19\t50\t8\t52\t0.77\t25\n";
     std::ofstream(folder / "cityCoord.txt") << "Thun\t46.7580000\t7.6280000\t3\t412\n";
-    for (const char* name : {"peakCoord.txt", "cityCoord_all.txt", "userCoord.txt", "passCoord.txt",
-                             "glacierCoord.txt", "seeCoord.txt", "buildingCoord.txt", "constellationCoord.txt",
-                             "linkedStarMesh.txt", "constellationImage.txt"})
+    for (const char* name :
+         {"peakCoord.txt", "cityCoord_all.txt", "userCoord.txt", "passCoord.txt", "glacierCoord.txt", "seeCoord.txt",
+          "buildingCoord.txt", "constellationCoord.txt", "linkedStarMesh.txt", "constellationImage.txt"})
       std::ofstream(folder / name).flush();
     // 22:00 civil time on a December night.
     testsupport::installTestManager(dir.path(), 9, platform::instantFromUtc({2026, 12, 13, 21, 0, 0}));
@@ -83,8 +83,8 @@ TEST_F(TimeOfDay, ChangingTheTimeMovesStarsMoonAndSunAndReachesTheRenderer) {
   EXPECT_EQ(at2.hour, 2);
   EXPECT_EQ(controller->hour, 12);
   EXPECT_EQ(controller->minute, 0);
-  // The loaded sky is the 22:00 sky (to the single-precision sidereal time); four hours later every star has turned about 60° with the
-  // sky (15° an hour about the pole; less for the stars near it).
+  // The loaded sky is the 22:00 sky (to the single-precision sidereal time); four hours later every star has turned
+  // about 60° with the sky (15° an hour about the pole; less for the stars near it).
   for (int i = 0; i < 3; ++i) {
     EXPECT_LT(angleBetween(star(created.stars, i), star(at22.stars, i)), 0.1f) << i;
     EXPECT_GT(angleBetween(star(at22.stars, i), star(at2.stars, i)), 25.0f) << i;

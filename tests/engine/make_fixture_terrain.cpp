@@ -18,9 +18,9 @@ int main(int argc, char** argv) {
   std::filesystem::path folder = argv[1];
   std::ofstream(folder / "cityCoord.txt") << "Thun\t46.7580000\t7.6280000\t3\t412\n";
   std::ofstream(folder / "peakCoord.txt") << "Niesen\t46.6460000\t7.6520000\t5\t412\n";
-  for (const char* name : {"cityCoord_all.txt", "userCoord.txt", "passCoord.txt", "glacierCoord.txt", "seeCoord.txt",
-                           "buildingCoord.txt", "starCoord.txt", "constellationCoord.txt", "linkedStarMesh.txt",
-                           "constellationImage.txt"})
+  for (const char* name :
+       {"cityCoord_all.txt", "userCoord.txt", "passCoord.txt", "glacierCoord.txt", "seeCoord.txt", "buildingCoord.txt",
+        "starCoord.txt", "constellationCoord.txt", "linkedStarMesh.txt", "constellationImage.txt"})
     std::ofstream(folder / name).flush();
   return 0;
 }

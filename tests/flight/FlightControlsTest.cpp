@@ -180,7 +180,7 @@ TEST(FlightControls, ButtonsYAndBackSwitchTiltAndOpenTheHelp) {
     bool pressed, paused;
     bool switchTilt, help;
   } presses[] = {
-      {kY, true, false, true, false},    {kY, false, false, false, false}, {kY, true, true, true, false},
+      {kY, true, false, true, false},    {kY, false, false, false, false},    {kY, true, true, true, false},
       {kBack, true, false, false, true}, {kBack, false, false, false, false}, {kBack, true, true, false, true},
       {kA, true, false, false, false},   {kX, true, false, false, false},
   };

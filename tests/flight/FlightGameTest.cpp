@@ -282,9 +282,9 @@ TEST_F(FlightGameTest, TheCockpitLabelsShowSpeedHeightAndHeadingAtTheirAnchors) 
   auto game = makeGame(flight::kGameTrack);
   game->startGame();
   plane_.setCockpitTextureBound(1280.0f / 4096 * 50);
-  plane_.planeSpeed = 100;                  // m/s
-  plane_.planeHeadingYaw = kPi / 2;         // east
-  plane_.cockpitMatrix = glm::mat4(1.0f);   // anchors straight to clip space
+  plane_.planeSpeed = 100;                 // m/s
+  plane_.planeHeadingYaw = kPi / 2;        // east
+  plane_.cockpitMatrix = glm::mat4(1.0f);  // anchors straight to clip space
   plane_.cockpitCenterLeft = {-0.5f, 0.5f, 0};
   plane_.cockpitCenterRight = {0.5f, 0.5f, 0};
   plane_.cockpitCenter = {0, 0, 0};
@@ -321,8 +321,10 @@ TEST_F(FlightGameTest, TheHelpAlertPausesTheGameAndItsOkResumesUnlessThePauseBut
     game->startGame();
     game->playPlane();
     if (c.pausedByButton) game->pausePlayButtonPressed();
-    if (c.gamepad) game->gamepadHelpButtonPressed();
-    else game->planeHelpButtonPressed();
+    if (c.gamepad)
+      game->gamepadHelpButtonPressed();
+    else
+      game->planeHelpButtonPressed();
     EXPECT_EQ(plane_.planeState, flight::kPaused) << c.name;
     EXPECT_TRUE(game->helpAlertVisible) << c.name;
     // The texts are looked up (shown as their keys without catalogues).

@@ -303,7 +303,9 @@ TEST_F(QuizGameTest, MarkersFollowAZoomOfTheMiniatureAndKeepWhatTheyShow) {
   game.neighbours = game_.neighbours;
   game.random32 = [] { return 0u; };
   game.showAlert = game_.showAlert;
-  game.placeDetail = [](int index) { return flight::QuizPlaceDetail{"Detail " + std::to_string(index), 0, 0, 0, index}; };
+  game.placeDetail = [](int index) {
+    return flight::QuizPlaceDetail{"Detail " + std::to_string(index), 0, 0, 0, index};
+  };
   game.worldPoint = [](const flight::QuizPlaceDetail& d) {
     return glm::vec3(1000.0f * static_cast<float>(d.index - 99), 0.0f, -2000.0f);
   };

@@ -1,10 +1,9 @@
-#include "info/DetailView.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "info/DetailGraphs.h"
+#include "info/DetailView.h"
 #include "tests/places/PlacesFixture.h"
 
 namespace {
@@ -35,13 +34,17 @@ std::string translate(const std::string& key) {
 class DetailViewTerrain : public ::testing::Test {
  protected:
   DetailViewTerrain()
-      : panorama(kLatitude, kLongitude, terrainHeight), queries(*panorama.map), point(queries, kPixel, kPixel),
+      : panorama(kLatitude, kLongitude, terrainHeight),
+        queries(*panorama.map),
+        point(queries, kPixel, kPixel),
         detail(point, *panorama.map) {
     detail.setTranslate(translate);
   }
   // Vertical angle (from straight down) from the eye to a height `up` metres above sea level at
   // `distance` metres.
-  float angleTo(float up, float distance) const { return kPi / 2 + std::atan((up - panorama.map->myAltitude()) / distance); }
+  float angleTo(float up, float distance) const {
+    return kPi / 2 + std::atan((up - panorama.map->myAltitude()) / distance);
+  }
   std::pair<float, float> positionAt(float east, float north) const {
     return placestest::LoadedPanorama::gridLatLong(placestest::LoadedPanorama::gridX(kLongitude) + east / kPixel,
                                                    placestest::LoadedPanorama::gridY(kLatitude) - north / kPixel);
@@ -63,14 +66,20 @@ TEST_F(DetailViewTerrain, PlaceLabelsMeasureTheTerrainTheLoweredRayMeetsFirst) {
     bool canVisit;
   } cases[] = {
       // Aimed 20 m over the lone summit: the ray misses, is lowered and meets the summit's face.
-      {"over the summit", kPi / 2, angleTo(1520, 5000), 1, 4700, 5000, "G   East peak (1500 m - %s km \xE2\x86\x92" "90.0\xC2\xB0)",
+      {"over the summit", kPi / 2, angleTo(1520, 5000), 1, 4700, 5000,
+       "G   East peak (1500 m - %s km \xE2\x86\x92"
+       "90.0\xC2\xB0)",
        true},
       // Behind the wall: the ray meets the wall's face 1.9 km away, not the peak 5 km away.
       {"behind a ridge", 0, angleTo(1500, 5000), 0.8f, 1900 - 2 * kPixel, 1900 + 2 * kPixel,
-       "G   North peak (1500 m - %s km \xE2\x86\x92" "0.0\xC2\xB0)", true},
+       "G   North peak (1500 m - %s km \xE2\x86\x92"
+       "0.0\xC2\xB0)",
+       true},
       // Hidden: no visit icon, the label's own distance, the localised word in brackets.
       {"hidden", 0, angleTo(1500, 5000), 0.3f, 1900 - 2 * kPixel, 1900 + 2 * kPixel,
-       "[cach\xC3\xA9] North peak (1500 m - 5.0 km \xE2\x86\x92" "0.0\xC2\xB0)", false},
+       "[cach\xC3\xA9] North peak (1500 m - 5.0 km \xE2\x86\x92"
+       "0.0\xC2\xB0)",
+       false},
   };
   for (const auto& c : cases) {
     info::LabelFacts label;
@@ -124,12 +133,18 @@ TEST_F(DetailViewTerrain, UserPlacesSkyLabelsAndTheOwnPosition) {
   star.azimuth = kPi / 2;
   star.vertAngle = kPi / 2 + kPi / 6;
   auto d = detail.displayLabel(2, star);
-  EXPECT_EQ(d.title, "Sirius (\xE2\x86\x91" "30.0\xC2\xB0 \xE2\x86\x92" "90.0\xC2\xB0 - 8.6 al)");
+  EXPECT_EQ(d.title,
+            "Sirius (\xE2\x86\x91"
+            "30.0\xC2\xB0 \xE2\x86\x92"
+            "90.0\xC2\xB0 - 8.6 al)");
   EXPECT_TRUE(d.starMode);
   EXPECT_FALSE(d.canVisit);
   star.kind = Kind::kConstellation;
   star.name = "Orion";
-  EXPECT_EQ(detail.displayLabel(2, star).title, "Orion (\xE2\x86\x91" "30.0\xC2\xB0 \xE2\x86\x92" "90.0\xC2\xB0)");
+  EXPECT_EQ(detail.displayLabel(2, star).title,
+            "Orion (\xE2\x86\x91"
+            "30.0\xC2\xB0 \xE2\x86\x92"
+            "90.0\xC2\xB0)");
 
   d = detail.displayOwnPosition(kLatitude, kLongitude);
   EXPECT_EQ(d.title, "G   ma position: 46.500\xC2\xB0-7.500\xC2\xB0 (500 m)");
@@ -150,7 +165,9 @@ TEST_F(DetailViewTerrain, ScreenCentreGetsTheVisitIconOnlyWhenTheRayMeetsTerrain
   // Without a focus text: the hit's position, altitude, distance and azimuth.
   d = detail.displayCentre(kPi, angleTo(panorama.map->myAltitude() - 5, 1000), "");
   char expected[160];
-  std::snprintf(expected, sizeof expected, "G   %.3f\xC2\xB0-7.500\xC2\xB0 (500 m - %.1f km \xE2\x86\x92" "180.0\xC2\xB0)",
+  std::snprintf(expected, sizeof expected,
+                "G   %.3f\xC2\xB0-7.500\xC2\xB0 (500 m - %.1f km \xE2\x86\x92"
+                "180.0\xC2\xB0)",
                 d.detail_latitude, d.distanceToTarget / 1000);
   EXPECT_EQ(d.title, expected);
   EXPECT_TRUE(d.title.find("46.491") != std::string::npos) << d.title;  // 1 km south of 46.5°
@@ -166,13 +183,20 @@ TEST(BottomBar, VisitOnlyWithTheIconAndNotHidden) {
     const char* hidden;
     bool visit;
   } cases[] = {
-      {"G   Piz Nair (3057 m - 4.2 km \xE2\x86\x92" "12.0\xC2\xB0)", "hidden", true},
-      {"[hidden] Piz Nair (3057 m - 4.2 km \xE2\x86\x92" "12.0\xC2\xB0)", "hidden", false},
+      {"G   Piz Nair (3057 m - 4.2 km \xE2\x86\x92"
+       "12.0\xC2\xB0)",
+       "hidden", true},
+      {"[hidden] Piz Nair (3057 m - 4.2 km \xE2\x86\x92"
+       "12.0\xC2\xB0)",
+       "hidden", false},
       {"G   [verdeckt] Hut: x", "verdeckt", false},
-      {"Sirius (\xE2\x86\x91" "30.0\xC2\xB0)", "hidden", false},
+      {"Sirius (\xE2\x86\x91"
+       "30.0\xC2\xB0)",
+       "hidden", false},
       {"G", "hidden", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(info::bottomViewMoreInfoViewButtonPressed(c.title, c.hidden), c.visit) << c.title;
+  for (const auto& c : cases)
+    EXPECT_EQ(info::bottomViewMoreInfoViewButtonPressed(c.title, c.hidden), c.visit) << c.title;
 }
 
 TEST_F(DetailViewTerrain, ProfileTowardThePeakClimbsToItsSummit) {

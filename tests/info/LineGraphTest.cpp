@@ -1,9 +1,8 @@
-#include "info/LineGraph.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "info/LineGraph.h"
 #include "tests/support/TileFixture.h"
 
 namespace {
@@ -48,8 +47,8 @@ TEST(LineGraph, CurveRunsThroughTheValuesWithTheMaximumAtTheTop) {
   ASSERT_EQ(image.height, 300);
   ASSERT_EQ(image.bytesPerPixel, 4);
   // The segments (60, 240) → (170, 10) → (280, 125): their ends and middles are white.
-  for (auto [x, y] : std::initializer_list<std::pair<float, float>>{
-           {60, 240}, {115, 125}, {170, 10}, {225, 67.5f}, {280, 125}})
+  for (auto [x, y] :
+       std::initializer_list<std::pair<float, float>>{{60, 240}, {115, 125}, {170, 10}, {225, 67.5f}, {280, 125}})
     EXPECT_TRUE(whiteNear(image, x, y)) << x << "," << y;
   // The top band holds the curve only at the maximum.
   for (int x = 70; x < 390; ++x) {

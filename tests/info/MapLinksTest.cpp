@@ -1,12 +1,13 @@
-#include "info/MapLinks.h"
-
 #include <gtest/gtest.h>
+
+#include "info/MapLinks.h"
 
 namespace {
 
 TEST(MapLinks, TemplatesGiveTheMapAndRouteAddresses) {
   const info::MapService osm;
-  EXPECT_EQ(info::mapAddress(osm, 46.381647, 9.907738), "https://www.openstreetmap.org/search?query=46.381647,9.907738");
+  EXPECT_EQ(info::mapAddress(osm, 46.381647, 9.907738),
+            "https://www.openstreetmap.org/search?query=46.381647,9.907738");
   EXPECT_EQ(info::routeAddress(osm, 46.488079, 9.956364, 46.381647, 9.907738),
             "https://www.openstreetmap.org/directions?route=46.488079,9.956364;46.381647,9.907738");
 
@@ -26,8 +27,8 @@ TEST(MapLinks, TemplatesWithOtherDirectivesOrCountsAreRefused) {
     const char* format;
     bool valid;
   } cases[] = {
-      {"%@?q=%f,%f", true},   {"%@?q=%f,%f&z=100%%", true}, {"%@?q=%s,%f", false}, {"%@?q=%f", false},
-      {"%@?q=%f,%f,%f", false}, {"%@?q=%n%f,%f", false},   {"%@?q=%f,%f%", false},
+      {"%@?q=%f,%f", true},     {"%@?q=%f,%f&z=100%%", true}, {"%@?q=%s,%f", false},  {"%@?q=%f", false},
+      {"%@?q=%f,%f,%f", false}, {"%@?q=%n%f,%f", false},      {"%@?q=%f,%f%", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(info::expandQuery(c.format, "https://x/", {1, 2}).has_value(), c.valid) << c.format;
@@ -37,13 +38,15 @@ TEST(MapLinks, NoNetworkShowsTheAlertAndOpensNothing) {
   const auto keys = [](const std::string& key) { return key; };
   int opened = 0;
   const auto open = [&](const std::string&, std::string&) { return ++opened, true; };
-  auto outcome = info::openMapLink(std::string("https://x/"), [] { return false; }, open, keys);
+  auto outcome = info::openMapLink(
+      std::string("https://x/"), [] { return false; }, open, keys);
   EXPECT_FALSE(outcome.opened);
   EXPECT_EQ(outcome.alertTitle, "information");
   EXPECT_EQ(outcome.alertMessage, "no internet connection");
   EXPECT_EQ(opened, 0);
 
-  outcome = info::openMapLink(std::string("https://x/"), [] { return true; }, open, keys);
+  outcome = info::openMapLink(
+      std::string("https://x/"), [] { return true; }, open, keys);
   EXPECT_TRUE(outcome.opened);
   EXPECT_TRUE(outcome.alertTitle.empty());
   EXPECT_EQ(opened, 1);

@@ -1,9 +1,8 @@
-#include "info/PointInformation.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "info/PointInformation.h"
 #include "tests/places/PlacesFixture.h"
 
 namespace {
@@ -14,10 +13,10 @@ constexpr float kPixel = 37.7323f;
 TEST(RaySetup, UnitStepOnTheMajorAxisAndRiseOfTheElevation) {
   struct Case {
     const char* what;
-    float yaw, elevation;           // radians
-    float stepX, stepY;             // expected steps
-    bool xUnit;                     // which axis carries the unit step
-    float rise;                     // expected metres per unit step
+    float yaw, elevation;  // radians
+    float stepX, stepY;    // expected steps
+    bool xUnit;            // which axis carries the unit step
+    float rise;            // expected metres per unit step
   } cases[] = {
       {"north, 0.1 down", 0, -0.1f, 0, -1, false, -kPixel * std::tan(0.1f)},
       {"east, 0.2 up", kPi / 2, 0.2f, 1, 0, true, kPixel * std::tan(0.2f)},
@@ -46,12 +45,12 @@ TEST(WalkingTime, HoursAndRoundedMinutesWithTwoDigits) {
     float distance, speed;
     const char* text;
   } cases[] = {
-      {5000, 4, "1:15"},          // 1.25 h
-      {400, 4, "0:06"},           // 0.1 h
-      {640, 4, "0:10"},           // 9.6 minutes
-      {626.6667f, 4, "0:09"},     // 9.4 minutes
-      {7990, 4, "2:00"},          // 1 h 59.85 min: the next hour, not 1:60
-      {1000, 0, ""},              // no speed: no finite time
+      {5000, 4, "1:15"},       // 1.25 h
+      {400, 4, "0:06"},        // 0.1 h
+      {640, 4, "0:10"},        // 9.6 minutes
+      {626.6667f, 4, "0:09"},  // 9.4 minutes
+      {7990, 4, "2:00"},       // 1 h 59.85 min: the next hour, not 1:60
+      {1000, 0, ""},           // no speed: no finite time
   };
   for (const auto& c : cases) EXPECT_EQ(info::walkingTimeText(c.distance, c.speed), c.text) << c.distance;
 }
@@ -69,10 +68,11 @@ class RampTerrain : public ::testing::Test {
  protected:
   static constexpr float kLatitude = 46.5f, kLongitude = 7.5f;
   RampTerrain()
-      : panorama(kLatitude, kLongitude, [](double, double gy) {
-          const double north = (placestest::LoadedPanorama::gridY(kLatitude) - gy) * kPixel;
-          return north < 3000 ? 500.0 : 500.0 + 0.2 * (north - 3000);
-        }),
+      : panorama(kLatitude, kLongitude,
+                 [](double, double gy) {
+                   const double north = (placestest::LoadedPanorama::gridY(kLatitude) - gy) * kPixel;
+                   return north < 3000 ? 500.0 : 500.0 + 0.2 * (north - 3000);
+                 }),
         queries(*panorama.map),
         point(queries, kPixel, kPixel) {}
 
@@ -179,7 +179,7 @@ TEST_F(RampTerrain, MyPositionDescribesTheGroundUnderTheObserver) {
   EXPECT_EQ(rows[0].key, "computed altitude");
   EXPECT_LT(point.distanceToTarget, 2 * kPixel);  // the ground at the observer's feet
   EXPECT_GE(point.distanceToTarget, 0);
-  EXPECT_EQ(rows[1].value, "0.0 %");              // flat there
+  EXPECT_EQ(rows[1].value, "0.0 %");  // flat there
   EXPECT_EQ(point.ray().pixelStepX, before.pixelStepX);
   EXPECT_EQ(point.ray().pixelStepY, before.pixelStepY);
   EXPECT_EQ(point.ray().incY, before.incY);

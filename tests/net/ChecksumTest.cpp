@@ -1,6 +1,6 @@
-#include "net/Checksum.h"
-
 #include <gtest/gtest.h>
+
+#include "net/Checksum.h"
 
 namespace {
 
@@ -19,9 +19,9 @@ struct Case {
 TEST(Checksum, InputIsPaddedOrCutToFiveCharacters) {
   const Case cases[] = {
       {"short feed id padded by the filler", "ab", "USER-ID-1", "06e6e895f1eb06ac08f0d2b1e6940a8b"},  // ab123wxyzUSER-
-      {"empty input is the filler", "", "USER-ID-1", "a85c61ceac276c70aef73e99d3bd297d"},              // 12345wxyzUSER-
-      {"long feed id cut", "ABCDEFGH", "USER-ID-1", "3414b894a737c083109bbcd5f3514844"},               // ABCDEwxyzUSER-
-      {"short user id taken whole", "ab", "ab", "d82a18733c9dad50bfb84383161eedfd"},                   // ab123wxyzab
+      {"empty input is the filler", "", "USER-ID-1", "a85c61ceac276c70aef73e99d3bd297d"},             // 12345wxyzUSER-
+      {"long feed id cut", "ABCDEFGH", "USER-ID-1", "3414b894a737c083109bbcd5f3514844"},              // ABCDEwxyzUSER-
+      {"short user id taken whole", "ab", "ab", "d82a18733c9dad50bfb84383161eedfd"},                  // ab123wxyzab
   };
   for (const auto& c : cases) EXPECT_EQ(net::buildChecksum(c.input, c.user, "12345", "wxyz"), c.expected) << c.what;
 }

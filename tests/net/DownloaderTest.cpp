@@ -1,15 +1,13 @@
-#include "net/Downloader.h"
-
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <thread>
 
+#include "net/Downloader.h"
 #include "tests/net/NetTestSupport.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "net/FormEncoding.h"
-
 #include <gtest/gtest.h>
+
+#include "net/FormEncoding.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "net/Reachability.h"
-
 #include <gtest/gtest.h>
+
+#include "net/Reachability.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ TEST(Reachability, DefaultRouteThroughAnInterfaceThatIsUp) {
   const Case cases[] = {
       {"IPv4 default route", std::string(kHeader) + "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n", "",
        true},
-      {"only a local network", std::string(kHeader) + "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n", "",
-       false},
+      {"only a local network", std::string(kHeader) + "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n",
+       "", false},
       {"default route on an interface that is down",
        std::string(kHeader) + "eth1\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n", "", false},
       {"default route not up", std::string(kHeader) + "eth0\t00000000\t010200C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n",

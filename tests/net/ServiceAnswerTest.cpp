@@ -1,7 +1,6 @@
-#include "net/ServiceAnswer.h"
-
 #include <gtest/gtest.h>
 
+#include "net/ServiceAnswer.h"
 #include "platform/Paths.h"
 #include "tests/support/TileFixture.h"
 

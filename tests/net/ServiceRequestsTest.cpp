@@ -1,8 +1,7 @@
-#include "net/ServiceRequests.h"
-
 #include <gtest/gtest.h>
 
 #include "net/NotificationNames.h"
+#include "net/ServiceRequests.h"
 #include "tests/net/NetTestSupport.h"
 
 namespace {
@@ -36,7 +35,8 @@ TEST_F(ServiceRequestsTest, EachOperationSendsItsFormBody) {
   auto place = [](const std::string& action) {
     return "action=" + action +
            "&feed_id=ab&name=A+%26+B%3D&description=x%3Dy&lat=46.000000&lon=7.500000&alt=1200&pos=148&user=USER-ID-1"
-           "&checksum=" + kAbChecksum;
+           "&checksum=" +
+           kAbChecksum;
   };
   auto r = &requests_;
   const Case cases[] = {

@@ -1,10 +1,9 @@
-#include "net/UserTargetStore.h"
-
 #include <gtest/gtest.h>
 
 #include <regex>
 
 #include "net/NotificationNames.h"
+#include "net/UserTargetStore.h"
 #include "platform/Plist.h"
 #include "platform/Uuid.h"
 #include "tests/net/NetTestSupport.h"
@@ -35,10 +34,14 @@ class UserTargetStoreTest : public testing::Test {
   }
   void fill(int count, const std::string& state = "OK") {
     for (int i = 0; i < count; ++i)
-      list().push_back(PlistValue::Dictionary{{"feed_id", platform::newUuidString()}, {"action", state},
-                                              {"name", "P" + std::to_string(i)}, {"description", ""},
-                                              {"latitude", "46.1" + std::to_string(i)}, {"longitude", "7.000000"},
-                                              {"altitude", "500"}, {"position", "200"}});
+      list().push_back(PlistValue::Dictionary{{"feed_id", platform::newUuidString()},
+                                              {"action", state},
+                                              {"name", "P" + std::to_string(i)},
+                                              {"description", ""},
+                                              {"latitude", "46.1" + std::to_string(i)},
+                                              {"longitude", "7.000000"},
+                                              {"altitude", "500"},
+                                              {"position", "200"}});
   }
   void answer(const char* name, std::optional<std::string> data) {
     platform::Notification n{name, {}};
@@ -187,8 +190,8 @@ TEST_F(UserTargetStoreTest, SyncStatesFollowTheChanges) {
     const char* to;
   };
   const Case cases[] = {
-      {"TO_ADD", "edit", "TO_EDIT"},  {"TO_ADD", "remove", "TO_DELETE"}, {"TO_EDIT", "edit", "TO_EDIT"},
-      {"TO_EDIT", "remove", "TO_DELETE"}, {"TO_DELETE", "edit", "TO_EDIT"}, {"OK", "edit", "TO_EDIT"},
+      {"TO_ADD", "edit", "TO_EDIT"},      {"TO_ADD", "remove", "TO_DELETE"}, {"TO_EDIT", "edit", "TO_EDIT"},
+      {"TO_EDIT", "remove", "TO_DELETE"}, {"TO_DELETE", "edit", "TO_EDIT"},  {"OK", "edit", "TO_EDIT"},
       {"OK", "remove", "TO_DELETE"},
   };
   for (const auto& c : cases) {

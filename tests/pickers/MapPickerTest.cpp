@@ -10,7 +10,10 @@ TEST(MapPicker, CornersOfAMapWithoutBorderAreTheAreasCorners) {
     float x, y;
     double latitude, longitude;
   } cases[] = {
-      {0, 0, 47.85, 5.9}, {1000, 500, 45.8, 10.5}, {500, 250, 46.825, 8.2}, {0, 500, 45.8, 5.9},
+      {0, 0, 47.85, 5.9},
+      {1000, 500, 45.8, 10.5},
+      {500, 250, 46.825, 8.2},
+      {0, 500, 45.8, 5.9},
   };
   for (const auto& c : cases) {
     auto [lat, lon] = g.positionAt(c.x, c.y);

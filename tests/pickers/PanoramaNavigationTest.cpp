@@ -1,12 +1,11 @@
 // The map and search inside a panorama: when the buttons act, the heading towards a picked point,
 // the window of places on it, where the labels start, and the markers.
-#include "pickers/PanoramaNavigation.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
 
+#include "pickers/PanoramaNavigation.h"
 #include "places/PlaceKinds.h"
 
 namespace {
@@ -35,8 +34,8 @@ TEST(PanoramaNavigation, HeadingTowardsAPointIsClockwiseFromNorthInOneTurn) {
     float east, north;
     double degrees;
   } cases[] = {
-      {0, 1000, 0},    {1000, 0, 90},     {0, -1000, 180},   {-1000, 0, 270},
-      {500, 500, 45},  {-500, 500, 315},  {-500, -500, 225}, {3, -3 * std::sqrt(3.0f), 150},
+      {0, 1000, 0},   {1000, 0, 90},    {0, -1000, 180},   {-1000, 0, 270},
+      {500, 500, 45}, {-500, 500, 315}, {-500, -500, 225}, {3, -3 * std::sqrt(3.0f), 150},
       {0, 0, 0},  // the observer's own point
   };
   for (const auto& c : cases) {
@@ -54,11 +53,11 @@ TEST(PanoramaNavigation, MapFocusWindowNarrowsWithDistanceAndFollowsTheKind) {
     int kind;
     float expected;
   } cases[] = {
-      {0, places::kPeak, 0.3f},                                  // three times the view's window
-      {27040, places::kPeak, 0.225f},                            // half-way: × (1 − ¼)
-      {54080, places::kCity, 0},                                 // at the far end of the view
-      {0, places::kUser, 0.45f},                                 // user places: × 1.5
-      {0, places::kCityAll, 0.18f},                              // all cities: × 0.6
+      {0, places::kPeak, 0.3f},        // three times the view's window
+      {27040, places::kPeak, 0.225f},  // half-way: × (1 − ¼)
+      {54080, places::kCity, 0},       // at the far end of the view
+      {0, places::kUser, 0.45f},       // user places: × 1.5
+      {0, places::kCityAll, 0.18f},    // all cities: × 0.6
       {27040, places::kCityAll, 0.135f},
   };
   for (const auto& c : cases)
@@ -78,7 +77,8 @@ TEST(PanoramaNavigation, LabelsStartHalfTheirCountBeforeTheFirstFartherPlace) {
       {500, 6, 0},
       {30000, 6, 4},  // none farther: from the end, minus 3
   };
-  for (const auto& c : cases) EXPECT_EQ(pickers::mapLabelOffset(distances, c.distance, c.labels), c.offset) << c.distance;
+  for (const auto& c : cases)
+    EXPECT_EQ(pickers::mapLabelOffset(distances, c.distance, c.labels), c.offset) << c.distance;
   EXPECT_EQ(pickers::mapLabelOffset({}, 1000, 6), 0);
 }
 

@@ -27,8 +27,8 @@ TEST(PhotoLibrary, PhotosAreListedNewestFirstWithWhatEachOffers) {
     const char* name;
     PhotoStatus status;
   } expected[] = {
-      {"new.JPG", PhotoStatus::kUsable},       {"paris.jpeg", PhotoStatus::kOutsideArea},
-      {"old.jpg", PhotoStatus::kUsable},       {"b-nogps.jpg", PhotoStatus::kNoPosition},
+      {"new.JPG", PhotoStatus::kUsable},      {"paris.jpeg", PhotoStatus::kOutsideArea},
+      {"old.jpg", PhotoStatus::kUsable},      {"b-nogps.jpg", PhotoStatus::kNoPosition},
       {"a-noexif.jpg", PhotoStatus::kNoExif},
   };
   ASSERT_EQ(photos->size(), std::size(expected));

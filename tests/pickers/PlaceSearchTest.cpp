@@ -18,10 +18,10 @@ using pickers::PlaceSearch;
 
 // A city catalogue as the data set writes it: Mac OS Roman names, fixed-width numbers.
 const char* const kCities[][3] = {
-    {"Bern", "46.9480000", "7.4474000"},       {"Gruyères", "46.5839000", "7.0822000"},
-    {"Zermatt", "46.0207000", "7.7491000"},    {"Zürich", "47.3769000", "8.5417000"},
+    {"Bern", "46.9480000", "7.4474000"},        {"Gruyères", "46.5839000", "7.0822000"},
+    {"Zermatt", "46.0207000", "7.7491000"},     {"Zürich", "47.3769000", "8.5417000"},
     {"Saint-Imier", "47.1528000", "6.9978000"}, {"Sankt Moritz", "46.4908000", "9.8355000"},
-    {"Genève", "46.2044000", "6.1432000"},     {"Château-d'Œx", "46.4747000", "7.1373000"},
+    {"Genève", "46.2044000", "6.1432000"},      {"Château-d'Œx", "46.4747000", "7.1373000"},
 };
 
 class CityCatalogue : public ::testing::Test {
@@ -95,10 +95,10 @@ TEST_F(CityCatalogue, ReturnTakesATypedPositionInsideTheAreaWhenNoNameMatches) {
     double latitude, longitude;
   };
   const Case cases[] = {
-      {"46.5-7.9", true, 46.5, 7.9},   {" 46.5 - 7.9 ", true, 46.5, 7.9}, {"47-8", true, 47, 8},
-      {"46.5-12", false, 0, 0},        {"45.8-7.9", false, 0, 0},         {"46.5-5.9", false, 0, 0},
-      {"47.85-8", false, 0, 0},        {"46.5-7.9-1", false, 0, 0},       {"46.5", false, 0, 0},
-      {"-46.5-7.9", false, 0, 0},      {"lat-lon", false, 0, 0},
+      {"46.5-7.9", true, 46.5, 7.9}, {" 46.5 - 7.9 ", true, 46.5, 7.9}, {"47-8", true, 47, 8},
+      {"46.5-12", false, 0, 0},      {"45.8-7.9", false, 0, 0},         {"46.5-5.9", false, 0, 0},
+      {"47.85-8", false, 0, 0},      {"46.5-7.9-1", false, 0, 0},       {"46.5", false, 0, 0},
+      {"-46.5-7.9", false, 0, 0},    {"lat-lon", false, 0, 0},
   };
   auto s = search("en");
   for (const auto& c : cases) {

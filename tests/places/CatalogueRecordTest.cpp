@@ -1,10 +1,9 @@
-#include "places/CatalogueRecord.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <vector>
 
+#include "places/CatalogueRecord.h"
 #include "platform/MacRoman.h"
 #include "tests/support/TileFixture.h"
 
@@ -23,7 +22,7 @@ TEST(CatalogueRecord, FieldWidthsOfThePlaceRecord) {
       {"Name\t46.5\t7.5\t7\t412\n", 4, kSizeWidth, 7},  // the TAB ends the number
       {"Name\t46.5\t7.5\t12345\t412\n", 4, kSizeWidth, 1234},
       {"Name\t46.5\t7.5\tabc\t412\n", 4, kSizeWidth, 0},  // no number: 0
-      {"Name\t46.5\n", 3, kLongitudeWidth, 0},           // missing field: 0
+      {"Name\t46.5\n", 3, kLongitudeWidth, 0},            // missing field: 0
   };
   for (const auto& row : rows)
     EXPECT_DOUBLE_EQ(fieldNumber(row.record, row.field, row.width), row.expected) << row.record;
@@ -58,8 +57,12 @@ TEST(CatalogueRecord, PlaceUserAndSkyRecords) {
 
 TEST(CatalogueRecord, NamesAreConvertedFromMacRoman) {
   // 0x8A ä, 0x9F ü, 0x8E é, 0xA7 ß in Mac OS Roman.
-  PlaceRecord p = parsePlaceRecord("Gr\x8A""chen \x9F \x8E \xA7\t46.2\t7.8\t3\t1\n");
-  EXPECT_EQ(p.name, "Gr\xC3\xA4""chen \xC3\xBC \xC3\xA9 \xC3\x9F");
+  PlaceRecord p = parsePlaceRecord(
+      "Gr\x8A"
+      "chen \x9F \x8E \xA7\t46.2\t7.8\t3\t1\n");
+  EXPECT_EQ(p.name,
+            "Gr\xC3\xA4"
+            "chen \xC3\xBC \xC3\xA9 \xC3\x9F");
   EXPECT_EQ(platform::macRomanToUtf8("plain"), "plain");
   EXPECT_EQ(std::string(recordName("NoTab\n")), "NoTab");
 }
@@ -69,7 +72,9 @@ TEST(CatalogueFile, ReadsAsA200ByteBufferDoes) {
   auto path = (dir.path() / "c.txt").string();
   std::string longLine(250, 'a');
   for (size_t i = 199; i < 250; ++i) longLine[i] = 'b';
-  std::ofstream(path) << "first\t1\n" << longLine << "\n" << "last\t2\n";
+  std::ofstream(path) << "first\t1\n"
+                      << longLine << "\n"
+                      << "last\t2\n";
   CatalogueFile file(path);
   ASSERT_TRUE(file.isOpen());
   std::vector<std::string> records;

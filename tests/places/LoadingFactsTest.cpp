@@ -1,9 +1,8 @@
-#include "places/LoadingFacts.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "places/LoadingFacts.h"
 #include "tests/places/PlacesFixture.h"
 
 namespace {
@@ -15,7 +14,8 @@ using placestest::placeLine;
 constexpr float kLat = 46.55f, kLon = 7.98f;
 
 std::string line(const std::string& name, double east, double south) {
-  auto [lat, lon] = LoadedPanorama::gridLatLong(LoadedPanorama::gridX(kLon) + east, LoadedPanorama::gridY(kLat) + south);
+  auto [lat, lon] =
+      LoadedPanorama::gridLatLong(LoadedPanorama::gridX(kLon) + east, LoadedPanorama::gridY(kLat) + south);
   return placeLine(name, lat, lon, 2);
 }
 

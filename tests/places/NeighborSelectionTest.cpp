@@ -1,5 +1,3 @@
-#include "places/NeighborSelection.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <filesystem>
 #include <random>
 
+#include "places/NeighborSelection.h"
 #include "tests/places/PlacesFixture.h"
 
 namespace {
@@ -60,10 +59,10 @@ TEST(SelectionSortOrder, TheFastOrderIsTheSameOrder) {
 
 TEST(NeighborSelection, ArraysHoldThePlacesOfLoadedTilesSortedWithTheirLineNumbers) {
   LoadedPanorama p(kLat, kLon, flat);
-  p.writeCatalogue(kPeak, placeLine("Far away", 46.0f, 6.5f, 1)   // tile not loaded
-                              + line("East", 130, 0)               // ≈ 4.9 km
-                              + line("North", 0, -53)              // ≈ 2 km
-                              + line("Twin A", -80, 0)             // ≈ 3 km, same place twice
+  p.writeCatalogue(kPeak, placeLine("Far away", 46.0f, 6.5f, 1)  // tile not loaded
+                              + line("East", 130, 0)             // ≈ 4.9 km
+                              + line("North", 0, -53)            // ≈ 2 km
+                              + line("Twin A", -80, 0)           // ≈ 3 km, same place twice
                               + line("Twin B", -80, 0) + line("South", 0, 100));
   p.useKind(kPeak);
   auto& s = *p.selection;
@@ -78,9 +77,9 @@ TEST(NeighborSelection, ArraysHoldThePlacesOfLoadedTilesSortedWithTheirLineNumbe
   EXPECT_NEAR(s.neighbor_distanceArray[0], 53 * 37.7, 60);
   // Azimuths clockwise from north in [0, 2π).
   EXPECT_NEAR(std::fmod(s.neighbor_horizAngleArray[0] + kPi, 2 * kPi), kPi, 0.02);  // north
-  EXPECT_NEAR(s.neighbor_horizAngleArray[1], 1.5f * kPi, 0.02);                    // west
-  EXPECT_NEAR(s.neighbor_horizAngleArray[3], kPi, 0.02);                           // south
-  EXPECT_NEAR(s.neighbor_horizAngleArray[4], 0.5f * kPi, 0.02);                    // east
+  EXPECT_NEAR(s.neighbor_horizAngleArray[1], 1.5f * kPi, 0.02);                     // west
+  EXPECT_NEAR(s.neighbor_horizAngleArray[3], kPi, 0.02);                            // south
+  EXPECT_NEAR(s.neighbor_horizAngleArray[4], 0.5f * kPi, 0.02);                     // east
   // Flat ground: the peaks (5 m added) are level with the eye (5 m above the ground).
   for (float v : s.neighbor_vertAngleArray) EXPECT_NEAR(v, kPi / 2, 1e-3);
   for (float v : s.neighbor_visibilityArray) EXPECT_EQ(v, 1.0f);
@@ -91,8 +90,8 @@ TEST(NeighborSelection, ElevationAngleAndVisibilityOverTheRelief) {
   // A 1500 m mountain 6 km east; one peak on its top, one hidden behind it, one open to the north
   // and one open but beyond the visibility distance.
   LoadedPanorama p(kLat, kLon, mountain(160, 0, 1500, 12), 25);
-  p.writeCatalogue(kPeak, line("Top", 160, 0) + line("Behind", 240, 0) + line("Open", 0, -200) +
-                              line("Too far", 0, 300));
+  p.writeCatalogue(kPeak,
+                   line("Top", 160, 0) + line("Behind", 240, 0) + line("Open", 0, -200) + line("Too far", 0, 300));
   p.useKind(kPeak);
   auto& s = *p.selection;
   s.view.visibilityDistance = 10000;
@@ -145,7 +144,8 @@ TEST(NeighborSelection, StarKindAddsThePlanetsConstellationsDoNot) {
   s.hooks.findAltitudeAndAzimut = [](float raH, float, float decD, float) { return std::pair{decD, raH * 15}; };
   s.hooks.planetsPositions = [](int, int, int, int, int, int) {
     std::vector<std::string> lines;
-    for (int i = 1; i <= 8; ++i) lines.push_back("Planet " + std::to_string(i) + "\t4\t0\t" + std::to_string(20 + i) + "\t0\t1\t1\n");
+    for (int i = 1; i <= 8; ++i)
+      lines.push_back("Planet " + std::to_string(i) + "\t4\t0\t" + std::to_string(20 + i) + "\t0\t1\t1\n");
     return lines;
   };
   p.useKind(kStar);
@@ -310,8 +310,8 @@ TEST(NeighborSelection, HighestPeakNearbyIgnoresBracketsAndFarPeaks) {
     return 1000 + bump(100, 0, 1200) + bump(-100, 0, 2000) + bump(0, 100, 800) + bump(0, -250, 2500);
   };
   LoadedPanorama p(kLat, kLon, terrain, 25);
-  p.writeCatalogue(kPeak, line("Mid", 100, 0) + line("Big [closed]", -100, 0) + line("Low", 0, 100) +
-                              line("Far giant", 0, -250));
+  p.writeCatalogue(
+      kPeak, line("Mid", 100, 0) + line("Big [closed]", -100, 0) + line("Low", 0, 100) + line("Far giant", 0, -250));
   p.useKind(kPeak);
   auto& s = *p.selection;
   s.view.visibilityDistance = 8000;  // the giant is 9.4 km away

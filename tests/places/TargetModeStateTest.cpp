@@ -1,8 +1,7 @@
-#include "places/TargetModeState.h"
-
 #include <gtest/gtest.h>
 
 #include "places/PlaceKinds.h"
+#include "places/TargetModeState.h"
 #include "tests/support/TileFixture.h"
 
 namespace {
@@ -27,8 +26,8 @@ TEST_F(TargetModeStateTest, EachKindSetsItsState) {
     float constellationAlpha;
   } rows[] = {
       {kPeak, false, false, 5, false, false, 1, "peak", true, 0},
-      {kPeak, true, false, 0, false, false, 1, "peak", true, 0},   // quiz: plain line of sight
-      {kPeak, false, true, 0, false, false, 1, "peak", true, 0},   // flight game
+      {kPeak, true, false, 0, false, false, 1, "peak", true, 0},  // quiz: plain line of sight
+      {kPeak, false, true, 0, false, false, 1, "peak", true, 0},  // flight game
       {kCity, false, false, 0, false, false, 1, "city", true, 0},
       {kUser, false, false, 0, false, false, 1, "user", false, 0},
       {kStar, false, false, 0, true, false, 2, "user", false, 0},  // map image left unchanged

@@ -31,8 +31,8 @@ TEST(CivilTime, ParsesDatesAndRejectsImpossibleOnes) {
   EXPECT_EQ(parseCivilDateTime("2026-07-01T12:00"), (CivilDateTime{2026, 7, 1, 12, 0, 0}));
   EXPECT_EQ(parseCivilDateTime("2026-07-01 08:05:30"), (CivilDateTime{2026, 7, 1, 8, 5, 30}));
   EXPECT_EQ(parseCivilDateTime("2024-02-29"), (CivilDateTime{2024, 2, 29, 0, 0, 0}));
-  for (const char* bad : {"", "2026-02-29", "2026-13-01", "2026-07-01T25:00", "yesterday", "2026-07-01T12:00Z",
-                          "2026-7-1", "-"})
+  for (const char* bad :
+       {"", "2026-02-29", "2026-13-01", "2026-07-01T25:00", "yesterday", "2026-07-01T12:00Z", "2026-7-1", "-"})
     EXPECT_FALSE(parseCivilDateTime(bad)) << bad;
   EXPECT_EQ(weekday(2026, 12, 13), 0);  // a Sunday
 }

@@ -48,10 +48,9 @@ TEST(GeoClue, AServiceThatNeverAnswersDoesNotHoldUpTheProgram) {
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, nullptr, &error);
   ASSERT_NE(owner, nullptr) << (error ? error->message : "");
-  GVariant* reply = g_dbus_connection_call_sync(owner, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "RequestName",
-                                                g_variant_new("(su)", "org.freedesktop.GeoClue2", 0u), nullptr,
-                                                G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+  GVariant* reply = g_dbus_connection_call_sync(
+      owner, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+      g_variant_new("(su)", "org.freedesktop.GeoClue2", 0u), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
   ASSERT_NE(reply, nullptr) << (error ? error->message : "");
   g_variant_unref(reply);
   // Its manager takes the client request and keeps it unanswered.
@@ -69,8 +68,8 @@ TEST(GeoClue, AServiceThatNeverAnswersDoesNotHoldUpTheProgram) {
     ++requests;
     held.push_back(invocation);  // never answered
   };
-  ASSERT_GT(g_dbus_connection_register_object(owner, "/org/freedesktop/GeoClue2/Manager", node->interfaces[0],
-                                              &vtable, nullptr, nullptr, &error),
+  ASSERT_GT(g_dbus_connection_register_object(owner, "/org/freedesktop/GeoClue2/Manager", node->interfaces[0], &vtable,
+                                              nullptr, nullptr, &error),
             0u);
 
   platform::RunLoop loop;
@@ -86,7 +85,7 @@ TEST(GeoClue, AServiceThatNeverAnswersDoesNotHoldUpTheProgram) {
   EXPECT_EQ(fixes, 0);
   EXPECT_GE(requests, 1);             // the service was asked
   EXPECT_TRUE(service->available());  // and is still waited for, without blocking anything
-  service.reset();  // ends with the request still open
+  service.reset();                    // ends with the request still open
   loop.runFor(0.2);
   for (auto* invocation : held)
     g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.Failed", "test over");

@@ -14,7 +14,8 @@ std::vector<uint8_t> gradient(int w, int h, int channels) {
   std::vector<uint8_t> p(static_cast<size_t>(w) * h * channels);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      for (int c = 0; c < channels; ++c) p[(y * w + x) * channels + c] = static_cast<uint8_t>((x * 7 + y * 3 + c * 50) & 0xFF);
+      for (int c = 0; c < channels; ++c)
+        p[(y * w + x) * channels + c] = static_cast<uint8_t>((x * 7 + y * 3 + c * 50) & 0xFF);
   return p;
 }
 

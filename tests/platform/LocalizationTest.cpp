@@ -26,8 +26,10 @@ std::map<std::string, std::string> poEntries(const std::string& language) {
     std::string line, key;
     std::smatch m;
     while (std::getline(in, line)) {
-      if (std::regex_match(line, m, id)) key = m[1];
-      else if (std::regex_match(line, m, str) && !key.empty()) entries[key] = m[1];
+      if (std::regex_match(line, m, id))
+        key = m[1];
+      else if (std::regex_match(line, m, str) && !key.empty())
+        entries[key] = m[1];
     }
   }
   return entries;

@@ -1,6 +1,6 @@
-#include "platform/MacRoman.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/MacRoman.h"
 
 namespace {
 
@@ -20,7 +20,9 @@ TEST(MacRoman, ConvertsBothWays) {
 
 TEST(MacRoman, UnrepresentableTextIsRefusedOrReplaced) {
   EXPECT_FALSE(platform::utf8ToMacRoman("snow \xE2\x9D\x84"));  // ❄
-  EXPECT_FALSE(platform::utf8ToMacRoman("\xC5\x81\xC3\xB3""d\xC5\xBA"));  // Łódź: Ł and ź are missing
+  EXPECT_FALSE(
+      platform::utf8ToMacRoman("\xC5\x81\xC3\xB3"
+                               "d\xC5\xBA"));  // Łódź: Ł and ź are missing
   EXPECT_FALSE(platform::utf8ToMacRoman("bad \xFF byte"));
   EXPECT_EQ(platform::utf8ToMacRomanLossy("snow \xE2\x9D\x84!"), "snow ?!");
   EXPECT_EQ(platform::utf8ToMacRomanLossy("bad \xFF byte"), "bad ? byte");

@@ -1,13 +1,11 @@
-#include "platform/OpenUrl.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "platform/OpenUrl.h"
 #include "tests/support/TileFixture.h"
 
 namespace {

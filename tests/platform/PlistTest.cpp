@@ -37,7 +37,7 @@ TEST(Plist, TypedReadsConvertLikePropertyListAccessors) {
     bool b;
     int64_t i;
   } cases[] = {
-      {PlistValue(1), true, 1}, {PlistValue(0), false, 0}, {PlistValue(true), true, 1},
+      {PlistValue(1), true, 1},   {PlistValue(0), false, 0}, {PlistValue(true), true, 1},
       {PlistValue("7"), true, 7}, {PlistValue(), false, 0},  {PlistValue(2.9), true, 2},
   };
   for (const auto& c : cases) {

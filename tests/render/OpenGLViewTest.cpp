@@ -68,16 +68,17 @@ TEST_F(GlFixture, EveryProgramOfEveryModeLinksAndItsUniformsResolve) {
   const Row rows[] = {
       {"sky", {"Projection", "Modelview", "Texture", "Luminosity", "SunsetIntensity", "SunsetColor", "OriginCoord"}},
       {"landscape",
-       {"Projection", "Modelview", "Model", "LightPosition", "Texture", "DisplayMode", "DesignColor", "Luminosity",
-        "SunsetIntensity", "SunsetColor", "FogAltitude", "Altitude", "MaxMinY", "zFarNear", "NoiseTexture",
-        "noiseTextureRatioSize", "textureShadow", "ProjectionDepth", "ModelviewDepth", "shadowAmount"}},
+       {"Projection",     "Modelview",   "Model",           "LightPosition",         "Texture",       "DisplayMode",
+        "DesignColor",    "Luminosity",  "SunsetIntensity", "SunsetColor",           "FogAltitude",   "Altitude",
+        "MaxMinY",        "zFarNear",    "NoiseTexture",    "noiseTextureRatioSize", "textureShadow", "ProjectionDepth",
+        "ModelviewDepth", "shadowAmount"}},
       {"stars", {"Projection", "Modelview", "Texture", "StarColor", "SizeFactor", "OriginCoord"}},
       {"linkStars", {"Projection", "Modelview", "Color", "OriginCoord"}},
       {"constellationImage", {"Projection", "Modelview", "OriginCoord", "Texture", "Alpha"}},
       {"moon", {"Projection", "Modelview", "OriginCoord", "Texture", "SizeFactor", "GravityAngle"}},
       {"final",
-       {"Projection", "Modelview", "textureSceneColor", "edgeIntensity", "textureLinDepth", "textureAR",
-        "blurValue", "edgeColor", "vignetteIntensity", "fogIntensity", "Luminosity", "Altitude"}},
+       {"Projection", "Modelview", "textureSceneColor", "edgeIntensity", "textureLinDepth", "textureAR", "blurValue",
+        "edgeColor", "vignetteIntensity", "fogIntensity", "Luminosity", "Altitude"}},
   };
   for (const auto& row : rows)
     for (const char* u : row.uniforms) EXPECT_GE(view->program(row.program).uniform(u), 0) << row.program << " " << u;
@@ -196,7 +197,7 @@ TEST_F(GlFixture, TearDownDeletesEveryObject) {
   auto names = view->glObjects();
   EXPECT_EQ(names.buffers.size(), 9u + 2);
   EXPECT_EQ(names.textures.size(), 2u + 5 + 2);  // scene targets, sky/sprite/moon/atlas/noise, landscape
-  EXPECT_EQ(names.programs.size(), 8u);  // with the landscape program's plain sunlit variant
+  EXPECT_EQ(names.programs.size(), 8u);          // with the landscape program's plain sunlit variant
   EXPECT_EQ(names.shaders.size(), 16u);
   view.reset();  // the test keeps the context alive to look
   ASSERT_TRUE(surface->makeCurrent());

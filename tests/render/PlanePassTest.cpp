@@ -116,8 +116,7 @@ TEST_F(PlanePassTest, TheWingShadowsTheGroundUnderItOnlyWhileTheShadowPassRuns) 
   ASSERT_TRUE(view);
   view->createLandscapeTexture(0, rendertest::greenImage(64, 64), 64, 64, 1);
   auto ground = rendertest::makeBlock(0, 0, 2000, 5, [](float, float) { return 0.0f; });
-  view->initVertexArray(0, ground.vertices, 25, ground.indices, static_cast<int>(ground.indices.size()),
-                        ground.bounds);
+  view->initVertexArray(0, ground.vertices, 25, ground.indices, static_cast<int>(ground.indices.size()), ground.bounds);
   view->setPlaneCamera(render::OpenGLView::LookAt{{0, 300, 0}, {0, 0, 0}, {0, 0, -1}});
   const std::vector<float> wing = {-20, -20, 0, 20, -20, 0, 20, 20, 0, -20, -20, 0, 20, 20, 0, -20, 20, 0};
   const std::vector<float> up(18, 0), uv(12, 0);
@@ -129,10 +128,10 @@ TEST_F(PlanePassTest, TheWingShadowsTheGroundUnderItOnlyWhileTheShadowPassRuns) 
   struct Case {
     const char* name;
     bool caster;
-    float sunY;     // the sun's direction (0, sunY, 0.01)
-    float height;   // the wing's height above the ground
-    bool drawn;     // a shadow map was drawn
-    bool darker;    // the ground under the wing is darker than beside it
+    float sunY;    // the sun's direction (0, sunY, 0.01)
+    float height;  // the wing's height above the ground
+    bool drawn;    // a shadow map was drawn
+    bool darker;   // the ground under the wing is darker than beside it
   };
   const Case cases[] = {
       {"sun overhead", true, 1, 100, true, true},
@@ -159,8 +158,10 @@ TEST_F(PlanePassTest, TheWingShadowsTheGroundUnderItOnlyWhileTheShadowPassRuns) 
     const uint8_t* beside = at(px, kW / 2 + 40, kH / 2);
     const int u = under[0] + under[1] + under[2], b = beside[0] + beside[1] + beside[2];
     ASSERT_GT(b, 20) << c.name << ": the ground is lit";
-    if (c.darker) EXPECT_LT(u, b * 0.85) << c.name;
-    else EXPECT_NEAR(u, b, b * 0.05) << c.name;
+    if (c.darker)
+      EXPECT_LT(u, b * 0.85) << c.name;
+    else
+      EXPECT_NEAR(u, b, b * 0.05) << c.name;
   }
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -46,7 +46,8 @@ TEST(ShaderText, FinalProgramGetsExactlyOneVariantThenAR) {
       {false, false, true, {"DEFAULT", "CAN_USE_AR"}},
   };
   for (const auto& r : rows) EXPECT_EQ(finalFlags(r.blur, r.atmosphere, r.ar), r.flags);
-  EXPECT_EQ(shaderText("S", finalFlags(true, false, true)), "#version 300 es\n #define FIELD_BLUR\n #define CAN_USE_AR\n S");
+  EXPECT_EQ(shaderText("S", finalFlags(true, false, true)),
+            "#version 300 es\n #define FIELD_BLUR\n #define CAN_USE_AR\n S");
 }
 
 TEST(RendererSettings, FrameRateIs60OnlyForSixtyUpdatesPerSecond) {
@@ -123,8 +124,8 @@ TEST(NoiseTexture, TexelsFollowThePermutationAndGradients) {
   EXPECT_EQ(P[5], 15);
   // Row 0, column 0: v = P[(151 + 0) mod 256] = P[151].
   EXPECT_EQ(px[3], P[151]);
-  const int gradients[16][3] = {{0, 1, 1}, {0, 1, -1}, {0, -1, 1}, {0, -1, -1}, {1, 0, 1},  {1, 0, -1},
-                                {-1, 0, 1}, {-1, 0, -1}, {1, 1, 0}, {1, -1, 0}, {-1, 1, 0}, {-1, -1, 0},
+  const int gradients[16][3] = {{0, 1, 1},  {0, 1, -1},  {0, -1, 1}, {0, -1, -1}, {1, 0, 1},  {1, 0, -1},
+                                {-1, 0, 1}, {-1, 0, -1}, {1, 1, 0},  {1, -1, 0},  {-1, 1, 0}, {-1, -1, 0},
                                 {1, 0, -1}, {-1, 0, -1}, {0, -1, 1}, {0, 1, 1}};
   for (auto [i, j] : {std::pair{0, 0}, {3, 250}, {255, 255}, {128, 17}}) {
     const uint8_t* t = &px[(size_t(i) * 256 + j) * 4];

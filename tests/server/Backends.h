@@ -60,10 +60,10 @@ class BackendStore {
 };
 
 // Skips a PostgreSQL test when no database is configured.
-#define SKIP_WITHOUT_BACKEND(backend)                                                                  \
-  do {                                                                                                 \
-    if ((backend) == "postgresql" && !servertest::postgresConnection())                               \
-      GTEST_SKIP() << "PostgreSQL tests need PANORAMA_TEST_PG (see server/scripts/test-postgres)";    \
+#define SKIP_WITHOUT_BACKEND(backend)                                                              \
+  do {                                                                                             \
+    if ((backend) == "postgresql" && !servertest::postgresConnection())                            \
+      GTEST_SKIP() << "PostgreSQL tests need PANORAMA_TEST_PG (see server/scripts/test-postgres)"; \
   } while (0)
 
 inline std::string backendName(const testing::TestParamInfo<std::string>& info) { return info.param; }

@@ -1,7 +1,7 @@
 // Open connection limits per address and in total, and the once-a-minute refusal log.
-#include "server/ConnectionLimiter.h"
-
 #include <gtest/gtest.h>
+
+#include "server/ConnectionLimiter.h"
 
 namespace {
 
@@ -15,17 +15,12 @@ TEST(ConnectionLimiter, LimitsPerAddressAndInTotal) {
     Verdict expected;
   };
   const Step steps[] = {
-      {"open", "10.0.0.1", Verdict::kAccepted},
-      {"open", "10.0.0.1", Verdict::kAccepted},
-      {"open", "10.0.0.1", Verdict::kTooManyFromAddress},
-      {"open", "10.0.0.2", Verdict::kAccepted},
-      {"open", "10.0.0.3", Verdict::kTooManyInTotal},
-      {"release", "10.0.0.1", Verdict::kAccepted},
-      {"open", "10.0.0.3", Verdict::kAccepted},
-      {"open", "10.0.0.1", Verdict::kTooManyInTotal},
+      {"open", "10.0.0.1", Verdict::kAccepted},           {"open", "10.0.0.1", Verdict::kAccepted},
+      {"open", "10.0.0.1", Verdict::kTooManyFromAddress}, {"open", "10.0.0.2", Verdict::kAccepted},
+      {"open", "10.0.0.3", Verdict::kTooManyInTotal},     {"release", "10.0.0.1", Verdict::kAccepted},
+      {"open", "10.0.0.3", Verdict::kAccepted},           {"open", "10.0.0.1", Verdict::kTooManyInTotal},
       {"release", "10.0.0.9", Verdict::kAccepted},  // never opened: changes nothing
-      {"open", "10.0.0.1", Verdict::kTooManyInTotal},
-      {"release", "10.0.0.3", Verdict::kAccepted},
+      {"open", "10.0.0.1", Verdict::kTooManyInTotal},     {"release", "10.0.0.3", Verdict::kAccepted},
       {"open", "10.0.0.1", Verdict::kAccepted},
   };
   int index = 0;
@@ -50,11 +45,18 @@ TEST(ConnectionLimiter, RefusalsAreLoggedOncePerAddressAndInterval) {
     std::optional<size_t> logged;  // refusals the line reports, or no line
   };
   const Refusal refusals[] = {
-      {1000, "10.0.0.1", 1},  {1001, "10.0.0.1", std::nullopt}, {1030, "10.0.0.1", std::nullopt},
-      {1031, "10.0.0.2", 1},  {1059, "10.0.0.1", std::nullopt}, {1060, "10.0.0.1", 4},
-      {1061, "10.0.0.1", std::nullopt}, {1200, "10.0.0.1", 2},  {1200, "10.0.0.2", 1},
+      {1000, "10.0.0.1", 1},
+      {1001, "10.0.0.1", std::nullopt},
+      {1030, "10.0.0.1", std::nullopt},
+      {1031, "10.0.0.2", 1},
+      {1059, "10.0.0.1", std::nullopt},
+      {1060, "10.0.0.1", 4},
+      {1061, "10.0.0.1", std::nullopt},
+      {1200, "10.0.0.1", 2},
+      {1200, "10.0.0.2", 1},
       // An unlogged count is dropped after ten intervals: the table cannot grow without end.
-      {1201, "10.0.0.1", std::nullopt}, {1900, "10.0.0.1", 1},
+      {1201, "10.0.0.1", std::nullopt},
+      {1900, "10.0.0.1", 1},
   };
   for (const auto& r : refusals) {
     now = r.at;

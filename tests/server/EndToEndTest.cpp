@@ -83,7 +83,8 @@ class EndToEndTest : public testing::TestWithParam<std::string> {
   }
   const std::string& entryAction(int index) {
     static std::string text;
-    text = settings::Manager::sharedInstance().targetArray.array().at(static_cast<size_t>(index))["action"].stringValue();
+    text =
+        settings::Manager::sharedInstance().targetArray.array().at(static_cast<size_t>(index))["action"].stringValue();
     return text;
   }
   // The entry as stored in "userTarget.plist".

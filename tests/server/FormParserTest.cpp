@@ -1,8 +1,7 @@
-#include "server/FormParser.h"
-
 #include <gtest/gtest.h>
 
 #include "net/FormEncoding.h"
+#include "server/FormParser.h"
 
 namespace {
 
@@ -59,7 +58,8 @@ TEST(FormParser, LimitsTheNumberOfFields) {
 }
 
 TEST(FormParser, ReadsWhatTheClientEncodes) {
-  const std::string values[] = {"plain", "A & B = C", "100% sure?", "tab\there", "caf\xC3\xA9 +/;", std::string("\0x", 2)};
+  const std::string values[] = {"plain",     "A & B = C",       "100% sure?",
+                                "tab\there", "caf\xC3\xA9 +/;", std::string("\0x", 2)};
   for (const auto& v : values) {
     std::string error;
     auto parsed = server::parseForm(net::formBody({{"name", v}, {"user", "u"}}), error);

@@ -1,10 +1,7 @@
 // The HTTP front of the service: limits, unknown paths, request log.
-#include "server/HttpService.h"
-
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "server/HttpService.h"
 #include "tests/server/ServiceFixture.h"
 
 namespace {
@@ -113,14 +111,15 @@ TEST_F(HttpServiceTest, RequestFramings) {
       {"expect 100-continue",
        {head + length + "Expect: 100-continue\r\n\r\n", body},
        {"HTTP/1.1 100 Continue\r\n\r\n", "HTTP/1.1 200 OK", "\r\n\r\nOK"}},
-      {"chunked", {head + "Transfer-Encoding: chunked\r\n\r\n" + chunkSize + body + "\r\n0\r\n\r\n"},
+      {"chunked",
+       {head + "Transfer-Encoding: chunked\r\n\r\n" + chunkSize + body + "\r\n0\r\n\r\n"},
        {"HTTP/1.1 200 OK", "\r\n\r\nOK"}},
-      {"announced body too large", {head + "Content-Length: 5000\r\n\r\n"},
+      {"announced body too large",
+       {head + "Content-Length: 5000\r\n\r\n"},
        {"HTTP/1.1 413 ", "\r\n\r\nERrequest too large"}},
       {"malformed request line", {"GARBAGE\r\n\r\n"}, {"HTTP/1.1 400 ", "\r\n\r\nERbad request"}},
       {"two requests on one connection",
-       {"POST /system/user_score.php HTTP/1.1\r\nHost: x\r\n" + length + "\r\n" + body,
-        head + length + "\r\n" + body},
+       {"POST /system/user_score.php HTTP/1.1\r\nHost: x\r\n" + length + "\r\n" + body, head + length + "\r\n" + body},
        {"HTTP/1.1 200 OK", "\r\n\r\nOK", "HTTP/1.1 200 OK", "\r\n\r\nOK"}},
   };
   for (const auto& c : cases) {

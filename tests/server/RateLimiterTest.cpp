@@ -1,6 +1,6 @@
-#include "server/RateLimiter.h"
-
 #include <gtest/gtest.h>
+
+#include "server/RateLimiter.h"
 
 namespace {
 

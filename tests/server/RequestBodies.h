@@ -22,8 +22,15 @@ struct PlaceFields {
 
 inline std::string placeBody(const std::string& action, const PlaceFields& f, const std::string& user,
                              const std::string& filler = kFiller, const std::string& mix = kMix) {
-  return net::formBody({{"action", action}, {"feed_id", f.feedId}, {"name", f.name}, {"description", f.description},
-                        {"lat", f.lat}, {"lon", f.lon}, {"alt", f.alt}, {"pos", f.pos}, {"user", user},
+  return net::formBody({{"action", action},
+                        {"feed_id", f.feedId},
+                        {"name", f.name},
+                        {"description", f.description},
+                        {"lat", f.lat},
+                        {"lon", f.lon},
+                        {"alt", f.alt},
+                        {"pos", f.pos},
+                        {"user", user},
                         {"checksum", net::buildChecksum(f.feedId, user, filler, mix)}});
 }
 
@@ -33,8 +40,12 @@ inline std::string getPlacesBody(const std::string& user) {
 
 inline std::string scoreBody(const std::string& action, const std::string& feedId, const std::string& location,
                              const std::string& score, const std::string& user) {
-  return net::formBody({{"action", action}, {"feed_id", feedId}, {"location", location}, {"score", score},
-                        {"user", user}, {"checksum", net::buildChecksum(feedId, user, kFiller, kMix)}});
+  return net::formBody({{"action", action},
+                        {"feed_id", feedId},
+                        {"location", location},
+                        {"score", score},
+                        {"user", user},
+                        {"checksum", net::buildChecksum(feedId, user, kFiller, kMix)}});
 }
 
 }  // namespace servertest

@@ -1,17 +1,16 @@
-#include "server/RequestHandler.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
+#include "server/RequestHandler.h"
 #include "tests/server/Backends.h"
 #include "tests/server/RequestBodies.h"
 
 namespace {
 
-using servertest::PlaceFields;
 using servertest::placeBody;
+using servertest::PlaceFields;
 
 constexpr const char* kAlice = "A11CE-0000-4000-8000-000000000001";
 constexpr const char* kBob = "B0B00-0000-4000-8000-000000000002";
@@ -117,8 +116,7 @@ TEST_P(RequestHandlerTest, InvalidPlacesAreRefusedAndNothingIsStored) {
       {"latitude with trailing text", with([](PlaceFields& f) { f.lat = "46.1x"; }),
        "ERthe position is outside the covered area"},
       {"altitude not an integer", with([](PlaceFields& f) { f.alt = "12.5"; }), "ERbad altitude"},
-      {"place id with a quote", with([](PlaceFields& f) { f.feedId = "x'; DROP TABLE places; --"; }),
-       "ERbad place id"},
+      {"place id with a quote", with([](PlaceFields& f) { f.feedId = "x'; DROP TABLE places; --"; }), "ERbad place id"},
       {"empty place id", with([](PlaceFields& f) { f.feedId = ""; }), "ERbad place id"},
   };
   for (const auto& c : cases) EXPECT_EQ(send("ADD", c.fields).body, c.answer) << c.what;
@@ -205,7 +203,8 @@ TEST_P(RequestHandlerTest, ScoresAreRankedAndTheRankingIsLimited) {
   EXPECT_EQ(add("G1", "9999"), "OK2") << "a repeated game keeps its first score";
   EXPECT_EQ(handler_->userScore(scoreBody("ADD", "G1", "Bern", "5", kBob)).body, "ERthis game belongs to another user");
   EXPECT_EQ(add("G5", "12.5"), "ERbad score");
-  EXPECT_EQ(handler_->userScore(scoreBody("GET", "", "", "", kBob)).body, "OK1\t150\tBern\n2\t100\tBern\n2\t100\tBern\n");
+  EXPECT_EQ(handler_->userScore(scoreBody("GET", "", "", "", kBob)).body,
+            "OK1\t150\tBern\n2\t100\tBern\n2\t100\tBern\n");
   std::string wrong = scoreBody("ADD", "G6", "Bern", "1", kAlice);
   wrong.back() = wrong.back() == 'a' ? 'b' : 'a';
   EXPECT_EQ(handler_->userScore(wrong).body, "ERinvalid checksum");

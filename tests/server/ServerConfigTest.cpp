@@ -1,16 +1,15 @@
-#include "server/ServerConfig.h"
-
 #include <gtest/gtest.h>
 
 #include "net/ServiceSettings.h"
+#include "server/ServerConfig.h"
 
 namespace {
 
 TEST(ServerConfig, SampleConfigurationLoadsWithTheApplicationsChecksumTexts) {
   auto config = server::defaultServerConfig();
   std::string error;
-  ASSERT_TRUE(server::loadConfigFile(std::string(PANORAMA_TEST_SOURCE_DIR) + "/server/panorama-server.conf", config,
-                                     error))
+  ASSERT_TRUE(
+      server::loadConfigFile(std::string(PANORAMA_TEST_SOURCE_DIR) + "/server/panorama-server.conf", config, error))
       << error;
   auto client = net::defaultServiceSettings();
   EXPECT_EQ(config.checksumFiller, client.checksumFiller);
@@ -25,8 +24,8 @@ TEST(ServerConfig, SampleConfigurationLoadsWithTheApplicationsChecksumTexts) {
 TEST(ServerConfig, InstanceConfigurationBehindTheProxyLoads) {
   auto config = server::defaultServerConfig();
   std::string error;
-  ASSERT_TRUE(server::loadConfigFile(std::string(PANORAMA_TEST_SOURCE_DIR) + "/server/deploy/instance.conf", config,
-                                     error))
+  ASSERT_TRUE(
+      server::loadConfigFile(std::string(PANORAMA_TEST_SOURCE_DIR) + "/server/deploy/instance.conf", config, error))
       << error;
   EXPECT_EQ(config.database.rfind("postgresql://", 0), 0u);
   EXPECT_EQ(config.rateLimitPerSecond, 0);

@@ -1,13 +1,13 @@
 // The panorama-server program: command line, configuration errors, one-command start on SQLite.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <regex>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "net/ServiceSettings.h"
 #include "tests/server/ServiceFixture.h"

@@ -194,9 +194,8 @@ TEST_P(SlowClientTest, OtherClientsAreAnsweredAndSlowOnesClosedAtTheDeadline) {
   });
   if (c.expectedHeld < kSlowConnections) {
     ASSERT_EQ(refusalLines, 1u);
-    auto line = *std::find_if(log.begin(), log.end(), [](const std::string& l) {
-      return l.find("connection refused") != std::string::npos;
-    });
+    auto line = *std::find_if(log.begin(), log.end(),
+                              [](const std::string& l) { return l.find("connection refused") != std::string::npos; });
     EXPECT_NE(line.find(" 127.0.0.1 connection refused: more than " + std::to_string(c.perAddressLimit) +
                         " connections from this address (1 refusal"),
               std::string::npos)
@@ -206,12 +205,12 @@ TEST_P(SlowClientTest, OtherClientsAreAnsweredAndSlowOnesClosedAtTheDeadline) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Attacks, SlowClientTest,
-    testing::Values(SlowCase{"PartialTlsHello", Attack::kPartialTlsHello, 256, kSlowConnections},
-                    SlowCase{"HalfRequestHead", Attack::kHalfRequestHead, 256, kSlowConnections},
-                    SlowCase{"ShortRequestBody", Attack::kShortRequestBody, 256, kSlowConnections},
-                    SlowCase{"HalfRequestHeadBeyondTheAddressLimit", Attack::kHalfRequestHead, 64, 64}),
-    [](const testing::TestParamInfo<SlowCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Attacks, SlowClientTest,
+                         testing::Values(SlowCase{"PartialTlsHello", Attack::kPartialTlsHello, 256, kSlowConnections},
+                                         SlowCase{"HalfRequestHead", Attack::kHalfRequestHead, 256, kSlowConnections},
+                                         SlowCase{"ShortRequestBody", Attack::kShortRequestBody, 256, kSlowConnections},
+                                         SlowCase{"HalfRequestHeadBeyondTheAddressLimit", Attack::kHalfRequestHead, 64,
+                                                  64}),
+                         [](const testing::TestParamInfo<SlowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,9 +1,8 @@
-#include "server/UserPlaceFile.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/MacRoman.h"
 #include "server/PlaceRules.h"
+#include "server/UserPlaceFile.h"
 
 namespace {
 

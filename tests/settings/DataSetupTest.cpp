@@ -20,9 +20,9 @@ class DataSetup : public ::testing::Test {
     fs::create_directories(resources);
     for (const char* name : {"userSetting.plist", "userTarget.plist", "update.plist"})
       fs::copy_file(testsupport::repositoryResources() / name, resources / name);
-    for (const char* name : {"cityCoord.txt", "cityCoord_all.txt", "peakCoord.txt", "starCoord.txt",
-                             "constellationCoord.txt", "userCoord.txt", "passCoord.txt", "glacierCoord.txt",
-                             "seeCoord.txt", "buildingCoord.txt"})
+    for (const char* name :
+         {"cityCoord.txt", "cityCoord_all.txt", "peakCoord.txt", "starCoord.txt", "constellationCoord.txt",
+          "userCoord.txt", "passCoord.txt", "glacierCoord.txt", "seeCoord.txt", "buildingCoord.txt"})
       std::ofstream(resources / name) << "shipped " << name << "\n";
     platform::Resources::setSearchPath({resources});
   }
@@ -52,8 +52,8 @@ TEST_F(DataSetup, FirstLaunchInstallsFilesFlagsIdentityAndPreset) {
   auto m = launch("1.0");
   EXPECT_TRUE(fs::exists(documents() / "userTarget.plist"));
   EXPECT_TRUE(fs::exists(documents() / "userSetting.plist"));
-  for (const char* flag : {"firstTimeLaunch", "firstLaunchEngine", "firstPhotoMode", "planeGyroControl",
-                           "firstVersionLaunch"})
+  for (const char* flag :
+       {"firstTimeLaunch", "firstLaunchEngine", "firstPhotoMode", "planeGyroControl", "firstVersionLaunch"})
     EXPECT_TRUE(defaults.boolForKey(flag)) << flag;
   EXPECT_EQ(m->coordinatePathDictionnary.size(), 10u);
   EXPECT_EQ(m->coordinatePath(2), (dir.path() / "caches" / "peakCoord.txt").string());

@@ -46,12 +46,9 @@ TEST(DeviceProfile, CapabilitiesMapOntoThePresets) {
       {8, 1 * G, R::Hardware, GraphicsPreset::Minimal},   // too little memory
       {2, 24 * G, R::Software, GraphicsPreset::Low},      // llvmpipe
       {16, 64 * G, R::Unknown, GraphicsPreset::Low},      // not probed yet
-      {2, 4 * G, R::Hardware, GraphicsPreset::Medium},
-      {4, 4 * G, R::Hardware, GraphicsPreset::High},
-      {4, 8 * G, R::Hardware, GraphicsPreset::VeryHigh},
-      {8, 8 * G, R::Hardware, GraphicsPreset::MoreVeryHigh},
-      {8, 16 * G, R::Hardware, GraphicsPreset::Extreme},
-      {16, 32 * G, R::Hardware, GraphicsPreset::Maximum},
+      {2, 4 * G, R::Hardware, GraphicsPreset::Medium},   {4, 4 * G, R::Hardware, GraphicsPreset::High},
+      {4, 8 * G, R::Hardware, GraphicsPreset::VeryHigh}, {8, 8 * G, R::Hardware, GraphicsPreset::MoreVeryHigh},
+      {8, 16 * G, R::Hardware, GraphicsPreset::Extreme}, {16, 32 * G, R::Hardware, GraphicsPreset::Maximum},
   };
   for (const auto& c : cases) {
     DeviceCapabilities d{c.cores, c.memory, c.renderer};
@@ -70,10 +67,10 @@ TEST_F(Profile, PresetRowsAreAppliedAndStored) {
     int angle, tiles, fastAdd, perf;
     bool effects;
   } cases[] = {
-      {&Manager::setMinimalGraphics, 1, 25, 1, 1, false}, {&Manager::setLowGraphics, 2, 49, 1, 1, false},
-      {&Manager::setMediumGraphics, 2, 81, 1, 1, true},   {&Manager::setHighGraphics, 3, 169, 1, 2, true},
+      {&Manager::setMinimalGraphics, 1, 25, 1, 1, false},  {&Manager::setLowGraphics, 2, 49, 1, 1, false},
+      {&Manager::setMediumGraphics, 2, 81, 1, 1, true},    {&Manager::setHighGraphics, 3, 169, 1, 2, true},
       {&Manager::setVeryHighGraphics, 3, 169, 1, 3, true}, {&Manager::setMoreVeryHighGraphics, 3, 169, 1, 4, true},
-      {&Manager::setExtremeGraphics, 3, 225, 1, 4, true}, {&Manager::setMaximumGraphics, 3, 289, 2, 5, true},
+      {&Manager::setExtremeGraphics, 3, 225, 1, 4, true},  {&Manager::setMaximumGraphics, 3, 289, 2, 5, true},
   };
   for (const auto& c : cases) {
     ((*m).*c.apply)();
@@ -96,8 +93,8 @@ TEST_F(Profile, DerivedValues) {
     int tiles;
     float visibility;
     int texSize;
-  } cases[] = {{25, 21092.36f, 2048}, {49, 29204.80f, 2048}, {81, 37317.24f, 2048}, {169, 53542.13f, 4096},
-               {289, 69767.02f, 4096}, {9, 12979.91f, 1024}};
+  } cases[] = {{25, 21092.36f, 2048},  {49, 29204.80f, 2048},  {81, 37317.24f, 2048},
+               {169, 53542.13f, 4096}, {289, 69767.02f, 4096}, {9, 12979.91f, 1024}};
   for (const auto& c : cases) {
     m->neighboorsImagesNumber = c.tiles;
     m->setVisibilityDistance();
@@ -110,7 +107,8 @@ TEST_F(Profile, DerivedValues) {
     int performances;
     float interval;
     int frames;
-  } rates[] = {{1, 1 / 30.f, 3}, {2, 1 / 45.f, 2}, {3, 1 / 60.f, 1}, {4, 1 / 90.f, 1}, {5, 1 / 120.f, 1}, {7, 1 / 60.f, 1}};
+  } rates[] = {{1, 1 / 30.f, 3}, {2, 1 / 45.f, 2},  {3, 1 / 60.f, 1},
+               {4, 1 / 90.f, 1}, {5, 1 / 120.f, 1}, {7, 1 / 60.f, 1}};
   for (const auto& r : rates) {
     m->performances = r.performances;
     m->setFOVAndUpdateMotion();
@@ -182,7 +180,9 @@ TEST(DeviceProfile, TheLastRendererSeenIsRememberedForTheNextPreset) {
   DeviceCapabilities::rememberRenderer("");  // nothing known: the remembered one stays
   EXPECT_EQ(DeviceCapabilities::rememberedRenderer(), DeviceCapabilities::Renderer::Hardware);
   // Put the defaults back as they were for the other tests of this process.
-  if (before.empty()) defaults.remove("glRenderer");
-  else defaults.setString("glRenderer", before);
+  if (before.empty())
+    defaults.remove("glRenderer");
+  else
+    defaults.setString("glRenderer", before);
   unsetenv("XDG_CONFIG_HOME");
 }

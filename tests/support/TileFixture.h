@@ -3,11 +3,11 @@
 // into a temporary resource folder, plus the "0" tiles, and a Manager on temporary folders.
 #include <algorithm>
 #include <cmath>
-#include <memory>
-#include <optional>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -42,7 +42,9 @@ void writeColorTile(const std::filesystem::path& folder, const std::string& name
 
 struct Recorder : LoadingStatusDelegate {
   std::vector<std::pair<std::string, float>> reports;
-  void heightMapLoadingStatus(const std::string& stage, float percent) override { reports.emplace_back(stage, percent); }
+  void heightMapLoadingStatus(const std::string& stage, float percent) override {
+    reports.emplace_back(stage, percent);
+  }
 };
 
 // A sun calculator standing in for the astronomy: a fixed share of sunny day, with a record of its
@@ -230,8 +232,8 @@ TEST_F(ColorMapTest, FastModeTexturesAreWhiteAndEveryBlockTakesTheTexture) {
     EXPECT_TRUE(std::all_of(colors.cpixels.begin(), colors.cpixels.end(), [](uint8_t b) { return b == 255; }));
     for (const auto& bounds : map->meshFrustumArray) EXPECT_EQ(bounds.textureIndex, k);
   }
-  const std::vector<std::pair<std::string, float>> expected = {{"Build colors", 0.2f}, {"Build colors", 0.3f},
-                                                               {"Build colors", 0.4f}};
+  const std::vector<std::pair<std::string, float>> expected = {
+      {"Build colors", 0.2f}, {"Build colors", 0.3f}, {"Build colors", 0.4f}};
   EXPECT_EQ(std::vector(recorder.reports.end() - 3, recorder.reports.end()), expected);
 }
 

@@ -24,7 +24,9 @@ HeightMapSettings quietSettings(int tiles, bool planeGame = false) {
 
 struct Recorder : LoadingStatusDelegate {
   std::vector<std::pair<std::string, float>> reports;
-  void heightMapLoadingStatus(const std::string& stage, float percent) override { reports.emplace_back(stage, percent); }
+  void heightMapLoadingStatus(const std::string& stage, float percent) override {
+    reports.emplace_back(stage, percent);
+  }
 };
 
 class HeightMapTest : public ::testing::Test {

@@ -19,7 +19,9 @@ constexpr float kMx = 37.7323f, kMy = 37.7323f;
 
 struct Recorder : LoadingStatusDelegate {
   std::vector<std::pair<std::string, float>> reports;
-  void heightMapLoadingStatus(const std::string& stage, float percent) override { reports.emplace_back(stage, percent); }
+  void heightMapLoadingStatus(const std::string& stage, float percent) override {
+    reports.emplace_back(stage, percent);
+  }
 };
 
 struct Vertex {
@@ -33,7 +35,8 @@ Vertex vertexAt(const std::vector<float>& a, int n) {
 
 // Pixel (row, column) a vertex was made from, recovered from its position.
 std::pair<int, int> pixelOf(const HeightMap& map, const Vertex& v) {
-  return {static_cast<int>(std::lround(v.z / kMy + map.myYCoord)), static_cast<int>(std::lround(v.x / kMx + map.myXCoord))};
+  return {static_cast<int>(std::lround(v.z / kMy + map.myYCoord)),
+          static_cast<int>(std::lround(v.x / kMx + map.myXCoord))};
 }
 
 class MeshBuilderTest : public ::testing::Test {
@@ -115,8 +118,11 @@ TEST_F(MeshBuilderTest, BlocksCoverTheirRowsAndColumnsAndNeighboursShareTheirEdg
   };
   // Block rows: the first starts at row 0, an inner one one row above its tile, the last ends two
   // rows before the block's end; columns: one column past the tile, the last two columns short.
-  const Extent expected[] = {{0, 0, 215, 0, 215},     {4, 215, 432, 215, 430}, {5, 215, 432, 430, 643},
-                             {7, 431, 646, 215, 430}, {8, 431, 646, 430, 643}};
+  const Extent expected[] = {{0, 0, 215, 0, 215},
+                             {4, 215, 432, 215, 430},
+                             {5, 215, 432, 430, 643},
+                             {7, 431, 646, 215, 430},
+                             {8, 431, 646, 430, 643}};
   for (int b = 0; b < 9; ++b) {
     auto vertices = builder.getVertexArray(b);
     builder.getIndexArray(b);
@@ -129,7 +135,8 @@ TEST_F(MeshBuilderTest, BlocksCoverTheirRowsAndColumnsAndNeighboursShareTheirEdg
     const auto& pixels = blocks[e.block];
     EXPECT_EQ(pixels.begin()->first, std::make_pair(e.top, e.left)) << "block " << e.block;
     EXPECT_EQ(pixels.rbegin()->first, std::make_pair(e.bottom, e.right)) << "block " << e.block;
-    EXPECT_EQ(pixels.size(), static_cast<size_t>((e.bottom - e.top + 1) * (e.right - e.left + 1))) << "block " << e.block;
+    EXPECT_EQ(pixels.size(), static_cast<size_t>((e.bottom - e.top + 1) * (e.right - e.left + 1)))
+        << "block " << e.block;
   }
   // Blocks 4 and 5 meet at column 430, blocks 1 and 4 at row 215: both hold them identically.
   for (int row = 215; row <= 432; ++row) {
@@ -164,7 +171,8 @@ TEST_F(MeshBuilderTest, TrianglesJoinRowPairsWithOneTurningSense) {
   int positive = 0, negative = 0;
   for (size_t t = 0; t < indices.size(); t += 3) {
     ASSERT_LT(indices[t + 2], static_cast<uint32_t>(builder.writtenVertexCount()));
-    Vertex a = vertexAt(vertices, indices[t]), b = vertexAt(vertices, indices[t + 1]), c = vertexAt(vertices, indices[t + 2]);
+    Vertex a = vertexAt(vertices, indices[t]), b = vertexAt(vertices, indices[t + 1]),
+           c = vertexAt(vertices, indices[t + 2]);
     float cross = (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
     (cross > 0 ? positive : negative)++;
   }
@@ -237,10 +245,18 @@ TEST(MeshTextureOffsets, OffsetsOfTheTwoSplits) {
     float j, k;
   };
   const Case cases[] = {
-      {0, 4, 7, 0, 0},           {1, 4, 7, -12 * 215.f, 0}, {2, 4, 7, 0, -12 * 216.f}, {3, 4, 7, -12 * 215.f, -12 * 216.f},
-      {-1, 4, 7, 0, 0},          {0, 9, 7, 0, 0},           {4, 9, 7, -9 * 215.f, -9 * 216.f},
-      {8, 9, 7, -18 * 215.f, -18 * 216.f},                  {5, 9, 7, -18 * 215.f, -9 * 216.f},
-      {9, 9, 7, 0, 0},           {-1, 9, 7, 0, 0},          {4, 9, 3, -3 * 215.f, -3 * 216.f},
+      {0, 4, 7, 0, 0},
+      {1, 4, 7, -12 * 215.f, 0},
+      {2, 4, 7, 0, -12 * 216.f},
+      {3, 4, 7, -12 * 215.f, -12 * 216.f},
+      {-1, 4, 7, 0, 0},
+      {0, 9, 7, 0, 0},
+      {4, 9, 7, -9 * 215.f, -9 * 216.f},
+      {8, 9, 7, -18 * 215.f, -18 * 216.f},
+      {5, 9, 7, -18 * 215.f, -9 * 216.f},
+      {9, 9, 7, 0, 0},
+      {-1, 9, 7, 0, 0},
+      {4, 9, 3, -3 * 215.f, -3 * 216.f},
       {3, 4, 3, -6 * 215.f, -6 * 216.f},
   };
   for (const auto& c : cases) {

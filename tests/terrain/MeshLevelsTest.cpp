@@ -191,9 +191,9 @@ TEST(MeshLevelsTest, EveryLevelTilesItsChunkWithEachSideAtAnyFinerLevel) {
           for (int s = 0; s <= built; ++s) patterns.push_back({s, s, s, s});
           patterns.push_back({0, built, built / 2, std::max(built - 1, 0)});
           for (const auto& sides : patterns) {
-            SCOPED_TRACE(testing::Message() << k.rows << "x" << k.columns << " chunk " << ci << " level " << level
-                                            << " sides " << sides[0] << sides[1] << sides[2] << sides[3]
-                                            << (clockwise ? " cw" : " ccw"));
+            SCOPED_TRACE(testing::Message()
+                         << k.rows << "x" << k.columns << " chunk " << ci << " level " << level << " sides " << sides[0]
+                         << sides[1] << sides[2] << sides[3] << (clockwise ? " cw" : " ccw"));
             const ChunkRanges ranges = chunkRanges(chunk, built, sides);
             ASSERT_GT(ranges.size, 0);
             // Level 0 has no sides of its own; a level drawn with its own sides is a single range.
@@ -202,8 +202,7 @@ TEST(MeshLevelsTest, EveryLevelTilesItsChunkWithEachSideAtAnyFinerLevel) {
               EXPECT_EQ(ranges.range[0].first, chunk.first[built]);
               EXPECT_EQ(ranges.range[0].count, chunk.count[built]);
             }
-            const std::array<int, kChunkSides> drawn =
-                built == 0 ? std::array<int, kChunkSides>{0, 0, 0, 0} : sides;
+            const std::array<int, kChunkSides> drawn = built == 0 ? std::array<int, kChunkSides>{0, 0, 0, 0} : sides;
             expectTiling(levels, rangesOf(ranges), vertices, clockwise, double(r1 - r0) * (c1 - c0) * 900.0,
                          outline(drawn));
           }
@@ -233,7 +232,7 @@ TEST(MeshLevelsTest, AnyMixOfLevelsClosesTheBlock) {
     border.insert(std::minmax(grid.at(r, columns - 1), grid.at(r + 1, columns - 1)));
   }
   const std::function<int(size_t)> mixes[] = {
-      [](size_t) { return kLevelCount - 1; },                               // all coarsest
+      [](size_t) { return kLevelCount - 1; },                                // all coarsest
       [](size_t i) { return ((i / 8 + i % 8) % 2) ? kLevelCount - 1 : 0; },  // checkerboard of full and coarsest
       [](size_t i) { return static_cast<int>((i * 7 + i / 8) % kLevelCount); },
       [](size_t i) { return std::min<int>(static_cast<int>(i % 8) / 2, kLevelCount - 1); },  // rising eastwards
@@ -319,8 +318,8 @@ TEST(MeshLevelsTest, ASmallChunksCoarsestLevelJoinsItsSidesToItsMiddle) {
   auto roof =
       gridVertices(n, n, [](int r, int) { return 100.0f - 100.0f * static_cast<float>(std::abs(r % 12 - 6)) / 6; });
   for (auto* vertices : {&plane, &spike, &roof}) {
-    MeshLevels levels = buildMeshLevels(findMeshGrid(vertices->data(), n * n), vertices->data(), false,
-                                        kVertexFloats, 12);
+    MeshLevels levels =
+        buildMeshLevels(findMeshGrid(vertices->data(), n * n), vertices->data(), false, kVertexFloats, 12);
     ASSERT_EQ(levels.chunks.size(), 4u);
     for (size_t ci = 0; ci < levels.chunks.size(); ++ci) {
       const MeshChunk& chunk = levels.chunks[ci];
@@ -429,8 +428,8 @@ TEST(MeshLevelsTest, EveryVertexOfAChunkLiesInTheBoxOfOneOfItsSmallParts) {
         for (int c = c0; c <= c1; ++c) {
           const float x = c * 30.0f - 500, y = height(r, c), z = r * 30.0f + 200;
           const bool inside = std::any_of(chunk.parts.begin(), chunk.parts.end(), [&](const MeshBox& p) {
-            return x >= p.low[0] - 0.01f && x <= p.high[0] + 0.01f && z >= p.low[2] - 0.01f &&
-                   z <= p.high[2] + 0.01f && y >= p.low[1] && y <= p.high[1];
+            return x >= p.low[0] - 0.01f && x <= p.high[0] + 0.01f && z >= p.low[2] - 0.01f && z <= p.high[2] + 0.01f &&
+                   y >= p.low[1] && y <= p.high[1];
           });
           if (!inside) ++outside;
         }

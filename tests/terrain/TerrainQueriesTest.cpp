@@ -1,5 +1,3 @@
-#include "terrain/TerrainQueries.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <memory>
 
 #include "terrain/Distance.h"
+#include "terrain/TerrainQueries.h"
 #include "tests/support/TileFixture.h"
 
 namespace {
@@ -31,7 +30,8 @@ class Field {
     map->height = h;
     map->hpixels.assign(static_cast<size_t>(w) * h, 0.0f);
     for (unsigned y = 0; y < h; ++y)
-      for (unsigned x = 0; x < w; ++x) map->hpixels[static_cast<size_t>(y) * w + x] = static_cast<float>(metres(x, y) / 5000.0);
+      for (unsigned x = 0; x < w; ++x)
+        map->hpixels[static_cast<size_t>(y) * w + x] = static_cast<float>(metres(x, y) / 5000.0);
     map->stepWidth = 215.0f * 44.0f / 4.6f;
     map->stepHeight = 216.0f * 28.0f / 2.05f;
     map->xOffset = 215.0f * 20;
@@ -63,7 +63,8 @@ TEST(FindDistFrom2Points, OneDegreeOfLatitudeOnTheSphereOfTheGrid) {
   EXPECT_NEAR(terrain::findDistFrom2Points(46.0f, 8.0f, 47.0f, 8.0f), 111319.49f, 1.0f);
   EXPECT_EQ(terrain::findDistFrom2Points(46.5f, 7.5f, 46.5f, 7.5f), 0.0f);
   // Symmetric.
-  EXPECT_FLOAT_EQ(terrain::findDistFrom2Points(46.1f, 6.2f, 47.3f, 9.9f), terrain::findDistFrom2Points(47.3f, 9.9f, 46.1f, 6.2f));
+  EXPECT_FLOAT_EQ(terrain::findDistFrom2Points(46.1f, 6.2f, 47.3f, 9.9f),
+                  terrain::findDistFrom2Points(47.3f, 9.9f, 46.1f, 6.2f));
 }
 
 // ---- place visibility --------------------------------------------------------------------------
@@ -81,11 +82,10 @@ TEST(ComputeVisibility, ToleranceNearTheTarget) {
     int stepsBeforeTarget;  // L − i
     float expected;
   } rows[] = {
-      {41.0f, 3, 0.9f},   // 1 − 3/30
-      {44.0f, 9, 0.7f},
-      {46.5f, 14, 0.6f},  // 1 − 14/30 ≈ 0.533 is raised to 0.6
-      {47.0f, 15, 0.6f},  // the last step that still counts as near the target
-      {47.5f, 16, 0.0f},  // hidden: notVisibleAlpha
+      {41.0f, 3, 0.9f},                      // 1 − 3/30
+      {44.0f, 9, 0.7f},  {46.5f, 14, 0.6f},  // 1 − 14/30 ≈ 0.533 is raised to 0.6
+      {47.0f, 15, 0.6f},                     // the last step that still counts as near the target
+      {47.5f, 16, 0.0f},                     // hidden: notVisibleAlpha
       {80.0f, 81, 0.0f},
   };
   for (const auto& row : rows) {
@@ -263,8 +263,8 @@ TEST(ComputeStarVisibility, RidgeHidesOpenSkyShows) {
 
 TEST(ComputeSunVisibility, ShadowLitAndNoMarchOutsideTheHeightRange) {
   Field field(100, 100, [](unsigned x, unsigned y) {
-    if (y < 10) return 0.0;      // sea
-    if (y > 90) return 5000.0;   // top of the height range
+    if (y < 10) return 0.0;     // sea
+    if (y > 90) return 5000.0;  // top of the height range
     return x >= 60 ? 2500.0 : 1000.0;
   });
   field.placeObserver(50, 50, 0);

@@ -12,10 +12,9 @@ TEST(TileGrid, ObserverTileOfKnownPositions) {
     float lat, lon;
     int x, y, k;
   } cases[] = {
-      {46.5f, 7.5f, 16, 10, 412},
-      {45.8f, 5.9f, 1, 1, 1},          // the south-west corner belongs to the first tile
-      {47.84f, 10.49f, 44, 28, 1232},  // north-east tile
-      {45.79f, 7.0f, 11, 0, 11 - 44},  // south of the grid: row 0
+      {46.5f, 7.5f, 16, 10, 412},        {45.8f, 5.9f, 1, 1, 1},  // the south-west corner belongs to the first tile
+      {47.84f, 10.49f, 44, 28, 1232},                             // north-east tile
+      {45.79f, 7.0f, 11, 0, 11 - 44},                             // south of the grid: row 0
       {46.5f, 5.89f, 0, 10, 0 + 9 * 44},
   };
   for (const auto& c : cases) {

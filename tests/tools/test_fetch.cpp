@@ -16,10 +16,10 @@
 #include "grid.hpp"
 #include "places.hpp"
 #include "sha256.hpp"
+#include "source_fixture.hpp"
 #include "source_folders.hpp"
 #include "source_list.hpp"
 #include "sources.hpp"
-#include "source_fixture.hpp"
 #include "tests/support/LoopbackFileServer.h"
 
 using namespace pd;

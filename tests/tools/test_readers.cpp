@@ -8,10 +8,10 @@
 
 #include "astro/SkyCoordinates.h"
 #include "astro/StarCatalog.h"
-#include "places/CatalogueRecord.h"
-#include "terrain/TileGrid.h"
 #include "grid.hpp"
+#include "places/CatalogueRecord.h"
 #include "records.hpp"
+#include "terrain/TileGrid.h"
 
 using namespace pd;
 

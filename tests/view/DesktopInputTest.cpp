@@ -1,10 +1,10 @@
-#include "view/DesktopInput.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "view/DesktopInput.h"
 
 using view::DesktopInput;
 using view::GesturePhase;
@@ -32,9 +32,15 @@ struct Recorder : view::GestureTarget {
     calls.push_back(text("touch moved %.0f,%.0f from %.0f,%.0f", p.x, p.y, q.x, q.y));
   }
   void touchesEnded(Point p) override { calls.push_back(text("touch ended %.0f,%.0f", p.x, p.y)); }
-  void panElevation(GesturePhase ph, float dy) override { calls.push_back(std::string("altitude ") + phase(ph) + text(" %g", dy)); }
-  void panLighting(GesturePhase ph, float dy) override { calls.push_back(std::string("time ") + phase(ph) + text(" %.2f", dy)); }
-  void pinchZoom(GesturePhase ph, float s) override { calls.push_back(std::string("pinch ") + phase(ph) + text(" %.3g", s)); }
+  void panElevation(GesturePhase ph, float dy) override {
+    calls.push_back(std::string("altitude ") + phase(ph) + text(" %g", dy));
+  }
+  void panLighting(GesturePhase ph, float dy) override {
+    calls.push_back(std::string("time ") + phase(ph) + text(" %.2f", dy));
+  }
+  void pinchZoom(GesturePhase ph, float s) override {
+    calls.push_back(std::string("pinch ") + phase(ph) + text(" %.3g", s));
+  }
   void doubleTap() override { calls.push_back("double tap"); }
   void startMoveForward(Point p) override { calls.push_back(text("walk start %.0f,%.0f", p.x, p.y)); }
   void dragMoveForward(Point p) override { calls.push_back(text("walk drag %.0f,%.0f", p.x, p.y)); }

@@ -1,9 +1,8 @@
-#include "platform/GyroAttitude.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "platform/GyroAttitude.h"
 #include "view/ViewControl.h"
 
 // A controller turned by its gyroscope's rates gives the angles the motion handler expects, both
@@ -13,7 +12,7 @@ TEST(GyroAttitude, IntegratedRatesGiveTheDeviceAngles) {
     double rateX, rateY, rateZ, seconds;
     double roll, pitch, yaw;  // expected device angles
   } cases[] = {
-      {0, 0, 0, 1, M_PI / 2, 0, 0},         // level, facing the start
+      {0, 0, 0, 1, M_PI / 2, 0, 0},          // level, facing the start
       {0.2, 0, 0, 2, M_PI / 2 + 0.4, 0, 0},  // top edge tilted back: looks 0.4 rad up
       {0, 0.5, 0, 1, M_PI / 2, 0, 0.5},      // turned left (anticlockwise)
       {0, 0, -0.3, 1, M_PI / 2, -0.3, 0},    // picture rotation

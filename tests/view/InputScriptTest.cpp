@@ -1,10 +1,9 @@
-#include "view/InputScript.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "tests/support/TileFixture.h"
+#include "view/InputScript.h"
 
 using view::InputScript;
 using Kind = view::ScriptStep::Kind;
@@ -32,13 +31,24 @@ TEST(InputScript, StepsGetTheScriptClockAndCompositeInputsTakeTheirTime) {
     double time;
   };
   const Expected expected[] = {
-      {Kind::MouseMove, 1.5}, {Kind::MouseDown, 1.5}, {Kind::MouseUp, 1.55},  // click
-      {Kind::KeyDown, 1.6},   {Kind::KeyUp, 1.65},                            // key
-      {Kind::MouseMove, 1.7}, {Kind::MouseDown, 1.7},                         // drag: 6 steps of 1/60 s
-      {Kind::MouseMove, 1.7 + 0.1 / 6}, {Kind::MouseMove, 1.7 + 0.2 / 6}, {Kind::MouseMove, 1.7 + 0.3 / 6},
-      {Kind::MouseMove, 1.7 + 0.4 / 6}, {Kind::MouseMove, 1.7 + 0.5 / 6}, {Kind::MouseMove, 1.8},
+      {Kind::MouseMove, 1.5},
+      {Kind::MouseDown, 1.5},
+      {Kind::MouseUp, 1.55},  // click
+      {Kind::KeyDown, 1.6},
+      {Kind::KeyUp, 1.65},  // key
+      {Kind::MouseMove, 1.7},
+      {Kind::MouseDown, 1.7},  // drag: 6 steps of 1/60 s
+      {Kind::MouseMove, 1.7 + 0.1 / 6},
+      {Kind::MouseMove, 1.7 + 0.2 / 6},
+      {Kind::MouseMove, 1.7 + 0.3 / 6},
+      {Kind::MouseMove, 1.7 + 0.4 / 6},
+      {Kind::MouseMove, 1.7 + 0.5 / 6},
+      {Kind::MouseMove, 1.8},
       {Kind::MouseUp, 1.85},
-      {Kind::Wheel, 1.9},     {Kind::TouchDown, 1.9}, {Kind::Spread, 1.9}, {Kind::Capture, 1.9},
+      {Kind::Wheel, 1.9},
+      {Kind::TouchDown, 1.9},
+      {Kind::Spread, 1.9},
+      {Kind::Capture, 1.9},
       {Kind::State, 2.9},
   };
   ASSERT_EQ(script->steps.size(), std::size(expected));
@@ -103,8 +113,9 @@ TEST(InputScript, BadLinesAndUnreadableFilesAreNamed) {
       {"drag 1 2 3 4 0\n", "line 1: drag needs X1 Y1 X2 Y2 [SECONDS] [ctrl]"},
       {"drag 1 2 3 4 fast\n", "line 1: drag needs X1 Y1 X2 Y2 [SECONDS] [ctrl]"},
       {"wheel 0\n", "line 1: wheel needs a number of notches (not 0)"},
-      {"key f1\n", "line 1: key needs one of: left right up down plus minus pageup pagedown [ ] w space return escape m "
-                    "a d b v p r t g h backspace tab f c"},
+      {"key f1\n",
+       "line 1: key needs one of: left right up down plus minus pageup pagedown [ ] w space return escape m "
+       "a d b v p r t g h backspace tab f c"},
       {"type\n", "line 1: type needs the text to type"},
       {"touch down x 1 2\n", "line 1: touch needs down, move or up, then FINGER X Y"},
       {"attitude 1 2\n", "line 1: attitude needs ROLL PITCH YAW [QX QY QZ QW]"},

@@ -1,11 +1,10 @@
-#include "view/ViewControl.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "platform/Localization.h"
 #include "tests/support/FakeRenderer.h"
+#include "view/ViewControl.h"
 
 using view::GesturePhase;
 using view::kHalfPi;
@@ -79,8 +78,8 @@ TEST_F(Control, SensorModeTurnsDeviceAnglesIntoCameraAngles) {
   } cases[] = {
       {1.2, 0.3, 0.5, 0, kTwoPi - 0.5f, kTwoPi - 0.5f, 0.3f},  // counter-clockwise device yaw → clockwise azimuth
       {1.2, 0.3, -0.5, 0, 0.5f, 0.5f, 0.3f},
-      {1.2, 0.3, 0, 1.0f, 0, 1.0f, 0.3f},               // the compass offset turns the view to true north
-      {1.2, 1.4, -0.5, 0, 0.5f, 0.5f, 1.0f},            // picture rotation held at 1 rad
+      {1.2, 0.3, 0, 1.0f, 0, 1.0f, 0.3f},     // the compass offset turns the view to true north
+      {1.2, 1.4, -0.5, 0, 0.5f, 0.5f, 1.0f},  // picture rotation held at 1 rad
       {1.2, -2.0, -0.5, 0, 0.5f, 0.5f, -1.0f},
   };
   for (const auto& k : cases) {
@@ -215,7 +214,7 @@ TEST_F(Control, DragTurnsTheViewAgainstTheFingerScaledByZoomAndDevice) {
 TEST_F(Control, DragsOnTheStripsOrWithGesturesOffDoNotTurn) {
   c.yaw = 1;
   c.moveYaw = 1;
-  c.touchesMoved({30, 300}, {20, 300});  // left strip
+  c.touchesMoved({30, 300}, {20, 300});      // left strip
   c.touchesMoved({1270, 300}, {1260, 300});  // right strip
   EXPECT_FLOAT_EQ(c.moveYaw, 1);
   c.disableGesture = true;
@@ -343,9 +342,9 @@ TEST_F(Control, In360ViewADragOrbitsTheCameraAroundThePoint) {
     float zoom, dx, dy;
     float alphaChange, betaChange;  // 0.6° and 0.5° a point × 1.2 (tablet) × 1.5
   } cases[] = {
-      {1, 100, 0, 1.88496f, 0},     // the landscape follows the finger: the view turns left
-      {2, 100, 0, 1.88496f, 0},     // zoom does not slow the orbit
-      {1, 0, -40, 0, -0.62832f},    // dragging up takes the camera higher over the point
+      {1, 100, 0, 1.88496f, 0},   // the landscape follows the finger: the view turns left
+      {2, 100, 0, 1.88496f, 0},   // zoom does not slow the orbit
+      {1, 0, -40, 0, -0.62832f},  // dragging up takes the camera higher over the point
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.dy);

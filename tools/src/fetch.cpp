@@ -2,7 +2,6 @@
 
 #include <cpl_string.h>
 #include <cpl_vsi.h>
-
 #include <unistd.h>
 
 #include <atomic>

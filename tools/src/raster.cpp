@@ -1,18 +1,18 @@
 #include "raster.hpp"
 
+#include <cpl_conv.h>
 #include <gdal.h>
 #include <gdal_utils.h>
 #include <ogr_srs_api.h>
-#include <cpl_conv.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <limits>
-#include <mutex>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
+#include <mutex>
 
 #include "image_io.hpp"
 

@@ -3,12 +3,12 @@
 #include <iconv.h>
 #include <locale.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
-#include <cerrno>
 
 namespace pd {
 

@@ -9,14 +9,14 @@
 namespace pd {
 
 inline std::vector<Track> raceTracks() {
-    std::vector<Track> tracks;
-    for (const auto& definition : flight::kTrackTable) {
-        Track tr;
-        tr.push_back({definition.start.longitude, definition.start.latitude});
-        for (const auto& orb : definition.orbs) tr.push_back({orb.longitude, orb.latitude});
-        tracks.push_back(tr);
-    }
-    return tracks;
+  std::vector<Track> tracks;
+  for (const auto& definition : flight::kTrackTable) {
+    Track tr;
+    tr.push_back({definition.start.longitude, definition.start.latitude});
+    for (const auto& orb : definition.orbs) tr.push_back({orb.longitude, orb.latitude});
+    tracks.push_back(tr);
+  }
+  return tracks;
 }
 
 }  // namespace pd

@@ -271,14 +271,18 @@ void CameraAnimations::reEnableAfterAnimationToTarget(bool showLabelsAgain) {
   call(hooks.orbitClosed);
   call(hooks.showCentreCursor);
   if (screen_) {
-    if (dynamicMode) screen_->showCentreBottomBar();
-    else screen_->hideBottomBar();
+    if (dynamicMode)
+      screen_->showCentreBottomBar();
+    else
+      screen_->hideBottomBar();
   }
   call(hooks.fadeOutLabels);
   call(hooks.clearLabels);
   if (!dynamicMode) {
-    if (searchMode) call(hooks.restoreSearchMode);
-    else call(hooks.selectPlaces, false);
+    if (searchMode)
+      call(hooks.restoreSearchMode);
+    else
+      call(hooks.selectPlaces, false);
   }
   resetAfterAnimationToTarget();
   if (pauseMode) turnView(orbit.eyeYaw, orbit.eyeRoll + kHalfPi);
@@ -326,13 +330,17 @@ void CameraAnimations::resetToInitPositionAfterMove(bool showLabelsAgain) {
   camera_.setY(0);
   camera_.setZ(0);
   if (screen_) {
-    if (dynamicMode) screen_->showCentreBottomBar();
-    else screen_->hideBottomBar();
+    if (dynamicMode)
+      screen_->showCentreBottomBar();
+    else
+      screen_->hideBottomBar();
   }
   call(hooks.fadeOutLabels);
   if (!dynamicMode) {
-    if (searchMode) call(hooks.restoreSearchMode);
-    else call(hooks.selectPlaces, true);
+    if (searchMode)
+      call(hooks.restoreSearchMode);
+    else
+      call(hooks.selectPlaces, true);
   }
   if (pauseMode) turnView(orbit.eyeYaw, orbit.eyeRoll + kHalfPi);
   call(hooks.elevationHandle, 1 - my_altitude / 15000);

@@ -87,7 +87,8 @@ FlightTables computeFlightTables(const FlightInput& in) {
     }
   }
   const int k = t.stopIndex;
-  for (int i = 0; i < k; ++i) t.zoom[i] = in.zoomScale + static_cast<float>(i) * (1 - in.zoomScale) / static_cast<float>(k);
+  for (int i = 0; i < k; ++i)
+    t.zoom[i] = in.zoomScale + static_cast<float>(i) * (1 - in.zoomScale) / static_cast<float>(k);
   return t;
 }
 

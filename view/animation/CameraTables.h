@@ -15,10 +15,10 @@ inline constexpr float kOrbitDistance = 3500;
 inline constexpr float kDescentRayLowering = 0.0017453292f;
 
 struct DescentTables {
-  std::vector<float> altitude;  // camera altitude per step (entry 0 = the observer's)
-  std::vector<float> roll;      // view angle from straight down per step
-  float distance = 0;           // horizontal metres to the look-at point
-  float lookRoll = 0;           // the ray's angle once it met the terrain
+  std::vector<float> altitude;                                // camera altitude per step (entry 0 = the observer's)
+  std::vector<float> roll;                                    // view angle from straight down per step
+  float distance = 0;                                         // horizontal metres to the look-at point
+  float lookRoll = 0;                                         // the ray's angle once it met the terrain
   float lookLatitude = 0, lookLongitude = 0, lookHeight = 0;  // lookHeight: the ground there
 };
 
@@ -28,11 +28,11 @@ DescentTables computeDescentTables(AnimationTerrain& terrain, float yaw, float r
                                    float startSatelliteAltitude, int stepCount);
 
 struct FlightInput {
-  float dx = 0, dy = 0;              // point's offset from the observer, metres east and north
+  float dx = 0, dy = 0;                // point's offset from the observer, metres east and north
   float glOriginX = 0, glOriginY = 0;  // observer's scene offset (x east, y south)
-  float pointHeight = 0;             // terrain height at the point
+  float pointHeight = 0;               // terrain height at the point
   float observerAltitude = 0;
-  float yaw = 0, roll = 0;           // the view direction (roll from straight down)
+  float yaw = 0, roll = 0;  // the view direction (roll from straight down)
   float zoomScale = 1;
   bool starMode = false, myPositionMode = false, moveToNewPosition = false;
 };

@@ -5,8 +5,8 @@
 #include <imgui_internal.h>
 
 #include <cfloat>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 
 #include "view/labels/LabelOverlay.h"
 

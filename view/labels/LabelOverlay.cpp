@@ -58,9 +58,7 @@ LabelMetrics LabelMetrics::forDevice(bool phoneIdiom, bool bigText) {
   return m;
 }
 
-float fanAngle(int slot, int count) {
-  return -kHalfPi + static_cast<float>(2 * slot - (count - 1)) * kTenDegrees;
-}
+float fanAngle(int slot, int count) { return -kHalfPi + static_cast<float>(2 * slot - (count - 1)) * kTenDegrees; }
 
 float labelScale(float x, float y, float centreX, float centreY, float zoomScale, float growSize, float maxScreenDist) {
   const float zoom = (11 - std::min(1.5f * zoomScale, 10.0f)) / 10;
@@ -85,8 +83,8 @@ void LabelOverlay::setScreenSize(float width, float height) {
   screenHeight = height;
   screenWidthCenter = std::floor(width) / 2;
   screenHeightCenter = std::floor(height) / 2;
-  maxScreenDist = std::pow(screenWidthCenter * screenWidthCenter + screenHeightCenter * screenHeightCenter,
-                           metrics_.labelGrowSize);
+  maxScreenDist =
+      std::pow(screenWidthCenter * screenWidthCenter + screenHeightCenter * screenHeightCenter, metrics_.labelGrowSize);
   cursor_.x = screenWidthCenter;
   cursor_.y = screenHeightCenter;
 }
@@ -178,9 +176,12 @@ void LabelOverlay::autoFocus(const ViewState& state) {
   // 2. The azimuth window of the candidates and the depth margin.
   const float d = distanceToTarget / (1.04f * visibilityDistance);
   focusFOV = (1 - d * d) * places_.mode.defaultFocusFOV * std::max((10 - (state.zoomScale - 1)) / 10, 0.3f);
-  if (kind == kStarKind) focusFOV *= 0.2f;
-  else if (kind == kUserKind) focusFOV *= 1.5f;
-  else if (kind == kCityAllKind) focusFOV *= 0.6f;
+  if (kind == kStarKind)
+    focusFOV *= 0.2f;
+  else if (kind == kUserKind)
+    focusFOV *= 1.5f;
+  else if (kind == kCityAllKind)
+    focusFOV *= 0.6f;
   const float margin = kind == kCityAllKind ? 600.0f : 2000.0f;
 
   // 3. The labels: from the first candidate around the centre distance.
@@ -207,8 +208,10 @@ void LabelOverlay::autoFocus(const ViewState& state) {
         }
       } else {
         float depth = distanceToTarget;
-        if (distanceToTarget == -1) depth = oldDistanceToTarget;
-        else oldDistanceToTarget = distanceToTarget;
+        if (distanceToTarget == -1)
+          depth = oldDistanceToTarget;
+        else
+          oldDistanceToTarget = distanceToTarget;
         for (int j = 0; j < count; ++j) {
           const int entry = places_.headingTargetIndex[static_cast<size_t>(j)];
           if (places_.neighbor_distanceArray[static_cast<size_t>(entry)] > depth - margin) {
@@ -233,10 +236,10 @@ void LabelOverlay::autoFocus(const ViewState& state) {
     } else {
       const auto latLong = point_.latLongClicked;
       const float altitude = places_.heightMap().returnElevation(latLong[0], latLong[1]);
-      title = platform::format("%.3f\xC2\xB0-%.3f\xC2\xB0 (%0.0f m - %0.1f km) \xE2\x86\x92%.1f\xC2\xB0 \xE2\x86\x91%.1f\xC2\xB0",
-                               static_cast<double>(latLong[0]), static_cast<double>(latLong[1]),
-                               static_cast<double>(altitude), static_cast<double>(distanceToTarget / 1000), yawDegrees,
-                               elevationDegrees);
+      title = platform::format(
+          "%.3f\xC2\xB0-%.3f\xC2\xB0 (%0.0f m - %0.1f km) \xE2\x86\x92%.1f\xC2\xB0 \xE2\x86\x91%.1f\xC2\xB0",
+          static_cast<double>(latLong[0]), static_cast<double>(latLong[1]), static_cast<double>(altitude),
+          static_cast<double>(distanceToTarget / 1000), yawDegrees, elevationDegrees);
       places_.detail_latitude = latLong[0];
       places_.detail_longitude = latLong[1];
       places_.detail_altitude = altitude;
@@ -310,8 +313,10 @@ void LabelOverlay::drawTarget(int slot) {
 void LabelOverlay::drawArrows(const ViewState& state) {
   const float b = places_.target_angle[0], f = places_.target_vert_angle[0];
   float y = state.yaw;
-  if (y - b > kPi) y -= kTwoPi;
-  else if (b - y > kPi) y += kTwoPi;
+  if (y - b > kPi)
+    y -= kTwoPi;
+  else if (b - y > kPi)
+    y += kTwoPi;
   const float r = state.roll;
   if (std::fabs(b - y) <= kArrowTolerance && std::fabs(f - r) <= kArrowTolerance) {
     arrow_.visible = false;
@@ -365,9 +370,12 @@ TapResult LabelOverlay::targetButtonPressed(int slot, const ViewState& state) {
   targetAnimationAlphaIndex = slot;
   tapAnimationStart_ = -1;  // starts at the next tick
   tapAnimationAlpha_ = s < widgets_.size() ? widgets_[s].alpha : 0;
-  if (state.quiz) result.outcome = TapOutcome::kQuizAnswer;
-  else if (!sky && far) result.outcome = TapOutcome::kReloadAlert;
-  else result.outcome = TapOutcome::kOpenDetail;
+  if (state.quiz)
+    result.outcome = TapOutcome::kQuizAnswer;
+  else if (!sky && far)
+    result.outcome = TapOutcome::kReloadAlert;
+  else
+    result.outcome = TapOutcome::kOpenDetail;
   return result;
 }
 
@@ -453,7 +461,8 @@ void LabelOverlay::tick(double now, const ViewState& state) {
     const double t = now - tapAnimationStart_;
     const auto s = static_cast<size_t>(targetAnimationAlphaIndex);
     if (s < widgets_.size()) {
-      const float phase = static_cast<float>(t < kTapFade ? 1 - t / kTapFade : std::min(1.0, (t - kTapFade) / kTapFade));
+      const float phase =
+          static_cast<float>(t < kTapFade ? 1 - t / kTapFade : std::min(1.0, (t - kTapFade) / kTapFade));
       widgets_[s].alpha = tapAnimationAlpha_ * phase;
     }
     if (t >= 2 * kTapFade) {

@@ -49,19 +49,19 @@ struct LabelMetrics {
 
 // The panorama controller's values that one update reads; the motion handler fills it.
 struct ViewState {
-  float yaw = 0;                        // radians clockwise from north
-  float roll = 1.5707964f;              // radians from straight down (π/2 horizontal)
+  float yaw = 0;            // radians clockwise from north
+  float roll = 1.5707964f;  // radians from straight down (π/2 horizontal)
   float zoomScale = 1;
-  int targetRefreshCount = 0;           // motion updates modulo 10: candidates rebuilt at 0
-  bool displayTarget = true;            // labels are drawn
-  bool ready = true;                    // loading finished (and no map picker open)
+  int targetRefreshCount = 0;  // motion updates modulo 10: candidates rebuilt at 0
+  bool displayTarget = true;   // labels are drawn
+  bool ready = true;           // loading finished (and no map picker open)
   bool disableGesture = false;
   bool zooming = false;
   bool searchMode = false;
   bool mapOpen = false;
   bool view360 = false;
   bool quiz = false;
-  bool useLight = true;                 // the torch light follows the centre point
+  bool useLight = true;  // the torch light follows the centre point
   bool calibrating = false;
 };
 
@@ -69,13 +69,13 @@ struct ViewState {
 struct LabelWidget {
   int slot = 0;
   std::string name;
-  std::string text;       // "☚ name " or " name ☛"
-  bool handFirst = true;  // the hand leads the text (label runs right or up of the place)
+  std::string text;                      // "☚ name " or " name ☛"
+  bool handFirst = true;                 // the hand leads the text (label runs right or up of the place)
   float x = kOffScreen, y = kOffScreen;  // the place's point, points from the top-left
-  float angle = 0;        // fan angle, radians on screen (y down): −π/2 points straight up
-  float scale = 0;        // size factor s (1 at the screen centre)
-  float textWidth = 0;    // width of `text` in the label font, points, unscaled
-  float alpha = 0;        // of the button and the label
+  float angle = 0;                       // fan angle, radians on screen (y down): −π/2 points straight up
+  float scale = 0;                       // size factor s (1 at the screen centre)
+  float textWidth = 0;                   // width of `text` in the label font, points, unscaled
+  float alpha = 0;                       // of the button and the label
   float buttonSize = 44;
   float labelWidth = 648, labelHeight = 44;  // the label's frame, unscaled
   // Label-local point (u along the frame from its left edge, v down from its top) to screen:
@@ -106,7 +106,7 @@ struct ActionLabel {
   float alpha = 0;
   double fadeStart = 0;  // the fade in or out began (run-loop seconds)
   bool fadingOut = false;
-  double hideAt = -1;    // the hide timer fires (−1: none)
+  double hideAt = -1;  // the hide timer fires (−1: none)
 };
 
 // A bottom or side panel that slides in and out in 0.15 s.

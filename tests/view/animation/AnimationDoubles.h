@@ -12,8 +12,7 @@
 namespace animtest {
 
 struct RecordingCamera : view::AnimationCamera {
-  float x = 0, y = 0, z = 0, yaw = 0, roll = 0, zoom = 1, fovx = 0, fovy = 0, altitude = 0, zFar = 0,
-        vignette = 0.1f;
+  float x = 0, y = 0, z = 0, yaw = 0, roll = 0, zoom = 1, fovx = 0, fovy = 0, altitude = 0, zFar = 0, vignette = 0.1f;
   bool full = false;
   std::vector<float> altitudes, rolls;  // every altitude and roll set, in order
   int frames = 0;

@@ -97,9 +97,9 @@ TEST_F(Descent, ReachesTheObserverWithoutAJump) {
   struct Case {
     float viewDistance, eye, ground, roll;
   } cases[] = {
-      {80000, 2000, 1000, kHalfPi},   // level view over a plain 1000 m below
-      {40000, 600, 500, 1.2f},        // looking down from 100 m
-      {30000, 3100, 400, 1.55f},      // a high summit
+      {80000, 2000, 1000, kHalfPi},  // level view over a plain 1000 m below
+      {40000, 600, 500, 1.2f},       // looking down from 100 m
+      {30000, 3100, 400, 1.55f},     // a high summit
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.viewDistance);
@@ -164,11 +164,9 @@ TEST_F(Descent, StartModeDecidesTheControlAfterTheLastStep) {
     bool alert;
     int labelsAfterATenth;
   } cases[] = {
-      {1, false, false, "manual", false, 1},
-      {0, false, false, "sensor", false, 0},
+      {1, false, false, "manual", false, 1}, {0, false, false, "sensor", false, 0},
       {2, false, false, "sensor", true, 0},  // not the device's position: the alert says why
-      {2, true, false, "ar", false, 0},
-      {0, false, true, "plane", false, 0},
+      {2, true, false, "ar", false, 0},      {0, false, true, "plane", false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.startMode);
@@ -184,9 +182,9 @@ TEST_F(Descent, StartModeDecidesTheControlAfterTheLastStep) {
     loop.runFor(0.5);
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0], c.started);
-    const std::string alert = c.alert ? platform::tr("ar position") + "|" + platform::tr("ar position detail") + "|" +
-                                            platform::tr("OK")
-                                      : "";
+    const std::string alert =
+        c.alert ? platform::tr("ar position") + "|" + platform::tr("ar position detail") + "|" + platform::tr("OK")
+                : "";
     EXPECT_EQ(alerts.empty() ? "" : alerts[0], alert);
     EXPECT_EQ(labelsShown, c.labelsAfterATenth);
     if (c.started == "manual") EXPECT_EQ(actions, std::vector<std::string>{platform::tr("pause mode")});

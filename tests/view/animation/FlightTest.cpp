@@ -69,10 +69,10 @@ TEST(FlightTables, StopStepAndZoom) {
     int stop;
     float distance;
   } cases[] = {
-      {0, 2000, false, 0, 1990},        // closer than 3500 m: the 360° view at the first entry
-      {0, 10000, false, 130, 3450},     // 50 m a step: stops 69 steps short
-      {6000, 8000, false, 130, 3450},   // the same distance in another direction
-      {0, 10000, true, 199, 0},         // a move flies all the way
+      {0, 2000, false, 0, 1990},       // closer than 3500 m: the 360° view at the first entry
+      {0, 10000, false, 130, 3450},    // 50 m a step: stops 69 steps short
+      {6000, 8000, false, 130, 3450},  // the same distance in another direction
+      {0, 10000, true, 199, 0},        // a move flies all the way
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dy);
@@ -104,7 +104,7 @@ TEST(FlightTables, StopStepAndZoom) {
 
 TEST(FlightTables, StarModeClimbsAlongTheView) {
   view::FlightInput in;
-  in.yaw = kHalfPi;        // east
+  in.yaw = kHalfPi;          // east
   in.roll = kHalfPi + 0.1f;  // slightly up
   in.starMode = true;
   in.dx = 123;  // ignored: a star has no ground position

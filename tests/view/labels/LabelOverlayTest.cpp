@@ -1,5 +1,3 @@
-#include "view/labels/LabelOverlay.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 
 #include "info/PointInformation.h"
 #include "tests/places/PlacesFixture.h"
+#include "view/labels/LabelOverlay.h"
 
 namespace {
 
@@ -24,7 +23,8 @@ double wallTerrain(double, double gy) {
 // The place `north` metres due north of the observer.
 std::pair<float, float> placeNorth(double north) {
   using placestest::LoadedPanorama;
-  return LoadedPanorama::gridLatLong(LoadedPanorama::gridX(kLongitude), LoadedPanorama::gridY(kLatitude) - north / kPixel);
+  return LoadedPanorama::gridLatLong(LoadedPanorama::gridX(kLongitude),
+                                     LoadedPanorama::gridY(kLatitude) - north / kPixel);
 }
 
 class Overlay : public ::testing::Test {
@@ -69,7 +69,7 @@ TEST_F(Overlay, LabelAnchorIsTheTrueProjectionOfThePlace) {
     float a, e;            // place
   } cases[] = {
       {0, 0, 0.3f, 0.1f},
-      {6.0f, -0.2f, 0.2f, -0.25f},            // across north
+      {6.0f, -0.2f, 0.2f, -0.25f},  // across north
       {kPi, 0.3f, kPi - 0.4f, 0.45f},
       {kPi / 2, 0.05f, kPi / 2 + 0.5f, -0.2f},
   };
@@ -205,10 +205,10 @@ TEST_F(Overlay, TapSelectsTheLabelWithTheNearestSampleWithinAButtonWidth) {
     float x, y;
     int slot;
   } cases[] = {
-      {725, 500, 0},  // between, nearer A's place
-      {735, 500, 1},  // between, nearer B's place
+      {725, 500, 0},                                                             // between, nearer A's place
+      {735, 500, 1},                                                             // between, nearer B's place
       {700 + half * std::cos(a.angle) + 20, 500 + half * std::sin(a.angle), 0},  // beside the middle of A's text
-      {730, 600, -1},                                                           // below both
+      {730, 600, -1},                                                            // below both
   };
   for (const auto& c : cases) EXPECT_EQ(overlay.detectWhichLabelHasBeenTouched(c.x, c.y), c.slot) << c.x << "," << c.y;
   // A hidden label is not hit.
@@ -246,8 +246,8 @@ TEST_F(Overlay, SearchArrowHiddenWithinTwoDegreesElsePointsAtThePlace) {
   } cases[] = {
       {1.0f, 1.6f, 1.02f, 1.58f, false, 0},
       {2 * kPi - 0.02f, 1.6f, 0.05f, 1.6f, true, kPi / 2},  // the shorter way across north: to the right
-      {1.0f, 1.6f, 1.0f, 1.8f, true, 0},                   // straight above
-      {1.0f, 1.6f, 0.8f, 1.4f, true, -3 * kPi / 4},        // left and below
+      {1.0f, 1.6f, 1.0f, 1.8f, true, 0},                    // straight above
+      {1.0f, 1.6f, 0.8f, 1.4f, true, -3 * kPi / 4},         // left and below
   };
   for (const auto& c : cases) {
     panorama.selection->target_angle[0] = c.placeAzimuth;
@@ -307,8 +307,8 @@ class FocusOnTerrain : public Overlay {
  protected:
   FocusOnTerrain() {
     std::string catalogue;
-    for (auto [name, north] : {std::pair{"One", 1000.0}, {"Two", 2000.0}, {"ThreeTwo", 3200.0}, {"Four", 4000.0},
-                               {"FourNine", 4900.0}}) {
+    for (auto [name, north] :
+         {std::pair{"One", 1000.0}, {"Two", 2000.0}, {"ThreeTwo", 3200.0}, {"Four", 4000.0}, {"FourNine", 4900.0}}) {
       auto [lat, lon] = placeNorth(north);
       catalogue += placestest::placeLine(name, lat, lon, 3);
     }
