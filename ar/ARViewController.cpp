@@ -21,7 +21,7 @@ ARViewController::ARViewController(ArRendererTarget glView, ArProvider& arSessio
       viewSize_(viewSize) {
   near_ = usePlanMode ? 0.0001f : 0.1f;
   far_ = usePlanMode ? 10.0f : previous_zFar_;
-  render::FrameState& s = glView_.state;
+  scene::FrameState& s = glView_.state;
   s.zNear = near_;
   s.zFar = far_;
   s.ARMode = true;
@@ -73,7 +73,7 @@ void ARViewController::restorePlanes() {
 
 void ARViewController::sessionDidUpdateFrame(const ArFrame& frame) {
   if (closed_) return;
-  render::FrameState& s = glView_.state;
+  scene::FrameState& s = glView_.state;
   const auto& picture = frame.capturedImage;
   if (!picture || picture->luma.empty() || picture->chroma.empty()) {
     s.arReady = false;
@@ -179,7 +179,7 @@ void ARViewController::zoomBy(float factor) {
 
 bool ARViewController::placeObject() {
   if (objectPlaced_) return false;
-  render::FrameState& s = glView_.state;
+  scene::FrameState& s = glView_.state;
   if (arWithPlaneMode_) {
     if (!planeAnchor_ || !arSession_.hitTest({0.5f, 0.5f})) return false;
     arSession_.addAnchor(planeAnchor_->transform);  // the surface's origin, not the hit point
@@ -205,7 +205,7 @@ bool ARViewController::placeObject() {
 void ARViewController::pause() { arSession_.pause(); }
 
 void ARViewController::pauseWithAngles(float roll, float yaw, float pitch) {
-  render::ArState& a = glView_.ar;
+  scene::ArState& a = glView_.ar;
   if (!a.arPauseMode) {
     a.arPauseRoll = -(roll - std::numbers::pi_v<float> / 2);
     a.arPauseYaw = -yaw;
@@ -219,7 +219,7 @@ void ARViewController::pauseWithAngles(float roll, float yaw, float pitch) {
 void ARViewController::stopAndClose() {
   if (closed_) return;
   pause();
-  render::FrameState& s = glView_.state;
+  scene::FrameState& s = glView_.state;
   s.ARMode = false;
   s.drawARGameLandscape = false;
   s.arPlaneDetection = false;
@@ -232,7 +232,7 @@ void ARViewController::stopAndClose() {
 }
 
 std::optional<glm::vec2> ARViewController::projectToScreen(const glm::vec3& meshPoint) const {
-  const render::ArState& a = glView_.ar;
+  const scene::ArState& a = glView_.ar;
   const float altitude = arWithPlaneMode_ ? 0.0f : glView_.state.altitude;
   // Overlay mode draws the landscape where it is (no model matrix).
   const glm::mat4 model = arWithPlaneMode_ ? a.arModel : glm::mat4(1.0f);
@@ -242,7 +242,7 @@ std::optional<glm::vec2> ARViewController::projectToScreen(const glm::vec3& mesh
 }
 
 std::optional<glm::vec2> ARViewController::projectArPoint(const glm::vec3& arPoint) const {
-  const render::ArState& a = glView_.ar;
+  const scene::ArState& a = glView_.ar;
   const glm::vec4 clip = a.arProjection * a.arCamera * glm::vec4(arPoint, 1.0f);
   if (clip.w <= 0) return std::nullopt;
   const float nx = clip.x / clip.w, ny = clip.y / clip.w;

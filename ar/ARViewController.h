@@ -9,8 +9,8 @@
 #include <string>
 
 #include "ar/ArProvider.h"
-#include "render/ArState.h"
-#include "render/FrameState.h"
+#include "scene/ArState.h"
+#include "scene/FrameState.h"
 
 namespace ar {
 
@@ -23,8 +23,8 @@ class ARViewControllerDelegate {
 
 // The renderer's values the controller writes: its frame state and its AR values.
 struct ArRendererTarget {
-  render::FrameState& state;
-  render::ArState& ar;
+  scene::FrameState& state;
+  scene::ArState& ar;
 };
 
 inline constexpr float kPlaneModeVisibilityDistance = 5000;
@@ -83,7 +83,7 @@ class ARViewController : public ArProviderDelegate {
   float farPlane() const { return far_; }
   float previousZNear() const { return previous_zNear_; }
   float previousZFar() const { return previous_zFar_; }
-  const render::ArViewport& viewport() const { return viewport_; }
+  const scene::ArViewport& viewport() const { return viewport_; }
   double viewRatioW() const { return viewRatioW_; }
   double viewRatioH() const { return viewRatioH_; }
   bool planeDetection() const { return planeDetection_; }
@@ -115,7 +115,7 @@ class ARViewController : public ArProviderDelegate {
   float near_, far_;
   float previous_zNear_, previous_zFar_;
   glm::vec2 viewSize_;
-  render::ArViewport viewport_;
+  scene::ArViewport viewport_;
   double viewRatioW_ = 1, viewRatioH_ = 1;
   bool planeDetection_ = true, planeCreated_ = false, objectPlaced_ = false, cameraProjectionDone_ = false;
   float scale_ = 1, scaleFactor_ = 1;

@@ -5,12 +5,12 @@
 #include <glm/glm.hpp>
 
 #include "ar/ArProvider.h"
-#include "render/ArState.h"
+#include "scene/ArState.h"
 
 namespace ar {
 
 struct ViewportFit {
-  render::ArViewport viewport;
+  scene::ArViewport viewport;
   double viewRatioW = 1, viewRatioH = 1;  // viewport size / view size
 };
 // A picture of `w` × `h` scaled by d = max(view width / w, view height / h) and centred.

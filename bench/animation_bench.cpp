@@ -4,12 +4,12 @@
 
 #include <cmath>
 
+#include "animation/CameraAnimations.h"
 #include "platform/RunLoop.h"
-#include "view/animation/CameraAnimations.h"
 
 namespace {
 
-struct NullCamera : view::AnimationCamera {
+struct NullCamera : animation::AnimationCamera {
   float sink = 0;
   void setX(float v) override { sink += v; }
   void setY(float v) override { sink += v; }
@@ -26,7 +26,7 @@ struct NullCamera : view::AnimationCamera {
 };
 
 // A plain 1000 m under the observer's eye.
-struct PlainTerrain : view::AnimationTerrain {
+struct PlainTerrain : animation::AnimationTerrain {
   float rayDistance(float, float roll) override {
     const float d = 1000 * std::tan(roll);
     return roll >= 1.5707963f || d > 30000 ? -1 : d;
@@ -49,7 +49,7 @@ void BM_CameraDescentStep(benchmark::State& state) {
   auto& loop = platform::RunLoop::main();
   NullCamera camera;
   PlainTerrain terrain;
-  view::CameraAnimations a(camera, terrain);
+  animation::CameraAnimations a(camera, terrain);
   a.newAltitude = a.my_altitude = 2000;
   a.yaw = 1;
   a.roll = 1.5f;
@@ -62,7 +62,7 @@ void BM_CameraDescentStep(benchmark::State& state) {
       a.startDescent();
       state.ResumeTiming();
     }
-    loop.runFor(view::kAnimationStepSeconds);
+    loop.runFor(animation::kAnimationStepSeconds);
   }
   benchmark::DoNotOptimize(camera.sink);
 }
@@ -73,7 +73,7 @@ void BM_CameraFlightStep(benchmark::State& state) {
   auto& loop = platform::RunLoop::main();
   NullCamera camera;
   PlainTerrain terrain;
-  view::CameraAnimations a(camera, terrain);
+  animation::CameraAnimations a(camera, terrain);
   a.my_altitude = 2000;
   info::DescribedPoint point;
   point.moreInfoTargetIndex = 0;
@@ -89,7 +89,7 @@ void BM_CameraFlightStep(benchmark::State& state) {
       a.animateToTarget360ViewMode(point);
       state.ResumeTiming();
     }
-    loop.runFor(view::kAnimationStepSeconds);
+    loop.runFor(animation::kAnimationStepSeconds);
   }
   benchmark::DoNotOptimize(camera.sink);
 }

@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "info/PointInformation.h"
+#include "labels/LabelOverlay.h"
 #include "platform/Log.h"
 #include "tests/places/PlacesFixture.h"
-#include "view/labels/LabelOverlay.h"
 
 namespace {
 
@@ -46,15 +46,15 @@ void BM_LabelMotionUpdate(benchmark::State& state) {
 
   terrain::TerrainQueries queries(*panorama.map);
   info::PointInformation point(queries, kPixel, kPixel);
-  view::LabelOverlay overlay(selection, point, view::LabelMetrics::forDevice(false, false));
+  labels::LabelOverlay overlay(selection, point, labels::LabelMetrics::forDevice(false, false));
   overlay.setScreenSize(1280, 720);
   overlay.visibilityDistance = 30000;
   overlay.setTorchLight([](float elevation, float, float) { return std::array<float, 3>{0, elevation, -5000}; });
-  render::FrameState camera;
+  scene::FrameState camera;
   camera.fovx = 1.2f;
   camera.fovy = 0.7f;
   camera.zFar = 30000;
-  view::ViewState view;
+  labels::ViewState view;
 
   int update = 0;
   int labels = 0;

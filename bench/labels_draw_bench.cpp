@@ -6,12 +6,12 @@
 #include <imgui.h>
 
 #include "info/PointInformation.h"
+#include "labels/LabelDrawing.h"
+#include "labels/LabelOverlay.h"
 #include "platform/Log.h"
 #include "render/OpenGLView.h"
 #include "tests/places/PlacesFixture.h"
 #include "tests/render/RenderFixture.h"
-#include "view/labels/LabelDrawing.h"
-#include "view/labels/LabelOverlay.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void BM_LabelOverlayDraw1280x720_10Labels(benchmark::State& state) {
   places::TargetModeContext context;
   context.targetNumber = 3;  // ten labels
   panorama.selection->changeTargetMode(places::kPeak, context);
-  view::LabelOverlay overlay(*panorama.selection, point, view::LabelMetrics::forDevice(false, false));
+  labels::LabelOverlay overlay(*panorama.selection, point, labels::LabelMetrics::forDevice(false, false));
   overlay.setScreenSize(kWidth, kHeight);
 
   testsupport::TempDir dir;
@@ -43,14 +43,14 @@ void BM_LabelOverlayDraw1280x720_10Labels(benchmark::State& state) {
   ImGui::GetIO().IniFilename = nullptr;
   ImGui::GetIO().DisplaySize = ImVec2(kWidth, kHeight);
   std::string error;
-  ImFont* font = view::loadLabelFont(overlay.metrics().targetLabelFontSize, error);
+  ImFont* font = labels::loadLabelFont(overlay.metrics().targetLabelFontSize, error);
   if (!font || !ImGui_ImplOpenGL3_Init("#version 300 es")) {
     state.SkipWithError(error.c_str());
     ImGui::DestroyContext();
     return;
   }
   ImGui_ImplOpenGL3_NewFrame();
-  view::useFontForLayout(overlay, font);
+  labels::useFontForLayout(overlay, font);
 
   auto& s = *panorama.selection;
   for (int i = 0; i < 10; ++i) {
@@ -61,15 +61,15 @@ void BM_LabelOverlayDraw1280x720_10Labels(benchmark::State& state) {
     s.target_size[i] = 3;
   }
   s.visible_target_number = 10;
-  overlay.draw(view::ViewState{});
-  overlay.showActionInformationLabel("peak", 0, view::ViewState{});
-  overlay.tick(1, view::ViewState{});
+  overlay.draw(labels::ViewState{});
+  overlay.showActionInformationLabel("peak", 0, labels::ViewState{});
+  overlay.tick(1, labels::ViewState{});
 
   uint8_t pixel[4];
   for (auto _ : state) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
-    view::drawLabelOverlay(ImGui::GetForegroundDrawList(), font, overlay);
+    labels::drawLabelOverlay(ImGui::GetForegroundDrawList(), font, overlay);
     ImGui::Render();
     glBindFramebuffer(GL_FRAMEBUFFER, glView.finalFramebuffer());
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -15,6 +15,7 @@
 #include "app/Command.h"
 #include "app/window/PanoramaSession.h"
 #include "platform/Log.h"
+#include "platform/Math.h"
 #include "platform/Paths.h"
 #include "platform/RunLoop.h"
 #include "settings/Manager.h"
@@ -28,9 +29,9 @@ namespace {
 struct RealView {
   float lat, lon, yaw, pitch;
 };
-constexpr RealView kOberland{46.62f, 8.0f, 200 * view::kDegToRad, 0.02f};
-constexpr RealView kJura{47.0f, 6.9f, 120 * view::kDegToRad, 0.0175f};
-constexpr RealView kLucerne{47.05f, 8.30f, 150 * view::kDegToRad, 0.035f};
+constexpr RealView kOberland{46.62f, 8.0f, 200 * math::kRadiansPerDegreeF, 0.02f};
+constexpr RealView kJura{47.0f, 6.9f, 120 * math::kRadiansPerDegreeF, 0.0175f};
+constexpr RealView kLucerne{47.05f, 8.30f, 150 * math::kRadiansPerDegreeF, 0.035f};
 
 // `turn`: radians the view turns from one frame to the next, 30 frames one way, then 30 back.
 void BM_RealFrame(benchmark::State& state, bool lod, RealView where = kOberland, bool rangesTogether = true,
@@ -82,7 +83,7 @@ void BM_RealFrame(benchmark::State& state, bool lod, RealView where = kOberland,
     if (turn != 0) {
       const int step = ++frame % 60;
       session.view()->setYaw(
-          std::fmod(where.yaw + turn * static_cast<float>(step < 30 ? step : 60 - step), view::kTwoPi));
+          std::fmod(where.yaw + turn * static_cast<float>(step < 30 ? step : 60 - step), math::kTwoPiF));
     }
     session.view()->render();
     glFinish();
@@ -101,7 +102,7 @@ void BM_RealFrameJura1280x720_49Tiles_RealLight_Lod_OneCallPerRange(benchmark::S
 }
 void BM_RealFrameLucerne1280x720_49Tiles_RealLight_Lod(benchmark::State& state) { BM_RealFrame(state, true, kLucerne); }
 void BM_RealFrameLucerne1280x720_49Tiles_RealLight_Lod_Turning(benchmark::State& state) {
-  BM_RealFrame(state, true, kLucerne, true, view::kDegToRad);
+  BM_RealFrame(state, true, kLucerne, true, math::kRadiansPerDegreeF);
 }
 
 BENCHMARK(BM_RealFrame1280x720_49Tiles_RealLight_Lod)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();

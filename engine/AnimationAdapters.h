@@ -4,54 +4,55 @@
 #include <functional>
 #include <memory>
 
-#include "engine/PanoramaRenderer.h"
+#include "animation/AnimationCamera.h"
+#include "animation/HeightMapAnimationTerrain.h"
+#include "scene/PanoramaRenderer.h"
 #include "terrain/HeightMap.h"
-#include "view/animation/AnimationCamera.h"
-#include "view/animation/HeightMapAnimationTerrain.h"
 
 namespace engine {
 
-class RendererAnimationCamera : public view::AnimationCamera {
+class RendererAnimationCamera : public animation::AnimationCamera {
  public:
-  explicit RendererAnimationCamera(std::function<PanoramaRenderer*()> renderer) : renderer_(std::move(renderer)) {}
+  explicit RendererAnimationCamera(std::function<scene::PanoramaRenderer*()> renderer)
+      : renderer_(std::move(renderer)) {}
   void setX(float v) override {
-    with([&](PanoramaRenderer& r) { r.setX(v); });
+    with([&](scene::PanoramaRenderer& r) { r.setX(v); });
   }
   void setY(float v) override {
-    with([&](PanoramaRenderer& r) { r.setY(v); });
+    with([&](scene::PanoramaRenderer& r) { r.setY(v); });
   }
   void setZ(float v) override {
-    with([&](PanoramaRenderer& r) { r.setZ(v); });
+    with([&](scene::PanoramaRenderer& r) { r.setZ(v); });
   }
   void setYaw(float v) override {
-    with([&](PanoramaRenderer& r) { r.setYaw(v); });
+    with([&](scene::PanoramaRenderer& r) { r.setYaw(v); });
   }
   void setRoll(float v) override {
-    with([&](PanoramaRenderer& r) { r.setRoll(v); });
+    with([&](scene::PanoramaRenderer& r) { r.setRoll(v); });
   }
   void setZoom(float v) override {
-    with([&](PanoramaRenderer& r) { r.setZoom(v); });
+    with([&](scene::PanoramaRenderer& r) { r.setZoom(v); });
   }
   void setFovx(float v) override {
-    with([&](PanoramaRenderer& r) { r.setFovx(v); });
+    with([&](scene::PanoramaRenderer& r) { r.setFovx(v); });
   }
   void setFovy(float v) override {
-    with([&](PanoramaRenderer& r) { r.setFovy(v); });
+    with([&](scene::PanoramaRenderer& r) { r.setFovy(v); });
   }
   void setAltitude(float v) override {
-    with([&](PanoramaRenderer& r) { r.setAltitude(v); });
+    with([&](scene::PanoramaRenderer& r) { r.setAltitude(v); });
   }
   void setZFar(float v) override {
-    with([&](PanoramaRenderer& r) { r.setZFar(v); });
+    with([&](scene::PanoramaRenderer& r) { r.setZFar(v); });
   }
   void setDrawFullLandscape(bool v) override {
-    with([&](PanoramaRenderer& r) { r.setDrawFullLandscape(v); });
+    with([&](scene::PanoramaRenderer& r) { r.setDrawFullLandscape(v); });
   }
   void setVignetteIntensity(float v) override {
-    with([&](PanoramaRenderer& r) { r.setVignetteIntensity(v); });
+    with([&](scene::PanoramaRenderer& r) { r.setVignetteIntensity(v); });
   }
   void updateGL() override {
-    with([](PanoramaRenderer& r) { r.updateGL(); });
+    with([](scene::PanoramaRenderer& r) { r.updateGL(); });
   }
 
  private:
@@ -59,11 +60,11 @@ class RendererAnimationCamera : public view::AnimationCamera {
   void with(F f) {
     if (auto* r = renderer_()) f(*r);
   }
-  std::function<PanoramaRenderer*()> renderer_;
+  std::function<scene::PanoramaRenderer*()> renderer_;
 };
 
 // Without a height field rays meet nothing and positions have no offset.
-class HeightFieldAnimationTerrain : public view::AnimationTerrain {
+class HeightFieldAnimationTerrain : public animation::AnimationTerrain {
  public:
   HeightFieldAnimationTerrain(std::function<terrain::HeightMap*()> map, const float& distXPixel,
                               const float& distYPixel)
@@ -86,11 +87,11 @@ class HeightFieldAnimationTerrain : public view::AnimationTerrain {
   }
 
  private:
-  view::HeightMapAnimationTerrain* terrain() {
+  animation::HeightMapAnimationTerrain* terrain() {
     auto* map = map_();
     if (map != current_) {
       current_ = map;
-      terrain_ = map ? std::make_unique<view::HeightMapAnimationTerrain>(*map, distXPixel_, distYPixel_) : nullptr;
+      terrain_ = map ? std::make_unique<animation::HeightMapAnimationTerrain>(*map, distXPixel_, distYPixel_) : nullptr;
     }
     return terrain_.get();
   }
@@ -98,7 +99,7 @@ class HeightFieldAnimationTerrain : public view::AnimationTerrain {
   const float& distXPixel_;
   const float& distYPixel_;
   terrain::HeightMap* current_ = nullptr;
-  std::unique_ptr<view::HeightMapAnimationTerrain> terrain_;
+  std::unique_ptr<animation::HeightMapAnimationTerrain> terrain_;
 };
 
 }  // namespace engine

@@ -6,13 +6,13 @@
 #include <random>
 
 #include "engine/PanoramaContent.h"
+#include "labels/LabelOverlay.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Notifications.h"
 #include "settings/Manager.h"
 #include "terrain/Distance.h"
 #include "terrain/TileGrid.h"
-#include "view/labels/LabelOverlay.h"
 
 namespace engine {
 
@@ -68,7 +68,7 @@ EngineViewController::EngineViewController(float latitude, float longitude, std:
   useLight = m.useLight;
   startMode = m.startMode;
   fastMode = m.fastMode;
-  const auto metrics = view::LabelMetrics::forDevice(m.environment().phoneIdiom, useBigText);
+  const auto metrics = labels::LabelMetrics::forDevice(m.environment().phoneIdiom, useBigText);
   labelGrowSize = metrics.labelGrowSize;
   sizeTargetButton = metrics.sizeTargetButton;
   widthTargetLabel = metrics.widthTargetLabel;
@@ -92,7 +92,7 @@ void EngineViewController::createAnimations() {
   animationCamera_ = std::make_unique<RendererAnimationCamera>([this] { return renderer_.get(); });
   animationTerrain_ =
       std::make_unique<HeightFieldAnimationTerrain>([this] { return heightMap_.get(); }, distXPixel, distYPixel);
-  animations_ = std::make_unique<view::CameraAnimations>(*animationCamera_, *animationTerrain_);
+  animations_ = std::make_unique<animation::CameraAnimations>(*animationCamera_, *animationTerrain_);
   auto& h = animations_->hooks;
   h.observerAltitude = [this](float altitude) {
     my_altitude = altitude;
@@ -236,7 +236,7 @@ void EngineViewController::start() {
   if (stages_.getSunLight) stages_.getSunLight(-1);
   if (stages_.findStarsPosition) stages_.findStarsPosition();
 
-  RendererCreation creation;
+  scene::RendererCreation creation;
   creation.meshSize = neighboorsImagesNumber;
   if (stages_.fillRendererCreation) stages_.fillRendererCreation(creation);
   if (rendererFactory_) renderer_ = rendererFactory_(creation);
@@ -481,7 +481,7 @@ void EngineViewController::testFinished() {
 
 void EngineViewController::changeLighting(float value) {
   if (!stages_.skyForLighting) return;
-  SkyUpdate sky;
+  scene::SkyUpdate sky;
   if (!stages_.skyForLighting(value, sky)) return;
   lighting_ = sky.lighting;
   hour = sky.hour;

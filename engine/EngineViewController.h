@@ -7,14 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "animation/CameraAnimations.h"
 #include "engine/AnimationAdapters.h"
 #include "engine/LoadingScreen.h"
-#include "engine/PanoramaRenderer.h"
 #include "platform/CivilTime.h"
 #include "platform/Memory.h"
 #include "platform/RunLoop.h"
+#include "scene/PanoramaRenderer.h"
 #include "terrain/HeightMap.h"
-#include "view/animation/CameraAnimations.h"
 
 namespace engine {
 
@@ -37,7 +37,7 @@ struct PanoramaStages {
   std::function<void(float t)> getSunLight;
   std::function<void()> findStarsPosition;
   // The sky arrays the renderer is created with.
-  std::function<void(RendererCreation&)> fillRendererCreation;
+  std::function<void(scene::RendererCreation&)> fillRendererCreation;
   // Loading-screen facts; each returns nothing when its subsystem is not there.
   std::function<std::optional<std::pair<float, std::string>>()> nearestCity;  // metres, name
   std::function<std::optional<int>()> userPlacesNumber;
@@ -56,7 +56,7 @@ struct PanoramaStages {
   std::function<void(int targetMode)> selectStartPlaces;
   // A time of day (`lighting`, fraction of the day; negative: keep the current time): sun, moon,
   // stars and light values recomputed, returned for the renderer. False without a sky.
-  std::function<bool(float lighting, SkyUpdate& out)> skyForLighting;
+  std::function<bool(float lighting, scene::SkyUpdate& out)> skyForLighting;
   // Distance to the terrain under the screen centre for a view direction (metres; −1 when the
   // centre ray meets no terrain).
   std::function<float(float yaw, float roll)> centreScreenDistance;
@@ -66,7 +66,7 @@ struct PanoramaStages {
 // main run loop, owns the per-view state, and ends or restarts the view.
 class EngineViewController : public terrain::LoadingStatusDelegate {
  public:
-  using RendererFactory = std::function<std::unique_ptr<PanoramaRenderer>(const RendererCreation&)>;
+  using RendererFactory = std::function<std::unique_ptr<scene::PanoramaRenderer>(const scene::RendererCreation&)>;
 
   // Schedules start() 0.2 s later on the main run loop.
   EngineViewController(float latitude, float longitude, std::optional<platform::Instant> date, bool isTrueLocalization,
@@ -183,11 +183,11 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
 
   terrain::HeightMap* heightMap() { return heightMap_.get(); }
   // The camera animations (descent, flights, 360° view) over this panorama's renderer and terrain.
-  view::CameraAnimations& animations() { return *animations_; }
-  const view::CameraAnimations& animations() const { return *animations_; }
+  animation::CameraAnimations& animations() { return *animations_; }
+  const animation::CameraAnimations& animations() const { return *animations_; }
   // The view's state handed to the animations before one of them starts.
   void syncAnimationState();
-  PanoramaRenderer* renderer() { return renderer_.get(); }
+  scene::PanoramaRenderer* renderer() { return renderer_.get(); }
   bool ended() const { return ended_; }
 
  private:
@@ -208,7 +208,7 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   double progressSpin_ = 0.1;
   std::unique_ptr<terrain::HeightMap> heightMap_;
   std::unique_ptr<PanoramaContent> content_;
-  std::unique_ptr<PanoramaRenderer> renderer_;
+  std::unique_ptr<scene::PanoramaRenderer> renderer_;
   std::unique_ptr<platform::MemoryPressureMonitor> memoryMonitor_;
   std::vector<platform::RunLoop::TimerId> timers_;
   bool ended_ = false;
@@ -218,7 +218,7 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   // Last: their timers end before the renderer and the height field go.
   std::unique_ptr<RendererAnimationCamera> animationCamera_;
   std::unique_ptr<HeightFieldAnimationTerrain> animationTerrain_;
-  std::unique_ptr<view::CameraAnimations> animations_;
+  std::unique_ptr<animation::CameraAnimations> animations_;
 };
 
 }  // namespace engine

@@ -9,13 +9,13 @@
 #include "astro/PlanetsPositions.h"
 #include "astro/SkyCoordinates.h"
 #include "info/PointInformation.h"
+#include "labels/LabelOverlay.h"
 #include "places/LoadingFacts.h"
 #include "places/NeighborSelection.h"
 #include "settings/Manager.h"
 #include "terrain/ColorMap.h"
 #include "terrain/DayLightSampler.h"
 #include "terrain/MeshBuilder.h"
-#include "view/labels/LabelOverlay.h"
 
 namespace engine {
 
@@ -95,8 +95,8 @@ bool PanoramaContent::ensurePlaces() {
     point_ =
         std::make_unique<info::PointInformation>(places_->queries(), controller_.distXPixel, controller_.distYPixel);
     const auto& m = manager();
-    overlay_ = std::make_unique<view::LabelOverlay>(
-        *places_, *point_, view::LabelMetrics::forDevice(m.environment().phoneIdiom, controller_.useBigText));
+    overlay_ = std::make_unique<labels::LabelOverlay>(
+        *places_, *point_, labels::LabelMetrics::forDevice(m.environment().phoneIdiom, controller_.useBigText));
     overlay_->setScreenSize(static_cast<float>(m.environment().screenWidth),
                             static_cast<float>(m.environment().screenHeight));
     overlay_->setTorchLight([this](float elevation, float latitude, float longitude) -> std::array<float, 3> {
@@ -132,7 +132,7 @@ PanoramaStages PanoramaContent::stages() {
   s.findStarsPosition = [this] {
     if (ensureSky() && !sky_->findStarsPosition()) controller_.fileError();
   };
-  s.fillRendererCreation = [this](RendererCreation& creation) {
+  s.fillRendererCreation = [this](scene::RendererCreation& creation) {
     if (!sky_) return;
     const auto& sky = sky_->sky;
     creation.stars = sky.starVertices;
@@ -145,7 +145,7 @@ PanoramaStages PanoramaContent::stages() {
     creation.moonImage = sky_->moonImage;
     creation.moonSizeFactor = sky_->moonRelativeSize;
   };
-  s.skyForLighting = [this](float lighting, SkyUpdate& out) {
+  s.skyForLighting = [this](float lighting, scene::SkyUpdate& out) {
     if (!ensureSky()) return false;
     if (lighting >= 0) {
       sky_->lighting = std::min(lighting, 1.0f);

@@ -11,7 +11,7 @@ class PanoramaSky;
 namespace info {
 class PointInformation;
 }
-namespace view {
+namespace labels {
 class LabelOverlay;
 }
 namespace places {
@@ -41,7 +41,7 @@ class PanoramaContent {
   // information of the centre ray and the label overlay; made with the places (null before).
   places::NeighborSelection* places() { return places_.get(); }
   info::PointInformation* pointInformation() { return point_.get(); }
-  view::LabelOverlay* overlay() { return overlay_.get(); }
+  labels::LabelOverlay* overlay() { return overlay_.get(); }
   // Makes the places, the point information and the overlay when the height field exists.
   bool ensurePlaces();
 
@@ -55,7 +55,7 @@ class PanoramaContent {
   std::unique_ptr<astro::PanoramaSky> sky_;
   std::unique_ptr<places::NeighborSelection> places_;
   std::unique_ptr<info::PointInformation> point_;
-  std::unique_ptr<view::LabelOverlay> overlay_;
+  std::unique_ptr<labels::LabelOverlay> overlay_;
   std::unique_ptr<places::LoadingFacts> facts_;
   std::unique_ptr<terrain::ColorMap> colors_;
   std::unique_ptr<terrain::MeshBuilder> mesh_;

@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "places/PlaceKinds.h"
-#include "view/ViewControl.h"
+#include "platform/Math.h"
 
 namespace pickers {
 
 namespace {
-using view::kTwoPi;
 // The map's window of places is this many times the view's.
 constexpr float kMapFocusWidening = 3;
 }  // namespace
@@ -25,8 +24,8 @@ float headingTowards(float east, float north) {
   if (length == 0) return 0;
   float heading = std::acos(std::clamp(north / length, -1.0f, 1.0f));
   if (east <= 0) heading = -heading;
-  if (heading < 0) heading += kTwoPi;
-  if (heading >= kTwoPi) heading -= kTwoPi;
+  if (heading < 0) heading += math::kTwoPiF;
+  if (heading >= math::kTwoPiF) heading -= math::kTwoPiF;
   return heading;
 }
 

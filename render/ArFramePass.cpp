@@ -37,7 +37,7 @@ void uploadPlane(int unit, GLuint texture, GLint internalFormat, GLenum format, 
 
 // Whether the picture is shown at its size: its viewport is its own size, unzoomed, not turned by
 // the portrait correction (a frozen picture may turn with the view).
-bool pictureAtItsSize(const ArState& ar, const FrameState& s) {
+bool pictureAtItsSize(const scene::ArState& ar, const scene::FrameState& s) {
   const auto& picture = ar.picture;
   return picture && !ar.portrait && s.arPixelZoom == 1 && std::lround(ar.arViewport.width) == picture->width &&
          std::lround(ar.arViewport.height) == picture->height;
@@ -106,12 +106,12 @@ void OpenGLView::computeFrozenQuad() {
 
 void OpenGLView::buildARFrame() {
   if (!arFBO_) return;
-  const FrameState& s = state_;
+  const scene::FrameState& s = state_;
   glBindFramebuffer(GL_FRAMEBUFFER, arFBO_);
   glViewport(0, 0, widthResolution_, heightResolution_);
   const bool atItsSize = s.arReady && pictureAtItsSize(arState_, s);
   // A live picture that covers the whole target at its size leaves nothing of a clear to see.
-  const ArViewport& covered = arState_.arViewport;
+  const scene::ArViewport& covered = arState_.arViewport;
   if (!atItsSize || arState_.arPauseMode || std::lround(covered.x) != 0 || std::lround(covered.y) != 0 ||
       covered.width < widthResolution_ || covered.height < heightResolution_) {
     glClearColor(0, 0, 0, 1);
@@ -162,7 +162,7 @@ void OpenGLView::buildARFrame() {
   uploadARPicture();
   setTexture(ar, "textureY", 1);
   setTexture(ar, "textureUV", 3);
-  const ArViewport& v = arState_.arViewport;
+  const scene::ArViewport& v = arState_.arViewport;
   if (v.width > 0 && v.height > 0)
     glViewport(static_cast<GLint>(std::lround(v.x)), static_cast<GLint>(std::lround(v.y)),
                static_cast<GLsizei>(std::lround(v.width)), static_cast<GLsizei>(std::lround(v.height)));

@@ -73,7 +73,7 @@ PFNGLMULTIDRAWELEMENTSEXTPROC multiDrawElements() {
 }  // namespace
 
 OpenGLView::OpenGLView(std::shared_ptr<GlSurface> surface, int width, int height,
-                       const engine::RendererCreation& creation, const RendererSettings& settings)
+                       const scene::RendererCreation& creation, const RendererSettings& settings)
     : surface_(std::move(surface)), settings_(settings) {
   previousTimestamp_ = platform::RunLoop::main().now();
   meshSize_ = std::max(0, creation.meshSize);
@@ -274,7 +274,7 @@ const GlProgram& OpenGLView::program(const std::string& name) const {
   return none;
 }
 
-void OpenGLView::createBuffers(const engine::RendererCreation& creation) {
+void OpenGLView::createBuffers(const scene::RendererCreation& creation) {
   const float cube[24] = {-50, -50, 50,  50, -50, 50,  -50, 50, 50,  50, 50, 50,
                           -50, -50, -50, 50, -50, -50, -50, 50, -50, 50, 50, -50};
   const GLubyte cubeStrip[14] = {0, 1, 2, 3, 7, 1, 5, 4, 7, 6, 2, 4, 0, 1};
@@ -308,7 +308,7 @@ void OpenGLView::createBuffers(const engine::RendererCreation& creation) {
 }
 
 void OpenGLView::setInitialValues() {
-  FrameState s;
+  scene::FrameState s;
   s.zNear = 1;
   s.zFar = settings_.zFar;
   s.planeGameMode = settings_.planeGameMode;

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/PanoramaRenderer.h"
 #include "platform/RunLoop.h"
-#include "render/ArState.h"
-#include "render/FrameState.h"
 #include "render/GlProgram.h"
 #include "render/GlSurface.h"
 #include "render/MovingViewBlur.h"
 #include "render/RendererSettings.h"
+#include "scene/ArState.h"
+#include "scene/FrameState.h"
+#include "scene/PanoramaRenderer.h"
 #include "terrain/ChunkLevelChoice.h"
 #include "terrain/Frustum.h"
 #include "terrain/MeshLevels.h"
@@ -33,10 +33,10 @@ struct GlObjectNames {
   std::vector<GLuint> buffers, textures, framebuffers, renderbuffers, programs, shaders;
 };
 
-class OpenGLView : public engine::PanoramaRenderer {
+class OpenGLView : public scene::PanoramaRenderer {
  public:
   // `width` × `height` is the view size in points; targets are `resolution` times that.
-  OpenGLView(std::shared_ptr<GlSurface> surface, int width, int height, const engine::RendererCreation& creation,
+  OpenGLView(std::shared_ptr<GlSurface> surface, int width, int height, const scene::RendererCreation& creation,
              const RendererSettings& settings = RendererSettings::fromManager());
   ~OpenGLView() override;
   OpenGLView(const OpenGLView&) = delete;
@@ -63,8 +63,8 @@ class OpenGLView : public engine::PanoramaRenderer {
   void updateGL() override {}
 
   // ---- properties --------------------------------------------------------------------------------
-  FrameState& state() { return state_; }
-  const FrameState& state() const { return state_; }
+  scene::FrameState& state() { return state_; }
+  const scene::FrameState& state() const { return state_; }
   void setFovx(float fovx) override { state_.fovx = fovx; }
   void setFovy(float fovy) override { state_.fovy = fovy; }
   void setAltitude(float altitude) override { state_.altitude = altitude; }
@@ -80,12 +80,12 @@ class OpenGLView : public engine::PanoramaRenderer {
   void setDrawFullLandscape(bool full) override { state_.drawFullLandscape = full; }
   // A new time of day: the sky arrays go to their buffers, the light values to the handler that
   // writes the lighting (the render modes).
-  void updateSky(const engine::SkyUpdate& sky) override {
+  void updateSky(const scene::SkyUpdate& sky) override {
     updateStars(sky.stars, sky.starsSize, sky.linkedStars, sky.linkedStarsSize, sky.constellationImage,
                 sky.constellationImageSize, sky.moonVertices.size() >= 4 ? sky.moonVertices.data() : nullptr);
     if (skyLightHandler_) skyLightHandler_(sky);
   }
-  void setSkyLightHandler(std::function<void(const engine::SkyUpdate&)> handler) {
+  void setSkyLightHandler(std::function<void(const scene::SkyUpdate&)> handler) {
     skyLightHandler_ = std::move(handler);
   }
   // The flight game's plane shadow: a depth pass seen from the sun over the caster's square (set
@@ -119,8 +119,8 @@ class OpenGLView : public engine::PanoramaRenderer {
 
   // ---- AR mode ---------------------------------------------------------------------------------
   // The AR values the AR controller writes between frames (matrices, viewport, picture planes).
-  ArState& arState() { return arState_; }
-  const ArState& arState() const { return arState_; }
+  scene::ArState& arState() { return arState_; }
+  const scene::ArState& arState() const { return arState_; }
   void setArMatrices(const glm::mat4& projection, const glm::mat4& camera, const glm::mat4& model) {
     arState_.arProjection = projection;
     arState_.arCamera = camera;
@@ -200,7 +200,7 @@ class OpenGLView : public engine::PanoramaRenderer {
   void createFrameTargets();
   bool shadowsOn() const { return settings_.useShadows == 1 && settings_.planeGameMode; }
   void compileShaders();
-  void createBuffers(const engine::RendererCreation& creation);
+  void createBuffers(const scene::RendererCreation& creation);
   void setInitialValues();
   void deleteEverything();
   std::vector<uint8_t> readPixels(GLuint framebuffer) const;
@@ -231,7 +231,7 @@ class OpenGLView : public engine::PanoramaRenderer {
   float shadowRadius_ = 20;
   bool shadowMapDrawn_ = false;
   RendererSettings settings_;
-  FrameState state_;
+  scene::FrameState state_;
   int meshSize_ = 0;
   int widthResolution_ = 0, heightResolution_ = 0;
 
@@ -298,12 +298,12 @@ class OpenGLView : public engine::PanoramaRenderer {
   PassTimes passTimes_;
   GLuint lastFinalTarget_ = 0;
 
-  ArState arState_;
+  scene::ArState arState_;
   unsigned long uploadedPictureSerial_ = 0;
   int uploadedW0_ = 0, uploadedH0_ = 0, uploadedW1_ = 0, uploadedH1_ = 0;
   GLint pictureFilter_ = GL_LINEAR;  // the luma plane's sampling
 
-  std::function<void(const engine::SkyUpdate&)> skyLightHandler_;
+  std::function<void(const scene::SkyUpdate&)> skyLightHandler_;
   platform::RunLoop::TimerId frameTimer_ = 0;
   double previousTimestamp_ = 0;
   float fps_ = 0;

@@ -86,7 +86,7 @@ void bindTexture(int unit, GLenum target, GLuint texture) {
 
 void OpenGLView::render() {
   if (!surface_->makeCurrent()) return;
-  FrameState& s = state_;
+  scene::FrameState& s = state_;
   s.theta = s.roll;
   s.phi = s.yaw;
   s.gamma = s.pitch;
@@ -118,7 +118,7 @@ void OpenGLView::render() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   // The scene in AR covers the picture's viewport, so that both share one projection.
   if (s.ARMode && arState_.arViewport.width > 0 && arState_.arViewport.height > 0) {
-    const ArViewport& v = arState_.arViewport;
+    const scene::ArViewport& v = arState_.arViewport;
     glViewport(static_cast<GLint>(std::lround(v.x)), static_cast<GLint>(std::lround(v.y)),
                static_cast<GLsizei>(std::lround(v.width)), static_cast<GLsizei>(std::lround(v.height)));
   }
@@ -174,7 +174,7 @@ void OpenGLView::render() {
 }
 
 void OpenGLView::computeCameraMatrices() {
-  FrameState& s = state_;
+  scene::FrameState& s = state_;
   s.top = std::tan(s.fovy / 2) * s.zNear;
   s.bottom = -s.top;
   s.right = std::tan(s.fovx / 2) * s.zNear;
@@ -219,7 +219,7 @@ void OpenGLView::computeCameraMatrices() {
 }
 
 void OpenGLView::computeShadowMap() {
-  const FrameState& s = state_;
+  const scene::FrameState& s = state_;
   shadowMapDrawn_ = false;
   const glm::vec3 light(s.light_x, s.light_y, s.light_z);
   if (!shadowsOn() || !shadowFBO_ || !shadowCaster_ || s.ARMode || glm::length(light) <= 0) return;
@@ -244,7 +244,7 @@ void OpenGLView::computeShadowMap() {
 }
 
 void OpenGLView::drawSky() {
-  const FrameState& s = state_;
+  const scene::FrameState& s = state_;
   glUseProgram(sky_->programHandle);
   Uniforms u{*sky_};
   u.m4("Projection", projection_);
@@ -264,7 +264,7 @@ void OpenGLView::drawSky() {
 }
 
 void OpenGLView::drawStarsAndLinkedStars() {
-  const FrameState& s = state_;
+  const scene::FrameState& s = state_;
   // The last star entry is the orb marker, drawn only by the flight game.
   // Stars, lines and drawings that are fully transparent (by day) are not drawn at all.
   if (starSize_ > 1 && s.star_color_alpha > 0) {
@@ -318,7 +318,7 @@ void OpenGLView::drawStarsAndLinkedStars() {
 
 void OpenGLView::drawMoon() {
   if (!moonTexture_) return;
-  const FrameState& s = state_;
+  const scene::FrameState& s = state_;
   glUseProgram(moon_->programHandle);
   Uniforms u{*moon_};
   u.m4("Projection", projection_);
@@ -336,7 +336,7 @@ void OpenGLView::drawMoon() {
 }
 
 void OpenGLView::selectBlocks() {
-  const FrameState& s = state_;
+  const scene::FrameState& s = state_;
   drawnBlocks_.clear();
   if (s.drawARGameLandscape) {
     drawnBlocks_ = centralBlocks(meshSize_, 5);
@@ -359,7 +359,7 @@ void OpenGLView::selectBlocks() {
 }
 
 bool OpenGLView::plainSunlitTerrain() const {
-  const FrameState& s = state_;
+  const scene::FrameState& s = state_;
   if (!usePlainSunlitLandscape || !plainSunlitLandscape_ || !plainSunlitLandscape_->exists()) return false;
   // The torch fades in below a luminosity of 0.3 (kept clear of that edge); fog lies in the valleys
   // once its level rises above the lowest point.
@@ -372,7 +372,7 @@ bool OpenGLView::plainSunlitTerrain() const {
 }
 
 void OpenGLView::drawLandscape() {
-  const FrameState& s = state_;
+  const scene::FrameState& s = state_;
   terrainProgram_ = plainSunlitTerrain() ? plainSunlitLandscape_ : landscape_;
   glUseProgram(terrainProgram_->programHandle);
   Uniforms u{*terrainProgram_};
@@ -460,7 +460,7 @@ void OpenGLView::drawBlocksWhole() {
 // error stays within the tolerance, unless nearer terrain hides it. Blocks without levels are drawn
 // whole.
 void OpenGLView::drawBlocksByLevel() {
-  const FrameState& s = state_;
+  const scene::FrameState& s = state_;
   const float eye[3] = {s.x, s.y + s.altitude, s.z};
   const float pixelsPerRadian = static_cast<float>(heightResolution_) / 2 / std::max(std::tan(s.fovy / 2), 1e-4f);
   const bool cullChunks = !s.drawARGameLandscape && !s.drawFullLandscape;
@@ -588,7 +588,7 @@ void OpenGLView::drawScreenQuad(const GlProgram& program) {
 }
 
 void OpenGLView::renderFinal() {
-  const FrameState& s = state_;
+  const scene::FrameState& s = state_;
   // Straight into the window when it has the frame's size; otherwise into the final target,
   // which the surface then shows.
   lastFinalTarget_ = surface_->drawsStraightToWindow(widthResolution_, heightResolution_) ? 0 : finalFBO_;

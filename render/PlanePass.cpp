@@ -78,7 +78,7 @@ PlanePass::~PlanePass() {
 void PlanePass::drawPlane(const OpenGLView& view, const PlaneFrame& f) const {
   const GlProgram& p = view.program("plane");
   if (!p.exists()) return;
-  const FrameState& s = view.state();
+  const scene::FrameState& s = view.state();
   glUseProgram(p.programHandle);
   matrix(p, "Projection", view.projection());
   matrix(p, "Modelview", view.modelView());

@@ -6,7 +6,7 @@
 
 namespace render {
 
-RenderModes::RenderModes(FrameState& renderer, platform::RunLoop& loop) : r_(renderer), loop_(loop) {}
+RenderModes::RenderModes(scene::FrameState& renderer, platform::RunLoop& loop) : r_(renderer), loop_(loop) {}
 
 RenderModes::~RenderModes() { stopTimer(); }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/RunLoop.h"
-#include "render/FrameState.h"
+#include "scene/FrameState.h"
 
 namespace render {
 
@@ -34,7 +34,7 @@ class RenderModes {
     std::function<void(float text, float shadow)> labelColours;  // grey levels 0 … 1
   };
 
-  explicit RenderModes(FrameState& renderer, platform::RunLoop& loop = platform::RunLoop::main());
+  explicit RenderModes(scene::FrameState& renderer, platform::RunLoop& loop = platform::RunLoop::main());
   ~RenderModes();
   RenderModes(const RenderModes&) = delete;
   RenderModes& operator=(const RenderModes&) = delete;
@@ -106,7 +106,7 @@ class RenderModes {
     if (f) f();
   }
 
-  FrameState& r_;
+  scene::FrameState& r_;
   platform::RunLoop& loop_;
   platform::RunLoop::TimerId timer_ = 0;
 };

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/PanoramaRenderer.h"
 #include "platform/Localization.h"
+#include "platform/Math.h"
+#include "scene/PanoramaRenderer.h"
 #include "view/ViewControl.h"
 
 namespace view {
 
 namespace {
 float wrapTwoPi(float a) {
-  a = std::fmod(a, kTwoPi);
-  if (a < 0) a += kTwoPi;
+  a = std::fmod(a, math::kTwoPiF);
+  if (a < 0) a += math::kTwoPiF;
   return a;
 }
 }  // namespace
@@ -51,7 +52,7 @@ void ViewControl::computeTargets() {
   if (!pauseMode) {
     pitch = std::clamp(initPitch, -1.0f, 1.0f);
     if (initYaw > 0)
-      yaw0To2Pi = kTwoPi - initYaw;
+      yaw0To2Pi = math::kTwoPiF - initYaw;
     else if (initYaw < 0)
       yaw0To2Pi = -initYaw;
     else
@@ -80,7 +81,7 @@ void ViewControl::computeTargets() {
 void ViewControl::sensorOrbitTargets() {
   roll = std::clamp(-roll, -3.1365926f, -0.005f);
   orbit.moveAlpha = wrapTwoPi(orbit.motionAlpha + (orbit.eyeYaw - yaw));
-  orbit.moveBeta = std::min(orbit.motionBeta + (orbit.eyeRoll - roll - kHalfPi), 3.1414926f);
+  orbit.moveBeta = std::min(orbit.motionBeta + (orbit.eyeRoll - roll - math::kHalfPiF), 3.1414926f);
   orbit.alpha = orbit.moveAlpha;
   orbit.beta = orbit.moveBeta;
 }
@@ -101,10 +102,10 @@ void ViewControl::applyFilter() {
     return;
   }
   float d = yaw - oldYaw;
-  if (d < -kPi)
-    d += kTwoPi;
-  else if (d > kPi)
-    d -= kTwoPi;
+  if (d < -math::kPiF)
+    d += math::kTwoPiF;
+  else if (d > math::kPiF)
+    d -= math::kTwoPiF;
   yaw = oldYaw + f * d;
   roll = oldRoll + f * (roll - oldRoll);
   pitch = oldPitch + f * (pitch - oldPitch);
@@ -114,13 +115,13 @@ void ViewControl::applyFilter() {
 // (azimuth 3π/2 − α, angle from straight down β).
 void ViewControl::filterOrbit(float f) {
   float d = orbit.alpha - orbit.oldAlpha;
-  if (d < -kPi)
-    d += kTwoPi;
-  else if (d > kPi)
-    d -= kTwoPi;
+  if (d < -math::kPiF)
+    d += math::kTwoPiF;
+  else if (d > math::kPiF)
+    d -= math::kTwoPiF;
   orbit.alpha = wrapTwoPi(orbit.oldAlpha + f * d);
   orbit.beta = orbit.oldBeta + f * (orbit.beta - orbit.oldBeta);
-  yaw = wrapTwoPi(kPi + kHalfPi - orbit.alpha);
+  yaw = wrapTwoPi(math::kPiF + math::kHalfPiF - orbit.alpha);
   roll = orbit.beta;
   pitch = oldPitch + f * (pitch - oldPitch);
   if (renderer_) {
@@ -137,7 +138,7 @@ void ViewControl::outputAndChain() {
   // While gestures are off (loading, the camera animations) the camera is not the handler's.
   if (renderer_ && !disableGesture) {
     renderer_->setYaw(yaw);
-    renderer_->setRoll(roll - kHalfPi);
+    renderer_->setRoll(roll - math::kHalfPiF);
     renderer_->setPitch(-pitch);
   }
   // Auto focus runs on every update; the labels draw themselves only while `displayTarget` is set.
@@ -151,8 +152,8 @@ void ViewControl::outputAndChain() {
 
 void ViewControl::locationManagerDidUpdateHeading(const platform::Heading& heading) {
   if (!heading.valid() || !headingUpdates) return;
-  float h = static_cast<float>(heading.trueHeading) * kDegToRad;
-  if (landscapeInterface) h += kHalfPi;
+  float h = static_cast<float>(heading.trueHeading) * math::kRadiansPerDegreeF;
+  if (landscapeInterface) h += math::kHalfPiF;
   northHeading = wrapTwoPi(h);
   northOffset = northHeading - yaw0To2Pi;
 }

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/PanoramaRenderer.h"
 #include "platform/Localization.h"
+#include "platform/Math.h"
+#include "scene/PanoramaRenderer.h"
 #include "view/ViewControl.h"
 
 namespace view {
@@ -57,8 +58,8 @@ bool ViewControl::touchesEnded(Point location) {
 }
 
 void ViewControl::moveViewWithXY(int kind) {
-  moveX *= 0.6f * sensibilityFactor / zoomScale * kDegToRad;
-  moveY *= 0.5f * sensibilityFactor / zoomScale * kDegToRad;
+  moveX *= 0.6f * sensibilityFactor / zoomScale * math::kRadiansPerDegreeF;
+  moveY *= 0.5f * sensibilityFactor / zoomScale * math::kRadiansPerDegreeF;
   if (orbit.active) {
     moveX *= 1.5f * zoomScale;
     moveY *= 1.5f * zoomScale;
@@ -122,8 +123,8 @@ void ViewControl::panElevationGestureDetected(GesturePhase phase, float dy) {
       if (pauseMode && elevationStartDistance > 1000) {
         const float D = elevationStartDistance, V = elevationStartPan - my_altitude;
         const float s = V > 0 ? 1.0f : -1.0f;
-        roll = kHalfPi + s * std::acos(D / std::sqrt(D * D + V * V));
-        if (renderer_) renderer_->setRoll(roll - kHalfPi);
+        roll = math::kHalfPiF + s * std::acos(D / std::sqrt(D * D + V * V));
+        if (renderer_) renderer_->setRoll(roll - math::kHalfPiF);
       }
       break;
     }

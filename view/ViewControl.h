@@ -8,19 +8,15 @@
 #include <optional>
 #include <string>
 
+#include "animation/Orbit360.h"
+#include "platform/Math.h"
 #include "platform/Sensors.h"
-#include "view/animation/Orbit360.h"
 
-namespace engine {
+namespace scene {
 class PanoramaRenderer;
 }
 
 namespace view {
-
-inline constexpr float kPi = std::numbers::pi_v<float>;
-inline constexpr float kTwoPi = 2 * kPi;
-inline constexpr float kHalfPi = kPi / 2;
-inline constexpr float kDegToRad = kPi / 180;
 
 // A point in view points (x to the right, y down).
 struct Point {
@@ -74,7 +70,7 @@ class ViewControl {
  public:
   explicit ViewControl(DeviceSizes sizes = DeviceSizes::tablet());
 
-  void setRenderer(engine::PanoramaRenderer* renderer) { renderer_ = renderer; }
+  void setRenderer(scene::PanoramaRenderer* renderer) { renderer_ = renderer; }
   ViewHooks hooks;
 
   // ---- motion handler -------------------------------------------------------------------------
@@ -135,9 +131,9 @@ class ViewControl {
   // ---- state ------------------------------------------------------------------------------------
   float initRoll = 0, initPitch = 0, initYaw = 0, yaw0To2Pi = 0;
   float northHeading = 0, northOffset = 0, moveNorthOffset = 0, manualYOffset = 0, moveManualYOffset = 0;
-  float roll = kHalfPi, yaw = 0, pitch = 0;
-  float oldRoll = kHalfPi, oldYaw = 0, oldPitch = 0;
-  float moveRoll = kHalfPi, moveYaw = 0;
+  float roll = math::kHalfPiF, yaw = 0, pitch = 0;
+  float oldRoll = math::kHalfPiF, oldYaw = 0, oldPitch = 0;
+  float moveRoll = math::kHalfPiF, moveYaw = 0;
   bool pauseMode = true, elevationMode = false, disableGesture = false, zoomMode = false, lightingMode = false;
   bool calibrateMode = false, manualCalibrateMode = false, calibrationDone = false;
   bool vrModePressed = false, vrManualModePressed = false;
@@ -167,7 +163,7 @@ class ViewControl {
   float glOriginX = 0, glOriginY = 0;
   // The 360° view's orbit around a point (active while it is open): in touch mode a drag moves
   // its angles, the filter smooths them and the camera stands on the orbit looking at the point.
-  Orbit360 orbit;
+  animation::Orbit360 orbit;
   // Metres per height-field pixel, for the scene offset of a walking step.
   float distXPixel = 37.7323f, distYPixel = 37.7323f;
 
@@ -180,7 +176,7 @@ class ViewControl {
   void filterOrbit(float f);
   void sensorOrbitTargets();
 
-  engine::PanoramaRenderer* renderer_ = nullptr;
+  scene::PanoramaRenderer* renderer_ = nullptr;
 };
 
 }  // namespace view

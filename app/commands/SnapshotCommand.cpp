@@ -20,6 +20,7 @@
 #include "app/window/SnapshotLabels.h"
 #include "app/window/WindowAr.h"
 #include "platform/Log.h"
+#include "platform/Math.h"
 #include "platform/Paths.h"
 #include "platform/RunLoop.h"
 #include "render/Snapshot.h"
@@ -55,8 +56,8 @@ double median(std::vector<double> values) {
 
 // An azimuth in radians brought into [0, 2π).
 float wrappedTurn(float azimuth) {
-  const float wrapped = std::fmod(azimuth, view::kTwoPi);
-  return wrapped < 0 ? wrapped + view::kTwoPi : wrapped;
+  const float wrapped = std::fmod(azimuth, math::kTwoPiF);
+  return wrapped < 0 ? wrapped + math::kTwoPiF : wrapped;
 }
 
 // Renders `frames` frames of the prepared view, each waited for, and prints their median time,
@@ -218,7 +219,7 @@ int runSnapshot(const app::CommonOptions& options) {
   }
   if (g_snapshot.benchmark > 0) {
     // Turning as looking around does; then back to the asked direction for the picture.
-    const float step = static_cast<float>(g_snapshot.benchmarkTurn) * view::kDegToRad;
+    const float step = static_cast<float>(g_snapshot.benchmarkTurn) * math::kRadiansPerDegreeF;
     const float start = s.yaw, startPitch = s.roll;
     const auto turn = [&](int frame) {
       if (step == 0) return;

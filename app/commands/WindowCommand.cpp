@@ -36,6 +36,8 @@
 #include "app/window/SdlWindowSurface.h"
 #include "app/window/ViewControlUi.h"
 #include "app/window/WindowAr.h"
+#include "labels/LabelDrawing.h"
+#include "labels/LabelOverlay.h"
 #include "net/Downloader.h"
 #include "platform/Image.h"
 #include "platform/Localization.h"
@@ -45,8 +47,6 @@
 #include "render/RenderModes.h"
 #include "settings/Manager.h"
 #include "view/InputScript.h"
-#include "view/labels/LabelDrawing.h"
-#include "view/labels/LabelOverlay.h"
 
 namespace {
 
@@ -120,8 +120,8 @@ int runWindow(const app::CommonOptions& options) {
       "Panorama", width, height, SDL_INIT_GAMECONTROLLER,
       [&] {
         std::string fontError;
-        labelFont = view::loadLabelFont(
-            view::LabelMetrics::forDevice(m.environment().phoneIdiom, m.useBigText).targetLabelFontSize, fontError);
+        labelFont = labels::loadLabelFont(
+            labels::LabelMetrics::forDevice(m.environment().phoneIdiom, m.useBigText).targetLabelFontSize, fontError);
         if (!labelFont) std::fprintf(stderr, "warning: %s; the labels are not drawn\n", fontError.c_str());
       },
       windowError);
@@ -284,8 +284,8 @@ int runWindow(const app::CommonOptions& options) {
         const std::string time = render::RenderModes::timeText(minutes / 60, minutes % 60);
         if (labelFont) {
           if (auto* labels = session.overlay()) {
-            view::useFontForLayout(*labels, labelFont);
-            view::drawLabelOverlay(ImGui::GetBackgroundDrawList(), labelFont, *labels);
+            labels::useFontForLayout(*labels, labelFont);
+            labels::drawLabelOverlay(ImGui::GetBackgroundDrawList(), labelFont, *labels);
           }
         }
         app::drawKeyHelp(time.c_str(), modeText.c_str());

@@ -4,11 +4,11 @@
 // once it offers the full bottom bar and 360° menu.
 #include <string>
 
-#include "view/Target360Screen.h"
+#include "animation/Target360Screen.h"
 
 namespace app {
 
-class Basic360Screen : public view::Target360Screen {
+class Basic360Screen : public animation::Target360Screen {
  public:
   void showTargetCamera360View(const std::string& nameLabel) override {
     shown = true;

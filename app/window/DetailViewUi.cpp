@@ -264,7 +264,7 @@ void DetailViewUi::pressAlertButton(int button) {
   if (pressed) pressed(button);
 }
 
-// ---- view::Target360Screen -------------------------------------------------------------------
+// ---- animation::Target360Screen -------------------------------------------------------------------
 
 void DetailViewUi::showTargetCamera360View(const std::string& nameLabel) {
   target360_ = true;

@@ -2,7 +2,7 @@
 // The detail view in the window (Dear ImGui): the bottom bar naming the described point, the 360°
 // menu (information, profile, illumination, map, route, move, back), the information panel with
 // its rows or graph, the copy of the year sun export to the clipboard, and the alerts. It is the
-// screen furniture the camera flights switch (view::Target360Screen); the flights themselves and
+// screen furniture the camera flights switch (animation::Target360Screen); the flights themselves and
 // the observer's moves are handlers set by whoever wires it (an empty handler is ignored).
 #include <functional>
 #include <memory>
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "animation/Target360Screen.h"
 #include "info/DescribedPoint.h"
 #include "info/DetailView.h"
 #include "info/LineGraph.h"
 #include "info/MapLinks.h"
 #include "info/PointInformation.h"
-#include "view/Target360Screen.h"
 
 struct ImFont;
 namespace places {
@@ -27,7 +27,7 @@ class HeightMap;
 
 namespace app {
 
-class DetailViewUi : public view::Target360Screen {
+class DetailViewUi : public animation::Target360Screen {
  public:
   struct Handlers {
     std::function<void(const info::DescribedPoint&)> visit;        // fly to the point and open the 360° view
@@ -97,7 +97,7 @@ class DetailViewUi : public view::Target360Screen {
   const std::optional<Alert>& alert() const { return alert_; }
   void pressAlertButton(int button);
 
-  // ---- view::Target360Screen ---------------------------------------------------------------
+  // ---- animation::Target360Screen ---------------------------------------------------------------
   void showTargetCamera360View(const std::string& nameLabel) override;
   void showMenu360View() override;
   void hideMenu360View() override;

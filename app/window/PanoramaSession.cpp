@@ -5,16 +5,17 @@
 
 #include "engine/PanoramaContent.h"
 #include "engine/PanoramaWiring.h"
+#include "labels/LabelOverlay.h"
 #include "places/NeighborSelection.h"
 #include "platform/Localization.h"
+#include "platform/Math.h"
 #include "settings/DeviceProfile.h"
 #include "settings/Manager.h"
-#include "view/labels/LabelOverlay.h"
 
 namespace app {
 
 namespace {
-constexpr float kRadToDeg = 180 / view::kPi;
+constexpr float kRadToDeg = 180 / math::kPiF;
 }
 
 PanoramaSession::PanoramaSession(std::shared_ptr<render::GlSurface> surface, int width, int height,
@@ -32,7 +33,7 @@ void PanoramaSession::open(float latitude, float longitude, std::optional<platfo
       std::make_unique<engine::EngineViewController>(latitude, longitude, date, trueLocalization, isPerformanceTest);
   bindEnding();
   engine::wirePanoramaStages(*controller_);
-  controller_->setRendererFactory([this](const engine::RendererCreation& creation) {
+  controller_->setRendererFactory([this](const scene::RendererCreation& creation) {
     auto settings = render::RendererSettings::fromManager();
     if (resolution_) settings.resolution = *resolution_;
     settings.lod = levelsOfDetail;
@@ -41,7 +42,7 @@ void PanoramaSession::open(float latitude, float longitude, std::optional<platfo
     settings.occlusionCulling = occlusionCulling;
     auto view = std::make_unique<render::OpenGLView>(surface_, width_, height_, creation, settings);
     view_ = view.get();
-    view_->setSkyLightHandler([this](const engine::SkyUpdate& sky) { applySky(sky); });
+    view_->setSkyLightHandler([this](const scene::SkyUpdate& sky) { applySky(sky); });
     return view;
   });
   bindAnimations();
@@ -76,10 +77,10 @@ void PanoramaSession::prepareView(int startingDisplayMode) {
   modes_->applyStartMode(startingDisplayMode);
   // Waiting at the top of the descent: the view looks as the descent's step does.
   auto& descent = controller_->animations();
-  look(controller_->yaw, (descent.descending() ? descent.roll : controller_->roll) - view::kHalfPi);
+  look(controller_->yaw, (descent.descending() ? descent.roll : controller_->roll) - math::kHalfPiF);
 }
 
-void PanoramaSession::applySky(const engine::SkyUpdate& sky) {
+void PanoramaSession::applySky(const scene::SkyUpdate& sky) {
   if (!modes_) return;
   render::SunLightValues& v = modes_->light;
   v.lightX = sky.lightX;
@@ -177,13 +178,13 @@ void PanoramaSession::bindViewControl() {
   v.hooks.tapLabels = [this](view::Point p) { tapLabels(p); };
 }
 
-view::LabelOverlay* PanoramaSession::overlay() {
+labels::LabelOverlay* PanoramaSession::overlay() {
   auto* content = controller_ ? controller_->content() : nullptr;
   return content ? content->overlay() : nullptr;
 }
 
-view::ViewState PanoramaSession::labelViewState() const {
-  view::ViewState st;
+labels::ViewState PanoramaSession::labelViewState() const {
+  labels::ViewState st;
   st.yaw = control_.yaw;
   st.roll = control_.roll;
   st.zoomScale = control_.zoomScale;
@@ -240,11 +241,11 @@ void PanoramaSession::tapLabels(view::Point p) {
   const auto result = o->targetButtonPressed(slot, labelViewState());
   for (const auto& widget : o->widgets())
     if (widget.slot == slot) lastTapped_ = widget.name;
-  if (result.outcome != view::TapOutcome::kIgnored) {
+  if (result.outcome != labels::TapOutcome::kIgnored) {
     actionText_ = lastTapped_;
     actionTime_ = platform::RunLoop::main().now();
   }
-  if (result.outcome == view::TapOutcome::kOpenDetail && labelDetailRequested) labelDetailRequested(slot);
+  if (result.outcome == labels::TapOutcome::kOpenDetail && labelDetailRequested) labelDetailRequested(slot);
 }
 
 void PanoramaSession::startViewControl(platform::Sensors sensors) {
@@ -298,7 +299,7 @@ void PanoramaSession::look(float yaw, float elevation, float pictureRotation) {
   if (!view_) return;
   auto& c = control_;
   c.yaw = c.oldYaw = c.moveYaw = yaw;
-  c.roll = c.oldRoll = c.moveRoll = elevation + view::kHalfPi;
+  c.roll = c.oldRoll = c.moveRoll = elevation + math::kHalfPiF;
   c.pitch = c.oldPitch = -pictureRotation;
   view_->setYaw(yaw);
   view_->setRoll(elevation);
@@ -316,8 +317,8 @@ std::string PanoramaSession::stateJson() const {
   j["ready"] = ready();
   j["started"] = started_;
   j["yaw_deg"] = c.yaw * kRadToDeg;
-  j["pitch_deg"] = (c.roll - view::kHalfPi) * kRadToDeg;  // elevation above the horizontal
-  j["roll_deg"] = c.pitch * kRadToDeg;                    // picture rotation
+  j["pitch_deg"] = (c.roll - math::kHalfPiF) * kRadToDeg;  // elevation above the horizontal
+  j["roll_deg"] = c.pitch * kRadToDeg;                     // picture rotation
   j["zoom"] = c.zoomScale;
   if (view_) {
     const auto& s = view_->state();
@@ -348,7 +349,7 @@ std::string PanoramaSession::stateJson() const {
   auto labels = nlohmann::json::array();
   if (controller_ && controller_->content() && controller_->content()->overlay()) {
     for (const auto& w : controller_->content()->overlay()->widgets()) {
-      if (w.alpha <= 0 || w.x == view::kOffScreen || w.name.empty()) continue;
+      if (w.alpha <= 0 || w.x == labels::kOffScreen || w.name.empty()) continue;
       labels.push_back({{"name", w.name}, {"x", w.x}, {"y", w.y}, {"alpha", w.alpha}});
     }
   }

@@ -12,6 +12,7 @@
 #include "app/window/Basic360Screen.h"
 #include "engine/EngineViewController.h"
 #include "info/DescribedPoint.h"
+#include "labels/LabelOverlay.h"
 #include "pickers/PanoramaNavigation.h"
 #include "pickers/PlaceSearch.h"
 #include "platform/CivilTime.h"
@@ -22,7 +23,6 @@
 #include "render/RenderModes.h"
 #include "view/DesktopInput.h"
 #include "view/ViewControl.h"
-#include "view/labels/LabelOverlay.h"
 
 namespace app {
 
@@ -74,8 +74,8 @@ class PanoramaSession {
   double actionTime() const { return actionTime_; }
   // The label overlay of the panorama (null before the places exist) and the values one of its
   // updates reads.
-  view::LabelOverlay* overlay();
-  view::ViewState labelViewState() const;
+  labels::LabelOverlay* overlay();
+  labels::ViewState labelViewState() const;
   // Hides the panorama's labels and ignores taps on them (while the quiz shows its own markers).
   void setLabelsHidden(bool hidden) { labelsHidden_ = hidden; }
   // The name of the place of the last label tapped (empty when none).
@@ -101,7 +101,7 @@ class PanoramaSession {
   // it stands on the observer (or, with `untilStep`, until that step of it is shown).
   void landDescent(int untilStep = 0);
   // The screen furniture the flights switch (the detail view's once it is there).
-  void setTarget360Screen(view::Target360Screen* screen);
+  void setTarget360Screen(animation::Target360Screen* screen);
   const Basic360Screen& basic360Screen() const { return basic360_; }
   // Detail view wiring (empty: ignored): a tap that opens a label's detail (its slot), a tap on
   // the centre cursor, and the bottom bar's text for the state JSON.
@@ -155,7 +155,7 @@ class PanoramaSession {
 
  private:
   void bindViewControl();
-  void applySky(const engine::SkyUpdate& sky);
+  void applySky(const scene::SkyUpdate& sky);
   void layoutLabels();
   void reselectLabels();
   void tapLabels(view::Point p);

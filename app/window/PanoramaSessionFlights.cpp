@@ -4,12 +4,13 @@
 
 #include "app/window/PanoramaSession.h"
 #include "info/PointInformation.h"
+#include "platform/Math.h"
 #include "terrain/TerrainQueries.h"
 
 namespace app {
 
 namespace {
-constexpr float kRadToDeg = 180 / view::kPi;
+constexpr float kRadToDeg = 180 / math::kPiF;
 
 // Runs `extra` after what the hook already did.
 template <typename R, typename... A, typename F>
@@ -26,7 +27,7 @@ void PanoramaSession::bindAnimations() {
   auto& a = controller_->animations();
   a.setScreen(&basic360_);
   auto& h = a.hooks;
-  chain(h.viewDirection, [this](float yaw, float roll) { look(yaw, roll - view::kHalfPi); });
+  chain(h.viewDirection, [this](float yaw, float roll) { look(yaw, roll - math::kHalfPiF); });
   chain(h.observerAltitude, [this](float altitude) {
     control_.my_altitude = control_.newAltitude = altitude;
     if (modes_) modes_->observerAltitude = altitude;
@@ -75,7 +76,7 @@ void PanoramaSession::bindAnimations() {
     // Without a motion source the touch mode stands in, with its labels.
     if (!motionAvailable()) control_.displayTarget = true;
   });
-  chain(h.orbitOpened, [this](const view::Orbit360& orbit) { control_.orbit = orbit; });
+  chain(h.orbitOpened, [this](const animation::Orbit360& orbit) { control_.orbit = orbit; });
   chain(h.orbitClosed, [this] { control_.orbit.active = false; });
   chain(h.refreshRenderValues, [this] {
     if (modes_ && !modes_->changeRunning()) modes_->setGlRenderValues();
@@ -90,10 +91,10 @@ void PanoramaSession::landDescent(int untilStep) {
   controller_->startAfterLoading();
   auto& loop = platform::RunLoop::main();
   // The step shown last is the one after the index counting down.
-  while (a.descending() && a.satelliteElevationIndex + 1 > untilStep) loop.runFor(view::kAnimationStepSeconds);
+  while (a.descending() && a.satelliteElevationIndex + 1 > untilStep) loop.runFor(animation::kAnimationStepSeconds);
 }
 
-void PanoramaSession::setTarget360Screen(view::Target360Screen* screen) {
+void PanoramaSession::setTarget360Screen(animation::Target360Screen* screen) {
   if (controller_) controller_->animations().setScreen(screen ? screen : &basic360_);
 }
 

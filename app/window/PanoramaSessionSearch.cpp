@@ -5,11 +5,12 @@
 
 #include "app/window/PanoramaSession.h"
 #include "engine/PanoramaContent.h"
+#include "labels/LabelOverlay.h"
 #include "places/NeighborSelection.h"
 #include "places/PlaceKinds.h"
 #include "platform/Localization.h"
+#include "platform/Math.h"
 #include "terrain/Distance.h"
-#include "view/labels/LabelOverlay.h"
 
 namespace app {
 
@@ -186,7 +187,7 @@ void PanoramaSession::mapTapped(double latitude, double longitude) {
   const float lat = static_cast<float>(latitude), lon = static_cast<float>(longitude);
   const float* offset = map->returnPixelValue(lat, lon, controller_->distXPixel, controller_->distYPixel);
   const float yaw = pickers::headingTowards(offset[0], offset[1]);
-  look(yaw, control_.roll - view::kHalfPi);
+  look(yaw, control_.roll - math::kHalfPiF);
   controller_->yaw = yaw;
   if (labelCountBeforeMap_ == 0) {
     labelCountBeforeMap_ = places.mode.nbreTarget;
@@ -234,11 +235,12 @@ void PanoramaSession::searchState(nlohmann::ordered_json& j) const {
   if (places && !places->target_name.empty()) {
     s["record0"] = {{"name", places->target_name[0]},
                     {"index", places->target_index[0]},
-                    {"azimuth_deg", places->target_angle[0] / view::kDegToRad},
+                    {"azimuth_deg", places->target_angle[0] / math::kRadiansPerDegreeF},
                     {"visibility", places->target_visibility[0]}};
   }
   if (const auto* o = content ? content->overlay() : nullptr)
-    s["arrow"] = {{"visible", o->searchArrow().visible}, {"angle_deg", o->searchArrow().angle / view::kDegToRad}};
+    s["arrow"] = {{"visible", o->searchArrow().visible},
+                  {"angle_deg", o->searchArrow().angle / math::kRadiansPerDegreeF}};
   j["search"] = s;
 }
 

@@ -10,11 +10,11 @@
 
 #include "app/window/PanoramaSession.h"
 #include "engine/PanoramaContent.h"
+#include "labels/LabelDrawing.h"
+#include "labels/LabelOverlay.h"
 #include "places/NeighborSelection.h"
 #include "places/PlaceKinds.h"
 #include "platform/Image.h"
-#include "view/labels/LabelDrawing.h"
-#include "view/labels/LabelOverlay.h"
 
 namespace app {
 
@@ -50,7 +50,7 @@ class HeadlessImGui {
 };
 
 nlohmann::json labelsJson(const engine::EngineViewController& controller, const places::NeighborSelection& places,
-                          const view::LabelOverlay& overlay, const render::FrameState& s, int width, int height,
+                          const labels::LabelOverlay& overlay, const scene::FrameState& s, int width, int height,
                           float scale) {
   nlohmann::json out;
   out["camera"] = {{"yaw_deg", s.yaw * kDegrees},
@@ -62,7 +62,7 @@ nlohmann::json labelsJson(const engine::EngineViewController& controller, const 
   nlohmann::json labels = nlohmann::json::array();
   const bool sky = places.mode.starMode;
   for (const auto& w : overlay.widgets()) {
-    if (w.alpha <= 0 || w.x == view::kOffScreen || w.name.empty()) continue;
+    if (w.alpha <= 0 || w.x == labels::kOffScreen || w.name.empty()) continue;
     const auto i = static_cast<size_t>(w.slot);
     const float a = places.target_angle[i], e = places.target_vert_angle[i] - static_cast<float>(M_PI / 2);
     const float d = sky ? controller.visibilityDistance - 20 : places.target_dist[i];
@@ -139,19 +139,19 @@ int writeLabelledSnapshot(PanoramaSession& session, const SnapshotLabelOptions& 
 
     imgui.emplace(static_cast<float>(width), static_cast<float>(height), scale);
     std::string error;
-    font = view::loadLabelFont(overlay.metrics().targetLabelFontSize, error);
+    font = labels::loadLabelFont(overlay.metrics().targetLabelFontSize, error);
     if (!font) {
       std::fprintf(stderr, "error: %s\n", error.c_str());
       return kExitFailure;
     }
     imgui->start();
-    view::useFontForLayout(overlay, font);
+    labels::useFontForLayout(overlay, font);
 
     // One motion update: the candidates around the centre distance, projected and laid out.
     const auto& s = glView.state();
     overlay.setScreenSize(static_cast<float>(width), static_cast<float>(height));
     overlay.setCamera(s);
-    view::ViewState state;
+    labels::ViewState state;
     state.yaw = s.yaw;
     state.roll = s.roll + static_cast<float>(M_PI / 2);
     state.targetRefreshCount = 0;
@@ -162,7 +162,7 @@ int writeLabelledSnapshot(PanoramaSession& session, const SnapshotLabelOptions& 
   glView.render();
   if (font) {
     ImGui::NewFrame();
-    view::drawLabelOverlay(ImGui::GetForegroundDrawList(), font, *content->overlay());
+    labels::drawLabelOverlay(ImGui::GetForegroundDrawList(), font, *content->overlay());
     ImGui::Render();
     glBindFramebuffer(GL_FRAMEBUFFER, glView.lastFinalTarget());
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

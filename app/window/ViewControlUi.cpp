@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/Localization.h"
+#include "platform/Math.h"
 
 namespace app {
 
@@ -30,7 +31,7 @@ void compassRose(ImDrawList* list, ImVec2 centre, float radius, float rotation) 
   auto at = [&](float angle, float r) {
     return ImVec2(centre.x + r * std::sin(angle + rotation), centre.y - r * std::cos(angle + rotation));
   };
-  const float pi = view::kPi;
+  const float pi = math::kPiF;
   list->AddTriangleFilled(at(0, radius * 0.85f), at(pi / 2, radius * 0.18f), at(-pi / 2, radius * 0.18f),
                           IM_COL32(230, 60, 50, 230));
   list->AddTriangleFilled(at(pi, radius * 0.85f), at(pi / 2, radius * 0.18f), at(-pi / 2, radius * 0.18f),

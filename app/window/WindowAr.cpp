@@ -12,13 +12,14 @@
 #include "places/NeighborSelection.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/Math.h"
 #include "settings/Manager.h"
 
 namespace app {
 
 namespace {
 constexpr float kTableMaxZoom = 20, kOverlayMaxZoom = 3;
-constexpr float kPauseMaxTilt = 15 * view::kDegToRad;  // from the horizontal
+constexpr float kPauseMaxTilt = 15 * math::kRadiansPerDegreeF;  // from the horizontal
 }  // namespace
 
 ArSnapshotOptions& arOptions() {
@@ -59,7 +60,7 @@ std::string WindowAr::toggle(PanoramaSession& session, bool tableMode) {
   auto source = openSource(error);
   if (!source) return platform::tr("ar unavailable") + ": " + error;
   render::OpenGLView& view = *session.view();
-  render::FrameState& s = view.state();
+  scene::FrameState& s = view.state();
   ar::DesktopArSettings settings;
   settings.horizontalFieldOfView =
       arOptions().cameraFov ? static_cast<float>(*arOptions().cameraFov * M_PI / 180) : s.fovx;
@@ -199,7 +200,7 @@ std::string WindowAr::togglePause(PanoramaSession& session) {
   const auto& c = session.control();
   auto* content = session.controller().content();
   const bool starMode = content && content->places() && content->places()->mode.starMode;
-  if (!starMode && std::fabs(c.roll - view::kHalfPi) > kPauseMaxTilt)
+  if (!starMode && std::fabs(c.roll - math::kHalfPiF) > kPauseMaxTilt)
     return text_ = platform::tr("ar pause not horizontal");
   controller_->pauseWithAngles(c.roll, c.yaw, c.pitch);
   return text_ = platform::tr("ar pause mode");

@@ -73,8 +73,8 @@ class WindowAr : public ar::ARViewControllerDelegate {
   std::string error_;
   std::unique_ptr<ar::DesktopArProvider> tracker_;
   std::unique_ptr<ar::ARViewController> controller_;
-  render::FrameState* renderer_ = nullptr;  // the renderer's values while AR is on
-  render::ArState* arState_ = nullptr;
+  scene::FrameState* renderer_ = nullptr;  // the renderer's values while AR is on
+  scene::ArState* arState_ = nullptr;
   bool tableMode_ = false;
   float pointsPerPixel_ = 1;
   glm::ivec2 viewPoints_{0, 0};  // the view's size in points

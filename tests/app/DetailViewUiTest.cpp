@@ -7,12 +7,12 @@
 
 #include "app/window/DetailViewUi.h"
 #include "platform/Localization.h"
+#include "platform/Math.h"
 #include "tests/places/PlacesFixture.h"
 
 namespace {
 
 using placestest::LoadedPanorama;
-constexpr float kPi = static_cast<float>(M_PI);
 constexpr float kPixel = 37.7323f;
 constexpr float kLatitude = 46.5f, kLongitude = 7.5f;
 
@@ -34,8 +34,8 @@ class DetailViewUiTest : public ::testing::Test {
     p.target_index[0] = 1;
     p.target_name[0] = "East peak";
     p.target_dist[0] = 5000;
-    p.target_angle[0] = kPi / 2;
-    p.target_vert_angle[0] = kPi / 2 + std::atan((1500 - panorama.map->myAltitude()) / 5000);
+    p.target_angle[0] = math::kPiF / 2;
+    p.target_vert_angle[0] = math::kPiF / 2 + std::atan((1500 - panorama.map->myAltitude()) / 5000);
     p.target_visibility[0] = 1;
 
     app::DetailViewUi::Panorama pano;

@@ -72,8 +72,8 @@ ArAnchor table(uint64_t id, glm::vec3 origin, glm::vec3 extent) {
 }
 
 struct Fixture {
-  render::FrameState state;
-  render::ArState ar;
+  scene::FrameState state;
+  scene::ArState ar;
   FakeTracker tracker;
   Delegate delegate;
   std::unique_ptr<ARViewController> controller;

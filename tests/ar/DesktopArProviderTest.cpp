@@ -134,10 +134,10 @@ TEST(DesktopArProvider, TableModeEndToEndPutsTheLandscapeCentreWhereTheCameraLoo
   float elevation = 0;
   DesktopArProvider tracker(
       stillCamera(dir, 1280, 720), [&] { return cameraTransformFromAngles(elevation, 0, 0); }, {}, loop);
-  render::FrameState state;
+  scene::FrameState state;
   state.zNear = 1;
   state.zFar = 40000;
-  render::ArState arState;
+  scene::ArState arState;
   ARViewController controller({state, arState}, tracker, true, kPlaneModeVisibilityDistance, {1280, 720});
   Placed placed;
   controller.setDelegate(&placed);

@@ -35,7 +35,7 @@ struct RendererLog {
   float altitude = 0, zFar = 0;
 };
 
-struct FakeRenderer : PanoramaRenderer {
+struct FakeRenderer : scene::PanoramaRenderer {
   explicit FakeRenderer(RendererLog& l) : log(l) { ++log.created; }
   ~FakeRenderer() override { ++log.destroyed; }
   RendererLog& log;
@@ -73,7 +73,7 @@ class Pipeline : public ::testing::Test {
     controller = std::make_unique<EngineViewController>(46.5f, 7.5f, std::nullopt, false, performanceTest);
     controller->setMemoryPressureSource([] { return false; });
     controller->setDelegate(&delegate);
-    controller->setRendererFactory([this](const RendererCreation& creation) {
+    controller->setRendererFactory([this](const scene::RendererCreation& creation) {
       EXPECT_EQ(creation.meshSize, controller->neighboorsImagesNumber);
       return std::make_unique<FakeRenderer>(rendererLog);
     });

@@ -36,7 +36,7 @@ class TimeOfDay : public ::testing::Test {
     controller = std::make_unique<EngineViewController>(46.5f, 7.5f, std::nullopt, false, false);
     controller->setMemoryPressureSource([] { return false; });
     wirePanoramaStages(*controller);
-    controller->setRendererFactory([this](const RendererCreation& creation) {
+    controller->setRendererFactory([this](const scene::RendererCreation& creation) {
       created = creation;
       auto r = std::make_unique<testsupport::FakeRenderer>();
       renderer = r.get();
@@ -64,7 +64,7 @@ class TimeOfDay : public ::testing::Test {
   platform::RunLoop& loop = platform::RunLoop::main();
   testsupport::TempDir dir;
   std::unique_ptr<EngineViewController> controller;
-  RendererCreation created;
+  scene::RendererCreation created;
   testsupport::FakeRenderer* renderer = nullptr;
 };
 

@@ -55,7 +55,7 @@ struct PictureFixture : ::testing::Test {
   ~PictureFixture() override { platform::Resources::resetSearchPath(); }
 
   // A renderer with `blocks` block slots, a green texture 0 and a red texture 1, and the given sky.
-  OpenGLView* make(int blocks, engine::RendererCreation creation = rendertest::smallSky(), bool lod = true,
+  OpenGLView* make(int blocks, scene::RendererCreation creation = rendertest::smallSky(), bool lod = true,
                    int width = kW, int height = kH, float lodTolerance = 4, float lodSkylineTolerance = 1) {
     modes.reset();
     view.reset();

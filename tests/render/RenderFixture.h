@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/PanoramaRenderer.h"
 #include "platform/Image.h"
 #include "platform/Paths.h"
 #include "render/RendererSettings.h"
+#include "scene/PanoramaRenderer.h"
 #include "terrain/HeightMap.h"
 #include "tests/support/TileFixture.h"
 
@@ -78,8 +78,8 @@ inline render::RendererSettings plainSettings() {
   return s;
 }
 
-inline engine::RendererCreation smallSky() {
-  engine::RendererCreation c;
+inline scene::RendererCreation smallSky() {
+  scene::RendererCreation c;
   c.meshSize = 0;
   // Two stars (the last one is the orb marker), one line, one drawing triangle, the moon.
   c.stars = {0, 20000, -15000, 3, 5000, 20000, -15000, 3};
@@ -126,7 +126,7 @@ inline Block makeBlock(float cx, float cz, float size, int n, const std::functio
 
 // A 7 × 7 grid of blocks of 216 × 216 vertices, one tile (215 × 37.73 m) apart, centred on the
 // observer, handed to the renderer with the nine colour textures taken in turn.
-inline void uploadBlockGrid(engine::PanoramaRenderer& view, const std::function<float(float, float)>& height) {
+inline void uploadBlockGrid(scene::PanoramaRenderer& view, const std::function<float(float, float)>& height) {
   const float block = 215 * 37.73f;
   for (int b = 0; b < 49; ++b) {
     const float cx = (b % 7 - 3) * block, cz = (b / 7 - 3) * block;

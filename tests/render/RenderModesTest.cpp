@@ -10,8 +10,8 @@
 
 namespace {
 
-using render::FrameState;
 using render::RenderModes;
+using scene::FrameState;
 
 struct ModesFixture : ::testing::Test {
   ModesFixture() {
@@ -35,7 +35,7 @@ struct ModesFixture : ::testing::Test {
     return ticks;
   }
   platform::RunLoop loop;
-  FrameState r;
+  scene::FrameState r;
   RenderModes modes{r, loop};
   std::vector<std::string> actions;
   int hidden = 0;

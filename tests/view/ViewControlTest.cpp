@@ -3,13 +3,14 @@
 #include <cmath>
 
 #include "platform/Localization.h"
+#include "platform/Math.h"
 #include "tests/support/FakeRenderer.h"
 #include "view/ViewControl.h"
 
+using math::kHalfPiF;
+using math::kPiF;
+using math::kTwoPiF;
 using view::GesturePhase;
-using view::kHalfPi;
-using view::kPi;
-using view::kTwoPi;
 using view::Point;
 using view::ViewControl;
 
@@ -55,15 +56,15 @@ TEST_F(Control, FilterTakesTheShorterWayAcrossNorth) {
   struct Case {
     float oldYaw, target, expectedStep;  // expected step = f × the signed shorter difference
   } cases[] = {
-      {6.2f, 0.1f, 0.1f - 6.2f + kTwoPi},  // forward across north, not back through south
-      {0.1f, 6.2f, 6.2f - 0.1f - kTwoPi},  // backward across north
+      {6.2f, 0.1f, 0.1f - 6.2f + math::kTwoPiF},  // forward across north, not back through south
+      {0.1f, 6.2f, 6.2f - 0.1f - math::kTwoPiF},  // backward across north
       {1.0f, 2.0f, 1.0f},
   };
   for (const auto& k : cases) {
     c.updateMotionInterval = 1.0f / 50;  // f = L = 0.15 at zoom 1
     c.oldYaw = k.oldYaw;
     c.moveYaw = k.target;
-    c.oldRoll = c.moveRoll = kHalfPi;
+    c.oldRoll = c.moveRoll = math::kHalfPiF;
     c.motionUpdate(nullptr);
     EXPECT_NEAR(c.yaw, k.oldYaw + 0.15f * k.expectedStep, 1e-4) << k.oldYaw << " → " << k.target;
     EXPECT_FLOAT_EQ(c.oldYaw, c.yaw);
@@ -76,7 +77,8 @@ TEST_F(Control, SensorModeTurnsDeviceAnglesIntoCameraAngles) {
     float northOffset;
     float yaw0To2Pi, cameraYaw, cameraPitch;
   } cases[] = {
-      {1.2, 0.3, 0.5, 0, kTwoPi - 0.5f, kTwoPi - 0.5f, 0.3f},  // counter-clockwise device yaw → clockwise azimuth
+      {1.2, 0.3, 0.5, 0, math::kTwoPiF - 0.5f, math::kTwoPiF - 0.5f,
+       0.3f},  // counter-clockwise device yaw → clockwise azimuth
       {1.2, 0.3, -0.5, 0, 0.5f, 0.5f, 0.3f},
       {1.2, 0.3, 0, 1.0f, 0, 1.0f, 0.3f},     // the compass offset turns the view to true north
       {1.2, 1.4, -0.5, 0, 0.5f, 0.5f, 1.0f},  // picture rotation held at 1 rad
@@ -97,7 +99,7 @@ TEST_F(Control, SensorModeTurnsDeviceAnglesIntoCameraAngles) {
 TEST_F(Control, SteadyDeviceConvergesAndTheRendererGetsElevationAndRotation) {
   c.pauseMode = false;
   c.updateMotionInterval = 1.0f / 50;
-  const auto a = attitude(kHalfPi + 0.2, 0.1, -1.0);
+  const auto a = attitude(math::kHalfPiF + 0.2, 0.1, -1.0);
   for (int i = 0; i < 200; ++i) c.motionUpdate(&a);
   EXPECT_NEAR(c.yaw, 1.0f, 1e-4);
   EXPECT_NEAR(renderer.yaw, 1.0f, 1e-4);
@@ -124,13 +126,13 @@ TEST_F(Control, HeadingSetsTheNorthOnlyWhileCalibratingAndWhenValid) {
   ASSERT_TRUE(c.calibrateMode);
   ASSERT_TRUE(c.headingUpdatesWanted());
   c.pauseMode = false;
-  c.rawAngles(attitude(kHalfPi, 0, -0.5));  // device at 0.5 rad clockwise
+  c.rawAngles(attitude(math::kHalfPiF, 0, -0.5));  // device at 0.5 rad clockwise
   c.computeTargets();
   c.locationManagerDidUpdateHeading({30, -1});  // invalid accuracy: ignored
   EXPECT_FLOAT_EQ(c.northOffset, 0);
   c.locationManagerDidUpdateHeading({30, 5});
   // Landscape: the heading is a quarter turn from the device's long side.
-  EXPECT_NEAR(c.northOffset, 30 * kPi / 180 + kHalfPi - 0.5f, 1e-5);
+  EXPECT_NEAR(c.northOffset, 30 * math::kPiF / 180 + math::kHalfPiF - 0.5f, 1e-5);
   c.calibrationOK();
   EXPECT_FALSE(c.headingUpdatesWanted());
   const float kept = c.northOffset;
@@ -149,7 +151,7 @@ TEST_F(Control, ManualCalibrationDragsTheNorthWithACentralTouch) {
   EXPECT_FALSE(c.headingUpdatesWanted());
   c.touchesMoved({740, 300}, {640, 360});
   // 100 points → 100 × 0.6 × 1.2 ° = 1.2566 rad, times the calibration factor 0.15.
-  EXPECT_NEAR(c.northOffset, 0.3f + 0.15f * 100 * 0.6f * 1.2f * kPi / 180, 1e-5);
+  EXPECT_NEAR(c.northOffset, 0.3f + 0.15f * 100 * 0.6f * 1.2f * math::kPiF / 180, 1e-5);
   EXPECT_FLOAT_EQ(c.manualYOffset, 0);  // the elevation offset is not dragged outside AR
   EXPECT_EQ(actions.back(), platform::tr("manual calibration"));
   c.calibrateBackButtonPressed();
@@ -202,12 +204,12 @@ TEST_F(Control, DragTurnsTheViewAgainstTheFingerScaledByZoomAndDevice) {
     ViewControl v(k.sizes);
     v.zoomScale = k.zoom;
     v.yaw = 3;
-    v.roll = kHalfPi;
+    v.roll = math::kHalfPiF;
     const Point from{640, 360}, to{640 + k.dx, 360 + k.dy};
     v.touchesBegan(from);
     v.touchesMoved(to, from);
     EXPECT_NEAR(v.moveYaw - 3, k.yawChange, 1e-4) << k.dx << "," << k.dy << " zoom " << k.zoom;
-    EXPECT_NEAR(v.moveRoll - kHalfPi, k.rollChange, 1e-4) << k.dx << "," << k.dy << " zoom " << k.zoom;
+    EXPECT_NEAR(v.moveRoll - math::kHalfPiF, k.rollChange, 1e-4) << k.dx << "," << k.dy << " zoom " << k.zoom;
   }
 }
 
@@ -309,8 +311,8 @@ TEST_F(Control, TimeHandleMovesTheDayAndStopsAtItsEnds) {
 }
 
 TEST_F(Control, WalkingStepsAlongTheViewUnlessTheTerrainIsHigher) {
-  c.yaw = c.oldYaw = c.moveYaw = kHalfPi;  // looking east
-  c.roll = c.oldRoll = c.moveRoll = kHalfPi;
+  c.yaw = c.oldYaw = c.moveYaw = math::kHalfPiF;  // looking east
+  c.roll = c.oldRoll = c.moveRoll = math::kHalfPiF;
   c.my_altitude = 1500;
   c.my_latitude = 46.5f;
   c.my_longitude = 7.5f;
@@ -359,7 +361,7 @@ TEST_F(Control, In360ViewADragOrbitsTheCameraAroundThePoint) {
     v.orbit.cx = 100;
     v.orbit.cy = 200;
     v.orbit.cz = -300;
-    const float alpha = 3 * kHalfPi - 0.5f, beta = 1.4f;  // looking at azimuth 0.5 rad, slightly down
+    const float alpha = 3 * math::kHalfPiF - 0.5f, beta = 1.4f;  // looking at azimuth 0.5 rad, slightly down
     v.orbit.alpha = v.orbit.oldAlpha = v.orbit.moveAlpha = alpha;
     v.orbit.beta = v.orbit.oldBeta = v.orbit.moveBeta = beta;
     v.touchesBegan({640, 360});
@@ -371,7 +373,7 @@ TEST_F(Control, In360ViewADragOrbitsTheCameraAroundThePoint) {
     const float ex = r.x - 100, ey = r.y + 300, ez = -r.z - 200;  // east, up, north from the point
     EXPECT_NEAR(std::sqrt(ex * ex + ey * ey + ez * ez), 3000, 0.5f);
     const float lookYaw = std::atan2(-ex, -ez), lookElevation = std::atan2(-ey, std::hypot(ex, ez));
-    EXPECT_NEAR(std::remainder(r.yaw - lookYaw, kTwoPi), 0, 1e-3f);
+    EXPECT_NEAR(std::remainder(r.yaw - lookYaw, math::kTwoPiF), 0, 1e-3f);
     EXPECT_NEAR(r.roll, lookElevation, 1e-3f);
     // A tap in the 360° view is not a tap on the labels.
     v.touchesBegan({500, 400});
@@ -390,12 +392,12 @@ TEST(SensorOrbit, TheDeviceTurnsThe360ViewsOrbit) {
     bool gesturesOff;
     float alphaChange, beta;
   } cases[] = {
-      {"held as when the view began", kHalfPi, -0.5, false, 0, kHalfPi},
-      {"turned 0.4 rad right", kHalfPi, -0.9, false, -0.4f, kHalfPi},
-      {"tilted 0.3 rad up", kHalfPi + 0.3, -0.5, false, 0, kHalfPi + 0.3f},
+      {"held as when the view began", math::kHalfPiF, -0.5, false, 0, math::kHalfPiF},
+      {"turned 0.4 rad right", math::kHalfPiF, -0.9, false, -0.4f, math::kHalfPiF},
+      {"tilted 0.3 rad up", math::kHalfPiF + 0.3, -0.5, false, 0, math::kHalfPiF + 0.3f},
       {"straight down: just above the point", 0, -0.5, false, 0, 0.005f},
-      {"straight up: just below it", kPi, -0.5, false, 0, 3.1365926f},
-      {"during an animation", kHalfPi + 0.3, -0.9, true, 0, 1.4f},
+      {"straight up: just below it", math::kPiF, -0.5, false, 0, 3.1365926f},
+      {"during an animation", math::kHalfPiF + 0.3, -0.9, true, 0, 1.4f},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -410,19 +412,19 @@ TEST(SensorOrbit, TheDeviceTurnsThe360ViewsOrbit) {
     // The view began looking at azimuth 0.5 rad, 0.17 rad down.
     v.orbit.eyeYaw = 0.5f;
     v.orbit.eyeRoll = -0.17f;
-    v.orbit.motionAlpha = 3 * kHalfPi - 0.5f;
-    v.orbit.motionBeta = kHalfPi + 0.17f;
+    v.orbit.motionAlpha = 3 * math::kHalfPiF - 0.5f;
+    v.orbit.motionBeta = math::kHalfPiF + 0.17f;
     const float alpha = v.orbit.motionAlpha, beta = 1.4f;
     v.orbit.alpha = v.orbit.oldAlpha = v.orbit.moveAlpha = alpha;
     v.orbit.beta = v.orbit.oldBeta = v.orbit.moveBeta = beta;
     v.disableGesture = k.gesturesOff;
     const auto a = attitude(k.roll, 0, k.yaw);
     for (int i = 0; i < 400; ++i) v.motionUpdate(&a);
-    EXPECT_NEAR(std::remainder(v.orbit.alpha - alpha, kTwoPi), k.alphaChange, 1e-3f);
+    EXPECT_NEAR(std::remainder(v.orbit.alpha - alpha, math::kTwoPiF), k.alphaChange, 1e-3f);
     EXPECT_NEAR(v.orbit.beta, k.beta, 1e-3f);
     if (k.gesturesOff) continue;
     // The view looks the device's way and at the orbit's centre.
-    EXPECT_NEAR(std::remainder(r.yaw - (-k.yaw), kTwoPi), 0, 1e-3f);
+    EXPECT_NEAR(std::remainder(r.yaw - (-k.yaw), math::kTwoPiF), 0, 1e-3f);
     EXPECT_NEAR(std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z), 3000, 0.5f);
     EXPECT_NEAR(r.roll, std::atan2(-r.y, std::hypot(r.x, r.z)), 1e-3f);
   }
