@@ -6,7 +6,6 @@
 
 #include "platform/Log.h"
 #include "platform/Paths.h"
-#include "platform/RunLoop.h"
 #include "settings/Manager.h"
 #include "terrain/TileGrid.h"
 
@@ -57,7 +56,6 @@ HeightMap::~HeightMap() { platform::log("--> dealloc HeightMap"); }
 
 void HeightMap::report(const std::string& stage, float percent) {
   if (delegate_) delegate_->heightMapLoadingStatus(stage, percent);
-  if (settings.progressSpin > 0) platform::RunLoop::main().runFor(settings.progressSpin);
 }
 
 void HeightMap::decodeTiles(const std::vector<std::string>& names, std::vector<std::shared_ptr<platform::Image>>& out) {

@@ -26,8 +26,6 @@ struct HeightMapSettings {
   int texSize = 2048;
   int texCount = 9;
   bool planeGameMode = false;
-  // Seconds the main run loop runs after each progress report.
-  double progressSpin = 0.1;
 
   // From the shared Manager.
   static HeightMapSettings fromManager();

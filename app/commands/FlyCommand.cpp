@@ -359,7 +359,6 @@ int runFly(const app::CommonOptions& common) {
   const auto lat = static_cast<float>(*options.latitude), lon = static_cast<float>(*options.longitude);
   const int tiles = manager.neighboorsImagesNumber;
   terrain::HeightMapSettings heightSettings = terrain::HeightMapSettings::fromManager();
-  heightSettings.progressSpin = 0;
   terrain::HeightMap map(tiles, heightSettings);
   map.computeHeightMap(lat, lon, terrain::neighbourTiles(terrain::lookForIndex(lat, lon), tiles));
 
