@@ -52,6 +52,10 @@ std::optional<int> loadTerrainAround(const CommonOptions& options, bool quiet, T
   const int tiles = manager.neighboorsImagesNumber;
   terrain::HeightMapSettings heightSettings = terrain::HeightMapSettings::fromManager();
   out.map = std::make_unique<terrain::HeightMap>(tiles, heightSettings);
+  if (out.map->error()) {
+    std::fprintf(stderr, "error: %s\n", out.map->error()->message.c_str());
+    return kExitFailure;
+  }
   out.map->computeHeightMap(out.latitude, out.longitude,
                             terrain::neighbourTiles(terrain::lookForIndex(out.latitude, out.longitude), tiles));
   return std::nullopt;

@@ -240,6 +240,11 @@ void EngineViewController::buildHeightField() {
   hs.neighboorsImagesNumber = neighboorsImagesNumber;
   heightMap_ = std::make_unique<terrain::HeightMap>(neighboorsImagesNumber, hs);
   heightMap_->setDelegate(this);
+  if (heightMap_->error()) {
+    loading_.cancel();
+    fileError(heightMap_->error()->message);
+    return;
+  }
   heightMap_->computeHeightMap(my_latitude, my_longitude, neighboors);
   loading_.add([this] { createSkyAndRenderer(); });
   for (int k = 0; k < heightMap_->texCount; ++k) loading_.add([this, k] { buildColorTexture(k); });
@@ -508,14 +513,25 @@ void EngineViewController::removeAll() {
   ended_ = true;
 }
 
-void EngineViewController::fileError() {
-  Alert alert{tr("file error"), tr("file error detail"), {}};
-  alert.actions.push_back({tr("OK"), false, [] { std::exit(1); }});
-  if (alertPresenter_) {
-    alertPresenter_(alert);
-  } else {
-    platform::fatalError(alert.title + ": " + alert.message);
+void EngineViewController::fileError(const std::string& cause) {
+  const std::string line = cause.empty() ? tr("file error") + ": " + tr("file error detail") : cause;
+  platform::log("%s", line.c_str());
+  auto fatal = [this, line] {
+    if (fatalErrorHandler_) {
+      fatalErrorHandler_(line);
+      return;
+    }
+    // Nobody to decide: the panorama ends, as for "back".
+    removeAll();
+    if (delegate_) delegate_->engineViewControllerDidFinish();
+  };
+  if (!alertPresenter_) {
+    fatal();
+    return;
   }
+  Alert alert{tr("file error"), tr("file error detail"), {}};
+  alert.actions.push_back({tr("OK"), false, fatal});
+  alertPresenter_(alert);
 }
 
 void EngineViewController::didReceiveMemoryWarning() {

@@ -83,8 +83,14 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   // The objects behind the stages; released before the height field.
   void setContent(std::unique_ptr<PanoramaContent> content);
   PanoramaContent* content() { return content_.get(); }
-  // Shows alerts; without one, alerts are logged (and "file error" ends the process).
+  // Shows alerts; without one, alerts are logged.
   void setAlertPresenter(std::function<void(const Alert&)> presenter) { alertPresenter_ = std::move(presenter); }
+  // What a missing or broken resource the view cannot work without leads to, once its alert is
+  // acknowledged (at once without an alert presenter): the application decides (it ends the
+  // program). Without a handler the panorama ends.
+  void setFatalErrorHandler(std::function<void(const std::string& message)> handler) {
+    fatalErrorHandler_ = std::move(handler);
+  }
   // Replaces the system's memory-pressure reading (tests), read every `interval` seconds.
   void setMemoryPressureSource(platform::MemoryPressureMonitor::Source source, double interval = 1.0);
 
@@ -99,7 +105,8 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   void testFinished();
   void displayFinalUsedMemory();
   void removeAll();
-  void fileError();
+  // A resource the view cannot work without is missing or broken (`cause` for the log).
+  void fileError(const std::string& cause = {});
   void didReceiveMemoryWarning();
   void heightMapLoadingStatus(const std::string& stage, float percent) override;
 
@@ -212,6 +219,7 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   RendererFactory rendererFactory_;
   PanoramaStages stages_;
   std::function<void(const Alert&)> alertPresenter_;
+  std::function<void(const std::string&)> fatalErrorHandler_;
   std::unique_ptr<terrain::HeightMap> heightMap_;
   std::unique_ptr<PanoramaContent> content_;
   std::unique_ptr<scene::PanoramaRenderer> renderer_;

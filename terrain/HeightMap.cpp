@@ -42,7 +42,12 @@ HeightMap::HeightMap(int meshSize, const HeightMapSettings& s)
   std::string zero = tileFileName({-1, -1}, "h");
   auto path = platform::Resources::find(zero);
   auto size = path ? platform::imageFileSize(*path) : std::nullopt;
-  if (!size) platform::fatalError("missing terrain tile " + zero);
+  if (!size) {
+    error_ = platform::Error{"missing terrain tile " + zero};
+    meshFrustumArray.assign(static_cast<size_t>(meshSize), MeshBounds{});
+    arrayMeshSize.assign(static_cast<size_t>(meshSize), 0);
+    return;
+  }
   width0 = static_cast<unsigned>(size->first);
   height0 = static_cast<unsigned>(size->second);
   width = side * width0;
@@ -96,6 +101,7 @@ void HeightMap::assemble(const std::vector<std::shared_ptr<platform::Image>>& ti
 }
 
 void HeightMap::computeHeightMap(float latitude, float longitude, const std::vector<std::pair<int, int>>& tiles) {
+  if (error_) return;
   myLatitude = latitude;
   myLongitude = longitude;
   neighboors = tiles;

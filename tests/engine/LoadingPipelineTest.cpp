@@ -202,6 +202,27 @@ TEST_F(Pipeline, BackToTheMenuDuringLoadingCancelsTheStagesLeft) {
   EXPECT_FALSE(c.ready);
 }
 
+// Without the terrain's tile 0 the panorama cannot be loaded: the application's handler hears
+// why (it ends the program); without a handler the panorama ends and the owner is told.
+TEST_F(Pipeline, AMissingTerrainTileIsTheApplicationsToDecide) {
+  for (const char* name : {"0h.png", "0h.jpg"}) std::filesystem::remove(dir.path() / name);
+  std::vector<std::string> messages;
+  auto& c = open(9);
+  c.setFatalErrorHandler([&](const std::string& message) { messages.push_back(message); });
+  runUntilSettled();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("missing terrain tile 0h", 0), 0u) << messages[0];
+  EXPECT_FALSE(c.loading());
+  EXPECT_FALSE(c.ready);
+  EXPECT_EQ(rendererLog.created, 0);
+
+  controller.reset();
+  auto& alone = open(9);
+  runUntilSettled();
+  EXPECT_TRUE(alone.ended());
+  EXPECT_EQ(delegate.finished, 1);
+}
+
 TEST_F(Pipeline, ClickRunsTheDescentOntoTheObserver) {
   auto& c = open(9);
   runUntilSettled();
