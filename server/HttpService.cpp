@@ -34,8 +34,6 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using boost::system::error_code;
 
-constexpr size_t kHeadLimitBytes = 8 * 1024;
-constexpr size_t kChunkExtensionLimitBytes = 1024;
 constexpr size_t kReadBufferBytes = 4096;
 constexpr auto kWriteTimeout = std::chrono::seconds(5);
 constexpr auto kShutdownTimeout = std::chrono::seconds(1);
@@ -67,6 +65,13 @@ const char* errorText(int status) {
   return status == 404 ? "ERnot found" : status == 413 ? "ERrequest too large" : "ERbad request";
 }
 
+// The parser's limits of head, trailer and chunk extensions with the configured body limit.
+RequestLimits requestLimits(size_t maxBodyBytes) {
+  RequestLimits limits;
+  limits.bodyBytes = maxBodyBytes;
+  return limits;
+}
+
 // Everything the connections share.
 struct ServiceCore {
   HttpService& owner;
@@ -93,7 +98,7 @@ struct ServiceCore {
         limiter(c.rateLimitPerSecond, c.rateLimitBurst),
         connections(static_cast<size_t>(c.maxConnectionsPerAddress), static_cast<size_t>(c.maxConnections)),
         io(c.ioThreads),
-        limits{kHeadLimitBytes, c.maxBodyBytes, kChunkExtensionLimitBytes},
+        limits(requestLimits(c.maxBodyBytes)),
         writers(static_cast<size_t>(c.threads)),
         readers(static_cast<size_t>(c.readThreads)) {}
 

@@ -9,7 +9,7 @@ namespace server {
 // What one request may take of the service.
 struct RequestLimits {
   size_t headBytes = 8 * 1024;        // request line, header and trailer fields, line ends included
-  size_t bodyBytes = 4096;            // body data (chunked: the data of the chunks)
+  size_t bodyBytes = 0;               // body data (chunked: the data of the chunks); the service's max_body_bytes
   size_t chunkExtensionBytes = 1024;  // the chunk extensions of all chunk-size lines together
 };
 

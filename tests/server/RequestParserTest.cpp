@@ -166,7 +166,9 @@ TEST(RequestParser, EndlessLinesFailWithinTheirLimit) {
   };
   const std::string flood(4096, 'x');
   for (const auto& [name, start] : starts) {
-    RequestParser parser(RequestLimits{});  // the service's limits: 8 KiB head, 1 KiB extensions
+    RequestLimits limits;  // the service's limits: 8 KiB head, 1 KiB extensions
+    limits.bodyBytes = 4096;
+    RequestParser parser(limits);
     size_t taken = parser.feed(start);
     if (parser.headDone() && taken < start.size()) taken += parser.feed(std::string_view(start).substr(taken));
     int pieces = 0;
