@@ -9,6 +9,7 @@
 #include "labels/LabelOverlay.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/Math.h"
 #include "platform/Notifications.h"
 #include "settings/Manager.h"
 #include "terrain/Distance.h"
@@ -89,7 +90,7 @@ EngineViewController::EngineViewController(float latitude, float longitude, std:
 }
 
 void EngineViewController::createAnimations() {
-  animationCamera_ = std::make_unique<RendererAnimationCamera>([this] { return renderer_.get(); });
+  animationCamera_ = std::make_unique<SceneAnimationCamera>(scene_);
   animationTerrain_ =
       std::make_unique<HeightFieldAnimationTerrain>([this] { return heightMap_.get(); }, distXPixel, distYPixel);
   animations_ = std::make_unique<animation::CameraAnimations>(*animationCamera_, *animationTerrain_);
@@ -261,7 +262,7 @@ void EngineViewController::createSkyAndRenderer() {
   scene::RendererCreation creation;
   creation.meshSize = neighboorsImagesNumber;
   if (stages_.fillRendererCreation) stages_.fillRendererCreation(creation);
-  if (rendererFactory_) renderer_ = rendererFactory_(creation);
+  if (rendererFactory_) renderer_ = rendererFactory_(creation, scene_);
   my_altitude = my_init_altitude = newAltitude = heightMap_->myAltitude();
   if (!fastMode) computeLoadingScreenValues();
   platform::log("buildColorMap & textures");
@@ -339,8 +340,11 @@ void EngineViewController::buildMeshBlock(int b) {
     std::vector<uint32_t> indices;
     int vertexCount = 0, indexCount = 0;
     terrain::MeshBounds bounds = heightMap_->meshFrustumArray[static_cast<size_t>(b)];
-    if (stages_.getMeshBlock(b, vertices, vertexCount, indices, indexCount, bounds) && renderer_)
-      renderer_->initVertexArray(b, std::move(vertices), vertexCount, std::move(indices), indexCount, bounds);
+    if (stages_.getMeshBlock(b, vertices, vertexCount, indices, indexCount, bounds)) {
+      scene_.includeMeshHeights(vertices, vertexCount);
+      if (renderer_)
+        renderer_->initVertexArray(b, std::move(vertices), vertexCount, std::move(indices), indexCount, bounds);
+    }
   }
   // The progress of the mesh: 0.7 after the first fifth of the blocks, then 0.8, 0.9 and 1.
   const int q = neighboorsImagesNumber / 5;
@@ -361,10 +365,8 @@ void EngineViewController::buildMeshBlock(int b) {
 void EngineViewController::finishStarting() {
   auto& m = manager();
   heightMap_->releaseHeightMapImages();
-  if (renderer_) {
-    renderer_->setFovx(2 * horizontalHalfFOV);
-    renderer_->setFovy(2 * verticalHalfFOV);
-  }
+  scene_.setFovx(2 * horizontalHalfFOV);
+  scene_.setFovy(2 * verticalHalfFOV);
   displayMode = fastMode ? 1 : m.startingDisplayMode;
   newDisplayMode = displayMode;
   designSkyLum = 5;
@@ -382,8 +384,8 @@ void EngineViewController::finishStarting() {
   if (renderer_) {
     renderer_->startRunLoop();
     if (m.useShadows) renderer_->computeShadowMap();
-    renderer_->setAltitude(my_init_altitude);
   }
+  scene_.setAltitude(my_init_altitude);
   platform::log("Ready");
 
   if (!isPerformanceTest) {
@@ -401,13 +403,10 @@ void EngineViewController::finishStarting() {
     return;
   }
   float top = 3 * visibilityDistance;
-  if (renderer_) {
-    renderer_->setYaw(0);
-    renderer_->setRoll(static_cast<float>(-M_PI / 2));
-    renderer_->setAltitude(top);
-    renderer_->setZFar(top);
-    renderer_->updateGL();
-  }
+  scene_.setYaw(0);
+  scene_.setRoll(-math::kHalfPiF);
+  scene_.setAltitude(top);
+  scene_.setZFar(top);
   heightMap_->setMyAltitude(top);
   timers_.push_back(platform::RunLoop::main().schedule(2.0, [this] { testFinished(); }));
 }
@@ -434,7 +433,6 @@ void EngineViewController::chooseInitialViewDirection() {
 
 void EngineViewController::endingStarting() {
   chooseInitialViewDirection();
-  if (renderer_) renderer_->updateGL();
   ready = true;
   if (!fastMode) startElevationPause = true;
   // The view put at the top of the descent; it waits there while the loading screen shows.

@@ -15,6 +15,7 @@
 #include "platform/Memory.h"
 #include "platform/RunLoop.h"
 #include "scene/PanoramaRenderer.h"
+#include "scene/SceneModel.h"
 #include "terrain/HeightMap.h"
 
 namespace engine {
@@ -67,7 +68,10 @@ struct PanoramaStages {
 // main run loop, owns the per-view state, and ends or restarts the view.
 class EngineViewController : public terrain::LoadingStatusDelegate {
  public:
-  using RendererFactory = std::function<std::unique_ptr<scene::PanoramaRenderer>(const scene::RendererCreation&)>;
+  // Makes the renderer, which draws what the panorama's scene model holds; the factory gives the
+  // model its renderer's first values.
+  using RendererFactory =
+      std::function<std::unique_ptr<scene::PanoramaRenderer>(const scene::RendererCreation&, scene::SceneModel&)>;
 
   // Schedules start() 0.2 s later on the main run loop.
   EngineViewController(float latitude, float longitude, std::optional<platform::Instant> date, bool isTrueLocalization,
@@ -197,6 +201,10 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   // The view's state handed to the animations before one of them starts.
   void syncAnimationState();
   scene::PanoramaRenderer* renderer() { return renderer_.get(); }
+  // What the panorama's frames show: written by the view control, the animations, the time of
+  // day, the render modes, AR and the flight game; read by the renderer once a frame.
+  scene::SceneModel& scene() { return scene_; }
+  const scene::SceneModel& scene() const { return scene_; }
   bool ended() const { return ended_; }
 
  private:
@@ -222,6 +230,7 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   std::function<void(const std::string&)> fatalErrorHandler_;
   std::unique_ptr<terrain::HeightMap> heightMap_;
   std::unique_ptr<PanoramaContent> content_;
+  scene::SceneModel scene_;  // before the renderer, which reads it until it goes
   std::unique_ptr<scene::PanoramaRenderer> renderer_;
   std::unique_ptr<platform::MemoryPressureMonitor> memoryMonitor_;
   std::vector<platform::RunLoop::TimerId> timers_;
@@ -231,7 +240,7 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   float lighting_ = 0;
   std::chrono::steady_clock::time_point startTime_;
   // Last: their timers end before the renderer and the height field go.
-  std::unique_ptr<RendererAnimationCamera> animationCamera_;
+  std::unique_ptr<SceneAnimationCamera> animationCamera_;
   std::unique_ptr<HeightFieldAnimationTerrain> animationTerrain_;
   std::unique_ptr<animation::CameraAnimations> animations_;
 };

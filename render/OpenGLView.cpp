@@ -72,9 +72,24 @@ PFNGLMULTIDRAWELEMENTSEXTPROC multiDrawElements() {
 
 }  // namespace
 
+scene::FrameState initialFrameState(const RendererSettings& settings, const scene::RendererCreation& creation) {
+  scene::FrameState s;
+  s.zNear = 1;
+  s.zFar = settings.zFar;
+  s.planeGameMode = settings.planeGameMode;
+  if (settings.planeGameMode) s.lightTouchIntensity = s.lightTouchIntensity_original = 3e-7f;
+  s.sky_lum = s.light_attenuation = s.constellation_alpha = s.fogAltitude = s.blurValueAdd = 0;
+  s.vignetteIntensityAdd = 0;
+  s.shadowAmount = settings.shadowAmount;
+  s.blurValue = settings.blurValue;
+  s.moonSizeFactor = creation.moonSizeFactor;
+  return s;
+}
+
 OpenGLView::OpenGLView(std::shared_ptr<GlSurface> surface, int width, int height,
-                       const scene::RendererCreation& creation, const RendererSettings& settings)
-    : surface_(std::move(surface)), settings_(settings) {
+                       const scene::RendererCreation& creation, const scene::SceneModel& model,
+                       const RendererSettings& settings)
+    : surface_(std::move(surface)), settings_(settings), sceneModel_(&model), frame_(model.frame()) {
   previousTimestamp_ = platform::RunLoop::main().now();
   meshSize_ = std::max(0, creation.meshSize);
   starSize_ = creation.starsSize;
@@ -109,7 +124,6 @@ OpenGLView::OpenGLView(std::shared_ptr<GlSurface> surface, int width, int height
   setInitialValues();
   spriteTexture_ = textureOrFail(setup2DTexture("particle.tif"));
   skyBoxTexture_ = textureOrFail(setupCubeTexture());
-  state_.moonSizeFactor = creation.moonSizeFactor;
   // Without a moon image (no sky computed) there is no moon to draw.
   if (!moonImage_.empty()) moonTexture_ = textureOrFail(setup2DTexture(moonImage_));
   constellationImageTexture_ = textureOrFail(setup2DAlphaTexture("texture.png"));
@@ -387,18 +401,8 @@ void OpenGLView::createBuffers(const scene::RendererCreation& creation) {
 }
 
 void OpenGLView::setInitialValues() {
-  scene::FrameState s;
-  s.zNear = 1;
-  s.zFar = settings_.zFar;
-  s.planeGameMode = settings_.planeGameMode;
-  if (settings_.planeGameMode) s.lightTouchIntensity = s.lightTouchIntensity_original = 3e-7f;
-  s.sky_lum = s.light_attenuation = s.constellation_alpha = s.fogAltitude = s.blurValueAdd = 0;
-  s.vignetteIntensityAdd = 0;
-  s.shadowAmount = settings_.shadowAmount;
-  s.blurValue = settings_.blurValue;
-  s.pixelWidth = settings_.resolution / static_cast<float>(std::max(1, widthResolution_));
-  s.pixelHeight = settings_.resolution / static_cast<float>(std::max(1, heightResolution_));
-  state_ = s;
+  pixelSize_ = {settings_.resolution / static_cast<float>(std::max(1, widthResolution_)),
+                settings_.resolution / static_cast<float>(std::max(1, heightResolution_))};
   frustumDetectionCount_ = 0;
   for (float* m : {projectionQUAD_, modelViewQUAD_, projectionSky_, modelViewSky_, projection_, modelView_, model_,
                    originModelView_, projectionDepth_, modelViewDepth_})
@@ -460,8 +464,6 @@ void OpenGLView::initVertexArray(int block, std::vector<float> vertices, int ver
   bool lacksNormals = false;
   for (int v = 0; v < vertexCount; ++v) {
     const float* vertex = &vertices[static_cast<size_t>(v) * 7];
-    state_.maxY = std::max(state_.maxY, vertex[1]);
-    state_.minY = std::min(state_.minY, vertex[1]);
     if (vertex[5] < -0.99f && vertex[6] < -0.99f) lacksNormals = true;
   }
   blockLacksNormals_[block] = lacksNormals;

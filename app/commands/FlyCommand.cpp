@@ -95,14 +95,14 @@ int runFlySnapshot(const flight::PlaneTrack& track, const app::CommonOptions& op
   flight::FlightModel& plane = flying.plane;
   flight::FlightGame& game = flying.game;
   plane.seedStallNoise(static_cast<uint32_t>(track.ID + 1));
-  game.altitudeChanged = [&](float altitude) { gl.setAltitude(altitude); };
+  game.altitudeChanged = [&](float altitude) { session.scene().setAltitude(altitude); };
   flight::RaceRunOptions run;
   run.autopilot = g_fly.autopilot;
   run.maxSeconds = sharedOption<double>("--seconds").value_or(15);
   run.view = view;
   const auto result = flight::runRace(flying, loop, run);
 
-  auto& s = gl.state();
+  auto& s = session.scene().state();
   s.altitude = game.my_altitude;
   s.planeAltitude = plane.planeAltitude;
   flight::OrbitAngles orbit;

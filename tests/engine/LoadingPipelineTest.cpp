@@ -35,7 +35,6 @@ struct Delegate : EngineViewControllerDelegate {
 // What the renderer was asked to do; outlives the renderer, which the panorama destroys.
 struct RendererLog {
   int created = 0, destroyed = 0, started = 0, stopped = 0;
-  float altitude = 0, zFar = 0;
 };
 
 struct FakeRenderer : scene::PanoramaRenderer {
@@ -44,16 +43,10 @@ struct FakeRenderer : scene::PanoramaRenderer {
   RendererLog& log;
   void createLandscapeTexture(int, std::vector<uint8_t>, int, int, int) override {}
   void initVertexArray(int, std::vector<float>, int, std::vector<uint32_t>, int, const terrain::MeshBounds&) override {}
-  void setFovx(float) override {}
-  void setFovy(float) override {}
   void startRunLoop() override { ++log.started; }
   void stopRunLoop() override { ++log.stopped; }
   void computeShadowMap() override {}
-  void setAltitude(float a) override { log.altitude = a; }
-  void setYaw(float) override {}
-  void setRoll(float) override {}
-  void setZFar(float z) override { log.zFar = z; }
-  void updateGL() override {}
+  void updateSky(const scene::SkyUpdate&) override {}
 };
 
 class Pipeline : public ::testing::Test {
@@ -76,7 +69,7 @@ class Pipeline : public ::testing::Test {
     controller = std::make_unique<EngineViewController>(46.5f, 7.5f, std::nullopt, false, performanceTest);
     controller->setMemoryPressureSource([] { return false; });
     controller->setDelegate(&delegate);
-    controller->setRendererFactory([this](const scene::RendererCreation& creation) {
+    controller->setRendererFactory([this](const scene::RendererCreation& creation, scene::SceneModel&) {
       EXPECT_EQ(creation.meshSize, controller->neighboorsImagesNumber);
       return std::make_unique<FakeRenderer>(rendererLog);
     });
@@ -229,17 +222,17 @@ TEST_F(Pipeline, ClickRunsTheDescentOntoTheObserver) {
   ASSERT_TRUE(c.startElevationPause);
   const int steps = c.altitudeElevationStepNumber;
   EXPECT_TRUE(c.disableGesture);
-  EXPECT_GT(rendererLog.altitude, c.my_init_altitude + c.visibilityDistance - 1000);
+  EXPECT_GT(c.scene().state().altitude, c.my_init_altitude + c.visibilityDistance - 1000);
   c.startAfterLoading();
   // The click shows the next step; the others follow 0.005 s apart.
   loop.runFor((steps - 3) * 0.005 + 0.001);
   EXPECT_TRUE(c.disableGesture);
-  EXPECT_GT(rendererLog.altitude, c.my_init_altitude);
+  EXPECT_GT(c.scene().state().altitude, c.my_init_altitude);
   loop.runFor(0.005);
   EXPECT_FALSE(c.disableGesture);
-  EXPECT_FLOAT_EQ(rendererLog.altitude, c.my_init_altitude);
+  EXPECT_FLOAT_EQ(c.scene().state().altitude, c.my_init_altitude);
   EXPECT_FLOAT_EQ(c.my_altitude, c.my_init_altitude);
-  EXPECT_FLOAT_EQ(rendererLog.zFar, c.visibilityDistance);
+  EXPECT_FLOAT_EQ(c.scene().state().zFar, c.visibilityDistance);
 }
 
 TEST_F(Pipeline, MeshProgressFollowsTheBlockCount) {
@@ -320,7 +313,7 @@ TEST_F(Pipeline, PerformanceTestReportsAfterTheTopView) {
   auto& c = open(9, true);
   runUntilSettled(1.0);
   EXPECT_EQ(delegate.tests, 0);
-  EXPECT_FLOAT_EQ(rendererLog.zFar, 3 * c.visibilityDistance);
+  EXPECT_FLOAT_EQ(c.scene().state().zFar, 3 * c.visibilityDistance);
   runUntilSettled(3.0);
   EXPECT_EQ(delegate.tests, 1);
   EXPECT_TRUE(delegate.passed);
