@@ -28,21 +28,12 @@ using Fault = testsupport::LoopbackFileServer::Fault;
 
 namespace {
 
+using pd::testing::filesUnder;
 using pd::testing::readAll;
 using pd::testing::Scratch;
 using pd::testing::srtmTile;
 using pd::testing::writeAll;
 using pd::testing::zipOf;
-
-// Every regular file under a folder, relative.
-std::vector<std::string> filesUnder(const std::string& dir) {
-  std::vector<std::string> out;
-  if (!fs::exists(dir)) return out;
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file()) out.push_back(fs::relative(e.path(), dir).string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 // A tile whose post (row r from the north, column c) stands at 500 + 2r + c metres.
 std::string rampTile() {
