@@ -191,9 +191,12 @@ std::vector<Broken> brokenSources() {
   };
 }
 
+// A quick build of one tile, should a broken source be taken.
 std::vector<std::string> builderArguments(const Scratch& s, const std::string& sources) {
-  return {"build",     "--out", s / "out", "--no-shared", "--sources",  sources, "--cache",
-          s / "cache", "--npm", s / "npm", "--marble",    s / "marble", "-j",    "2"};
+  std::vector<std::string> args = {"build",   "--out",     s / "out", "--no-shared", "--sources", sources,
+                                   "--cache", s / "cache", "--npm",   s / "npm",     "--marble",  s / "marble"};
+  args.insert(args.end(), {"-j", "2", "--tiles-around", "46.5,9.5,1"});
+  return args;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cpl_vsi.h>
 #include <gdal.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -372,4 +373,24 @@ TEST(SourceList, TheRepositoryListCoversEveryTileOfTheAreaWithItsLicence) {
     }
   for (const char* pinned : {"dem/N46E009.hgt", "dem/CHE_msk_alt.grd", "dem/CHE_msk_alt.gri", "places/CH.zip"})
     EXPECT_EQ(list.file(pinned)->sha256.size(), 64u) << pinned;
+}
+
+TEST(Fetch, ALinkPlantedAtADownloadsPartialNameIsNotWrittenThrough) {
+  Scratch s;
+  Fixture fx(s);
+  testsupport::LoopbackFileServer server;
+  fx.serveMirror(server);
+  FetchOptions opt;
+  opt.cache = s / "cache";
+  opt.mirror = server.baseUrl() + "/mirror/";
+  fs::create_directories(s / "cache/places");
+  writeAll(s / "victim", "precious");
+  ASSERT_EQ(::symlink((s / "victim").c_str(), (s / "cache/places/CH.zip.part").c_str()), 0);
+  std::string log;
+  FetchReport r = quietFetch(fx.list("http://127.0.0.1:1"), opt, &log);
+  EXPECT_EQ(readAll(s / "victim"), "precious");
+  EXPECT_EQ(entry(r, "places/CH.zip").status, FetchStatus::kFailed);
+  EXPECT_NE(log.find("CH.zip.part: exists and is a symbolic link"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(s / "cache/places/CH.zip"));
+  EXPECT_EQ(entry(r, "dem/N46E009.hgt").status, FetchStatus::kDownloaded);  // the others still come
 }

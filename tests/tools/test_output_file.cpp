@@ -145,8 +145,9 @@ TEST(OutputFiles, ABuildThatCannotWriteAnOutputStopsAndStampsNothing) {
     writeAll(s / "victim", "precious");
     const std::string moon = s / "out/moon0.png";  // the first picture of the first stage that runs
     t.make(moon, s / "victim");
-    auto run = runProgram(PANORAMA_DATA_PROGRAM, {"build", "--out", s / "out", "--no-shared", "--cache", s / "cache",
-                                                  "--npm", s / "npm", "--marble", s / "marble", "-j", "2"});
+    auto run = runProgram(PANORAMA_DATA_PROGRAM,
+                          {"build", "--out", s / "out", "--no-shared", "--cache", s / "cache", "--npm", s / "npm",
+                           "--marble", s / "marble", "-j", "2", "--tiles-around", "46.5,9.5,1"});
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("error: " + moon + ": cannot be written: exists and is "), std::string::npos)
         << run.output;
@@ -155,4 +156,15 @@ TEST(OutputFiles, ABuildThatCannotWriteAnOutputStopsAndStampsNothing) {
     EXPECT_FALSE(fs::exists(s / "out/.stamps/pictures"));
     EXPECT_FALSE(fs::exists(s / "out/.stamps/terrain"));
   }
+}
+
+TEST(OutputFiles, TheFlightAssetsRefuseATargetThatIsNotARegularFile) {
+  Scratch s;
+  fs::create_directories(s / "out");
+  writeAll(s / "victim", "precious");
+  ASSERT_EQ(::symlink((s / "victim").c_str(), (s / "out/F-18.obj").c_str()), 0);
+  auto run = runProgram(PANORAMA_FLIGHT_ASSETS_PROGRAM, {"--out", s / "out"});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find(s / "out/F-18.obj" + ": exists and is a symbolic link"), std::string::npos) << run.output;
+  EXPECT_EQ(readAll(s / "victim"), "precious");
 }

@@ -294,11 +294,10 @@ std::string missingOptionPaths(const BuildOptions& opt) {
   return {};
 }
 
-void reportBrokenSources(const std::vector<std::string>& problems) {
+void reportFileErrors(const std::vector<std::string>& problems, bool sources) {
   for (const auto& p : problems) std::fprintf(stderr, "panorama-data build: error: %s\n", p.c_str());
-  std::fprintf(stderr,
-               "panorama-data build: stopped; no stage was built or stamped complete over the files named above. "
-               "Replace them, or remove them to build without them.\n");
+  std::fprintf(stderr, "panorama-data build: stopped; no stage was stamped complete over the files named above.%s\n",
+               sources ? " Replace them, or remove them to build without them." : "");
 }
 
 std::string runSkyStage(const BuildOptions& opt, const Sources& src, const StagePlan& plan) {
@@ -362,7 +361,7 @@ int buildStages(const BuildOptions& opt) {
   if (plan.needPictures)
     for (auto& p : pictureSourceProblems(src)) problems.push_back(std::move(p));
   if (!problems.empty()) {
-    reportBrokenSources(problems);
+    reportFileErrors(problems, true);
     return 1;
   }
 
@@ -394,7 +393,7 @@ int runBuild(const BuildOptions& opt) {
   try {
     return buildStages(opt);
   } catch (const FileError& e) {
-    reportBrokenSources({e.what()});
+    reportFileErrors({e.what()}, e.problem().rfind("cannot be written", 0) != 0);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "panorama-data build: error: %s\n", e.what());
   }

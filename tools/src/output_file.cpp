@@ -100,4 +100,31 @@ bool writeFileAtomic(const std::string& path, const void* data, size_t size, std
   return ok;
 }
 
+std::FILE* openNamedFile(const std::string& path, bool append, std::string* error) {
+  auto failed = [&](const std::string& why) -> std::FILE* {
+    if (error) *error = why;
+    return nullptr;
+  };
+  if (std::string why = refusedTarget(path); !why.empty()) return failed(why);
+  // Non-blocking, so that a named pipe put in its place cannot hold the open.
+  int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (append ? O_APPEND : 0), 0666);
+  if (fd < 0) return failed("cannot be opened: " + systemError());
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return failed("is not a regular file");
+  }
+  if ((!append && ::ftruncate(fd, 0) != 0) || ::fcntl(fd, F_SETFL, append ? O_APPEND : 0) != 0) {
+    ::close(fd);
+    return failed("cannot be written: " + systemError());
+  }
+  std::FILE* f = ::fdopen(fd, append ? "ab" : "wb");
+  if (!f) {
+    ::close(fd);
+    return failed("cannot be written: " + systemError());
+  }
+  return f;
+}
+
 }  // namespace pd

@@ -4,6 +4,7 @@
 // is not a regular file (a folder, a link, a device, a pipe) is refused and left as it is.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace pd {
@@ -38,5 +39,10 @@ class OutputFile {
 // The whole of `data` as the file `path`; on failure false, `error` (when given) says why and no
 // file is left.
 bool writeFileAtomic(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
+
+// A file whose name must stay known (a download continued by a later run): opened for writing
+// (appending, or from its first byte) without following a symbolic link, and only when it is a
+// regular file or absent; nullptr (and `error`) otherwise.
+std::FILE* openNamedFile(const std::string& path, bool append, std::string* error = nullptr);
 
 }  // namespace pd
