@@ -98,7 +98,9 @@ TEST(SrtmTile, VoidsAndTheHeightsOfEarthAreTakenOnlyVoidsOrAWrongNameAreNot) {
                                                          : 1500; }, true},
       {"n45e005.hgt", [](int, int) { return 700; }, true},
       {"N46E009.hgt", [](int, int) { return -32768; }, false},
+      {"N46E009.SRTMGL3.hgt", [](int, int) { return 700; }, true},
       {"Zermatt.hgt", [](int, int) { return 1600; }, false},
+      {"N46E009x.hgt", [](int, int) { return 1600; }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -50,7 +50,7 @@ std::string lowerExtension(const std::string& path) {
   return e;
 }
 
-// "N46E009": hemisphere, two digits, hemisphere, three digits (anything may follow).
+// "N46E009": hemisphere, two digits, hemisphere, three digits, then the end or a dot.
 bool srtmName(const std::string& stem) {
   auto digits = [&](size_t from, size_t n) {
     for (size_t i = from; i < from + n; ++i)
@@ -61,7 +61,8 @@ bool srtmName(const std::string& stem) {
     char c = static_cast<char>(std::toupper(static_cast<unsigned char>(stem[i])));
     return c == a || c == b;
   };
-  return stem.size() >= 7 && letter(0, 'N', 'S') && digits(1, 2) && letter(3, 'E', 'W') && digits(4, 3);
+  return stem.size() >= 7 && (stem.size() == 7 || stem[7] == '.') && letter(0, 'N', 'S') && digits(1, 2) &&
+         letter(3, 'E', 'W') && digits(4, 3);
 }
 
 std::vector<Feature> readOutlines(const std::string& path, const std::string& object) {
@@ -104,12 +105,18 @@ std::vector<GeoRow> readGeoNamesDump(const std::string& path) {
 
 TerrainContext readTerrainContext(const Sources& src, std::vector<std::string>& problems) {
   TerrainContext ctx;
-  if (!src.geonames.empty()) collect(problems, [&] { ctx.swiss = readGeoNamesDump(src.geonames); });
+  if (!src.geonames.empty())
+    collect(problems, [&] {
+      ctx.swiss = readGeoNamesDump(src.geonames);
+      if (std::none_of(ctx.swiss.begin(), ctx.swiss.end(), [](const GeoRow& r) { return insideGrid(r.lat, r.lon); }))
+        throw FileError(src.geonames, "holds no place inside the covered area; it is not the dump of the country");
+    });
   if (!src.cities.empty())
     collect(problems, [&] {
       for (auto& r : readGeoNamesDump(src.cities))
         if (r.lat > kLatMin - 0.5 && r.lat < kLatMax + 0.5 && r.lon > kLonMin - 0.5 && r.lon < kLonMax + 0.5)
           ctx.towns.push_back(std::move(r));
+      if (ctx.towns.empty()) throw FileError(src.cities, "holds no town in or around the covered area");
     });
   if (!src.swissMaps.empty()) collect(problems, [&] { ctx.lakes = readOutlines(src.swissMaps, "lakes"); });
   if (!src.countries.empty()) collect(problems, [&] { ctx.countries = readOutlines(src.countries, "countries"); });
