@@ -44,9 +44,11 @@ class MotionJpegCamera : public CameraSource {
     const auto index = static_cast<size_t>(std::max(0.0, std::floor((now - *start_) * fps_))) % pictures_.size();
     if (index != shownIndex_ || !shown_) {
       const auto [from, length] = pictures_[index];
-      auto image = decodeImage(bytes_.substr(from, length), PixelFormat::RGBA);
-      if (!image || image->width <= 0 || image->height <= 0)
-        return {nullptr, "picture " + std::to_string(index + 1) + " of " + path_.string() + " cannot be decoded"};
+      std::string why;
+      auto image = decodeImage(bytes_.substr(from, length), PixelFormat::RGBA, {}, &why);
+      if (!image)
+        return {nullptr,
+                "picture " + std::to_string(index + 1) + " of " + path_.string() + " cannot be decoded (" + why + ")"};
       shown_ = std::make_shared<CameraFrame>(cameraFrameFromRgb(image->pixels.data(), image->width, image->height, 4));
       shownIndex_ = index;
     }
@@ -134,9 +136,9 @@ CameraOpening openStillImageCamera(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec))
     return {nullptr, "camera image " + path.string() + " does not exist or is not a file"};
-  auto image = decodeImageFile(path, PixelFormat::RGBA);
-  if (!image || image->width <= 0 || image->height <= 0)
-    return {nullptr, "camera image " + path.string() + " cannot be read (JPEG, PNG or TIFF expected)"};
+  std::string why;
+  auto image = decodeImageFile(path, PixelFormat::RGBA, {}, &why);
+  if (!image) return {nullptr, "camera image " + path.string() + " cannot be read (" + why + ")"};
   CameraFrame frame = cameraFrameFromRgb(image->pixels.data(), image->width, image->height, 4);
   return {std::make_unique<StillImageCamera>(path, std::move(frame)), {}};
 }
@@ -151,8 +153,9 @@ CameraOpening openMotionJpegCamera(const std::filesystem::path& path, double fra
   if (pictures.empty() || !(framesPerSecond > 0))
     return {nullptr, "camera video " + path.string() + " holds no JPEG picture (Motion-JPEG expected)"};
   // The first picture must decode: a file that is no Motion-JPEG at all is refused at once.
-  if (!decodeImage(bytes.substr(pictures[0].first, pictures[0].second), PixelFormat::RGBA))
-    return {nullptr, "camera video " + path.string() + " cannot be read (Motion-JPEG expected)"};
+  std::string why;
+  if (!decodeImage(bytes.substr(pictures[0].first, pictures[0].second), PixelFormat::RGBA, {}, &why))
+    return {nullptr, "camera video " + path.string() + " cannot be read (Motion-JPEG expected; " + why + ")"};
   return {std::make_unique<MotionJpegCamera>(path, std::move(bytes), std::move(pictures), framesPerSecond), {}};
 }
 

@@ -47,7 +47,8 @@ struct MeshBounds {
 class HeightMap {
  public:
   // Creates the field for N tiles; reads the size of the "0" height tile. When that tile cannot
-  // be read the process ends with status 1.
+  // be read, or is not of the grid's size (215 × 216), or the block does not fit in memory, the
+  // process ends with status 1 and a message naming the cause.
   HeightMap(int meshSize, const HeightMapSettings& settings = HeightMapSettings::fromManager());
   ~HeightMap();
   HeightMap(const HeightMap&) = delete;
@@ -128,7 +129,10 @@ class HeightMap {
 
  private:
   void report(const std::string& stage, float percent);
-  // Decodes the named images into `out` on two threads (first half, second half).
+  // The size of every height and normal tile: the grid's.
+  static platform::ImageSizeLimit tileSize();
+  // Decodes the named images into `out` on two threads (first half, second half); an image that
+  // cannot be read or is not of the tile size is left out (read as sea level), with a message.
   static void decodeTiles(const std::vector<std::string>& names, std::vector<std::shared_ptr<platform::Image>>& out);
   // Assembles tile images into a block, calling `store` with each pixel's bytes.
   template <typename Store>
