@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/CorruptFiles.h"
 #include "platform/Log.h"
 #include "platform/Memory.h"
 #include "platform/Paths.h"
@@ -180,16 +181,17 @@ void Manager::handleFiles() {
   }
 
   // A file that exists but cannot be read as the expected kind is kept beside its path
-  // ("….corrupt") rather than overwritten later; the settings then start from the shipped ones.
+  // ("….corrupt-1", "-2", … never replacing an earlier copy) rather than overwritten later; the
+  // settings then start from the shipped ones.
   auto read = [](const fs::path& path, bool dictionary) -> std::optional<PlistValue> {
-    auto value = platform::readPlist(path);
-    if (value && (dictionary ? value->isDictionary() : value->isArray())) return *value;
+    std::string why;
+    auto value = platform::readPlist(path, &why);
+    if (value && (dictionary ? value->isDictionary() : value->isArray())) return value;
     if (fileExists(path)) {
-      std::error_code ignored;
-      fs::path aside = path;
-      aside += ".corrupt";
-      fs::rename(path, aside, ignored);
-      platform::log("%s cannot be read: kept as %s", path.filename().c_str(), aside.filename().c_str());
+      if (value) why = dictionary ? "not a dictionary" : "not a list";
+      const auto aside = platform::keepCorruptFileAside(path);
+      platform::log("%s cannot be read (%s): %s", path.filename().c_str(), why.c_str(),
+                    aside ? ("kept as " + aside->filename().string()).c_str() : "it could not be moved aside");
     }
     return std::nullopt;
   };
