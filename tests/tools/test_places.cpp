@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "grid.hpp"
-#include "places.hpp"
-#include "records.hpp"
+#include "grid.h"
+#include "places.h"
+#include "records.h"
 
 using namespace pd;
 

@@ -8,9 +8,9 @@
 
 #include "astro/SkyCoordinates.h"
 #include "astro/StarCatalog.h"
-#include "grid.hpp"
+#include "grid.h"
 #include "places/CatalogueRecord.h"
-#include "records.hpp"
+#include "records.h"
 #include "terrain/TileGrid.h"
 
 using namespace pd;

@@ -1,4 +1,4 @@
-#include "places.hpp"
+#include "places.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "grid.hpp"
-#include "records.hpp"
+#include "grid.h"
+#include "records.h"
 
 namespace pd {
 
