@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,7 @@
 #include "platform/Image.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/Paths.h"
 #include "platform/RunLoop.h"
 #include "platform/Sensors.h"
 #include "render/RenderModes.h"
@@ -94,16 +96,24 @@ int runWindow(const app::CommonOptions& options) {
   }
   std::shared_ptr<const platform::SensorRecording> recording;
   if (!g_window.replay.empty()) {
+    std::string why;
+    const auto text = platform::readInputFile(g_window.replay, view::InputScript::kMaxFileBytes, why);
+    if (!text) {
+      std::fprintf(stderr, "error: cannot read sensor recording %s (%s)\n", g_window.replay.c_str(), why.c_str());
+      return app::kExitUsage;
+    }
     int line = 0;
-    auto loaded = platform::SensorRecording::load(g_window.replay, &line);
+    auto loaded = platform::SensorRecording::parse(*text, &line);
     if (!loaded) {
-      if (line == 0)
-        std::fprintf(stderr, "error: cannot read sensor recording %s\n", g_window.replay.c_str());
-      else
-        std::fprintf(stderr, "error: sensor recording %s: line %d is not a record\n", g_window.replay.c_str(), line);
+      std::fprintf(stderr, "error: sensor recording %s: line %d is not a record\n", g_window.replay.c_str(), line);
       return app::kExitUsage;
     }
     recording = std::make_shared<const platform::SensorRecording>(std::move(*loaded));
+  }
+  std::error_code folderError;
+  if (!g_window.photos.empty() && !std::filesystem::is_directory(g_window.photos, folderError)) {
+    std::fprintf(stderr, "error: --photos %s is not a folder\n", g_window.photos.c_str());
+    return app::kExitUsage;
   }
   if (script && script->hasSensors()) recording = std::make_shared<const platform::SensorRecording>(script->sensors);
   if (!app::setUpManager(options, true)) return app::kExitUsage;
