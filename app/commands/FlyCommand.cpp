@@ -303,6 +303,8 @@ int runFly(const app::CommonOptions& common) {
     return app::kExitUsage;
   }
   if (auto status = checkFlightSeconds()) return *status;
+  if (auto status = app::checkOutputFile("--snapshot", sharedOption<std::string>("--snapshot").value_or("")))
+    return *status;
   app::CommonOptions options = common;
   options.latitude = track->centerCoordinate.latitude;
   options.longitude = track->centerCoordinate.longitude;
@@ -336,7 +338,6 @@ int runFly(const app::CommonOptions& common) {
     return app::kExitUsage;
   }
   if (auto snapshot = sharedOption<std::string>("--snapshot")) {
-    if (auto status = app::checkOutputFile("--snapshot", *snapshot)) return *status;
 #ifdef PANORAMA_WITH_GUI
     return runFlySnapshot(*track, options, mesh, view, *snapshot);
 #else
