@@ -130,10 +130,10 @@ TEST_F(MenuService, WithoutTheServiceTheCatalogueIsKeptAndTheMenuSaysSo) {
   EXPECT_EQ(userCatalogue("offline"), kEarlierPlace);
 }
 
-// A service whose catalogue never ends: the download stops at the limit (16 MiB), the catalogue
-// stays as it was and the menu names the service's fault.
+// A service whose catalogue does not end (128 MiB): the download stops at the limit (16 MiB; the
+// service gets to send some 20 MB), the catalogue stays as it was and the menu names the fault.
 TEST_F(MenuService, AnEndlessCatalogueIsRefusedAndTheOldOneKept) {
-  constexpr size_t kLength = size_t{1} << 30;
+  constexpr size_t kLength = size_t{128} << 20;
   nettest::LongAnswerServer service(kLength, nettest::LongAnswerServer::Framing::kContentLength);
   const auto r = runMenu("endless", "wait 2\nstate\n", service.baseUrl());
   ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
@@ -143,5 +143,5 @@ TEST_F(MenuService, AnEndlessCatalogueIsRefusedAndTheOldOneKept) {
             "the answer of " + service.baseUrl() + "system/user_target3.php is longer than 16777216 bytes: refused");
   EXPECT_FALSE(r.jsonLines[0]["user_places_downloaded"].get<bool>());
   EXPECT_EQ(userCatalogue("endless"), kEarlierPlace);
-  EXPECT_LT(service.bytesSent(), kLength / 16);
+  EXPECT_LT(service.bytesSent(), kLength / 2);
 }

@@ -233,10 +233,11 @@ TEST_F(QuizCommandTest, PlaysTheGivenAnswersAndPrintsTheScoreAndTheServiceReply)
   EXPECT_NE(run.out.find(tr("game ranking position") + ": 1"), std::string::npos) << run.out;
 }
 
-// A service that answers "OK" and then 256 MiB: the client reads 4 MiB of it, then refuses the
-// answer once, with the reason, and the command fails; the game's results are still printed.
+// A service that answers "OK" and then 64 MiB: the client reads 4 MiB of it, then refuses the
+// answer once, with the reason, and the command fails; the game's results are still printed. The
+// service gets to send some 8 MB (the limit and the sockets' buffers).
 TEST_F(QuizCommandTest, AnEndlessAnswerIsRefusedAtTheLimit) {
-  constexpr size_t kLength = size_t{256} << 20;
+  constexpr size_t kLength = size_t{64} << 20;
   nettest::LongAnswerServer service(kLength, nettest::LongAnswerServer::Framing::kConnectionClose);
   Run run = runProgram("--quiz --lat 46.5 --lon 7.5 --tiles 9 --kind city-all --answers 1,2,3,4,5 --json --service " +
                        service.baseUrl());
@@ -253,7 +254,7 @@ TEST_F(QuizCommandTest, AnEndlessAnswerIsRefusedAtTheLimit) {
   EXPECT_EQ(out["service"]["answer"], nullptr);
   EXPECT_EQ(out["service"]["error"], reason);
   EXPECT_EQ(service.answered(), 1);
-  EXPECT_LT(service.bytesSent(), kLength / 8);
+  EXPECT_LT(service.bytesSent(), kLength / 2);
 }
 
 TEST_F(QuizCommandTest, TooFewPlacesIsAClearFailure) {

@@ -98,7 +98,7 @@ TEST(Downloader, CancelDropsTheAnswer) {
 // An answer of any length is read only up to the limit: the transfer stops there, the data is
 // dropped and the failure says why; the service's sending stalls soon after (the socket buffers).
 TEST(Downloader, AnAnswerLongerThanTheLimitIsRefusedAsItArrives) {
-  constexpr size_t kLimit = 64 << 10, kLength = size_t{256} << 20;
+  constexpr size_t kLimit = 64 << 10, kLength = size_t{64} << 20;
   for (auto framing :
        {nettest::LongAnswerServer::Framing::kContentLength, nettest::LongAnswerServer::Framing::kConnectionClose}) {
     SCOPED_TRACE(static_cast<int>(framing));
