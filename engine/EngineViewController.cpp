@@ -231,6 +231,9 @@ void EngineViewController::start() {
   heightMap_ = std::make_unique<terrain::HeightMap>(neighboorsImagesNumber, hs);
   heightMap_->setDelegate(this);
   heightMap_->computeHeightMap(my_latitude, my_longitude, neighboors);
+  // The true metres of a pixel where the observer stands (a degree of longitude shrinks northwards).
+  distXPixel = heightMap_->metresPerPixelX();
+  distYPixel = heightMap_->metresPerPixelY();
 
   // Sun, moon and stars (nothing until the astronomy is wired in).
   if (stages_.getSunLight) stages_.getSunLight(-1);

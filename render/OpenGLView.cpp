@@ -404,7 +404,9 @@ void OpenGLView::initVertexArray(int block, std::vector<float> vertices, int ver
 // Coarser index lists over the block's vertices, when they lie on a grid large enough for them.
 void OpenGLView::makeLevels(int block, const std::vector<float>& vertices, int vertexCount,
                             const std::vector<uint32_t>& indices, int indexCount) {
-  const terrain::MeshGrid grid = terrain::findMeshGrid(vertices.data(), vertexCount);
+  // The positions lie on the curved earth; the texture coordinates keep the grid's even steps.
+  const terrain::MeshGrid grid = terrain::findMeshGrid(vertices.data(), vertexCount, terrain::kVertexFloats,
+                                                       terrain::kTextureColumnOffset, terrain::kTextureRowOffset);
   if (!grid.valid()) return;
   const bool clockwise = terrain::trianglesClockwise(vertices.data(), indices.data(), indexCount);
   terrain::MeshLevels levels = terrain::buildMeshLevels(grid, vertices.data(), clockwise);

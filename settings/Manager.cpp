@@ -296,6 +296,8 @@ void Manager::loadSettings() {
   fastModeAdd = d["FAST_MODE_ADD"].intValue();
   setVisibilityDistance();
   winter = d["WINTER"].intValue();
+  refraction =
+      d.contains("REFRACTION") && d["REFRACTION"].isNumber() ? d["REFRACTION"].doubleValue() : kDefaultRefraction;
   daySelection = d["DAY_SELECTION"].boolValue();
 
   daySelected.reset();

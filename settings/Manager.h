@@ -9,6 +9,7 @@
 #include "platform/Plist.h"
 #include "platform/UserDefaults.h"
 #include "settings/DeviceProfile.h"
+#include "settings/Refraction.h"
 
 namespace settings {
 
@@ -83,6 +84,9 @@ class Manager {
   int originalNeighboorsImagesNumber = 49;
   int fastModeAdd = 1;
   int winter = 0;
+  // The refraction coefficient of the lines of sight ("REFRACTION"; the default when the key is
+  // absent; see refractionProblem for the values taken).
+  double refraction = kDefaultRefraction;
   bool daySelection = false;
   std::optional<platform::Instant> daySelected;
 

@@ -12,16 +12,14 @@
 // evaluation.
 #include <vector>
 
+#include "settings/Refraction.h"
+
 namespace terrain {
 
 // WGS84.
 inline constexpr double kEquatorialRadius = 6378137.0;
 inline constexpr double kFlattening = 1 / 298.257223563;
-// The refraction coefficient of the program's settings by default.
-inline constexpr double kDefaultRefraction = 0.13;
-// The coefficients a setting may take: from none to a line of sight bent as much as the earth.
-inline constexpr double kMinRefraction = 0.0;
-inline constexpr double kMaxRefraction = 1.0;
+using settings::kDefaultRefraction;
 
 // A point of the frame: x east, y up, z south, metres.
 struct FramePoint {

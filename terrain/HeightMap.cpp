@@ -22,6 +22,7 @@ HeightMapSettings HeightMapSettings::fromManager() {
   s.texSize = m.texSize;
   s.texCount = m.texCount;
   s.planeGameMode = m.isPlaneGameMode();
+  s.refraction = m.refraction;
   return s;
 }
 
@@ -128,6 +129,9 @@ void HeightMap::computeHeightMap(float latitude, float longitude, const std::vec
   auto [x, y] = blockCoordinates(latitude, longitude);
   myXCoord = myInitXCoord = x;
   myYCoord = myInitYCoord = y;
+  startPlacement_ = placement_ = placeBlock(latitude, longitude);
+  metresPerPixelX_ = static_cast<float>(startFrame().metresPerDegreeLongitude() / stepWidth);
+  metresPerPixelY_ = static_cast<float>(startFrame().metresPerDegreeLatitude() / stepHeight);
 
   trueAltitude_ = bilinearInterpolationHeightWithX(myXCoord, myYCoord) * kHeightScale;
   addedAltitudeViewElevation_ = 5;
@@ -218,20 +222,40 @@ const float* HeightMap::moveMyPositionOneStepLatLong(float dx, float dy) {
   return heightMapLatLong;
 }
 
+GridPlacement HeightMap::placeBlock(float latitude, float longitude) const {
+  const LocalFrame frame(latitude, longitude, settings.refraction);
+  if (stepWidth <= 0 || stepHeight <= 0) return GridPlacement(frame, longitude, 1, 2, latitude, 1, 2);
+  const double dLon = 1.0 / stepWidth, dLat = 1.0 / stepHeight;
+  return GridPlacement(frame, 5.9 + xOffset * dLon, dLon, static_cast<int>(width), 47.85 - yOffset * dLat, dLat,
+                       static_cast<int>(height));
+}
+
+void HeightMap::placeObserver() {
+  if (myXCoord == myInitXCoord && myYCoord == myInitYCoord) {
+    placement_ = startPlacement_;
+    return;
+  }
+  const auto [latitude, longitude] = latLongOfBlock(myXCoord, myYCoord);
+  placement_ = placeBlock(latitude, longitude);
+}
+
 void HeightMap::updateMovedPosition(float dx, float dy) {
   myXCoord += dx;
   myYCoord += dy;
+  placeObserver();
 }
 
 void HeightMap::updatePositionWithLatitude(float latitude, float longitude) {
   auto [x, y] = blockCoordinates(latitude, longitude);
   myXCoord = x;
   myYCoord = y;
+  placeObserver();
 }
 
 void HeightMap::resetToInitPosition() {
   myXCoord = myInitXCoord;
   myYCoord = myInitYCoord;
+  placeObserver();
 }
 
 }  // namespace terrain

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Image.h"
+#include "terrain/Geodesy.h"
 
 namespace terrain {
 
@@ -26,6 +27,8 @@ struct HeightMapSettings {
   int texSize = 2048;
   int texCount = 9;
   bool planeGameMode = false;
+  // The refraction coefficient of the lines of sight (0: straight lines).
+  double refraction = kDefaultRefraction;
   // Seconds the main run loop runs after each progress report.
   double progressSpin = 0.1;
 
@@ -87,6 +90,16 @@ class HeightMap {
   void setNotVisibleAlpha(float alpha) { notVisibleAlpha_ = alpha; }
   float trueAltitude() const { return trueAltitude_; }
 
+  // ---- the earth's geometry (set by computeHeightMap) ---------------------------------------
+  // The frame at the observer's start position, the loaded block's pixels placed in it (the mesh's
+  // frame), and the same at the observer's current position (the lines of sight's).
+  const LocalFrame& startFrame() const { return startPlacement_.frame(); }
+  const GridPlacement& startPlacement() const { return startPlacement_; }
+  const GridPlacement& placement() const { return placement_; }
+  // True metres of one block pixel to the east and to the south at the observer's start latitude.
+  float metresPerPixelX() const { return metresPerPixelX_; }
+  float metresPerPixelY() const { return metresPerPixelY_; }
+
   // Image file of a tile: "%d<kind>.png" when such a resource exists, else "%d<kind>.jpg".
   static std::string tileFileName(std::pair<int, int> tile, const std::string& kind);
 
@@ -134,6 +147,12 @@ class HeightMap {
   template <typename Store>
   void assemble(const std::vector<std::shared_ptr<platform::Image>>& tiles, Store store) const;
 
+  // The block's pixels placed in the frame at a position.
+  GridPlacement placeBlock(float latitude, float longitude) const;
+  void placeObserver();
+
+  GridPlacement startPlacement_, placement_;
+  float metresPerPixelX_ = 0, metresPerPixelY_ = 0;
   LoadingStatusDelegate* delegate_ = nullptr;
   float trueAltitude_ = 0;
   float addedAltitudeViewElevation_ = 5;

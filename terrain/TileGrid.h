@@ -18,6 +18,11 @@ inline constexpr int kRows = 28;
 inline constexpr int kTileWidth = 215;
 inline constexpr int kTileHeight = 216;
 inline constexpr float kHeightScale = 5000.0f;  // metres of a normalised height of 1
+// The whole grid in pixels, and its pixels per degree (equal steps of longitude and latitude).
+inline constexpr int kGridWidthPixels = kColumns * kTileWidth;  // 9460
+inline constexpr int kGridHeightPixels = kRows * kTileHeight;   // 6048
+inline constexpr double kPixelsPerDegreeLongitude = kGridWidthPixels / 4.6;
+inline constexpr double kPixelsPerDegreeLatitude = kGridHeightPixels / 2.05;
 
 // Tile column and row (1-based; 0 outside to the west or south) of a position, counting the
 // column and row boundaries in single precision; a point on a boundary belongs to the tile east
