@@ -32,8 +32,8 @@ PlacesAround::PlacesAround(TerrainAround& terrain) : selection(*terrain.map, sky
   view.my_latitude = terrain.latitude;
   view.my_longitude = terrain.longitude;
   view.my_altitude = map.myAltitude();
-  view.distXPixel = terrain::gridMetresPerPixelX();
-  view.distYPixel = terrain::gridMetresPerPixelY();
+  view.distXPixel = map.metresPerPixelX();
+  view.distYPixel = map.metresPerPixelY();
   view.visibilityDistance = manager.visibilityDistance;
   view.neighboors = map.neighboors;
   view.year = manager.myYear;

@@ -111,9 +111,9 @@ class NeighborSelection {
   struct Geometry {
     float distance, azimuth, vertAngle;
   };
-  // Distance, azimuth and elevation angle (+ π/2) of a terrain position seen from the observer,
-  // with `addedHeight` metres added to the place's ground.
-  Geometry terrainGeometry(float latitude, float longitude, float heightDifference);
+  // Distance, azimuth and elevation angle (+ π/2) of a terrain position at `height` metres seen
+  // from the observer's eye.
+  Geometry terrainGeometry(float latitude, float longitude, float height) const;
   void catalogueError();
   void loadDetail(const std::string& record, int index);
   void loadPlanetDetail(int index);

@@ -81,13 +81,48 @@ double LocalFrame::distance(double latitude, double longitude) const {
   return 2 * std::asin(half) / inverseRadius;
 }
 
+void LocalFrame::geodetic(const FramePoint& p, double& latitude, double& longitude, double& height) const {
+  const double north = -p.z, up = p.y;
+  // Back to earth-centred coordinates turned to the origin's meridian.
+  const double ex = originX_ + cosLat_ * up - sinLat_ * north;
+  const double ey = p.x;
+  const double ez = originZ_ + sinLat_ * up + cosLat_ * north;
+  const double radial = std::hypot(ex, ey);
+  double phi = std::atan2(ez, radial * (1 - kEccentricity2));
+  double h = 0;
+  // Three rounds bring the latitude to well under a millimetre at the heights of the terrain.
+  for (int i = 0; i < 3; ++i) {
+    const double sinPhi = std::sin(phi);
+    const double n = primeVertical(sinPhi);
+    h = radial / std::cos(phi) - n;
+    phi = std::atan2(ez, radial * (1 - kEccentricity2 * n / (n + h)));
+  }
+  latitude = math::degrees(phi);
+  longitude = longitude_ + math::degrees(std::atan2(ey, ex));
+  height = h;
+}
+
+double LocalFrame::radiusAt(double azimuth) const {
+  const double c = std::cos(azimuth), s = std::sin(azimuth);
+  return 1 / (c * c / meridianRadius_ + s * s / primeVerticalRadius_);
+}
+
+void LocalFrame::footAt(double azimuth, double horizontal, double& latitude, double& longitude) const {
+  // A point of the vertical plane near the ellipsoid (its section's circle of curvature); the
+  // foot of the normal through it lies on the plane to well under a metre.
+  const double r = radiusAt(azimuth);
+  const double drop = r - std::sqrt(std::max(r * r - horizontal * horizontal, 0.0));
+  double height = 0;
+  geodetic({horizontal * std::sin(azimuth), -drop, -horizontal * std::cos(azimuth)}, latitude, longitude, height);
+}
+
 double LocalFrame::metresPerDegreeLongitude() const { return primeVerticalRadius_ * cosLat_ * math::kRadiansPerDegree; }
 
 double LocalFrame::metresPerDegreeLatitude() const { return meridianRadius_ * math::kRadiansPerDegree; }
 
 GridPlacement::GridPlacement(const LocalFrame& frame, double lon0, double dLon, int columns, double lat0, double dLat,
-                             int rows)
-    : frame_(frame) {
+                             int rows, int firstColumn, int firstRow)
+    : frame_(frame), firstColumn_(firstColumn), firstRow_(firstRow) {
   rows_.resize(static_cast<size_t>(std::max(rows, 2)));
   for (size_t r = 0; r < rows_.size(); ++r) {
     const double latitude = math::radians(lat0 - static_cast<double>(r) * dLat);
@@ -103,6 +138,8 @@ GridPlacement::GridPlacement(const LocalFrame& frame, double lon0, double dLon, 
 }
 
 GridPlacement::Row GridPlacement::rowAt(double row) const {
+  if (rows_.empty()) return {frame_.originX_, frame_.sinLat_, frame_.cosLat_, frame_.originZ_};
+  row += firstRow_;
   const double last = static_cast<double>(rows_.size() - 2);
   const double base = std::clamp(std::floor(row), 0.0, last);
   const double t = row - base;
@@ -114,6 +151,8 @@ GridPlacement::Row GridPlacement::rowAt(double row) const {
 }
 
 GridPlacement::Column GridPlacement::columnAt(double column) const {
+  if (columns_.empty()) return {0, 1};
+  column += firstColumn_;
   const double last = static_cast<double>(columns_.size() - 2);
   const double base = std::clamp(std::floor(column), 0.0, last);
   const double t = column - base;

@@ -54,6 +54,13 @@ class LocalFrame {
   // Distance in metres along the ellipsoid from the origin to a point (the geodesic, to well
   // under a metre over the covered area).
   double distance(double latitude, double longitude) const;
+  // Latitude, longitude (degrees) and height above the ellipsoid of a frame point.
+  void geodetic(const FramePoint& p, double& latitude, double& longitude, double& height) const;
+  // Latitude and longitude of the ellipsoid's point seen at `azimuth`, `horizontal` metres away in
+  // the frame (on the vertical plane of that azimuth through the origin).
+  void footAt(double azimuth, double horizontal, double& latitude, double& longitude) const;
+  // Radius of curvature of the ellipsoid at the origin in the direction of `azimuth`.
+  double radiusAt(double azimuth) const;
 
   // Radii of curvature at the origin: meridian (north–south) and prime vertical (east–west).
   double meridianRadius() const { return meridianRadius_; }
@@ -76,9 +83,11 @@ class LocalFrame {
 class GridPlacement {
  public:
   GridPlacement() = default;
-  // Columns 0 … columns − 1 and rows 0 … rows − 1 get exact factors; positions outside extend the
-  // outermost factors' interpolation.
-  GridPlacement(const LocalFrame& frame, double lon0, double dLon, int columns, double lat0, double dLat, int rows);
+  // Columns 0 … columns − 1 and rows 0 … rows − 1 of the tables get exact factors; positions outside
+  // extend the outermost factors' interpolation. A grid position (c, r) reads the tables at
+  // (c + firstColumn, r + firstRow): the tables may reach beyond the grid on every side.
+  GridPlacement(const LocalFrame& frame, double lon0, double dLon, int columns, double lat0, double dLat, int rows,
+                int firstColumn = 0, int firstRow = 0);
 
   bool empty() const { return rows_.empty(); }
   // True position of the grid point (column, row) at `height` metres.
@@ -102,6 +111,7 @@ class GridPlacement {
   FramePoint place(const Row& r, const Column& c, double height) const;
 
   LocalFrame frame_{0, 0, 0};
+  double firstColumn_ = 0, firstRow_ = 0;
   std::vector<Row> rows_;
   std::vector<Column> columns_;
 };

@@ -91,6 +91,29 @@ TEST(LocalFrame, DegreesInMetresAtTheOriginsLatitude) {
               0.9627, 0.0003);
 }
 
+// Back from the frame to latitude, longitude and height; and the ellipsoid's point seen at an
+// azimuth and horizontal distance, where GeographicLib's local frame has it.
+TEST(LocalFrame, GeodeticOfFramePointsAndFeetOnTheEllipsoid) {
+  const GeographicLib::LocalCartesian reference(kLat0, kLon0, 0, GeographicLib::Geocentric::WGS84());
+  const terrain::LocalFrame frame(kLat0, kLon0);
+  for (const Place& p : kPlaces) {
+    double east, north, up, latitude, longitude, height;
+    reference.Forward(p.latitude, p.longitude, p.height, east, north, up);
+    frame.geodetic({east, up, -north}, latitude, longitude, height);
+    EXPECT_NEAR(latitude, p.latitude, 1e-9) << p.name;
+    EXPECT_NEAR(longitude, p.longitude, 1e-9) << p.name;
+    EXPECT_NEAR(height, p.height, 1e-3) << p.name;
+  }
+  for (double azimuth : {0.0, 0.7, 1.5708, 2.9, 4.0, 5.5})
+    for (double horizontal : {1000.0, 60000.0, 250000.0}) {
+      double latitude, longitude, east, north, up;
+      frame.footAt(azimuth, horizontal, latitude, longitude);
+      reference.Forward(latitude, longitude, 0, east, north, up);
+      EXPECT_NEAR(std::hypot(east, north), horizontal, 0.5) << azimuth << " " << horizontal;
+      EXPECT_NEAR(std::atan2(east, north), std::remainder(azimuth, 2 * M_PI), 1e-7) << azimuth << " " << horizontal;
+    }
+}
+
 // A grid of the tile grid's steps, placed from its rows and columns, at grid points and between
 // them.
 TEST(GridPlacement, PlacesGridPointsWhereTheEllipsoidHasThem) {
