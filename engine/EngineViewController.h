@@ -10,6 +10,7 @@
 #include "animation/CameraAnimations.h"
 #include "engine/AnimationAdapters.h"
 #include "engine/LoadingScreen.h"
+#include "engine/LoadingSteps.h"
 #include "platform/CivilTime.h"
 #include "platform/Memory.h"
 #include "platform/RunLoop.h"
@@ -82,22 +83,30 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   // The objects behind the stages; released before the height field.
   void setContent(std::unique_ptr<PanoramaContent> content);
   PanoramaContent* content() { return content_.get(); }
-  // Shows alerts; without one, alerts are logged (and "file error" ends the process).
+  // Shows alerts; without one, alerts are logged.
   void setAlertPresenter(std::function<void(const Alert&)> presenter) { alertPresenter_ = std::move(presenter); }
-  // Seconds of each progress spin (0.1; tests and headless runs may use a manual clock instead).
-  void setProgressSpin(double seconds) { progressSpin_ = seconds; }
+  // What a missing or broken resource the view cannot work without leads to, once its alert is
+  // acknowledged (at once without an alert presenter): the application decides (it ends the
+  // program). Without a handler the panorama ends.
+  void setFatalErrorHandler(std::function<void(const std::string& message)> handler) {
+    fatalErrorHandler_ = std::move(handler);
+  }
   // Replaces the system's memory-pressure reading (tests), read every `interval` seconds.
   void setMemoryPressureSource(platform::MemoryPressureMonitor::Source source, double interval = 1.0);
 
   // ---- pipeline ---------------------------------------------------------------------------
+  // Starts the loading stages, one step a turn of the main run loop (see LoadingSteps).
   void start();
+  // Whether loading stages are still to run.
+  bool loading() const { return loading_.running(); }
   void finishStarting();
   void endingStarting();
   void startAfterLoading();
   void testFinished();
   void displayFinalUsedMemory();
   void removeAll();
-  void fileError();
+  // A resource the view cannot work without is missing or broken (`cause` for the log).
+  void fileError(const std::string& cause = {});
   void didReceiveMemoryWarning();
   void heightMapLoadingStatus(const std::string& stage, float percent) override;
 
@@ -192,10 +201,15 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
 
  private:
   void report(const std::string& stage, float percent);
-  void spin(double seconds);
   void showAlert(Alert alert);
-  void buildColorTextures();
-  void buildMeshBlocks();
+  // The loading steps, in order.
+  void prepareLoading();
+  void readMemoryPressure();
+  void buildHeightField();
+  void createSkyAndRenderer();
+  void buildColorTexture(int k);
+  void buildNormalsAndVertexSize();
+  void buildMeshBlock(int b);
   void computeLoadingScreenValues();
   void chooseInitialViewDirection();
   void restartWith(const std::function<void()>& change);
@@ -205,12 +219,13 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   RendererFactory rendererFactory_;
   PanoramaStages stages_;
   std::function<void(const Alert&)> alertPresenter_;
-  double progressSpin_ = 0.1;
+  std::function<void(const std::string&)> fatalErrorHandler_;
   std::unique_ptr<terrain::HeightMap> heightMap_;
   std::unique_ptr<PanoramaContent> content_;
   std::unique_ptr<scene::PanoramaRenderer> renderer_;
   std::unique_ptr<platform::MemoryPressureMonitor> memoryMonitor_;
   std::vector<platform::RunLoop::TimerId> timers_;
+  LoadingSteps loading_;
   bool ended_ = false;
   bool started_ = false;
   float lighting_ = 0;

@@ -41,6 +41,9 @@ class OpenGLView : public scene::PanoramaRenderer {
   ~OpenGLView() override;
   OpenGLView(const OpenGLView&) = delete;
   OpenGLView& operator=(const OpenGLView&) = delete;
+  // Why the view could not be made (no GL context, a shader, an image); nothing when it was.
+  // A view with an error draws nothing: its maker ends it and says why.
+  const std::optional<platform::Error>& startError() const { return startError_; }
 
   // ---- uploads from the loading pipeline ----------------------------------------------------
   void createLandscapeTexture(int textureIndex, std::vector<uint8_t> rgba, int width, int height,
@@ -200,6 +203,8 @@ class OpenGLView : public scene::PanoramaRenderer {
   void createFrameTargets();
   bool shadowsOn() const { return settings_.useShadows == 1 && settings_.planeGameMode; }
   void compileShaders();
+  void fail(const platform::Error& error);
+  GLuint textureOrFail(platform::Result<GLuint> texture);
   void createBuffers(const scene::RendererCreation& creation);
   void setInitialValues();
   void deleteEverything();
@@ -231,6 +236,7 @@ class OpenGLView : public scene::PanoramaRenderer {
   float shadowRadius_ = 20;
   bool shadowMapDrawn_ = false;
   RendererSettings settings_;
+  std::optional<platform::Error> startError_;
   scene::FrameState state_;
   int meshSize_ = 0;
   int widthResolution_ = 0, heightResolution_ = 0;

@@ -62,9 +62,14 @@ PlanePass::PlanePass(const std::vector<float>& positions, const std::vector<floa
   cockpitIndices_ = staticBuffer(GL_ELEMENT_ARRAY_BUFFER, indices, sizeof indices);
   glGenBuffers(1, &cockpitBuffer_);
   glGenBuffers(1, &orbBuffer_);
-  spriteTexture_ = setup2DTexture("particle.tif");
-  planeTexture_ = setup2DTexture(planeTexture);
-  cockpitTexture_ = setup2DTexture(cockpitTexture);
+  for (auto [name, texture] : {std::pair{std::string("particle.tif"), &spriteTexture_},
+                               std::pair{planeTexture, &planeTexture_}, std::pair{cockpitTexture, &cockpitTexture_}}) {
+    auto made = setup2DTexture(name);
+    if (made)
+      *texture = *made;
+    else if (!error_)
+      error_ = made.error();
+  }
 }
 
 PlanePass::~PlanePass() {

@@ -1,6 +1,5 @@
 #include "app/window/DetailViewUi.h"
 
-#include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 #include <imgui.h>
 
@@ -51,9 +50,7 @@ DetailViewUi::DetailViewUi(Panorama panorama, Services services)
     services_.setClipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
 }
 
-DetailViewUi::~DetailViewUi() {
-  if (texture_) glDeleteTextures(1, &texture_);
-}
+DetailViewUi::~DetailViewUi() = default;
 
 // ---- the bottom bar --------------------------------------------------------------------------
 
@@ -292,16 +289,7 @@ void DetailViewUi::showCentreBottomBar() {
 void DetailViewUi::uploadGraphTexture() {
   if (!textureStale_ || !graphImage_) return;
   textureStale_ = false;
-  if (!texture_) glGenTextures(1, &texture_);
-  glBindTexture(GL_TEXTURE_2D, texture_);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, graphImage_->width, graphImage_->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               graphImage_->pixels.data());
-  glBindTexture(GL_TEXTURE_2D, 0);
+  texture_.upload(graphImage_->pixels.data(), graphImage_->width, graphImage_->height);
 }
 
 void DetailViewUi::draw(float width, float height) {
@@ -398,7 +386,7 @@ void DetailViewUi::draw(float width, float height) {
           h = room.y - 40;
           w = h / aspect;
         }
-        ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture_)), ImVec2(w, h));
+        ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture_.id())), ImVec2(w, h));
         if (panel_ == Panel::kIllumination && !exportText_.empty()) {
           if (ImGui::Button(tr("copy").c_str())) moreInfoCopiedValueButtonPressed();
           ImGui::SameLine();

@@ -16,6 +16,7 @@
 #include "info/LineGraph.h"
 #include "info/MapLinks.h"
 #include "info/PointInformation.h"
+#include "render/PictureTexture.h"
 
 struct ImFont;
 namespace places {
@@ -133,7 +134,7 @@ class DetailViewUi : public animation::Target360Screen {
   std::string exportText_;
   std::optional<info::LineGraph> graphInput_;
   std::optional<platform::Image> graphImage_;
-  unsigned texture_ = 0;
+  render::PictureTexture texture_;
   bool textureStale_ = false;
   std::optional<Alert> alert_;
   ImFont* font_ = nullptr;

@@ -38,7 +38,9 @@ struct FlightGameRun::Game {
   Game(terrain::HeightMap& map, platform::RunLoop& loop, const FlightWindowSetup& setup)
       : flying(map, loop, setup.planeGame,
                setup.planeGame == flight::kGameTrack ? std::optional(setup.track) : std::nullopt, &sound),
-        pass(setup.mesh.positions, setup.mesh.normals, setup.mesh.textureCoords, setup.mesh.vertexCount) {}
+        pass(setup.mesh.positions, setup.mesh.normals, setup.mesh.textureCoords, setup.mesh.vertexCount) {
+    if (pass.error()) app::endForMissingResource(pass.error()->message);
+  }
   flight::OpenALView sound;
   flight::FlightSession flying;
   render::PlanePass pass;

@@ -1,6 +1,5 @@
 #include "app/window/MapScreen.h"
 
-#include <GLES3/gl3.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -45,25 +44,10 @@ MapScreen::MapScreen(int width, int height) {
   geometry_ =
       pickers::MapGeometry::fit(static_cast<float>(width), static_cast<float>(height), image->width, image->height);
   shrinkToFit(*image);
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               image->pixels.data());
-  texture_ = texture;
+  texture_.upload(image->pixels.data(), image->width, image->height);
 }
 
-MapScreen::~MapScreen() {
-  if (texture_) {
-    GLuint texture = texture_;
-    glDeleteTextures(1, &texture);
-  }
-}
+MapScreen::~MapScreen() = default;
 
 std::optional<std::pair<double, double>> MapScreen::takePick() {
   auto pick = pick_;
@@ -112,7 +96,7 @@ void MapScreen::draw(int width, int height) {
     p0.y += g.borderOffset * s;
     p1.y -= g.borderOffset * s;
   }
-  ImGui::GetWindowDrawList()->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture_)), p0, p1);
+  ImGui::GetWindowDrawList()->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture_.id())), p0, p1);
 
   // The markers: the observer in blue, places as rings, the opening position as a cross; names beside.
   auto* list = ImGui::GetWindowDrawList();

@@ -11,6 +11,7 @@
 
 #include "pickers/MapPicker.h"
 #include "pickers/PanoramaNavigation.h"
+#include "render/PictureTexture.h"
 
 namespace app {
 
@@ -19,7 +20,7 @@ class MapScreen {
   // Loads the map (halved until it fits a 2048-pixel texture); `loaded()` tells whether it could.
   MapScreen(int width, int height);
   ~MapScreen();
-  bool loaded() const { return texture_ != 0; }
+  bool loaded() const { return static_cast<bool>(texture_); }
 
   void draw(int width, int height);
   // The position picked this frame (click or validate), once.
@@ -42,7 +43,7 @@ class MapScreen {
  private:
   void clampOffset();
 
-  unsigned texture_ = 0;
+  render::PictureTexture texture_;
   pickers::MapGeometry geometry_;
   float offsetX_ = 0, offsetY_ = 0;  // content offset
   bool finished_ = false, dragging_ = false;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "app/Command.h"
 #include "engine/PanoramaContent.h"
 #include "engine/PanoramaWiring.h"
 #include "labels/LabelOverlay.h"
@@ -31,6 +32,7 @@ void PanoramaSession::open(float latitude, float longitude, std::optional<platfo
     settings::DeviceCapabilities::rememberRenderer(name);
   controller_ =
       std::make_unique<engine::EngineViewController>(latitude, longitude, date, trueLocalization, isPerformanceTest);
+  controller_->setFatalErrorHandler([](const std::string& message) { app::endForMissingResource(message); });
   bindEnding();
   engine::wirePanoramaStages(*controller_);
   controller_->setRendererFactory([this](const scene::RendererCreation& creation) {
@@ -41,6 +43,7 @@ void PanoramaSession::open(float latitude, float longitude, std::optional<platfo
     settings.lodSkylineTolerance = levelOfDetailSkylineTolerance;
     settings.occlusionCulling = occlusionCulling;
     auto view = std::make_unique<render::OpenGLView>(surface_, width_, height_, creation, settings);
+    if (view->startError()) app::endForMissingResource(view->startError()->message);
     view_ = view.get();
     view_->setSkyLightHandler([this](const scene::SkyUpdate& sky) { applySky(sky); });
     return view;

@@ -1,6 +1,5 @@
 #include "app/window/PhotosScreen.h"
 
-#include <GLES3/gl3.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -20,11 +19,6 @@ PhotosScreen::PhotosScreen(std::filesystem::path folder) : folder_(std::move(fol
 PhotosScreen::~PhotosScreen() {
   stop_ = true;
   if (worker_.joinable()) worker_.join();
-  for (auto& e : entries_)
-    if (e.texture) {
-      GLuint t = e.texture;
-      glDeleteTextures(1, &t);
-    }
 }
 
 void PhotosScreen::work() {
@@ -37,7 +31,7 @@ void PhotosScreen::work() {
     } else {
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        for (auto& p : *photos) entries_.push_back({std::move(p), std::nullopt, 0});
+        for (auto& p : *photos) entries_.push_back({std::move(p), std::nullopt, {}});
       }
       for (size_t i = 0; !stop_; ++i) {
         std::filesystem::path path;
@@ -108,15 +102,7 @@ void PhotosScreen::draw(int width, int height) {
   for (size_t i = 0; i < entries_.size(); ++i) {
     auto& e = entries_[i];
     if (!e.texture && e.thumbnail) {
-      GLuint t = 0;
-      glGenTextures(1, &t);
-      glBindTexture(GL_TEXTURE_2D, t);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, e.thumbnail->width, e.thumbnail->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   e.thumbnail->pixels.data());
-      e.texture = t;
+      e.texture.upload(e.thumbnail->pixels.data(), e.thumbnail->width, e.thumbnail->height);
     }
     // Only the rows in sight are laid out: a folder of a thousand photos costs the frame a screenful.
     const size_t row = i / columns;
@@ -128,7 +114,7 @@ void PhotosScreen::draw(int width, int height) {
     bool clicked = false;
     if (e.texture) {
       const float k = static_cast<float>(kThumbnail) / std::max(e.thumbnail->width, e.thumbnail->height);
-      clicked = ImGui::ImageButton(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(e.texture)),
+      clicked = ImGui::ImageButton(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(e.texture.id())),
                                    ImVec2(e.thumbnail->width * k, e.thumbnail->height * k), ImVec2(0, 0), ImVec2(1, 1),
                                    2, ImVec4(0, 0, 0, 0), usable ? ImVec4(1, 1, 1, 1) : ImVec4(1, 1, 1, 0.35f));
     } else {

@@ -14,6 +14,7 @@
 #include "pickers/PhotoLibrary.h"
 #include "platform/CivilTime.h"
 #include "platform/Image.h"
+#include "render/PictureTexture.h"
 
 namespace app {
 
@@ -42,7 +43,7 @@ class PhotosScreen {
   struct Entry {
     pickers::LibraryPhoto photo;
     std::optional<platform::Image> thumbnail;  // made by the worker
-    unsigned texture = 0;                      // uploaded by the window
+    render::PictureTexture texture;            // uploaded by the window
   };
   void work();
 

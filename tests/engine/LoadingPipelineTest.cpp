@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/EngineViewController.h"
 #include "platform/RunLoop.h"
 #include "settings/Manager.h"
@@ -134,6 +137,90 @@ TEST_F(Pipeline, StagesReportTheirProgressInOrderAndWaitForTheClick) {
   // The descent lands on the observer.
   loop.runFor(2.0);
   EXPECT_FLOAT_EQ(c.my_init_altitude, c.heightMap()->myAltitude());
+}
+
+// The window ticks on a repeating timer. Loading runs in steps of their own: ticks come between
+// two stages, never while one is on the stack (no stage runs the loop). A tick inside the height
+// field's stage would find the field made but its altitude not yet computed, a tick inside a
+// colour stage the stage's flag set. On the real clock, with colour stages that take a few
+// milliseconds, as real ones do.
+TEST_F(Pipeline, TheWindowTicksBetweenTheLoadingStagesAndNeverInsideOne) {
+  loop.setManualClock(false);
+  auto& c = open(9);
+  bool inColourStage = false;
+  c.stages().computeColorMap = [&inColourStage](int, std::vector<uint8_t>&, int& w, int& h) {
+    inColourStage = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    inColourStage = false;
+    return (w = h = 1), true;
+  };
+  int ticksInsideAStage = 0;
+  std::vector<size_t> reportsAtTicksWhileLoading;
+  const auto tick = loop.scheduleRepeating(0.001, [&] {
+    const bool inHeightField = c.heightMap() && c.heightMap()->myAltitude() == 0;
+    if (inColourStage || inHeightField) ++ticksInsideAStage;
+    if (c.loading()) reportsAtTicksWhileLoading.push_back(c.progressLog.size());
+  });
+  while (c.loading() || !c.ready) loop.runFor(0.01);
+  loop.cancel(tick);
+  loop.setManualClock(true);
+  EXPECT_EQ(c.progressLog.back().first, "Ready");
+  EXPECT_EQ(ticksInsideAStage, 0);
+  // Ticks came while loading ran, with some stages done and others still to come.
+  ASSERT_FALSE(reportsAtTicksWhileLoading.empty());
+  EXPECT_GT(reportsAtTicksWhileLoading.back(), 0u);
+  EXPECT_LT(reportsAtTicksWhileLoading.front(), c.progressLog.size());
+}
+
+// Going back while the stages run ends the panorama between two of them: nothing after it is
+// built, the renderer goes, and no step is left on the loop.
+TEST_F(Pipeline, BackToTheMenuDuringLoadingCancelsTheStagesLeft) {
+  loop.setManualClock(false);
+  auto& c = open(9);
+  c.stages().computeColorMap = [](int, std::vector<uint8_t>&, int& w, int& h) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    return (w = h = 1), true;
+  };
+  bool wentBack = false;
+  const auto tick = loop.scheduleRepeating(0.001, [&] {
+    if (wentBack || c.progressLog.empty() || c.progressLog.back().first != "Build elevations") return;
+    wentBack = true;
+    c.backToMenuButtonPressed();
+  });
+  while (!c.ended() && (c.loading() || !c.ready)) loop.runFor(0.01);
+  loop.cancel(tick);
+  loop.setManualClock(true);
+  ASSERT_TRUE(wentBack);
+  EXPECT_TRUE(c.ended());
+  EXPECT_FALSE(c.loading());
+  EXPECT_EQ(delegate.finished, 1);
+  EXPECT_EQ(rendererLog.destroyed, rendererLog.created);
+  for (const auto& [stage, fraction] : c.progressLog) {
+    EXPECT_NE(stage, "Generate 3D points");
+    EXPECT_NE(stage, "Ready");
+  }
+  EXPECT_FALSE(c.ready);
+}
+
+// Without the terrain's tile 0 the panorama cannot be loaded: the application's handler hears
+// why (it ends the program); without a handler the panorama ends and the owner is told.
+TEST_F(Pipeline, AMissingTerrainTileIsTheApplicationsToDecide) {
+  for (const char* name : {"0h.png", "0h.jpg"}) std::filesystem::remove(dir.path() / name);
+  std::vector<std::string> messages;
+  auto& c = open(9);
+  c.setFatalErrorHandler([&](const std::string& message) { messages.push_back(message); });
+  runUntilSettled();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("missing terrain tile 0h", 0), 0u) << messages[0];
+  EXPECT_FALSE(c.loading());
+  EXPECT_FALSE(c.ready);
+  EXPECT_EQ(rendererLog.created, 0);
+
+  controller.reset();
+  auto& alone = open(9);
+  runUntilSettled();
+  EXPECT_TRUE(alone.ended());
+  EXPECT_EQ(delegate.finished, 1);
 }
 
 TEST_F(Pipeline, ClickRunsTheDescentOntoTheObserver) {

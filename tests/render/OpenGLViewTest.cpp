@@ -233,19 +233,35 @@ TEST_F(GlFixture, StarUpdateWithoutMoonKeepsTheMoonBuffer) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-using GlDeathTest = GlFixture;
-
-TEST_F(GlDeathTest, MissingResourcesEndTheProcessWithStatusOne) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  std::filesystem::remove(dir.path() / "1.jpg");
-  EXPECT_EXIT(makeView(rendertest::plainSettings(), 0), ::testing::ExitedWithCode(1), "Failed to load images skybox");
+// A missing or broken resource is the view's start error, with what is missing; the renderer
+// does not end the process (its maker does, with that message).
+TEST_F(GlFixture, MissingResourcesAreTheViewsStartError) {
+  struct Case {
+    std::string file, content;  // removed when content is empty, else written over
+    std::string message;        // how the error begins
+  };
+  const std::vector<Case> cases = {
+      {"1.jpg", "", "Failed to load images skybox"},
+      {"particle.tif", "", "Failed to load image particle.tif"},
+      {"texture.png", "", "Failed to load image texture.png"},
+      {"sky_f.glsl", "this is not a shader", "shader sky_f does not compile: "},
+      {"landscape_v.glsl", "void main() { gl_Position = vec4(notDeclared); }", "shader landscape_v does not compile: "},
+  };
+  for (const auto& c : cases) {
+    rendertest::writeRenderResources(dir.path());
+    if (c.content.empty())
+      std::filesystem::remove(dir.path() / c.file);
+    else
+      ASSERT_TRUE(platform::writeFileAtomically(dir.path() / c.file, c.content));
+    auto view = makeView(rendertest::plainSettings(), 0);
+    ASSERT_TRUE(view) << c.file;
+    ASSERT_TRUE(view->startError()) << c.file;
+    EXPECT_EQ(view->startError()->message.rfind(c.message, 0), 0u) << view->startError()->message;
+    if (!c.content.empty()) std::filesystem::remove(dir.path() / c.file);  // the shipped shader again
+  }
   rendertest::writeRenderResources(dir.path());
-  std::filesystem::remove(dir.path() / "particle.tif");
-  EXPECT_EXIT(makeView(rendertest::plainSettings(), 0), ::testing::ExitedWithCode(1),
-              "Failed to load image particle.tif");
-  rendertest::writeRenderResources(dir.path());
-  platform::writeFileAtomically(dir.path() / "sky_f.glsl", "this is not a shader");
-  EXPECT_EXIT(makeView(rendertest::plainSettings(), 0), ::testing::ExitedWithCode(1), "");
+  auto whole = makeView(rendertest::plainSettings(), 0);
+  EXPECT_FALSE(whole->startError());
 }
 
 }  // namespace

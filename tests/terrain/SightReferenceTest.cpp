@@ -28,7 +28,6 @@ class CurvedLand {
     testsupport::writeZeroTile(dir_.path(), 0, 8, 8);
     platform::Resources::setSearchPath({dir_.path()});
     terrain::HeightMapSettings settings;
-    settings.progressSpin = 0;
     settings.refraction = refraction;
     map = std::make_unique<HeightMap>(1, settings);
     platform::Resources::resetSearchPath();

@@ -102,7 +102,6 @@ TEST(WholeChain, MirrorFetchBuildAndTheViewerReadsTheTerrainAndPlaces) {
   platform::Resources::setSearchPath({build.out});
   terrain::HeightMapSettings settings;
   settings.neighboorsImagesNumber = 9;
-  settings.progressSpin = 0;
   terrain::HeightMap map(9, settings);
   map.computeHeightMap(kTopLat, kTopLon, terrain::neighbourTiles(terrain::lookForIndex(kTopLat, kTopLon), 9));
   struct Probe {
