@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/Log.h"
+#include "terrain/FarField.h"
 #include "terrain/TileGrid.h"
 
 namespace app {
@@ -58,6 +59,7 @@ std::optional<int> loadTerrainAround(const CommonOptions& options, bool quiet, T
   }
   out.map->computeHeightMap(out.latitude, out.longitude,
                             terrain::neighbourTiles(terrain::lookForIndex(out.latitude, out.longitude), tiles));
+  if (manager.farField) terrain::attachFarField(*out.map, manager.summerTexture);
   return std::nullopt;
 }
 

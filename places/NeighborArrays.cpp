@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <thread>
 #include <tuple>
 
 #include "astro/StarVisibility.h"
@@ -212,13 +213,23 @@ void NeighborSelection::findNeighborsArrays(bool withHeading, bool sorting, bool
 void NeighborSelection::findVisibilityArray() {
   const size_t count = std::min(neighbor_latitudeArray.size(), neighbor_distanceArray.size());
   neighbor_visibilityArray.resize(neighbor_distanceArray.size(), 0.0f);
-  for (size_t i = 0; i < count; ++i) {
-    neighbor_visibilityArray[i] =
-        neighbor_distanceArray[i] < view.visibilityDistance
-            ? queries_.computeVisibilityWithTargetLat(neighbor_latitudeArray[i], neighbor_longitudeArray[i],
-                                                      mode.addedMyAltitude, mode.addedTargetAltitude)
-            : 0.0f;
-  }
+  const float reach = std::max(view.visibilityDistance, view.sightDistance);
+  // The frames are placed before the lines of sight share them.
+  map_.placement();
+  auto work = [&](size_t begin, size_t end) {
+    terrain::TerrainQueries queries(map_);
+    for (size_t i = begin; i < end; ++i)
+      neighbor_visibilityArray[i] =
+          neighbor_distanceArray[i] < reach
+              ? queries.computeVisibilityWithTargetLat(neighbor_latitudeArray[i], neighbor_longitudeArray[i],
+                                                       mode.addedMyAltitude, mode.addedTargetAltitude)
+              : 0.0f;
+  };
+  // Two threads over many places (every place of the far field); the lines of sight only read.
+  if (count < 256) return work(0, count);
+  std::thread second(work, count / 2, count);
+  work(0, count / 2);
+  second.join();
 }
 
 void NeighborSelection::findStarVisibilityArray() {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "terrain/FarField.h"
 #include "terrain/HeightMap.h"
 
 namespace scene {
@@ -69,6 +70,11 @@ class PanoramaRenderer {
   virtual void setY(float y) {}
   virtual void setZ(float z) {}
   virtual void setDrawFullLandscape(bool full) {}
+  // The far field beyond the loaded blocks: its mesh blocks, its colour texture (RGB rows of
+  // `width` × `height`) and how far it reaches from the start position (metres: nothing beyond is
+  // drawn). Renderers without one ignore it.
+  virtual void initFarField(std::vector<terrain::FarFieldBlock> blocks, std::vector<uint8_t> rgb, int width, int height,
+                            float reach) {}
   virtual void updateSky(const SkyUpdate& sky) {}
 };
 

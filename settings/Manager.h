@@ -87,6 +87,9 @@ class Manager {
   // The refraction coefficient of the lines of sight ("REFRACTION"; the default when the key is
   // absent; see refractionProblem for the values taken).
   double refraction = kDefaultRefraction;
+  // Whether the view goes on past the loaded tiles over the rest of the area ("FAR_FIELD", on when
+  // the key is absent).
+  bool farField = true;
   bool daySelection = false;
   std::optional<platform::Instant> daySelected;
 

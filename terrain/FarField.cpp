@@ -9,6 +9,7 @@
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "settings/Manager.h"
 #include "terrain/HeightMap.h"
 #include "terrain/TileGrid.h"
 
@@ -33,7 +34,8 @@ void fillHeights(FarFieldData& far, const HeightMap& block, const Tile& tile) {
   const int step = h.step();
   const int left = tile.left(), top = tile.top();
   const int blockLeft = static_cast<int>(block.xOffset), blockTop = static_cast<int>(block.yOffset);
-  const bool inBlock = left >= blockLeft && top >= blockTop && left + kTileWidth <= blockLeft + static_cast<int>(block.width) &&
+  const bool inBlock = left >= blockLeft && top >= blockTop &&
+                       left + kTileWidth <= blockLeft + static_cast<int>(block.width) &&
                        top + kTileHeight <= blockTop + static_cast<int>(block.height) && !block.hpixels.empty();
   std::optional<platform::Image> image;
   if (!inBlock) {
@@ -142,8 +144,8 @@ void writeCache(const std::filesystem::path& file, const FarFieldData& far) {
 
 std::shared_ptr<FarFieldData> makeFarField(const HeightMap& block, bool summer) {
   auto far = std::make_shared<FarFieldData>();
-  far->heights = FarFieldHeights(kFarFieldStep, kGridWidthPixels / kFarFieldStep + 1,
-                                 kGridHeightPixels / kFarFieldStep + 1);
+  far->heights =
+      FarFieldHeights(kFarFieldStep, kGridWidthPixels / kFarFieldStep + 1, kGridHeightPixels / kFarFieldStep + 1);
   far->colourWidth = kColumns * kFarFieldTexelsPerTile;
   far->colourHeight = kRows * kFarFieldTexelsPerTile;
   far->colour.assign(static_cast<size_t>(far->colourWidth) * far->colourHeight * 3, 0);
@@ -170,6 +172,12 @@ std::shared_ptr<const FarFieldData> loadFarField(const HeightMap& block, bool su
   }
   auto far = makeFarField(block, summer);
   if (!stamp.empty() && !cacheFolder.empty()) writeCache(cacheFile(cacheFolder, stamp, summer), *far);
+  return far;
+}
+
+std::shared_ptr<const FarFieldData> attachFarField(HeightMap& block, bool summer) {
+  auto far = loadFarField(block, summer, settings::dataSetStamp(), platform::cachesDirectory() / "panorama");
+  if (far) block.setFarField(std::make_shared<FarFieldHeights>(far->heights));
   return far;
 }
 

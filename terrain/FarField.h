@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "terrain/FarFieldHeights.h"
+#include "terrain/HeightMap.h"
 
 namespace terrain {
-
-class HeightMap;
 
 // Pixels of the grid between two far-field height samples (150 m), and between two of its mesh
 // vertices (300 m; the data outside the few measured tiles are 1 km cells).
@@ -39,5 +38,31 @@ std::shared_ptr<const FarFieldData> loadFarField(const HeightMap& block, bool su
                                                  const std::filesystem::path& cacheFolder);
 // The same made from the tiles, without the cache.
 std::shared_ptr<FarFieldData> makeFarField(const HeightMap& block, bool summer);
+// The far field of the shipped data set (kept in the program's caches folder) given to the height
+// field for its lines of sight; returned for a renderer's mesh and texture. Null when it cannot be
+// made.
+std::shared_ptr<const FarFieldData> attachFarField(HeightMap& block, bool summer);
+
+}  // namespace terrain
+
+namespace terrain {
+
+// One block of the far field's mesh: vertices as the loaded block's (kVertexFloats floats: the
+// position seen from the start position, the far colour texture's coordinates, the normal), a
+// triangle list over its grid and its bounds record.
+struct FarFieldBlock {
+  std::vector<float> vertices;
+  std::vector<uint32_t> indices;
+  MeshBounds bounds;
+};
+// Mesh cells along a far block's side (about 29 km), and the texture index of its bounds records:
+// the far field's own colour texture.
+inline constexpr int kFarFieldTextureIndex = 1000;
+inline constexpr int kFarFieldBlockCells = 96;
+
+// The far field's mesh every kFarFieldMeshStep pixels, in blocks of kFarFieldBlockCells cells,
+// without the blocks that lie wholly within the loaded block's mesh (the loaded block is drawn over
+// the far field where both are).
+std::vector<FarFieldBlock> buildFarFieldMesh(const FarFieldData& far, const HeightMap& block);
 
 }  // namespace terrain

@@ -194,8 +194,9 @@ std::pair<float, float> HeightMap::latLongOfBlock(float x, float y) const {
 }
 
 float HeightMap::returnElevation(float latitude, float longitude) const {
-  auto [x, y] = blockCoordinates(latitude, longitude);
-  return bilinearInterpolationHeightWithX(x, y) * kHeightScale;
+  // The far field's heights beyond the block, where there is one.
+  const PixelGrid grid = pixelGrid();
+  return groundAt(grid.x(longitude), grid.y(latitude));
 }
 
 const float* HeightMap::returnPixelValue(float latitude, float longitude, float mx, float my) {

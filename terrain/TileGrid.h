@@ -38,6 +38,9 @@ TileIndex lookForIndex(float latitude, float longitude);
 // rows south to north; tiles outside the grid are (−1, −1).
 std::vector<std::pair<int, int>> neighbourTiles(TileIndex centre, int tileCount);
 
+// Every tile of the grid (column, row), rows south to north within columns west to east.
+std::vector<std::pair<int, int>> allTiles();
+
 // True inside the covered rectangle.
 bool isInsideCoveredArea(double latitude, double longitude);
 
