@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/Log.h"
+#include "settings/Refraction.h"
 #include "terrain/FarField.h"
 #include "terrain/TileGrid.h"
 
@@ -36,6 +37,12 @@ bool setUpManager(const CommonOptions& options, bool menuFollows) {
     m.setFOVAndUpdateMotion();
   }
   m.checkVisibilityForPlaneGameModeAndDayLight();
+  // The setting's refraction ("REFRACTION") or the option's, checked either way.
+  if (options.refraction) m.refraction = *options.refraction;
+  if (const std::string problem = settings::refractionProblem(m.refraction); !problem.empty()) {
+    std::fprintf(stderr, "error: %s\n", problem.c_str());
+    return false;
+  }
   return true;
 }
 
