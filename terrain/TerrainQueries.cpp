@@ -88,6 +88,46 @@ bool march(const HeightMap& m, float& x, float& y, float& g, float startAltitude
   return false;
 }
 
+// Where ground of height h is seen along a ground track, and how far: exact at the track's start,
+// middle and end, quadratic between (the earth's fall is quadratic in the distance, its next terms
+// a fraction of a metre at 100 km). A sample then costs a few products instead of its placement.
+class TrackProfile {
+ public:
+  TrackProfile(const GridPlacement& placement, const GroundTrack& track) {
+    constexpr double kHigh = 4000;
+    double up[2][3], distance[2][3];
+    for (int k = 0; k < 3; ++k) {
+      double x, y;
+      track.at(k / 2.0, x, y);
+      placement.apparentHeightAndDistance(x, y, 0, up[0][k], distance[0][k]);
+      placement.apparentHeightAndDistance(x, y, kHigh, up[1][k], distance[1][k]);
+    }
+    fit(up[0], up0_);
+    fit(distance[0], distance0_);
+    double perUp[3], perDistance[3];
+    for (int k = 0; k < 3; ++k) {
+      perUp[k] = (up[1][k] - up[0][k]) / kHigh;
+      perDistance[k] = (distance[1][k] - distance[0][k]) / kHigh;
+    }
+    fit(perUp, upPerMetre_);
+    fit(perDistance, distancePerMetre_);
+  }
+  void at(double t, double h, double& up, double& distance) const {
+    up = value(up0_, t) + h * value(upPerMetre_, t);
+    distance = value(distance0_, t) + h * value(distancePerMetre_, t);
+  }
+
+ private:
+  // f(t) = a + t (b + t c) through f(0), f(½), f(1).
+  static void fit(const double f[3], double out[3]) {
+    out[0] = f[0];
+    out[1] = 4 * f[1] - 3 * f[0] - f[2];
+    out[2] = 2 * f[0] + 2 * f[2] - 4 * f[1];
+  }
+  static double value(const double c[3], double t) { return c[0] + t * (c[1] + t * c[2]); }
+  double up0_[3], distance0_[3], upPerMetre_[3], distancePerMetre_[3];
+};
+
 inline bool aboveSeaLevel(float g) { return g > 0; }
 inline bool insideHeightRange(float g) { return g > 0 && g < kHeightScale; }
 
@@ -116,13 +156,14 @@ float TerrainQueries::computeVisibilityWithTargetLat(float latitude, float longi
   const GroundTrack track = GroundTrack::to(placement.frame(), grid, m.myXCoord, m.myYCoord, tx, ty,
                                             std::atan2(target.x, -target.z), targetDistance);
   const double halfStep = targetDistance / steps;
+  const TrackProfile profile(placement, track);
   for (int i = 0; i < steps;) {
     const double t = static_cast<double>(i + 1) / steps;
     double px, py;
     track.at(t, px, py);
     if (m.hasGround(px, py)) {
       double up, distance;
-      placement.apparentHeightAndDistance(px, py, m.groundAt(px, py), up, distance);
+      profile.at(t, m.groundAt(px, py), up, distance);
       // The line's height one step short of the sample, as the place test takes it: a summit seen
       // over its own convex shoulder counts as partly visible.
       const double line = eye + slope * (distance - halfStep);
