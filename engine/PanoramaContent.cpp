@@ -116,7 +116,10 @@ bool PanoramaContent::ensurePlaces() {
   }
   point_->distXPixel = controller_.distXPixel;
   point_->distYPixel = controller_.distYPixel;
-  overlay_->visibilityDistance = controller_.visibilityDistance;
+  // The labels follow the terrain at the centre as far as the view reaches.
+  const auto* map = controller_.heightMap();
+  overlay_->visibilityDistance =
+      map && map->farField() ? static_cast<float>(map->reachMetres()) : controller_.visibilityDistance;
   overlay_->my_altitude = controller_.my_altitude;
   syncPlacesView();
   return true;
@@ -247,7 +250,7 @@ PanoramaStages PanoramaContent::stages() {
     if (renderer)
       renderer->initFarField(terrain::buildFarFieldMesh(*far, *map), far->colour, far->colourWidth, far->colourHeight,
                              static_cast<float>(map->reachMetres()));
-    if (places_) syncPlacesView();
+    if (places_) ensurePlaces();
   };
   s.centreScreenDistance = [this](float yaw, float roll) {
     if (!ensurePlaces()) return -1.0f;
