@@ -518,6 +518,11 @@ void OpenGLView::uploadBlock(int block, std::vector<float> vertices, int vertexC
   lodChunks_[block].clear();
   chunkLevels_.forget();
   if (settings_.lod) makeLevels(block, vertices, vertexCount, indices, indexCount);
+  // A far block with levels is only ever drawn by them: its whole index list is not kept.
+  if (block >= meshSize_ && !lodChunks_[block].empty()) {
+    glDeleteBuffers(1, &indexBuffer_landscape_[block]);
+    indexBuffer_landscape_[block] = 0;
+  }
   std::vector<float>().swap(vertices);
   std::vector<uint32_t>().swap(indices);
 }

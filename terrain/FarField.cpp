@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -28,8 +29,8 @@ struct Tile {
 };
 
 // The heights of one tile's samples: from the loaded block when it holds the tile, else from the
-// tile's image.
-void fillHeights(FarFieldData& far, const HeightMap& block, const Tile& tile) {
+// tile's image. True when the tile's image was read.
+bool fillHeights(FarFieldData& far, const HeightMap& block, const Tile& tile) {
   FarFieldHeights& h = far.heights;
   const int step = h.step();
   const int left = tile.left(), top = tile.top();
@@ -61,6 +62,7 @@ void fillHeights(FarFieldData& far, const HeightMap& block, const Tile& tile) {
       h.sample(c, r) = metres;
     }
   }
+  return image.has_value();
 }
 
 // The tile's colours at an eighth of the colour tile.
@@ -153,15 +155,21 @@ std::shared_ptr<FarFieldData> makeFarField(const HeightMap& block, bool summer) 
   for (int row = 1; row <= kRows; ++row)
     for (int column = 1; column <= kColumns; ++column) tiles.push_back({column, row});
   // Two threads, each a half of the tiles; they write apart.
-  auto work = [&](size_t begin, size_t end) {
+  int found[2] = {0, 0};
+  auto work = [&](size_t begin, size_t end, int& count) {
     for (size_t i = begin; i < end; ++i) {
-      fillHeights(*far, block, tiles[i]);
+      if (fillHeights(*far, block, tiles[i])) ++count;
       fillColour(*far, tiles[i], summer);
     }
   };
-  std::thread second(work, tiles.size() / 2, tiles.size());
-  work(0, tiles.size() / 2);
+  std::thread second(work, tiles.size() / 2, tiles.size(), std::ref(found[1]));
+  work(0, tiles.size() / 2, found[0]);
   second.join();
+  // Without a single tile beyond the loaded block there is nothing further to see.
+  if (found[0] + found[1] == 0) {
+    platform::log("no terrain tiles beyond the loaded block: no far field");
+    return nullptr;
+  }
   return far;
 }
 
@@ -171,7 +179,7 @@ std::shared_ptr<const FarFieldData> loadFarField(const HeightMap& block, bool su
     if (auto cached = readCache(cacheFile(cacheFolder, stamp, summer))) return cached;
   }
   auto far = makeFarField(block, summer);
-  if (!stamp.empty() && !cacheFolder.empty()) writeCache(cacheFile(cacheFolder, stamp, summer), *far);
+  if (far && !stamp.empty() && !cacheFolder.empty()) writeCache(cacheFile(cacheFolder, stamp, summer), *far);
   return far;
 }
 

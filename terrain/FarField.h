@@ -33,7 +33,8 @@ struct FarFieldData {
 
 // The far field for the data set of `stamp` ("" when it has no stamp: not kept) and the season,
 // read from `cacheFolder` or made from the tiles (two threads) and written there. The loaded
-// block's heights come from `block` instead of its tiles. Null when the tiles cannot be read.
+// block's heights come from `block` instead of its tiles. Null when no tile beyond the block can
+// be read.
 std::shared_ptr<const FarFieldData> loadFarField(const HeightMap& block, bool summer, const std::string& stamp,
                                                  const std::filesystem::path& cacheFolder);
 // The same made from the tiles, without the cache.

@@ -122,24 +122,35 @@ double LocalFrame::metresPerDegreeLatitude() const { return meridianRadius_ * ma
 
 GridPlacement::GridPlacement(const LocalFrame& frame, double lon0, double dLon, int columns, double lat0, double dLat,
                              int rows, int firstColumn, int firstRow)
-    : frame_(frame), firstColumn_(firstColumn), firstRow_(firstRow) {
+    : frame_(frame),
+      firstColumn_(firstColumn),
+      firstRow_(firstRow),
+      lon0_(lon0),
+      dLon_(dLon),
+      lat0_(lat0),
+      dLat_(dLat) {
   rows_.resize(static_cast<size_t>(std::max(rows, 2)));
-  for (size_t r = 0; r < rows_.size(); ++r) {
-    const double latitude = math::radians(lat0 - static_cast<double>(r) * dLat);
-    const double sinLat = std::sin(latitude), cosLat = std::cos(latitude);
-    const double n = primeVertical(sinLat);
-    rows_[r] = {n * cosLat, sinLat, cosLat, n * (1 - kEccentricity2) * sinLat};
-  }
+  for (size_t r = 0; r < rows_.size(); ++r) rows_[r] = exactRow(static_cast<double>(r));
   columns_.resize(static_cast<size_t>(std::max(columns, 2)));
-  for (size_t c = 0; c < columns_.size(); ++c) {
-    const double dl = math::radians(lon0 + static_cast<double>(c) * dLon - frame.longitude());
-    columns_[c] = {std::sin(dl), std::cos(dl)};
-  }
+  for (size_t c = 0; c < columns_.size(); ++c) columns_[c] = exactColumn(static_cast<double>(c));
+}
+
+GridPlacement::Row GridPlacement::exactRow(double row) const {
+  const double latitude = math::radians(lat0_ - row * dLat_);
+  const double sinLat = std::sin(latitude), cosLat = std::cos(latitude);
+  const double n = primeVertical(sinLat);
+  return {n * cosLat, sinLat, cosLat, n * (1 - kEccentricity2) * sinLat};
+}
+
+GridPlacement::Column GridPlacement::exactColumn(double column) const {
+  const double dl = math::radians(lon0_ + column * dLon_ - frame_.longitude());
+  return {std::sin(dl), std::cos(dl)};
 }
 
 GridPlacement::Row GridPlacement::rowAt(double row) const {
   if (rows_.empty()) return {frame_.originX_, frame_.sinLat_, frame_.cosLat_, frame_.originZ_};
   row += firstRow_;
+  if (row < 0 || row > static_cast<double>(rows_.size() - 1)) return exactRow(row);
   const double last = static_cast<double>(rows_.size() - 2);
   const double base = std::clamp(std::floor(row), 0.0, last);
   const double t = row - base;
@@ -153,6 +164,7 @@ GridPlacement::Row GridPlacement::rowAt(double row) const {
 GridPlacement::Column GridPlacement::columnAt(double column) const {
   if (columns_.empty()) return {0, 1};
   column += firstColumn_;
+  if (column < 0 || column > static_cast<double>(columns_.size() - 1)) return exactColumn(column);
   const double last = static_cast<double>(columns_.size() - 2);
   const double base = std::clamp(std::floor(column), 0.0, last);
   const double t = column - base;

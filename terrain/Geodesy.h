@@ -83,9 +83,9 @@ class LocalFrame {
 class GridPlacement {
  public:
   GridPlacement() = default;
-  // Columns 0 … columns − 1 and rows 0 … rows − 1 of the tables get exact factors; positions outside
-  // extend the outermost factors' interpolation. A grid position (c, r) reads the tables at
-  // (c + firstColumn, r + firstRow): the tables may reach beyond the grid on every side.
+  // Columns 0 … columns − 1 and rows 0 … rows − 1 of the tables get exact factors, interpolated
+  // between; positions outside the tables get theirs computed on the spot. A grid position (c, r)
+  // reads the tables at (c + firstColumn, r + firstRow): they may reach beyond the grid.
   GridPlacement(const LocalFrame& frame, double lon0, double dLon, int columns, double lat0, double dLat, int rows,
                 int firstColumn = 0, int firstRow = 0);
 
@@ -108,10 +108,13 @@ class GridPlacement {
   };
   Row rowAt(double row) const;
   Column columnAt(double column) const;
+  Row exactRow(double row) const;
+  Column exactColumn(double column) const;
   FramePoint place(const Row& r, const Column& c, double height) const;
 
   LocalFrame frame_{0, 0, 0};
   double firstColumn_ = 0, firstRow_ = 0;
+  double lon0_ = 0, dLon_ = 0, lat0_ = 0, dLat_ = 0;
   std::vector<Row> rows_;
   std::vector<Column> columns_;
 };
