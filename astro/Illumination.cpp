@@ -29,7 +29,9 @@ Illumination::Illumination(SunVisibilityTest test) : visibility_(std::move(test)
   if (settings::Manager::hasSharedInstance()) summerDay = settings::Manager::sharedInstance().summerDay;
   daySunElevation.assign(kDaySamples, 0.0f);
   daySunAzimut.assign(kDaySamples, 0.0f);
-  // Metres per pixel of the national height field (45.8°–47.85° N, 5.9°–10.5° E, 9460 × 6048 pixels).
+  // Metres per pixel of the national height field (45.8°–47.85° N, 5.9°–10.5° E, 9460 × 6048
+  // pixels) at its southern and western edges, for a test without a height field; one bound to a
+  // height field takes the true ones where the observer stands.
   mx_ = findDistFrom2Points(45.8f, 5.9f, 45.8f, 10.5f) / 9460.0f;
   my_ = findDistFrom2Points(45.8f, 5.9f, 47.85f, 5.9f) / 6048.0f;
 }

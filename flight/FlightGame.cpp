@@ -70,8 +70,8 @@ FlightGame::FlightGame(FlightModel& plane, terrain::HeightMap& map, platform::Ru
                        std::optional<PlaneTrack> track)
     : planeGame(game),
       planeTrack(game == kGameTrack ? std::move(track) : std::nullopt),
-      distXPixel(terrain::gridMetresPerPixelX()),
-      distYPixel(terrain::gridMetresPerPixelY()),
+      distXPixel(map.metresPerPixelX()),
+      distYPixel(map.metresPerPixelY()),
       plane_(plane),
       map_(map),
       queries_(map),
@@ -104,10 +104,10 @@ void FlightGame::restartPlane(bool reset, bool crash) {
   if (planeTrack) {
     const auto& s = planeTrack->startCoordinate;
     const auto lat = static_cast<float>(s.latitude), lon = static_cast<float>(s.longitude);
-    const float* en = map_.returnPixelValue(lat, lon, distXPixel, distYPixel);
-    const float east = en[0], north = en[1];
-    const float e = map_.returnElevation(lat, lon);
-    position = {east, e - my_altitude + kPlaneAboveObserver, -north};
+    // Where the scene has the start: on the curved earth, seen from the observer's start.
+    const terrain::FramePoint p = map_.scenePoint(lat, lon, map_.returnElevation(lat, lon));
+    position = {static_cast<float>(p.x), static_cast<float>(p.y) - my_altitude + kPlaneAboveObserver,
+                static_cast<float>(p.z)};
   }
   plane_.joystickThrottle = 0.3f;
   plane_.reInitPlane(crash, position);
@@ -173,12 +173,10 @@ void FlightGame::planeChangeViewImageViewPressed() { selectView(nextPlaneView(pl
 void FlightGame::placeOrb(float latitude, float longitude) {
   orbLatitude = latitude;
   orbLongitude = longitude;
-  const float* en = map_.returnPixelValue(latitude, longitude, distXPixel, distYPixel);
-  const float east = en[0], north = en[1];
-  const float e = map_.returnElevation(latitude, longitude);
-  orbPositionX = east;
-  orbPositionY = e - my_altitude + kOrbAboveTerrain;
-  orbPositionZ = -north;
+  const terrain::FramePoint p = map_.scenePoint(latitude, longitude, map_.returnElevation(latitude, longitude));
+  orbPositionX = static_cast<float>(p.x);
+  orbPositionY = static_cast<float>(p.y) - my_altitude + kOrbAboveTerrain;
+  orbPositionZ = static_cast<float>(p.z);
   plane_.orbPositionX = orbPositionX;
   plane_.orbPositionY = orbPositionY;
   plane_.orbPositionZ = orbPositionZ;
