@@ -1,6 +1,6 @@
 // How far a snapshot's skyline lies from the true line of sight over the program's own heights.
 //
-//   panorama --snapshot s.png --lat … --lon … --yaw … --pitch … --width W --height H --benchmark 1 \
+//   panorama --snapshot s.png --lat … --lon … --yaw … --pitch … --width W --height H --benchmark 1
 //            --skyline rows.json --labels-json camera.json
 //   panorama-skyline-truth --lat … --lon … --rows rows.json --camera camera.json [--tiles N] [--refraction K]
 //   panorama --list --kind peak --json --lat … --lon … > list.json

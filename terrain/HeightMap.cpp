@@ -257,9 +257,9 @@ const float* HeightMap::returnPixelValue(float latitude, float longitude, float 
   return xyValue;
 }
 
-FramePoint HeightMap::scenePoint(float latitude, float longitude, float height) const {
+FramePoint HeightMap::scenePoint(float latitude, float longitude, float heightMetres) const {
   const PixelGrid grid = pixelGrid();
-  return startPlacement().apparent(grid.x(longitude), grid.y(latitude), height);
+  return startPlacement().apparent(grid.x(longitude), grid.y(latitude), heightMetres);
 }
 
 const float* HeightMap::returnFullHeightMapValue(float latitude, float longitude) {

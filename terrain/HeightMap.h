@@ -78,7 +78,7 @@ class HeightMap {
   // (with a field that has no frames: block pixels east × mx, north × my).
   const float* returnPixelValue(float latitude, float longitude, float mx, float my);
   // Where a point at `height` metres stands in the scene (the mesh's frame, at the start position).
-  FramePoint scenePoint(float latitude, float longitude, float height) const;
+  FramePoint scenePoint(float latitude, float longitude, float heightMetres) const;
   // Pixel position of the point in the whole 9460 × 6048 grid.
   const float* returnFullHeightMapValue(float latitude, float longitude);
   // Block coordinates of a position, and back.
