@@ -12,6 +12,7 @@
 #include "labels/LabelOverlay.h"
 #include "places/LoadingFacts.h"
 #include "places/NeighborSelection.h"
+#include "platform/Math.h"
 #include "settings/Manager.h"
 #include "terrain/ColorMap.h"
 #include "terrain/DayLightSampler.h"
@@ -30,7 +31,8 @@ places::TargetModeContext targetContext(const EngineViewController& c) {
   context.disableGesture = c.disableGesture;
   context.targetNumber = manager().targetNumber;
   // The focus angle of terrain kinds: (8 + 0.1 × ⌊(nbreTarget − 2) / 3⌋)°.
-  context.saveFocusFOV = (8.0f + 0.1f * static_cast<float>((c.nbreTarget - 2) / 3)) * static_cast<float>(M_PI / 180);
+  context.saveFocusFOV =
+      (8.0f + 0.1f * static_cast<float>((c.nbreTarget - 2) / 3)) * static_cast<float>(math::kPi / 180);
   return context;
 }
 }  // namespace

@@ -7,14 +7,12 @@
 
 #include "flight/PlaneCamera.h"
 #include "platform/Localization.h"
+#include "platform/Math.h"
 #include "terrain/Distance.h"
 
 namespace flight {
 
 namespace {
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kTwoPi = 2 * kPi;
-constexpr float kDegreesPerRadian = 180.0f / kPi;
 constexpr float kQuizRadius = 15375.442f;                    // metres
 constexpr float kPickUpDistance = 100.0f;                    // metres, 3D
 constexpr float kPlaneAboveObserver = 200.0f;                // metres
@@ -24,8 +22,8 @@ constexpr double kCrashSequence = 1.2, kCrashFadeOut = 0.2;  // seconds
 constexpr double kBoostStep = 0.1, kTrackTick = 0.1;         // seconds
 
 float wrapTwoPi(float a) {
-  a = std::fmod(a, kTwoPi);
-  return a < 0 ? a + kTwoPi : a;
+  a = std::fmod(a, math::kTwoPiF);
+  return a < 0 ? a + math::kTwoPiF : a;
 }
 
 const char* viewNameKey(int view) {
@@ -246,7 +244,7 @@ void FlightGame::drawCenterInformationCockpit(float width, float height, bool ar
   placeCockpitLabels(plane_.cockpitMatrix, plane_, width, height, cockpitLabels);
   cockpitPlaneSpeedLabel = platform::format("| %.0f", plane_.planeSpeed * 3.6f);
   cockpitPlaneAltitudeLabel = platform::format("%.0f |", planeAltitude);
-  cockpitPlaneHeadingLabel = platform::format("%.0f°", plane_.planeHeadingYaw * kDegreesPerRadian);
+  cockpitPlaneHeadingLabel = platform::format("%.0f°", plane_.planeHeadingYaw * math::kDegreesPerRadianF);
 }
 
 void FlightGame::motionUpdate() {
@@ -276,7 +274,7 @@ void FlightGame::motionUpdate() {
 
   if (plane_.planeState != kFlying) return;
   planeInfoLabel = platform::format(platform::tr("altitude %.0f\nspeed %.0f\nheading %.0f").c_str(), planeAltitude,
-                                    plane_.planeSpeed * 3.6f, plane_.planeHeadingYaw * kDegreesPerRadian);
+                                    plane_.planeSpeed * 3.6f, plane_.planeHeadingYaw * math::kDegreesPerRadianF);
 
   cockpitLabelsVisible = false;
   if (plane_.planeView == kViewCockpit && viewWidth > 0 && viewHeight > 0)
@@ -296,7 +294,7 @@ void FlightGame::motionUpdate() {
   const float b = relativeBearing(p.x, p.z, plane_.planeHeadingYaw, orb.x, orb.z);
   if (!detail_name.empty()) {
     nextOrbInfoLabel = platform::format("%s:\n> %s\nheading %.0f\ndistance %.0f", platform::tr("orb position").c_str(),
-                                        detail_name.c_str(), b * kDegreesPerRadian, d);
+                                        detail_name.c_str(), b * math::kDegreesPerRadianF, d);
   } else if (planeTrack && gamePositionRun == gameTotalRun) {
     nextOrbInfoLabel = platform::format("%s!\n%s:\n> %.1f", platform::tr("bravo").c_str(),
                                         platform::tr("your time").c_str(), trackTime);

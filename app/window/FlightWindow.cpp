@@ -25,6 +25,7 @@
 #include "nlohmann/json.hpp"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/Math.h"
 #include "platform/RunLoop.h"
 #include "platform/Sensors.h"
 #include "render/PlanePass.h"
@@ -137,7 +138,7 @@ nlohmann::ordered_json gameState(const Game& g) {
   j["speed"] = plane.planeSpeed;
   j["position_m"] = {std::round(plane.planePosition.x), std::round(plane.planePosition.y),
                      std::round(plane.planePosition.z)};
-  j["heading_deg"] = std::round(plane.planeHeadingYaw * 180 / std::numbers::pi_v<float>);
+  j["heading_deg"] = std::round(plane.planeHeadingYaw * 180 / math::kPiF);
   j["throttle"] = plane.joystickThrottle;
   j["orbs_total"] = game.planeTrack ? static_cast<int>(game.planeTrack->orbArray.size()) : 0;
   j["orbs_collected"] = game.orbsCollected;

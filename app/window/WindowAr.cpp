@@ -63,7 +63,7 @@ std::string WindowAr::toggle(PanoramaSession& session, bool tableMode) {
   scene::FrameState& s = session.scene().state();
   ar::DesktopArSettings settings;
   settings.horizontalFieldOfView =
-      arOptions().cameraFov ? static_cast<float>(*arOptions().cameraFov * M_PI / 180) : s.fovx;
+      arOptions().cameraFov ? static_cast<float>(*arOptions().cameraFov * math::kPi / 180) : s.fovx;
   settings.tableDistance = static_cast<float>(arOptions().tableDistance);
   renderer_ = &s;
   arState_ = &view.arState();
