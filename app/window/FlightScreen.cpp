@@ -59,9 +59,7 @@ std::optional<nlohmann::ordered_json> FlightScreen::state() const {
   return j;
 }
 
-void FlightScreen::present(bool) {
-  if (!session_->view() || !session_->view()->running()) c_.window.surface()->presentOverlayOnly();
-}
+void FlightScreen::present(bool frameWanted) { run_->present(*c_.window.surface(), c_.runner != nullptr, frameWanted); }
 
 ShellTransition FlightScreen::afterFrame() {
   if (!run_->leaveRequested() && !session_->ended()) return {};

@@ -517,6 +517,16 @@ void FlightGameRun::tick(double now, bool scripted) {
   last_ = now;
 }
 
+void FlightGameRun::present(SdlWindowSurface& surface, bool scripted, bool frameWanted) {
+  auto* view = session_.view();
+  if (scripted && game_ && view) {
+    if (view->running()) view->stopRunLoop();
+    if (frameWanted) view->render();
+    return;
+  }
+  if (!view || !view->running()) surface.presentOverlayOnly();
+}
+
 int runFlightWindow(const FlightWindowSetup& setup) {
   std::optional<view::InputScript> script;
   if (!setup.script.empty()) {
@@ -587,7 +597,7 @@ int runFlightWindow(const FlightWindowSetup& setup) {
       std::printf("%s\n", run->state().dump().c_str());
       std::fflush(stdout);
     }
-    if (!session.view() || !session.view()->running()) w.surface()->presentOverlayOnly();
+    run->present(*w.surface(), runner != nullptr, !runner || !runner->idle(loop.now()) || !pendingCaptures.empty());
     if ((quit && pendingCaptures.empty()) || session.ended()) loop.stop();
   });
   loop.run();

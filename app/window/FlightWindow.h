@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "app/window/SdlWindowSurface.h"
 #include "flight/FlightGame.h"
 #include "flight/MeshLoader.h"
 #include "flight/PlaneTrack.h"
@@ -56,6 +57,9 @@ class FlightGameRun {
   void tick(double now, bool scripted);
   // Inside the window's ImGui frame: the loading screen, then the game's texts.
   void draw(double now);
+  // Shows the tick's frame. A script's game draws only the frames its steps need (`frameWanted`;
+  // its view's own clock is stopped once the flight begins), so that its waits cost no real time.
+  void present(SdlWindowSurface& surface, bool scripted, bool frameWanted);
   bool flying() const { return game_ != nullptr; }
   // The game ends (its controllers closed, its drawing removed from the view); call it before the
   // session closes. Events and ticks then do nothing.
