@@ -19,6 +19,7 @@
 #include "map.hpp"
 #include "parallel.hpp"
 #include "pictures.hpp"
+#include "place_stage.hpp"
 #include "places.hpp"
 #include "raster.hpp"
 #include "records.hpp"
@@ -108,7 +109,7 @@ std::vector<std::string> terrainOutputs(const BuildOptions& opt) {
 
 // ---------------------------------------------------------------- places
 std::string buildPlaces(const BuildOptions& opt, const std::vector<GeoRow>& swiss, const std::vector<GeoRow>& towns,
-                        const std::vector<Feature>& lakes, const Moves& moves) {
+                        const std::vector<Feature>& lakes, const Moves& moves, const Field& heights) {
   auto lakeArea = [&](double lat, double lon) {
     for (const auto& l : lakes)
       if (pointInFeature(l, lon, lat)) return areaKm2(l);
@@ -123,7 +124,7 @@ std::string buildPlaces(const BuildOptions& opt, const std::vector<GeoRow>& swis
       p.lon = it->second.second;
     }
   }
-  std::string report = "places per kind:";
+  std::string report = mergeAndMeasurePlaces(sets, heights) + "places per kind:";
   for (PlaceKind k : {PlaceKind::City, PlaceKind::CityAll, PlaceKind::Peak, PlaceKind::Pass, PlaceKind::Glacier,
                       PlaceKind::Lake, PlaceKind::Building}) {
     const auto& v = sets.byKind[k];
@@ -316,9 +317,10 @@ int runBuild(const BuildOptions& opt) {
       }
     }
     Moves moves;
-    std::string r = buildTerrainTiles(opt, src, ctx, moves);
-    info("[places] building catalogues");
-    r = buildPlaces(opt, ctx.swiss, ctx.towns, ctx.lakes, moves) + r;
+    Field heights;
+    std::string r = buildTerrainTiles(opt, src, ctx, moves, &heights);
+    info("[places] building catalogues, merging entries at one point, measuring the peaks' prominence");
+    r = buildPlaces(opt, ctx.swiss, ctx.towns, ctx.lakes, moves, heights) + r;
     saveReport(opt.out, "terrain", r);
     markDone(opt.out, "terrain", hTerrain);
   } else {

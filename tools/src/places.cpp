@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "grid.hpp"
+#include "place_lines.hpp"
 #include "records.hpp"
 
 namespace pd {
@@ -182,7 +183,12 @@ PlaceSets classifyPlaces(const std::vector<GeoRow>& swiss, const std::vector<Geo
 
 std::string catalogueText(const std::vector<Place>& places) {
   std::string s;
-  for (const auto& p : places) s += placeLine(toMacRoman(p.name), p.lat, p.lon, p.sizeClass, tileNumber(p.lat, p.lon));
+  for (const auto& p : places) {
+    std::vector<std::string> alternates;
+    for (const auto& name : p.alternates) alternates.push_back(toMacRoman(name));
+    s += placeLineWithExtras(toMacRoman(p.name), p.lat, p.lon, p.sizeClass, tileNumber(p.lat, p.lon), p.prominence,
+                             alternates);
+  }
   return s;
 }
 

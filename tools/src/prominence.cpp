@@ -1,0 +1,189 @@
+#include "prominence.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+
+#include "grid.hpp"
+
+namespace pd {
+
+namespace {
+
+// The heights as the viewer's tiles hold them: 16-bit levels of 5000 / 65535 m.
+std::vector<std::uint16_t> tileLevels(const Field& heights) {
+  std::vector<std::uint16_t> levels(heights.v.size());
+  for (size_t i = 0; i < levels.size(); ++i) levels[i] = encodeHeight(heights.v[i]);
+  return levels;
+}
+
+// The sample indices from the highest level down, equal levels in index order (one counting pass).
+std::vector<std::uint32_t> descendingOrder(const std::vector<std::uint16_t>& levels) {
+  std::vector<size_t> start(65537, 0);
+  for (std::uint16_t level : levels) ++start[65535u - level + 1];
+  for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+  std::vector<std::uint32_t> order(levels.size());
+  for (size_t i = 0; i < levels.size(); ++i) order[start[65535u - levels[i]]++] = static_cast<std::uint32_t>(i);
+  return order;
+}
+
+// The sweep: regions of the samples reached so far, each led by its highest sample (or by the
+// ground beyond the edge, higher than any), with the summits whose key col is not yet known.
+class Sweep {
+ public:
+  Sweep(const Field& heights, const std::vector<std::pair<int, int>>& cells)
+      : w_(heights.w),
+        h_(heights.h),
+        levels_(tileLevels(heights)),
+        outside_(static_cast<std::int32_t>(levels_.size())),
+        parent_(levels_.size() + 1, -1),
+        next_(cells.size(), -1),
+        col_(cells.size(), -1),
+        flags_(levels_.size() + 1, 0) {
+    parent_[static_cast<size_t>(outside_)] = outside_;
+    for (size_t q = 0; q < cells.size(); ++q) {
+      const auto [x, y] = cells[q];
+      if (x < 0 || y < 0 || x >= w_ || y >= h_) continue;
+      const std::int32_t cell = y * w_ + x;
+      // Several summits may share a sample: a list per sample.
+      flags_[static_cast<size_t>(cell)] |= kQueried;
+      auto [it, fresh] = queries_.try_emplace(cell, static_cast<std::int32_t>(q), static_cast<std::int32_t>(q));
+      if (!fresh) {
+        next_[static_cast<size_t>(it->second.second)] = static_cast<std::int32_t>(q);
+        it->second.second = static_cast<std::int32_t>(q);
+      }
+    }
+  }
+
+  void run() {
+    const std::vector<std::uint32_t> order = descendingOrder(levels_);
+    // The sweep waits mostly on memory: the rows around a sample a few steps ahead are fetched early.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < order.size(); ++i) {
+      if (i + kAhead < order.size()) {
+        const size_t ahead = order[i + kAhead];
+        for (size_t row : {ahead - std::min<size_t>(ahead, static_cast<size_t>(w_)), ahead, ahead + w_})
+          if (row < parent_.size()) __builtin_prefetch(&parent_[row]);
+      }
+      reach(static_cast<std::int32_t>(order[i]));
+    }
+  }
+
+  // Key col of a summit in metres, NaN when none was found.
+  double col(size_t query) const { return col_[query] < 0 ? std::nan("") : decodeLevel(col_[query]); }
+  double level(int x, int y) const { return decodeLevel(levels_[static_cast<size_t>(y * w_ + x)]); }
+  static double decodeLevel(int level) { return level * kHeightScale / 65535.0; }
+
+ private:
+  using List = std::pair<std::int32_t, std::int32_t>;  // first and last summit of a list
+
+  std::int32_t find(std::int32_t x) {
+    while (parent_[static_cast<size_t>(x)] != x) {
+      const std::int32_t up = parent_[static_cast<size_t>(parent_[static_cast<size_t>(x)])];
+      parent_[static_cast<size_t>(x)] = up;
+      x = up;
+    }
+    return x;
+  }
+
+  // The highest level of a region; the ground beyond the edge is higher than any.
+  int top(std::int32_t root) const { return root == outside_ ? 65536 : levels_[static_cast<size_t>(root)]; }
+
+  void reach(std::int32_t cell) {
+    parent_[static_cast<size_t>(cell)] = cell;
+    if (flags_[static_cast<size_t>(cell)] & kQueried) {
+      pending_.emplace(cell, queries_.at(cell));
+      flags_[static_cast<size_t>(cell)] |= kPending;
+    }
+    const int x = cell % w_, y = cell / w_;
+    const int height = levels_[static_cast<size_t>(cell)];
+    std::int32_t root = cell;
+    for (int dy = -1; dy <= 1; ++dy) {
+      const int ny = y + dy;
+      if (ny < 0 || ny >= h_) continue;
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = x + dx;
+        if ((dx == 0 && dy == 0) || nx < 0 || nx >= w_) continue;
+        const std::int32_t neighbour = ny * w_ + nx;
+        if (parent_[static_cast<size_t>(neighbour)] < 0) continue;
+        const std::int32_t other = find(neighbour);
+        if (other != root) root = join(root, other, height);
+      }
+    }
+    if (x == 0 || y == 0 || x == w_ - 1 || y == h_ - 1) join(root, find(outside_), height);
+  }
+
+  // Joins the regions led by a and b at the level of the sample being reached; returns the
+  // leader of the whole. The summits of a lower region have found higher ground: their key col is
+  // that level.
+  std::int32_t join(std::int32_t a, std::int32_t b, int height) {
+    if (a == b) return a;
+    if (top(b) > top(a)) std::swap(a, b);
+    parent_[static_cast<size_t>(b)] = a;
+    if (!(flags_[static_cast<size_t>(b)] & kPending)) return a;
+    flags_[static_cast<size_t>(b)] &= static_cast<std::uint8_t>(~kPending);
+    const auto lower = pending_.find(b);
+    const List list = lower->second;
+    pending_.erase(lower);
+    if (top(a) > top(b)) {
+      for (std::int32_t q = list.first; q >= 0; q = next_[static_cast<size_t>(q)])
+        col_[static_cast<size_t>(q)] = height;
+      return a;
+    }
+    // Equal tops: one summit, its lists joined.
+    auto [it, fresh] = pending_.try_emplace(a, list);
+    if (!fresh) {
+      next_[static_cast<size_t>(it->second.second)] = list.first;
+      it->second.second = list.second;
+    }
+    if (a != outside_) flags_[static_cast<size_t>(a)] |= kPending;
+    return a;
+  }
+
+  const int w_, h_;
+  const std::vector<std::uint16_t> levels_;
+  const std::int32_t outside_;                               // the ground beyond the edge
+  std::vector<std::int32_t> parent_;                         // −1: not reached yet
+  std::vector<std::int32_t> next_;                           // the next summit of the same list
+  std::vector<int> col_;                                     // key col level of each summit, −1 until found
+  static constexpr std::uint8_t kQueried = 1, kPending = 2;  // has summits; leads a region with pending ones
+  std::vector<std::uint8_t> flags_;
+  std::unordered_map<std::int32_t, List> queries_;  // sample → its summits
+  std::unordered_map<std::int32_t, List> pending_;  // region leader → summits without a col
+};
+
+}  // namespace
+
+std::vector<double> prominenceOfCells(const Field& heights, const std::vector<std::pair<int, int>>& cells) {
+  std::vector<double> out(cells.size(), 0.0);
+  if (heights.v.empty()) return out;
+  Sweep sweep(heights, cells);
+  sweep.run();
+  for (size_t q = 0; q < cells.size(); ++q) {
+    const auto [x, y] = cells[q];
+    if (x < 0 || y < 0 || x >= heights.w || y >= heights.h) continue;
+    const double col = sweep.col(q);
+    if (!std::isnan(col)) out[q] = sweep.level(x, y) - col;
+  }
+  return out;
+}
+
+std::pair<int, int> summitCell(const Field& heights, double x, double y, int radius) {
+  const int cx = std::clamp(static_cast<int>(std::lround(x)), 0, heights.w - 1);
+  const int cy = std::clamp(static_cast<int>(std::lround(y)), 0, heights.h - 1);
+  std::pair<int, int> best{cx, cy};
+  double bestDistance = (cx - x) * (cx - x) + (cy - y) * (cy - y);
+  for (int ry = std::max(0, cy - radius); ry <= std::min(heights.h - 1, cy + radius); ++ry)
+    for (int rx = std::max(0, cx - radius); rx <= std::min(heights.w - 1, cx + radius); ++rx) {
+      const float here = heights.at(rx, ry), held = heights.at(best.first, best.second);
+      const double distance = (rx - x) * (rx - x) + (ry - y) * (ry - y);
+      if (here > held || (here == held && distance < bestDistance)) {
+        best = {rx, ry};
+        bestDistance = distance;
+      }
+    }
+  return best;
+}
+
+}  // namespace pd
