@@ -100,3 +100,32 @@ TEST_F(Store, SummerTimeLimitsAndSeason) {
   EXPECT_TRUE(m->summerTexture);
   EXPECT_FALSE(m->summerDay);
 }
+
+TEST_F(Store, TheLabelLayoutIsStoredAndAValueNoReaderTakesIsNamed) {
+  // The shipped settings have no layout: the focus fan, and the file stays readable.
+  EXPECT_EQ(m->labelLayout, 0);
+  EXPECT_EQ(m->settingOutOfRange(), "");
+  ASSERT_TRUE(platform::readPlist(m->settingPath));
+  m->changeLabelLayout(1);
+  EXPECT_EQ(m->labelLayout, 1);
+  EXPECT_EQ(platform::readPlist(m->settingPath).value()["LABEL_LAYOUT"].intValue(), 1);
+  m->changeLabelLayout(3);  // not a layout: nothing changes
+  EXPECT_EQ(platform::readPlist(m->settingPath).value()["LABEL_LAYOUT"].intValue(), 1);
+  m->loadSettings();
+  EXPECT_EQ(m->labelLayout, 1);
+
+  struct Case {
+    platform::PlistValue value;
+    bool accepted;
+  } cases[] = {{0, true}, {1, true}, {2, false}, {-1, false}, {"skyline", false}, {true, false}};
+  for (const auto& c : cases) {
+    m->settingDictionary["LABEL_LAYOUT"] = c.value;
+    const std::string problem = m->settingOutOfRange();
+    if (c.accepted) {
+      EXPECT_EQ(problem, "") << c.value.stringValue();
+    } else {
+      EXPECT_NE(problem.find("LABEL_LAYOUT"), std::string::npos) << problem;
+      EXPECT_NE(problem.find("0 (the focus fan of labels) or 1 (the skyline)"), std::string::npos) << problem;
+    }
+  }
+}
