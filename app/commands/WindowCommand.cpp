@@ -298,7 +298,9 @@ int runWindow(const app::CommonOptions& options) {
         // In search mode its action label stays.
         if (session.searchMode() && session.actionText() == platform::tr("search mode")) ui.actionAge = 1;
         ui.searchMode = session.searchMode();
+        ui.skylineLabels = session.labelLayout() == labels::LabelLayout::kSkyline;
         const auto pressed = app::drawViewControls(ui);
+        if (pressed.labelLayoutPressed) session.switchLabelLayout();
         if (pressed.searchPressed) finder->searchPressed(quizRunning());
         if (pressed.mapPressed) finder->mapPressed(quizRunning(), width, height);
         auto& c = session.control();
@@ -372,6 +374,10 @@ int runWindow(const app::CommonOptions& options) {
         break;
       case SDLK_c:
         if (prepared && finder) finder->mapPressed(quizRunning(), width, height);
+        break;
+      // The labels: the focus fan or the skyline.
+      case SDLK_l:
+        if (prepared) session.switchLabelLayout();
         break;
       // Camera flights: to the centre point's 360° view, and back from it.
       case SDLK_v:
