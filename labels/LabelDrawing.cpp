@@ -78,14 +78,16 @@ void drawSkylineLabel(ImDrawList* list, ImFont* font, const SkylineMetrics& m, c
   const char* nameEnd = text + l.nameBytes;
   const char* end = text + l.text.size();
   const ImVec2 at(l.box[0] + m.padding, l.box[1] + (m.lineHeight - m.fontSize) / 2);
-  const float o = 1.2f;
-  for (const auto& offset : {ImVec2(-o, 0), ImVec2(o, 0), ImVec2(0, -o), ImVec2(0, o)})
-    list->AddText(font, m.fontSize, ImVec2(at.x + offset.x, at.y + offset.y), colour(0, 0, 0, 0.6f * alpha), text, end);
+  // A dark outline all round, so that the text reads over snow and bright sky alike.
+  const float o = 1.3f;
+  for (const auto& offset : {ImVec2(-o, 0), ImVec2(o, 0), ImVec2(0, -o), ImVec2(0, o), ImVec2(-o, -o), ImVec2(o, -o),
+                             ImVec2(-o, o), ImVec2(o, o)})
+    list->AddText(font, m.fontSize, ImVec2(at.x + offset.x, at.y + offset.y), colour(0.05f, 0.07f, 0.1f, 0.7f * alpha),
+                  text, end);
   list->AddText(font, m.fontSize, at, colour(1, 1, 1, alpha), text, nameEnd);
   if (nameEnd < end) {
     const float nameWidth = font->CalcTextSizeA(m.fontSize, FLT_MAX, 0, text, nameEnd).x;
-    list->AddText(font, m.fontSize, ImVec2(at.x + nameWidth, at.y), colour(0.86f, 0.9f, 0.95f, 0.9f * alpha), nameEnd,
-                  end);
+    list->AddText(font, m.fontSize, ImVec2(at.x + nameWidth, at.y), colour(1, 0.93f, 0.75f, alpha), nameEnd, end);
   }
 }
 

@@ -461,9 +461,9 @@ void LabelOverlay::layoutSkyline(const ViewState& state) {
 float LabelOverlay::skylineAlpha(size_t i) const {
   const auto& labels = skyline_.labels();
   if (i >= labels.size()) return 0;
-  const auto& c = labels[i];
-  const float size = i < places_.target_size.size() ? places_.target_size[i] : 0;
-  const float alpha = labelAlpha(c.visibility, size);
+  // Every skyline label was chosen for its place's importance: only a place partly hidden by the
+  // terrain before it is drawn fainter.
+  const float alpha = std::clamp(labels[i].visibility, 0.0f, 1.0f);
   return targetAnimationAlphaIndex == static_cast<int>(i) ? alpha * tapPhase_ : alpha;
 }
 
