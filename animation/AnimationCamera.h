@@ -1,6 +1,7 @@
 #pragma once
-// What the camera animations drive: the renderer's camera setters, and the terrain questions they
-// ask. Pure interfaces; the panorama adapts its renderer and height field to them, tests record.
+// What the camera animations drive: the camera of the panorama's scene, and the terrain questions
+// they ask. Pure interfaces; the panorama adapts its scene model and height field to them, tests
+// record.
 #include <array>
 
 namespace animation {
@@ -24,8 +25,6 @@ class AnimationCamera {
   // Every block drawn, without culling.
   virtual void setDrawFullLandscape(bool full) = 0;
   virtual void setVignetteIntensity(float intensity) = 0;
-  // Draws one frame now.
-  virtual void updateGL() {}
 };
 
 class AnimationTerrain {

@@ -87,7 +87,6 @@ void CameraAnimations::elevateToSatelliteView() {
       schedule(&CameraAnimations::elevateToSatelliteView);
       camera_.setDrawFullLandscape(false);
     }
-    camera_.updateGL();
     return;
   }
   afterDescent();
@@ -183,7 +182,6 @@ void CameraAnimations::animateToTarget360ViewMode(const info::DescribedPoint& de
     camera_.setX(p[0]);
     camera_.setY(p[1]);
     camera_.setZ(p[2]);
-    camera_.updateGL();
     return;
   }
   cameraAnimationIndex = 0;

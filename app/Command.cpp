@@ -1,11 +1,18 @@
 #include "app/Command.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/CivilTime.h"
 #include "terrain/TileGrid.h"
 
 namespace app {
+
+void endForMissingResource(const std::string& message) {
+  std::fprintf(stderr, "error: %s\n", message.c_str());
+  std::fflush(nullptr);
+  std::exit(kExitFailure);
+}
 
 std::vector<Command>& commandRegistry() {
   static std::vector<Command> registry;

@@ -57,6 +57,10 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
+// A resource the program cannot work without is missing or broken (a shader, an image, a terrain
+// tile, the GL context): its message on the terminal, and the program ends with status 1.
+[[noreturn]] void endForMissingResource(const std::string& message);
+
 // Checks the position and date options; prints a clear error and returns kExitUsage when they are
 // missing or outside the covered area, nothing when they are fine.
 std::optional<int> validatePosition(const CommonOptions& options);

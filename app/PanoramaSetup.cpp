@@ -55,8 +55,11 @@ std::optional<int> loadTerrainAround(const CommonOptions& options, bool quiet, T
   out.longitude = static_cast<float>(*options.longitude);
   const int tiles = manager.neighboorsImagesNumber;
   terrain::HeightMapSettings heightSettings = terrain::HeightMapSettings::fromManager();
-  heightSettings.progressSpin = 0;
   out.map = std::make_unique<terrain::HeightMap>(tiles, heightSettings);
+  if (out.map->error()) {
+    std::fprintf(stderr, "error: %s\n", out.map->error()->message.c_str());
+    return kExitFailure;
+  }
   out.map->computeHeightMap(out.latitude, out.longitude,
                             terrain::neighbourTiles(terrain::lookForIndex(out.latitude, out.longitude), tiles));
   return std::nullopt;

@@ -9,6 +9,7 @@
 #include "platform/CameraSource.h"
 #include "render/OpenGLView.h"
 #include "tests/render/RenderFixture.h"
+#include "tests/render/SceneView.h"
 
 namespace {
 
@@ -31,10 +32,12 @@ void BM_ArCameraPass(benchmark::State& state) {
   }
   auto settings = rendertest::plainSettings();
   settings.canUseAR = true;
-  render::OpenGLView view(surface, w, h, rendertest::smallSky(), settings);
+  scene::SceneModel scene;
+  auto made = rendertest::makeSceneView(surface, w, h, rendertest::smallSky(), scene, settings);
+  render::OpenGLView& view = *made;
   auto rgb = rgbPicture(w, h);
   auto picture = std::make_shared<platform::CameraFrame>(platform::cameraFrameFromRgb(rgb.data(), w, h, 3));
-  auto& s = view.state();
+  auto& s = scene.state();
   s.ARMode = true;
   s.arReady = true;
   auto& ar = view.arState();

@@ -29,7 +29,6 @@ struct SkyFixture {
     manager.checkDate(platform::instantFromSwissCivil({2026, 6, 21, 12, 0, 0}));
     auto centre = testsupport::writeTerrainAround(dir.path(), latitude, longitude, 49, mountains);
     terrain::HeightMapSettings settings = terrain::HeightMapSettings::fromManager();
-    settings.progressSpin = 0;
     map = std::make_unique<terrain::HeightMap>(49, settings);
     map->computeHeightMap(latitude, longitude, terrain::neighbourTiles(centre, 49));
 

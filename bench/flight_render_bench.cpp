@@ -12,6 +12,7 @@
 #include "render/PlanePass.h"
 #include "render/RenderModes.h"
 #include "tests/render/RenderFixture.h"
+#include "tests/render/SceneView.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ float terrainHeight(float x, float z) {
 struct FlightScene {
   testsupport::TempDir dir;
   std::shared_ptr<render::SurfacelessSurface> surface;
+  scene::SceneModel scene;  // what the view draws; outlives it
   std::unique_ptr<render::OpenGLView> view;
   std::unique_ptr<render::RenderModes> modes;
   std::unique_ptr<render::PlanePass> pass;
@@ -44,15 +46,15 @@ struct FlightScene {
     s.useShadows = shadows ? 1 : 0;
     auto creation = rendertest::smallSky();
     creation.meshSize = 49;
-    view = std::make_unique<render::OpenGLView>(surface, 1280, 720, creation, s);
+    view = rendertest::makeSceneView(surface, 1280, 720, creation, scene, s);
     for (int k = 0; k < 9; ++k) view->createLandscapeTexture(k, rendertest::greenImage(1024, 1024), 1024, 1024, 49);
-    rendertest::uploadBlockGrid(*view, terrainHeight);
-    modes = std::make_unique<render::RenderModes>(view->state());
+    rendertest::uploadBlockGrid(*view, scene, terrainHeight);
+    modes = std::make_unique<render::RenderModes>(scene.state());
     modes->light.lightX = -12000;
     modes->light.lightY = 15000;
     modes->light.lightZ = 12000;
     modes->setGlRenderValues();
-    auto& st = view->state();
+    auto& st = scene.state();
     st.altitude = terrainHeight(0, 0) + 225;  // the plane's frame, 200 m over the observer
     st.fovx = 1.1f;
     st.fovy = 0.65f;

@@ -55,7 +55,6 @@ void BM_BuildHeightField(benchmark::State& state) {
   const auto& tiles = tilesFor(n);
   terrain::HeightMapSettings settings;
   settings.neighboorsImagesNumber = n;
-  settings.progressSpin = 0;
   for (auto _ : state) {
     terrain::HeightMap map(n, settings);
     map.computeHeightMap(46.55f, 7.98f, tiles);

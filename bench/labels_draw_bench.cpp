@@ -12,6 +12,7 @@
 #include "render/OpenGLView.h"
 #include "tests/places/PlacesFixture.h"
 #include "tests/render/RenderFixture.h"
+#include "tests/render/SceneView.h"
 
 namespace {
 
@@ -36,7 +37,9 @@ void BM_LabelOverlayDraw1280x720_10Labels(benchmark::State& state) {
     return;
   }
   auto creation = rendertest::smallSky();
-  render::OpenGLView glView(surface, kWidth, kHeight, creation, rendertest::plainSettings());
+  scene::SceneModel scene;
+  auto view = rendertest::makeSceneView(surface, kWidth, kHeight, creation, scene, rendertest::plainSettings());
+  render::OpenGLView& glView = *view;
   glView.render();
 
   ImGui::CreateContext();

@@ -33,7 +33,6 @@ struct Panorama {
     auto& manager = settings::Manager::sharedInstance();
     terrain::HeightMapSettings s = terrain::HeightMapSettings::fromManager();
     s.neighboorsImagesNumber = kTiles;
-    s.progressSpin = 0;
     map = std::make_unique<terrain::HeightMap>(kTiles, s);
     map->computeHeightMap(kLatitude, kLongitude,
                           terrain::neighbourTiles(terrain::lookForIndex(kLatitude, kLongitude), kTiles));

@@ -9,12 +9,14 @@
 #include "render/OpenGLView.h"
 #include "render/RenderModes.h"
 #include "tests/render/RenderFixture.h"
+#include "tests/render/SceneView.h"
 
 namespace {
 
 struct Scene {
   testsupport::TempDir dir;
   std::shared_ptr<render::SurfacelessSurface> surface;
+  scene::SceneModel scene;  // what the view draws; outlives it
   std::unique_ptr<render::OpenGLView> view;
   std::unique_ptr<render::RenderModes> modes;
 
@@ -33,19 +35,19 @@ struct Scene {
     s.lod = lod;
     auto creation = rendertest::smallSky();
     creation.meshSize = 49;
-    view = std::make_unique<render::OpenGLView>(surface, width, height, creation, s);
+    view = rendertest::makeSceneView(surface, width, height, creation, scene, s);
     for (int k = 0; k < 9; ++k) view->createLandscapeTexture(k, rendertest::greenImage(1024, 1024), 1024, 1024, 49);
     // Rolling hills under the 7 × 7 blocks around the observer.
     auto terrainHeight = [](float x, float z) {
       return 1500 + 900 * std::sin(x / 2300) * std::cos(z / 1900) + 400 * std::sin((x + z) / 700);
     };
-    rendertest::uploadBlockGrid(*view, terrainHeight);
-    modes = std::make_unique<render::RenderModes>(view->state());
+    rendertest::uploadBlockGrid(*view, scene, terrainHeight);
+    modes = std::make_unique<render::RenderModes>(scene.state());
     modes->light.lightX = -12000;
     modes->light.lightY = 15000;
     modes->light.lightZ = 12000;
     modes->setGlRenderValues();
-    auto& st = view->state();
+    auto& st = scene.state();
     st.altitude = terrainHeight(0, 0) + 5;
     st.fovx = 1.1f;
     st.fovy = 0.65f;
@@ -60,7 +62,7 @@ void frame(benchmark::State& state, bool light, bool culling, int width = 1280, 
     state.SkipWithError("no OpenGL ES 3 context");
     return;
   }
-  scene.view->state().drawFullLandscape = !culling;
+  scene.scene.state().drawFullLandscape = !culling;
   uint8_t pixel[4];
   for (auto _ : state) {
     scene.view->render();

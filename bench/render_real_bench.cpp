@@ -82,7 +82,7 @@ void BM_RealFrame(benchmark::State& state, bool lod, RealView where = kOberland,
   for (auto _ : state) {
     if (turn != 0) {
       const int step = ++frame % 60;
-      session.view()->setYaw(
+      session.scene().setYaw(
           std::fmod(where.yaw + turn * static_cast<float>(step < 30 ? step : 60 - step), math::kTwoPiF));
     }
     session.view()->render();

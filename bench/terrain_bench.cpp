@@ -42,7 +42,6 @@ struct Landscape {
     terrain::HeightMapSettings s;
     s.neighboorsImagesNumber = tiles;
     s.visibilityDistance = settings::visibilityDistanceForTiles(tiles);
-    s.progressSpin = 0;
     s.useLight = false;
     s.texCount = 9;
     s.texSize = 4096;

@@ -2,16 +2,16 @@
 // layout hook empty), and the desktop input turned into gestures.
 #include <benchmark/benchmark.h>
 
-#include "tests/support/FakeRenderer.h"
+#include "scene/SceneModel.h"
 #include "view/DesktopInput.h"
 #include "view/ViewControl.h"
 
 namespace {
 
 void BM_MotionUpdateSensorMode(benchmark::State& state) {
-  testsupport::FakeRenderer renderer;
+  scene::SceneModel scene;
   view::ViewControl control;
-  control.setRenderer(&renderer);
+  control.setScene(&scene);
   control.pauseMode = false;
   platform::Attitude attitude;
   attitude.roll = 1.6;
@@ -21,15 +21,15 @@ void BM_MotionUpdateSensorMode(benchmark::State& state) {
     yaw += 0.001;
     attitude.yaw = yaw;
     control.motionUpdate(&attitude);
-    benchmark::DoNotOptimize(renderer.yaw);
+    benchmark::DoNotOptimize(scene.state().yaw);
   }
 }
 BENCHMARK(BM_MotionUpdateSensorMode);
 
 void BM_MouseDragThroughGestures(benchmark::State& state) {
-  testsupport::FakeRenderer renderer;
+  scene::SceneModel scene;
   view::ViewControl control;
-  control.setRenderer(&renderer);
+  control.setScene(&scene);
   view::ViewControlTarget target(control);
   view::DesktopInput input(target, 1280, 720, 64);
   view::InputEvent down, move, up;

@@ -1,66 +1,36 @@
 #pragma once
-// The panorama's renderer and height field as the camera animations see them. Both look their
-// object up at each call: the animations exist before the loading made them, and after the end.
+// The panorama's scene model and height field as the camera animations see them. The height
+// field is looked up at each call: the animations exist before the loading made it, and after
+// the end.
 #include <functional>
 #include <memory>
 
 #include "animation/AnimationCamera.h"
 #include "animation/HeightMapAnimationTerrain.h"
-#include "scene/PanoramaRenderer.h"
+#include "scene/SceneModel.h"
 #include "terrain/HeightMap.h"
 
 namespace engine {
 
-class RendererAnimationCamera : public animation::AnimationCamera {
+// The camera of the panorama's scene model, which exists for the panorama's whole life.
+class SceneAnimationCamera : public animation::AnimationCamera {
  public:
-  explicit RendererAnimationCamera(std::function<scene::PanoramaRenderer*()> renderer)
-      : renderer_(std::move(renderer)) {}
-  void setX(float v) override {
-    with([&](scene::PanoramaRenderer& r) { r.setX(v); });
-  }
-  void setY(float v) override {
-    with([&](scene::PanoramaRenderer& r) { r.setY(v); });
-  }
-  void setZ(float v) override {
-    with([&](scene::PanoramaRenderer& r) { r.setZ(v); });
-  }
-  void setYaw(float v) override {
-    with([&](scene::PanoramaRenderer& r) { r.setYaw(v); });
-  }
-  void setRoll(float v) override {
-    with([&](scene::PanoramaRenderer& r) { r.setRoll(v); });
-  }
-  void setZoom(float v) override {
-    with([&](scene::PanoramaRenderer& r) { r.setZoom(v); });
-  }
-  void setFovx(float v) override {
-    with([&](scene::PanoramaRenderer& r) { r.setFovx(v); });
-  }
-  void setFovy(float v) override {
-    with([&](scene::PanoramaRenderer& r) { r.setFovy(v); });
-  }
-  void setAltitude(float v) override {
-    with([&](scene::PanoramaRenderer& r) { r.setAltitude(v); });
-  }
-  void setZFar(float v) override {
-    with([&](scene::PanoramaRenderer& r) { r.setZFar(v); });
-  }
-  void setDrawFullLandscape(bool v) override {
-    with([&](scene::PanoramaRenderer& r) { r.setDrawFullLandscape(v); });
-  }
-  void setVignetteIntensity(float v) override {
-    with([&](scene::PanoramaRenderer& r) { r.setVignetteIntensity(v); });
-  }
-  void updateGL() override {
-    with([](scene::PanoramaRenderer& r) { r.updateGL(); });
-  }
+  explicit SceneAnimationCamera(scene::SceneModel& scene) : scene_(scene) {}
+  void setX(float v) override { scene_.setX(v); }
+  void setY(float v) override { scene_.setY(v); }
+  void setZ(float v) override { scene_.setZ(v); }
+  void setYaw(float v) override { scene_.setYaw(v); }
+  void setRoll(float v) override { scene_.setRoll(v); }
+  void setZoom(float v) override { scene_.setZoom(v); }
+  void setFovx(float v) override { scene_.setFovx(v); }
+  void setFovy(float v) override { scene_.setFovy(v); }
+  void setAltitude(float v) override { scene_.setAltitude(v); }
+  void setZFar(float v) override { scene_.setZFar(v); }
+  void setDrawFullLandscape(bool v) override { scene_.setDrawFullLandscape(v); }
+  void setVignetteIntensity(float v) override { scene_.setVignetteIntensity(v); }
 
  private:
-  template <typename F>
-  void with(F f) {
-    if (auto* r = renderer_()) f(*r);
-  }
-  std::function<scene::PanoramaRenderer*()> renderer_;
+  scene::SceneModel& scene_;
 };
 
 // Without a height field rays meet nothing and positions have no offset.

@@ -9,6 +9,7 @@
 #include "labels/LabelOverlay.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/Math.h"
 #include "platform/Notifications.h"
 #include "settings/Manager.h"
 #include "terrain/Distance.h"
@@ -89,7 +90,7 @@ EngineViewController::EngineViewController(float latitude, float longitude, std:
 }
 
 void EngineViewController::createAnimations() {
-  animationCamera_ = std::make_unique<RendererAnimationCamera>([this] { return renderer_.get(); });
+  animationCamera_ = std::make_unique<SceneAnimationCamera>(scene_);
   animationTerrain_ =
       std::make_unique<HeightFieldAnimationTerrain>([this] { return heightMap_.get(); }, distXPixel, distYPixel);
   animations_ = std::make_unique<animation::CameraAnimations>(*animationCamera_, *animationTerrain_);
@@ -162,10 +163,6 @@ EngineViewController::~EngineViewController() {
   platform::log("--> dealloc EngineViewController");
 }
 
-void EngineViewController::spin(double seconds) {
-  if (seconds > 0) platform::RunLoop::main().runFor(seconds);
-}
-
 void EngineViewController::report(const std::string& stage, float percent) { heightMapLoadingStatus(stage, percent); }
 
 void EngineViewController::heightMapLoadingStatus(const std::string& stage, float percent) {
@@ -195,8 +192,13 @@ void EngineViewController::start() {
   started_ = true;
   startTime_ = std::chrono::steady_clock::now();
   platform::log("start");
-  auto& m = manager();
+  loading_.add([this] { prepareLoading(); });
+  loading_.add([this] { buildHeightField(); });
+  loading_.start();
+}
 
+void EngineViewController::prepareLoading() {
+  auto& m = manager();
   zoomScale = arZoom = 1;
   screenWidth = m.environment().screenWidth;
   screenHeight = m.environment().screenHeight;
@@ -224,14 +226,35 @@ void EngineViewController::start() {
   else
     loadingScreen.values.emplace_back(tr("computed position"), format("%.3f° - %.3f°", my_latitude, my_longitude));
   loadingScreen.valuesVisible = true;
+}
 
+// Loading takes its own reading of the memory pressure before each of its three large
+// allocations (the height field, the colour textures, the mesh), besides the monitor's periodic
+// one: a loading that needs no time on the loop's clock still meets lasting pressure.
+void EngineViewController::readMemoryPressure() {
+  if (memoryMonitor_) memoryMonitor_->poll();
+}
+
+void EngineViewController::buildHeightField() {
+  readMemoryPressure();
   terrain::HeightMapSettings hs = terrain::HeightMapSettings::fromManager();
   hs.neighboorsImagesNumber = neighboorsImagesNumber;
-  hs.progressSpin = progressSpin_;
   heightMap_ = std::make_unique<terrain::HeightMap>(neighboorsImagesNumber, hs);
   heightMap_->setDelegate(this);
+  if (heightMap_->error()) {
+    loading_.cancel();
+    fileError(heightMap_->error()->message);
+    return;
+  }
   heightMap_->computeHeightMap(my_latitude, my_longitude, neighboors);
+  loading_.add([this] { createSkyAndRenderer(); });
+  for (int k = 0; k < heightMap_->texCount; ++k) loading_.add([this, k] { buildColorTexture(k); });
+  loading_.add([this] { buildNormalsAndVertexSize(); });
+  for (int b = 0; b < neighboorsImagesNumber; ++b) loading_.add([this, b] { buildMeshBlock(b); });
+  loading_.add([this] { finishStarting(); });
+}
 
+void EngineViewController::createSkyAndRenderer() {
   // Sun, moon and stars (nothing until the astronomy is wired in).
   if (stages_.getSunLight) stages_.getSunLight(-1);
   if (stages_.findStarsPosition) stages_.findStarsPosition();
@@ -239,26 +262,20 @@ void EngineViewController::start() {
   scene::RendererCreation creation;
   creation.meshSize = neighboorsImagesNumber;
   if (stages_.fillRendererCreation) stages_.fillRendererCreation(creation);
-  if (rendererFactory_) renderer_ = rendererFactory_(creation);
-
+  if (rendererFactory_) renderer_ = rendererFactory_(creation, scene_);
   my_altitude = my_init_altitude = newAltitude = heightMap_->myAltitude();
-
   if (!fastMode) computeLoadingScreenValues();
+  platform::log("buildColorMap & textures");
+}
 
-  buildColorTextures();
-  if (!memoryWarningReceived) {
-    heightMap_->computeNormalMap();
-    if (!memoryWarningReceived) {
-      if (stages_.getVertexSize) {
-        stages_.getVertexSize(distXPixel, distYPixel);
-      } else {
-        report("Generate 3D points", 0.6f);
-        spin(progressSpin_);
-      }
-    }
-  }
-  buildMeshBlocks();
-  finishStarting();
+void EngineViewController::buildNormalsAndVertexSize() {
+  if (memoryWarningReceived) return;
+  heightMap_->computeNormalMap();
+  if (memoryWarningReceived) return;
+  if (stages_.getVertexSize)
+    stages_.getVertexSize(distXPixel, distYPixel);
+  else
+    report("Generate 3D points", 0.6f);
 }
 
 void EngineViewController::computeLoadingScreenValues() {
@@ -288,77 +305,68 @@ void EngineViewController::computeLoadingScreenValues() {
   loadingScreen.values.emplace_back(tr("user shared near"), userSharedNumber);
 }
 
-void EngineViewController::buildColorTextures() {
-  platform::log("buildColorMap & textures");
-  auto& m = manager();
-  int texCount = heightMap_->texCount;
-  for (int k = 0; k < texCount && !memoryWarningReceived; ++k) {
-    if (stages_.computeColorMap) {
-      std::vector<uint8_t> rgba;
-      int width = 0, height = 0;
-      if (stages_.computeColorMap(k, rgba, width, height) && renderer_)
-        renderer_->createLandscapeTexture(k, std::move(rgba), width, height, neighboorsImagesNumber);
-      continue;
-    }
-    // Without the colour work the stage still reports where the loading screen expects it.
-    float fraction = -2;
-    if (k == 0)
-      fraction = 0.2f;
-    else if (texCount == 9 && k == 4)
-      fraction = 0.3f;
-    else if ((texCount == 9 && k == 8) || (texCount == 4 && k == 3))
-      fraction = 0.4f;
-    if (fraction > -2) {
-      report("Build colors", fraction);
-      spin(progressSpin_);
-    }
-    if (!m.fastMode && m.showDayLight) {
-      report("Computing illumination - please be patient", -1);
-      spin(progressSpin_);
-    } else if (!m.fastMode && m.showSlope) {
-      report("Computing slope - please be patient", -1);
-      spin(progressSpin_);
-    }
+void EngineViewController::buildColorTexture(int k) {
+  if (k == 0) readMemoryPressure();
+  if (memoryWarningReceived) return;
+  if (stages_.computeColorMap) {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    if (stages_.computeColorMap(k, rgba, width, height) && renderer_)
+      renderer_->createLandscapeTexture(k, std::move(rgba), width, height, neighboorsImagesNumber);
+    return;
   }
+  // Without the colour work the stage still reports where the loading screen expects it.
+  const int texCount = heightMap_->texCount;
+  float fraction = -2;
+  if (k == 0)
+    fraction = 0.2f;
+  else if (texCount == 9 && k == 4)
+    fraction = 0.3f;
+  else if ((texCount == 9 && k == 8) || (texCount == 4 && k == 3))
+    fraction = 0.4f;
+  if (fraction > -2) report("Build colors", fraction);
+  auto& m = manager();
+  if (!m.fastMode && m.showDayLight)
+    report("Computing illumination - please be patient", -1);
+  else if (!m.fastMode && m.showSlope)
+    report("Computing slope - please be patient", -1);
 }
 
-void EngineViewController::buildMeshBlocks() {
-  int n = neighboorsImagesNumber;
-  int q = n / 5;
-  for (int b = 0; b < n && !memoryWarningReceived; ++b) {
-    if (stages_.getMeshBlock) {
-      std::vector<float> vertices;
-      std::vector<uint32_t> indices;
-      int vertexCount = 0, indexCount = 0;
-      terrain::MeshBounds bounds = heightMap_->meshFrustumArray[static_cast<size_t>(b)];
-      if (stages_.getMeshBlock(b, vertices, vertexCount, indices, indexCount, bounds) && renderer_)
+void EngineViewController::buildMeshBlock(int b) {
+  if (b == 0) readMemoryPressure();
+  if (memoryWarningReceived) return;
+  if (stages_.getMeshBlock) {
+    std::vector<float> vertices;
+    std::vector<uint32_t> indices;
+    int vertexCount = 0, indexCount = 0;
+    terrain::MeshBounds bounds = heightMap_->meshFrustumArray[static_cast<size_t>(b)];
+    if (stages_.getMeshBlock(b, vertices, vertexCount, indices, indexCount, bounds)) {
+      scene_.includeMeshHeights(vertices, vertexCount);
+      if (renderer_)
         renderer_->initVertexArray(b, std::move(vertices), vertexCount, std::move(indices), indexCount, bounds);
     }
-    float fraction = -1;
-    if (q == 0) {
-      if (b == 0) fraction = 0.7f;
-    } else if (b == q)
-      fraction = 0.7f;
-    else if (b == 2 * q)
-      fraction = 0.8f;
-    else if (b == 3 * q)
-      fraction = 0.9f;
-    else if (b == 4 * q)
-      fraction = 1.0f;
-    if (fraction > 0) {
-      report("Generate 3D points", fraction);
-      spin(progressSpin_);
-    }
   }
+  // The progress of the mesh: 0.7 after the first fifth of the blocks, then 0.8, 0.9 and 1.
+  const int q = neighboorsImagesNumber / 5;
+  float fraction = -1;
+  if (q == 0) {
+    if (b == 0) fraction = 0.7f;
+  } else if (b == q)
+    fraction = 0.7f;
+  else if (b == 2 * q)
+    fraction = 0.8f;
+  else if (b == 3 * q)
+    fraction = 0.9f;
+  else if (b == 4 * q)
+    fraction = 1.0f;
+  if (fraction > 0) report("Generate 3D points", fraction);
 }
 
 void EngineViewController::finishStarting() {
   auto& m = manager();
   heightMap_->releaseHeightMapImages();
-  if (renderer_) {
-    renderer_->setFovx(2 * horizontalHalfFOV);
-    renderer_->setFovy(2 * verticalHalfFOV);
-  }
+  scene_.setFovx(2 * horizontalHalfFOV);
+  scene_.setFovy(2 * verticalHalfFOV);
   displayMode = fastMode ? 1 : m.startingDisplayMode;
   newDisplayMode = displayMode;
   designSkyLum = 5;
@@ -376,8 +384,8 @@ void EngineViewController::finishStarting() {
   if (renderer_) {
     renderer_->startRunLoop();
     if (m.useShadows) renderer_->computeShadowMap();
-    renderer_->setAltitude(my_init_altitude);
   }
+  scene_.setAltitude(my_init_altitude);
   platform::log("Ready");
 
   if (!isPerformanceTest) {
@@ -395,13 +403,10 @@ void EngineViewController::finishStarting() {
     return;
   }
   float top = 3 * visibilityDistance;
-  if (renderer_) {
-    renderer_->setYaw(0);
-    renderer_->setRoll(static_cast<float>(-M_PI / 2));
-    renderer_->setAltitude(top);
-    renderer_->setZFar(top);
-    renderer_->updateGL();
-  }
+  scene_.setYaw(0);
+  scene_.setRoll(-math::kHalfPiF);
+  scene_.setAltitude(top);
+  scene_.setZFar(top);
   heightMap_->setMyAltitude(top);
   timers_.push_back(platform::RunLoop::main().schedule(2.0, [this] { testFinished(); }));
 }
@@ -428,7 +433,6 @@ void EngineViewController::chooseInitialViewDirection() {
 
 void EngineViewController::endingStarting() {
   chooseInitialViewDirection();
-  if (renderer_) renderer_->updateGL();
   ready = true;
   if (!fastMode) startElevationPause = true;
   // The view put at the top of the descent; it waits there while the loading screen shows.
@@ -495,9 +499,8 @@ void EngineViewController::removeAll() {
   if (ended_) return;
   useLight = displayTarget = dynamicMode = ready = planeGameMode = false;
   pauseMode = true;
-  spin(0.2);
+  loading_.cancel();
   if (memoryMonitor_) memoryMonitor_->stop();
-  spin(0.1);
   if (renderer_) {
     renderer_->stopRunLoop();
     renderer_.reset();
@@ -508,14 +511,25 @@ void EngineViewController::removeAll() {
   ended_ = true;
 }
 
-void EngineViewController::fileError() {
-  Alert alert{tr("file error"), tr("file error detail"), {}};
-  alert.actions.push_back({tr("OK"), false, [] { std::exit(1); }});
-  if (alertPresenter_) {
-    alertPresenter_(alert);
-  } else {
-    platform::fatalError(alert.title + ": " + alert.message);
+void EngineViewController::fileError(const std::string& cause) {
+  const std::string line = cause.empty() ? tr("file error") + ": " + tr("file error detail") : cause;
+  platform::log("%s", line.c_str());
+  auto fatal = [this, line] {
+    if (fatalErrorHandler_) {
+      fatalErrorHandler_(line);
+      return;
+    }
+    // Nobody to decide: the panorama ends, as for "back".
+    removeAll();
+    if (delegate_) delegate_->engineViewControllerDidFinish();
+  };
+  if (!alertPresenter_) {
+    fatal();
+    return;
   }
+  Alert alert{tr("file error"), tr("file error detail"), {}};
+  alert.actions.push_back({tr("OK"), false, fatal});
+  alertPresenter_(alert);
 }
 
 void EngineViewController::didReceiveMemoryWarning() {

@@ -10,10 +10,12 @@
 #include "animation/CameraAnimations.h"
 #include "engine/AnimationAdapters.h"
 #include "engine/LoadingScreen.h"
+#include "engine/LoadingSteps.h"
 #include "platform/CivilTime.h"
 #include "platform/Memory.h"
 #include "platform/RunLoop.h"
 #include "scene/PanoramaRenderer.h"
+#include "scene/SceneModel.h"
 #include "terrain/HeightMap.h"
 
 namespace engine {
@@ -66,7 +68,10 @@ struct PanoramaStages {
 // main run loop, owns the per-view state, and ends or restarts the view.
 class EngineViewController : public terrain::LoadingStatusDelegate {
  public:
-  using RendererFactory = std::function<std::unique_ptr<scene::PanoramaRenderer>(const scene::RendererCreation&)>;
+  // Makes the renderer, which draws what the panorama's scene model holds; the factory gives the
+  // model its renderer's first values.
+  using RendererFactory =
+      std::function<std::unique_ptr<scene::PanoramaRenderer>(const scene::RendererCreation&, scene::SceneModel&)>;
 
   // Schedules start() 0.2 s later on the main run loop.
   EngineViewController(float latitude, float longitude, std::optional<platform::Instant> date, bool isTrueLocalization,
@@ -82,22 +87,30 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   // The objects behind the stages; released before the height field.
   void setContent(std::unique_ptr<PanoramaContent> content);
   PanoramaContent* content() { return content_.get(); }
-  // Shows alerts; without one, alerts are logged (and "file error" ends the process).
+  // Shows alerts; without one, alerts are logged.
   void setAlertPresenter(std::function<void(const Alert&)> presenter) { alertPresenter_ = std::move(presenter); }
-  // Seconds of each progress spin (0.1; tests and headless runs may use a manual clock instead).
-  void setProgressSpin(double seconds) { progressSpin_ = seconds; }
+  // What a missing or broken resource the view cannot work without leads to, once its alert is
+  // acknowledged (at once without an alert presenter): the application decides (it ends the
+  // program). Without a handler the panorama ends.
+  void setFatalErrorHandler(std::function<void(const std::string& message)> handler) {
+    fatalErrorHandler_ = std::move(handler);
+  }
   // Replaces the system's memory-pressure reading (tests), read every `interval` seconds.
   void setMemoryPressureSource(platform::MemoryPressureMonitor::Source source, double interval = 1.0);
 
   // ---- pipeline ---------------------------------------------------------------------------
+  // Starts the loading stages, one step a turn of the main run loop (see LoadingSteps).
   void start();
+  // Whether loading stages are still to run.
+  bool loading() const { return loading_.running(); }
   void finishStarting();
   void endingStarting();
   void startAfterLoading();
   void testFinished();
   void displayFinalUsedMemory();
   void removeAll();
-  void fileError();
+  // A resource the view cannot work without is missing or broken (`cause` for the log).
+  void fileError(const std::string& cause = {});
   void didReceiveMemoryWarning();
   void heightMapLoadingStatus(const std::string& stage, float percent) override;
 
@@ -188,14 +201,23 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   // The view's state handed to the animations before one of them starts.
   void syncAnimationState();
   scene::PanoramaRenderer* renderer() { return renderer_.get(); }
+  // What the panorama's frames show: written by the view control, the animations, the time of
+  // day, the render modes, AR and the flight game; read by the renderer once a frame.
+  scene::SceneModel& scene() { return scene_; }
+  const scene::SceneModel& scene() const { return scene_; }
   bool ended() const { return ended_; }
 
  private:
   void report(const std::string& stage, float percent);
-  void spin(double seconds);
   void showAlert(Alert alert);
-  void buildColorTextures();
-  void buildMeshBlocks();
+  // The loading steps, in order.
+  void prepareLoading();
+  void readMemoryPressure();
+  void buildHeightField();
+  void createSkyAndRenderer();
+  void buildColorTexture(int k);
+  void buildNormalsAndVertexSize();
+  void buildMeshBlock(int b);
   void computeLoadingScreenValues();
   void chooseInitialViewDirection();
   void restartWith(const std::function<void()>& change);
@@ -205,18 +227,20 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   RendererFactory rendererFactory_;
   PanoramaStages stages_;
   std::function<void(const Alert&)> alertPresenter_;
-  double progressSpin_ = 0.1;
+  std::function<void(const std::string&)> fatalErrorHandler_;
   std::unique_ptr<terrain::HeightMap> heightMap_;
   std::unique_ptr<PanoramaContent> content_;
+  scene::SceneModel scene_;  // before the renderer, which reads it until it goes
   std::unique_ptr<scene::PanoramaRenderer> renderer_;
   std::unique_ptr<platform::MemoryPressureMonitor> memoryMonitor_;
   std::vector<platform::RunLoop::TimerId> timers_;
+  LoadingSteps loading_;
   bool ended_ = false;
   bool started_ = false;
   float lighting_ = 0;
   std::chrono::steady_clock::time_point startTime_;
   // Last: their timers end before the renderer and the height field go.
-  std::unique_ptr<RendererAnimationCamera> animationCamera_;
+  std::unique_ptr<SceneAnimationCamera> animationCamera_;
   std::unique_ptr<HeightFieldAnimationTerrain> animationTerrain_;
   std::unique_ptr<animation::CameraAnimations> animations_;
 };

@@ -24,10 +24,4 @@ void log(const char* format, ...) {
   std::fprintf(stderr, "%s\n", buffer);
 }
 
-void fatalError(const std::string& message) {
-  std::fprintf(stderr, "fatal: %s\n", message.c_str());
-  std::fflush(stderr);
-  std::exit(1);
-}
-
 }  // namespace platform

@@ -106,7 +106,7 @@ void OpenGLView::computeFrozenQuad() {
 
 void OpenGLView::buildARFrame() {
   if (!arFBO_) return;
-  const scene::FrameState& s = state_;
+  const scene::FrameState& s = frame_;
   glBindFramebuffer(GL_FRAMEBUFFER, arFBO_);
   glViewport(0, 0, widthResolution_, heightResolution_);
   const bool atItsSize = s.arReady && pictureAtItsSize(arState_, s);
@@ -181,7 +181,7 @@ std::vector<uint8_t> OpenGLView::readARPixels() const {
 
 float OpenGLView::landscapeAltitude() const {
   // The miniature stands on the table from sea level.
-  return state_.ARMode && state_.arWithPlaneMode ? 0.0f : state_.altitude;
+  return frame_.ARMode && frame_.arWithPlaneMode ? 0.0f : frame_.altitude;
 }
 
 }  // namespace render

@@ -16,15 +16,13 @@ GLint GlProgram::uniform(const std::string& key) const {
   return it == uniforms.end() ? -1 : it->second;
 }
 
-GLuint compileShader(const std::string& name, GLenum type, const std::vector<std::string>& flags) {
+platform::Result<GLuint> compileShader(const std::string& name, GLenum type, const std::vector<std::string>& flags) {
   auto path = platform::Resources::find(name, "glsl");
   std::optional<std::string> source;
   if (path) source = platform::readFile(*path);
-  if (!source) {
-    platform::log("Error loading shader: %s",
-                  path ? ("cannot read " + path->string()).c_str() : ("no resource " + name + ".glsl").c_str());
-    platform::fatalError("shader source missing: " + name);
-  }
+  if (!source)
+    return platform::Error{"Error loading shader: " +
+                           (path ? "cannot read " + path->string() : "no resource " + name + ".glsl")};
   const std::string text = shaderText(*source, flags);
   GLuint shader = glCreateShader(type);
   const char* data = text.c_str();
@@ -36,19 +34,27 @@ GLuint compileShader(const std::string& name, GLenum type, const std::vector<std
   if (ok != GL_TRUE) {
     char message[256] = {0};
     glGetShaderInfoLog(shader, sizeof(message), nullptr, message);
-    platform::log("%s", message);
-    platform::fatalError("shader " + name + " does not compile");
+    glDeleteShader(shader);
+    return platform::Error{"shader " + name + " does not compile: " + message};
   }
   return shader;
 }
 
-GlProgram buildProgram(const std::string& name, const std::string& vertexSource, const std::string& fragmentSource,
-                       const std::vector<std::string>& flags, const std::vector<std::string>& attributeNames,
-                       const std::vector<std::string>& uniformNames) {
+platform::Result<GlProgram> buildProgram(const std::string& name, const std::string& vertexSource,
+                                         const std::string& fragmentSource, const std::vector<std::string>& flags,
+                                         const std::vector<std::string>& attributeNames,
+                                         const std::vector<std::string>& uniformNames) {
   GlProgram program;
   program.name = name;
-  program.vertexShader = compileShader(vertexSource, GL_VERTEX_SHADER, flags);
-  program.fragmentShader = compileShader(fragmentSource, GL_FRAGMENT_SHADER, flags);
+  auto vertex = compileShader(vertexSource, GL_VERTEX_SHADER, flags);
+  if (!vertex) return vertex.error();
+  auto fragment = compileShader(fragmentSource, GL_FRAGMENT_SHADER, flags);
+  if (!fragment) {
+    glDeleteShader(*vertex);
+    return fragment.error();
+  }
+  program.vertexShader = *vertex;
+  program.fragmentShader = *fragment;
   program.programHandle = glCreateProgram();
   glAttachShader(program.programHandle, program.vertexShader);
   glAttachShader(program.programHandle, program.fragmentShader);
@@ -58,8 +64,8 @@ GlProgram buildProgram(const std::string& name, const std::string& vertexSource,
   if (ok != GL_TRUE) {
     char message[256] = {0};
     glGetProgramInfoLog(program.programHandle, sizeof(message), nullptr, message);
-    platform::log("%s", message);
-    platform::fatalError("program " + name + " does not link");
+    deleteProgram(program);
+    return platform::Error{"program " + name + " does not link: " + message};
   }
   glUseProgram(program.programHandle);
   for (const auto& attribute : attributeNames) {

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Result.h"
+
 namespace render {
 
 struct GlProgram {
@@ -23,14 +25,15 @@ struct GlProgram {
 };
 
 // Loads "<name>.glsl", puts the version line and the flags in front, compiles it. A missing
-// source ("Error loading shader: …") or a compile error (its log) ends the process with status 1.
-GLuint compileShader(const std::string& name, GLenum type, const std::vector<std::string>& flags);
+// source ("Error loading shader: …") or a compile error (with its log) is the error.
+platform::Result<GLuint> compileShader(const std::string& name, GLenum type, const std::vector<std::string>& flags);
 
 // Compiles both shaders, links, enables every attribute once and looks up every uniform.
-// A link error (its log) ends the process with status 1.
-GlProgram buildProgram(const std::string& name, const std::string& vertexSource, const std::string& fragmentSource,
-                       const std::vector<std::string>& flags, const std::vector<std::string>& attributeNames,
-                       const std::vector<std::string>& uniformNames);
+// A shader's error or a link error (with its log) is the error; nothing is left behind then.
+platform::Result<GlProgram> buildProgram(const std::string& name, const std::string& vertexSource,
+                                         const std::string& fragmentSource, const std::vector<std::string>& flags,
+                                         const std::vector<std::string>& attributeNames,
+                                         const std::vector<std::string>& uniformNames);
 
 // Deletes the program and its shaders and clears the names.
 void deleteProgram(GlProgram& program);

@@ -51,12 +51,9 @@ void setLinearClamp(GLenum target) {
   glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
-GLuint setup2DTexture(const std::string& name) {
+platform::Result<GLuint> setup2DTexture(const std::string& name) {
   auto image = decodeResource(name, platform::PixelFormat::RGBA);
-  if (!image) {
-    platform::log("Failed to load image %s", name.c_str());
-    platform::fatalError("image missing: " + name);
-  }
+  if (!image) return platform::Error{"Failed to load image " + name};
   premultiplyAlpha(image->pixels);
   GLuint texture = 0;
   glGenTextures(1, &texture);
@@ -73,12 +70,9 @@ GLuint setup2DTexture(const std::string& name) {
   return texture;
 }
 
-GLuint setup2DAlphaTexture(const std::string& name) {
+platform::Result<GLuint> setup2DAlphaTexture(const std::string& name) {
   auto image = decodeResource(name, platform::PixelFormat::Grey);
-  if (!image) {
-    platform::log("Failed to load image %s", name.c_str());
-    platform::fatalError("image missing: " + name);
-  }
+  if (!image) return platform::Error{"Failed to load image " + name};
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
@@ -90,12 +84,9 @@ GLuint setup2DAlphaTexture(const std::string& name) {
   return texture;
 }
 
-GLuint setupCubeTexture() {
+platform::Result<GLuint> setupCubeTexture() {
   auto first = decodeResource("1.jpg", platform::PixelFormat::RGBA);
-  if (!first) {
-    platform::log("Failed to load images skybox");
-    platform::fatalError("sky images missing");
-  }
+  if (!first) return platform::Error{"Failed to load images skybox"};
   const int width = first->width, height = first->height;
   GLuint texture = 0;
   glGenTextures(1, &texture);

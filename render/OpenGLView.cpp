@@ -72,9 +72,24 @@ PFNGLMULTIDRAWELEMENTSEXTPROC multiDrawElements() {
 
 }  // namespace
 
+scene::FrameState initialFrameState(const RendererSettings& settings, const scene::RendererCreation& creation) {
+  scene::FrameState s;
+  s.zNear = 1;
+  s.zFar = settings.zFar;
+  s.planeGameMode = settings.planeGameMode;
+  if (settings.planeGameMode) s.lightTouchIntensity = s.lightTouchIntensity_original = 3e-7f;
+  s.sky_lum = s.light_attenuation = s.constellation_alpha = s.fogAltitude = s.blurValueAdd = 0;
+  s.vignetteIntensityAdd = 0;
+  s.shadowAmount = settings.shadowAmount;
+  s.blurValue = settings.blurValue;
+  s.moonSizeFactor = creation.moonSizeFactor;
+  return s;
+}
+
 OpenGLView::OpenGLView(std::shared_ptr<GlSurface> surface, int width, int height,
-                       const scene::RendererCreation& creation, const RendererSettings& settings)
-    : surface_(std::move(surface)), settings_(settings) {
+                       const scene::RendererCreation& creation, const scene::SceneModel& model,
+                       const RendererSettings& settings)
+    : surface_(std::move(surface)), settings_(settings), sceneModel_(&model), frame_(model.frame()) {
   previousTimestamp_ = platform::RunLoop::main().now();
   meshSize_ = std::max(0, creation.meshSize);
   starSize_ = creation.starsSize;
@@ -93,25 +108,25 @@ OpenGLView::OpenGLView(std::shared_ptr<GlSurface> surface, int width, int height
   widthResolution_ = static_cast<int>(width * settings_.resolution);
   heightResolution_ = static_cast<int>(height * settings_.resolution);
   if (!surface_ || !surface_->createContext()) {
-    platform::log("Failed to initialize OpenGL context");
-    platform::fatalError("no OpenGL ES 3 context");
+    fail(platform::Error{"Failed to initialize OpenGL context"});
+    return;
   }
   if (!surface_->makeCurrent()) {
-    platform::log("Failed to set current OpenGL context");
-    platform::fatalError("OpenGL ES 3 context cannot be made current");
+    fail(platform::Error{"Failed to set current OpenGL context"});
+    return;
   }
   createFrameTargets();
   compileShaders();
+  if (startError_) return;
   multiDrawElements_ = multiDrawElements();
   sharpWhileMoving = softwareRenderer();
   createBuffers(creation);
   setInitialValues();
-  spriteTexture_ = setup2DTexture("particle.tif");
-  skyBoxTexture_ = setupCubeTexture();
-  state_.moonSizeFactor = creation.moonSizeFactor;
+  spriteTexture_ = textureOrFail(setup2DTexture("particle.tif"));
+  skyBoxTexture_ = textureOrFail(setupCubeTexture());
   // Without a moon image (no sky computed) there is no moon to draw.
-  if (!moonImage_.empty()) moonTexture_ = setup2DTexture(moonImage_);
-  constellationImageTexture_ = setup2DAlphaTexture("texture.png");
+  if (!moonImage_.empty()) moonTexture_ = textureOrFail(setup2DTexture(moonImage_));
+  constellationImageTexture_ = textureOrFail(setup2DAlphaTexture("texture.png"));
   if (settings_.useGrain) createNoiseTexture();
 }
 
@@ -173,89 +188,157 @@ void OpenGLView::createFrameTargets() {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void OpenGLView::compileShaders() {
-  const std::vector<std::string> matrices = {"Projection", "Modelview"};
-  auto with = [&](std::vector<std::string> extra) {
-    std::vector<std::string> all = matrices;
-    all.insert(all.end(), extra.begin(), extra.end());
-    return all;
-  };
-  programs_.reserve(13);
-  programs_.push_back(buildProgram("sky", "sky_v", "sky_f", {}, {"Position"},
-                                   with({"Texture", "Luminosity", "SunsetIntensity", "SunsetColor", "OriginCoord"})));
-  if (shadowsOn())
-    programs_.push_back(buildProgram("shadow", "shadow_v", "shadow_f", {}, {"Position"},
-                                     {"ProjectionDepth", "ModelviewDepth", "zFarNear", "R", "T", "S"}));
-  if (settings_.canUseAR)
-    programs_.push_back(
-        buildProgram("ar", "arFrame_v", "arFrame_f", {}, {"Position", "TexCoord"}, with({"textureY", "textureUV"})));
-  std::vector<std::string> flags =
-      landscapeFlags(settings_.useLight, shadowsOn(), settings_.useGrain, settings_.canUseAR);
-  const std::vector<std::string> landscapeUniforms = with({"Model",
-                                                           "LightPosition",
-                                                           "EyeVector",
-                                                           "Texture",
-                                                           "TextureIndex",
-                                                           "DisplayMode",
-                                                           "DesignColor",
-                                                           "LightSpecular",
-                                                           "Luminosity",
-                                                           "SunsetIntensity",
-                                                           "SunsetColor",
-                                                           "AttenuationLight",
-                                                           "FogAltitude",
-                                                           "Altitude",
-                                                           "MaxMinY",
-                                                           "edgeEnabled",
-                                                           "LightPositionTouch",
-                                                           "LightColorTouch",
-                                                           "LightIntensityTouch",
-                                                           "zFarNear",
-                                                           "ARMode",
-                                                           "planeDetection",
-                                                           "FocusFactor",
-                                                           "noiseTextureRatioSize",
-                                                           "NoiseTexture",
-                                                           "textureShadow",
-                                                           "ProjectionDepth",
-                                                           "ModelviewDepth",
-                                                           "shadowAmount"});
-  programs_.push_back(buildProgram("landscape", "landscape_v", "landscape_f", flags, {"Position", "TexCoord", "Normal"},
-                                   landscapeUniforms));
+namespace {
+
+// One program of the renderer: its name, shader sources, flags, attributes and uniforms.
+struct ProgramSpec {
+  std::string name, vertex, fragment;
+  std::vector<std::string> flags, attributes, uniforms;
+};
+
+std::vector<std::string> withMatrices(std::vector<std::string> extra) {
+  std::vector<std::string> all = {"Projection", "Modelview"};
+  all.insert(all.end(), extra.begin(), extra.end());
+  return all;
+}
+
+std::vector<std::string> landscapeUniforms() {
+  return withMatrices({"Model",
+                       "LightPosition",
+                       "EyeVector",
+                       "Texture",
+                       "TextureIndex",
+                       "DisplayMode",
+                       "DesignColor",
+                       "LightSpecular",
+                       "Luminosity",
+                       "SunsetIntensity",
+                       "SunsetColor",
+                       "AttenuationLight",
+                       "FogAltitude",
+                       "Altitude",
+                       "MaxMinY",
+                       "edgeEnabled",
+                       "LightPositionTouch",
+                       "LightColorTouch",
+                       "LightIntensityTouch",
+                       "zFarNear",
+                       "ARMode",
+                       "planeDetection",
+                       "FocusFactor",
+                       "noiseTextureRatioSize",
+                       "NoiseTexture",
+                       "textureShadow",
+                       "ProjectionDepth",
+                       "ModelviewDepth",
+                       "shadowAmount"});
+}
+
+std::vector<std::string> finalUniforms() {
+  return withMatrices({"textureSceneColor", "texturePostProcess", "textureShadow", "textureAR", "textureLinDepth",
+                       "ARMode", "arPlaneDetection", "arWithPlaneMode", "sizePixel", "blurValue", "edgeColor",
+                       "edgeIntensity", "vignetteIntensity", "fogIntensity", "Luminosity", "SunsetIntensity",
+                       "SunsetColor", "Altitude", "FogAltitude"});
+}
+
+// The renderer's programs for its settings (`shadows`: the flight game's shadow map).
+std::vector<ProgramSpec> programSpecs(const RendererSettings& settings, bool shadows) {
+  std::vector<ProgramSpec> specs;
+  specs.push_back({"sky",
+                   "sky_v",
+                   "sky_f",
+                   {},
+                   {"Position"},
+                   withMatrices({"Texture", "Luminosity", "SunsetIntensity", "SunsetColor", "OriginCoord"})});
+  if (shadows)
+    specs.push_back({"shadow",
+                     "shadow_v",
+                     "shadow_f",
+                     {},
+                     {"Position"},
+                     {"ProjectionDepth", "ModelviewDepth", "zFarNear", "R", "T", "S"}});
+  if (settings.canUseAR)
+    specs.push_back(
+        {"ar", "arFrame_v", "arFrame_f", {}, {"Position", "TexCoord"}, withMatrices({"textureY", "textureUV"})});
+  const auto flags = landscapeFlags(settings.useLight, shadows, settings.useGrain, settings.canUseAR);
+  specs.push_back(
+      {"landscape", "landscape_v", "landscape_f", flags, {"Position", "TexCoord", "Normal"}, landscapeUniforms()});
   // The same program without what real mode by day over vertex normals does not use (chosen per
   // frame by plainSunlitTerrain): a software renderer pays for every branch, taken or not.
-  std::vector<std::string> plainFlags = flags;
+  auto plainFlags = flags;
   plainFlags.push_back("PLAIN_SUNLIT");
-  programs_.push_back(buildProgram("plainSunlitLandscape", "landscape_v", "landscape_f", plainFlags,
-                                   {"Position", "TexCoord", "Normal"}, landscapeUniforms));
-  programs_.push_back(buildProgram("stars", "stars_v", "stars_f", {}, {"Position"},
-                                   with({"Texture", "StarColor", "SizeFactor", "OriginCoord"})));
-  programs_.push_back(
-      buildProgram("linkStars", "linkstars_v", "linkstars_f", {}, {"Position"}, with({"Color", "OriginCoord"})));
-  programs_.push_back(buildProgram("constellationImage", "constellationImage_v", "constellationImage_f", {},
-                                   {"Position", "TexCoord"}, with({"OriginCoord", "Texture", "Alpha"})));
-  programs_.push_back(buildProgram("moon", "moon_v", "moon_f", {}, {"Position"},
-                                   with({"OriginCoord", "Texture", "SizeFactor", "GravityAngle"})));
-  if (settings_.planeGameMode)
-    programs_.push_back(buildProgram("cockpit", "cockpit_v", "cockpit_f", {}, {"Position", "TexCoord"},
-                                     with({"R", "T", "S", "Texture", "Luminosity"})));
-  const std::vector<std::string> finalUniforms = with(
-      {"textureSceneColor", "texturePostProcess", "textureShadow", "textureAR", "textureLinDepth", "ARMode",
-       "arPlaneDetection", "arWithPlaneMode", "sizePixel", "blurValue", "edgeColor", "edgeIntensity",
-       "vignetteIntensity", "fogIntensity", "Luminosity", "SunsetIntensity", "SunsetColor", "Altitude", "FogAltitude"});
-  programs_.push_back(buildProgram("final", "final_v", "final_f",
-                                   finalFlags(settings_.useFieldBlur, settings_.useAtmosphere, settings_.canUseAR),
-                                   {"Position", "TexCoord"}, finalUniforms));
+  specs.push_back({"plainSunlitLandscape",
+                   "landscape_v",
+                   "landscape_f",
+                   plainFlags,
+                   {"Position", "TexCoord", "Normal"},
+                   landscapeUniforms()});
+  specs.push_back({"stars",
+                   "stars_v",
+                   "stars_f",
+                   {},
+                   {"Position"},
+                   withMatrices({"Texture", "StarColor", "SizeFactor", "OriginCoord"})});
+  specs.push_back(
+      {"linkStars", "linkstars_v", "linkstars_f", {}, {"Position"}, withMatrices({"Color", "OriginCoord"})});
+  specs.push_back({"constellationImage",
+                   "constellationImage_v",
+                   "constellationImage_f",
+                   {},
+                   {"Position", "TexCoord"},
+                   withMatrices({"OriginCoord", "Texture", "Alpha"})});
+  specs.push_back({"moon",
+                   "moon_v",
+                   "moon_f",
+                   {},
+                   {"Position"},
+                   withMatrices({"OriginCoord", "Texture", "SizeFactor", "GravityAngle"})});
+  if (settings.planeGameMode)
+    specs.push_back({"cockpit",
+                     "cockpit_v",
+                     "cockpit_f",
+                     {},
+                     {"Position", "TexCoord"},
+                     withMatrices({"R", "T", "S", "Texture", "Luminosity"})});
+  specs.push_back({"final",
+                   "final_v",
+                   "final_f",
+                   finalFlags(settings.useFieldBlur, settings.useAtmosphere, settings.canUseAR),
+                   {"Position", "TexCoord"},
+                   finalUniforms()});
   // The same without the depth blur, for the frames drawn while the camera moves.
-  if (settings_.useFieldBlur)
-    programs_.push_back(buildProgram("finalSharp", "final_v", "final_f",
-                                     finalFlags(false, settings_.useAtmosphere, settings_.canUseAR),
-                                     {"Position", "TexCoord"}, finalUniforms));
-  if (settings_.planeGameMode)
-    programs_.push_back(buildProgram(
-        "plane", "plane_v", "plane_f", {}, {"Position", "TexCoord", "Normal"},
-        with({"R", "T", "S", "Texture", "LightPosition", "EyeVector", "BeaconLightLuminosity", "LightSpecular",
-              "Luminosity", "AttenuationLight", "DisplayMode", "BurnLightFactor", "Altitude", "FogAltitude"})));
+  if (settings.useFieldBlur)
+    specs.push_back({"finalSharp",
+                     "final_v",
+                     "final_f",
+                     finalFlags(false, settings.useAtmosphere, settings.canUseAR),
+                     {"Position", "TexCoord"},
+                     finalUniforms()});
+  if (settings.planeGameMode)
+    specs.push_back({"plane",
+                     "plane_v",
+                     "plane_f",
+                     {},
+                     {"Position", "TexCoord", "Normal"},
+                     withMatrices({"R", "T", "S", "Texture", "LightPosition", "EyeVector", "BeaconLightLuminosity",
+                                   "LightSpecular", "Luminosity", "AttenuationLight", "DisplayMode", "BurnLightFactor",
+                                   "Altitude", "FogAltitude"})});
+  return specs;
+}
+
+}  // namespace
+
+void OpenGLView::compileShaders() {
+  const auto specs = programSpecs(settings_, shadowsOn());
+  programs_.reserve(specs.size());
+  for (const auto& spec : specs) {
+    auto program = buildProgram(spec.name, spec.vertex, spec.fragment, spec.flags, spec.attributes, spec.uniforms);
+    if (!program) {
+      fail(program.error());
+      break;
+    }
+    programs_.push_back(std::move(*program));
+  }
   sky_ = &program("sky");
   landscape_ = &program("landscape");
   plainSunlitLandscape_ = &program("plainSunlitLandscape");
@@ -265,6 +348,16 @@ void OpenGLView::compileShaders() {
   moon_ = &program("moon");
   final_ = &program("final");
   finalSharp_ = program("finalSharp").exists() ? &program("finalSharp") : nullptr;
+}
+
+void OpenGLView::fail(const platform::Error& error) {
+  if (!startError_) startError_ = error;
+}
+
+GLuint OpenGLView::textureOrFail(platform::Result<GLuint> texture) {
+  if (texture) return *texture;
+  fail(texture.error());
+  return 0;
 }
 
 const GlProgram& OpenGLView::program(const std::string& name) const {
@@ -308,18 +401,8 @@ void OpenGLView::createBuffers(const scene::RendererCreation& creation) {
 }
 
 void OpenGLView::setInitialValues() {
-  scene::FrameState s;
-  s.zNear = 1;
-  s.zFar = settings_.zFar;
-  s.planeGameMode = settings_.planeGameMode;
-  if (settings_.planeGameMode) s.lightTouchIntensity = s.lightTouchIntensity_original = 3e-7f;
-  s.sky_lum = s.light_attenuation = s.constellation_alpha = s.fogAltitude = s.blurValueAdd = 0;
-  s.vignetteIntensityAdd = 0;
-  s.shadowAmount = settings_.shadowAmount;
-  s.blurValue = settings_.blurValue;
-  s.pixelWidth = settings_.resolution / static_cast<float>(std::max(1, widthResolution_));
-  s.pixelHeight = settings_.resolution / static_cast<float>(std::max(1, heightResolution_));
-  state_ = s;
+  pixelSize_ = {settings_.resolution / static_cast<float>(std::max(1, widthResolution_)),
+                settings_.resolution / static_cast<float>(std::max(1, heightResolution_))};
   frustumDetectionCount_ = 0;
   for (float* m : {projectionQUAD_, modelViewQUAD_, projectionSky_, modelViewSky_, projection_, modelView_, model_,
                    originModelView_, projectionDepth_, modelViewDepth_})
@@ -381,8 +464,6 @@ void OpenGLView::initVertexArray(int block, std::vector<float> vertices, int ver
   bool lacksNormals = false;
   for (int v = 0; v < vertexCount; ++v) {
     const float* vertex = &vertices[static_cast<size_t>(v) * 7];
-    state_.maxY = std::max(state_.maxY, vertex[1]);
-    state_.minY = std::min(state_.minY, vertex[1]);
     if (vertex[5] < -0.99f && vertex[6] < -0.99f) lacksNormals = true;
   }
   blockLacksNormals_[block] = lacksNormals;

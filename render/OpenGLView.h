@@ -7,6 +7,7 @@
 // After gl3.h, which it builds on.
 #include <GLES2/gl2ext.h>
 
+#include <array>
 #include <functional>
 #include <glm/glm.hpp>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "scene/ArState.h"
 #include "scene/FrameState.h"
 #include "scene/PanoramaRenderer.h"
+#include "scene/SceneModel.h"
 #include "terrain/ChunkLevelChoice.h"
 #include "terrain/Frustum.h"
 #include "terrain/MeshLevels.h"
@@ -33,14 +35,23 @@ struct GlObjectNames {
   std::vector<GLuint> buffers, textures, framebuffers, renderbuffers, programs, shaders;
 };
 
+// The scene model's first values for a renderer of these settings (near and far planes, the
+// flight game's torch, the blur and shadow amounts, the moon's size).
+scene::FrameState initialFrameState(const RendererSettings& settings, const scene::RendererCreation& creation);
+
 class OpenGLView : public scene::PanoramaRenderer {
  public:
-  // `width` × `height` is the view size in points; targets are `resolution` times that.
+  // `width` × `height` is the view size in points; targets are `resolution` times that. Every
+  // frame draws what `model` holds then (it must outlive the view); `initialFrameState` gives the
+  // model its first values for these settings.
   OpenGLView(std::shared_ptr<GlSurface> surface, int width, int height, const scene::RendererCreation& creation,
-             const RendererSettings& settings = RendererSettings::fromManager());
+             const scene::SceneModel& model, const RendererSettings& settings = RendererSettings::fromManager());
   ~OpenGLView() override;
   OpenGLView(const OpenGLView&) = delete;
   OpenGLView& operator=(const OpenGLView&) = delete;
+  // Why the view could not be made (no GL context, a shader, an image); nothing when it was.
+  // A view with an error draws nothing: its maker ends it and says why.
+  const std::optional<platform::Error>& startError() const { return startError_; }
 
   // ---- uploads from the loading pipeline ----------------------------------------------------
   void createLandscapeTexture(int textureIndex, std::vector<uint8_t> rgba, int width, int height,
@@ -60,24 +71,11 @@ class OpenGLView : public scene::PanoramaRenderer {
   bool running() const { return frameTimer_ != 0; }
   // One frame: camera, terrain, background where the terrain leaves it, final composition, present.
   void render();
-  void updateGL() override {}
 
-  // ---- properties --------------------------------------------------------------------------------
-  scene::FrameState& state() { return state_; }
-  const scene::FrameState& state() const { return state_; }
-  void setFovx(float fovx) override { state_.fovx = fovx; }
-  void setFovy(float fovy) override { state_.fovy = fovy; }
-  void setAltitude(float altitude) override { state_.altitude = altitude; }
-  void setYaw(float yaw) override { state_.yaw = yaw; }
-  void setRoll(float roll) override { state_.roll = roll; }
-  void setZFar(float zFar) override { state_.zFar = zFar; }
-  void setPitch(float pitch) override { state_.pitch = pitch; }
-  void setZoom(float zoom) override { state_.zoom = zoom; }
-  void setVignetteIntensity(float intensity) override { state_.vignetteIntensity = intensity; }
-  void setX(float x) override { state_.x = x; }
-  void setY(float y) override { state_.y = y; }
-  void setZ(float z) override { state_.z = z; }
-  void setDrawFullLandscape(bool full) override { state_.drawFullLandscape = full; }
+  // ---- the frame being drawn (the last one between frames) ---------------------------------------
+  const scene::FrameState& frame() const { return frame_; }
+  // The unit vector of the view direction (scene axes) of that frame.
+  const std::array<float, 3>& eyeVector() const { return eyeVector_; }
   // A new time of day: the sky arrays go to their buffers, the light values to the handler that
   // writes the lighting (the render modes).
   void updateSky(const scene::SkyUpdate& sky) override {
@@ -159,7 +157,7 @@ class OpenGLView : public scene::PanoramaRenderer {
     double backgroundCpu = 0, terrainCpu = 0, finalCpu = 0;
   };
   bool timePasses = false;
-  // Whether this frame's terrain may use the landscape program without design colour, torch,
+  // Whether the next frame's terrain may use the landscape program without design colour, torch,
   // valley fog, attenuation and facet normals: real mode, a sun bright enough that the torch
   // weighs nothing, no valley fog, no attenuation, and (lit) vertex normals in every block. The
   // picture is the same; usePlainSunlitLandscape off always takes the full program.
@@ -197,9 +195,12 @@ class OpenGLView : public scene::PanoramaRenderer {
   std::vector<int> skyline() const;
 
  private:
+  bool plainSunlitTerrain(const scene::FrameState& frame) const;
   void createFrameTargets();
   bool shadowsOn() const { return settings_.useShadows == 1 && settings_.planeGameMode; }
   void compileShaders();
+  void fail(const platform::Error& error);
+  GLuint textureOrFail(platform::Result<GLuint> texture);
   void createBuffers(const scene::RendererCreation& creation);
   void setInitialValues();
   void deleteEverything();
@@ -231,7 +232,11 @@ class OpenGLView : public scene::PanoramaRenderer {
   float shadowRadius_ = 20;
   bool shadowMapDrawn_ = false;
   RendererSettings settings_;
-  scene::FrameState state_;
+  std::optional<platform::Error> startError_;
+  const scene::SceneModel* sceneModel_;
+  scene::FrameState frame_;
+  std::array<float, 3> eyeVector_{0, 0, -1};
+  std::array<float, 2> pixelSize_{0, 0};  // one target pixel in the final pass's texture coordinates
   int meshSize_ = 0;
   int widthResolution_ = 0, heightResolution_ = 0;
 

@@ -86,13 +86,10 @@ void bindTexture(int unit, GLenum target, GLuint texture) {
 
 void OpenGLView::render() {
   if (!surface_->makeCurrent()) return;
-  scene::FrameState& s = state_;
-  s.theta = s.roll;
-  s.phi = s.yaw;
-  s.gamma = s.pitch;
-  s.eyex = std::cos(s.theta) * std::sin(s.phi);
-  s.eyey = std::sin(s.theta);
-  s.eyez = -std::cos(s.theta) * std::cos(s.phi);
+  // This frame's picture: one copy of the scene model, which nothing changes while it is drawn.
+  frame_ = sceneModel_->frame();
+  const scene::FrameState& s = frame_;
+  eyeVector_ = {std::cos(s.roll) * std::sin(s.yaw), std::sin(s.roll), -std::cos(s.roll) * std::cos(s.yaw)};
 
   computeCameraMatrices();
   computeShadowMap();
@@ -174,18 +171,15 @@ void OpenGLView::render() {
 }
 
 void OpenGLView::computeCameraMatrices() {
-  scene::FrameState& s = state_;
-  s.top = std::tan(s.fovy / 2) * s.zNear;
-  s.bottom = -s.top;
-  s.right = std::tan(s.fovx / 2) * s.zNear;
-  s.left = -s.right;
-  glm::mat4 projection = glm::frustum(s.left, s.right, s.bottom, s.top, s.zNear, s.zFar);
+  scene::FrameState& s = frame_;
+  const float top = std::tan(s.fovy / 2) * s.zNear, right = std::tan(s.fovx / 2) * s.zNear;
+  glm::mat4 projection = glm::frustum(-right, right, -top, top, s.zNear, s.zFar);
   store(projection_, projection);
   store(model_, glm::mat4(1.0f));
   glm::mat4 rotation(1.0f);
-  rotation = glm::rotate(rotation, -s.gamma, glm::vec3(0, 0, 1));
-  rotation = glm::rotate(rotation, -s.theta, glm::vec3(1, 0, 0));
-  rotation = glm::rotate(rotation, s.phi, glm::vec3(0, 1, 0));
+  rotation = glm::rotate(rotation, -s.pitch, glm::vec3(0, 0, 1));
+  rotation = glm::rotate(rotation, -s.roll, glm::vec3(1, 0, 0));
+  rotation = glm::rotate(rotation, s.yaw, glm::vec3(0, 1, 0));
   store(originModelView_, glm::translate(rotation, glm::vec3(0, s.y, 0)));
   store(modelView_, glm::translate(rotation, glm::vec3(-s.x, -s.y, -s.z)));
   if (planeCamera_) {
@@ -209,9 +203,9 @@ void OpenGLView::computeCameraMatrices() {
       store(model_, arState_.arModel);
     } else {
       glm::mat4 r(1.0f);
-      r = glm::rotate(r, -s.gamma, glm::vec3(0, 0, 1));
-      r = glm::rotate(r, -s.theta, glm::vec3(1, 0, 0));
-      r = glm::rotate(r, s.phi + arState_.arPauseYawCorrection, glm::vec3(0, 1, 0));
+      r = glm::rotate(r, -s.pitch, glm::vec3(0, 0, 1));
+      r = glm::rotate(r, -s.roll, glm::vec3(1, 0, 0));
+      r = glm::rotate(r, s.yaw + arState_.arPauseYawCorrection, glm::vec3(0, 1, 0));
       store(originModelView_, glm::translate(r, glm::vec3(0, s.y, 0)));
       store(modelView_, glm::translate(r, glm::vec3(-s.x, -s.y, -s.z)));
     }
@@ -219,7 +213,7 @@ void OpenGLView::computeCameraMatrices() {
 }
 
 void OpenGLView::computeShadowMap() {
-  const scene::FrameState& s = state_;
+  const scene::FrameState& s = frame_;
   shadowMapDrawn_ = false;
   const glm::vec3 light(s.light_x, s.light_y, s.light_z);
   if (!shadowsOn() || !shadowFBO_ || !shadowCaster_ || s.ARMode || glm::length(light) <= 0) return;
@@ -244,7 +238,7 @@ void OpenGLView::computeShadowMap() {
 }
 
 void OpenGLView::drawSky() {
-  const scene::FrameState& s = state_;
+  const scene::FrameState& s = frame_;
   glUseProgram(sky_->programHandle);
   Uniforms u{*sky_};
   u.m4("Projection", projection_);
@@ -264,7 +258,7 @@ void OpenGLView::drawSky() {
 }
 
 void OpenGLView::drawStarsAndLinkedStars() {
-  const scene::FrameState& s = state_;
+  const scene::FrameState& s = frame_;
   // The last star entry is the orb marker, drawn only by the flight game.
   // Stars, lines and drawings that are fully transparent (by day) are not drawn at all.
   if (starSize_ > 1 && s.star_color_alpha > 0) {
@@ -318,7 +312,7 @@ void OpenGLView::drawStarsAndLinkedStars() {
 
 void OpenGLView::drawMoon() {
   if (!moonTexture_) return;
-  const scene::FrameState& s = state_;
+  const scene::FrameState& s = frame_;
   glUseProgram(moon_->programHandle);
   Uniforms u{*moon_};
   u.m4("Projection", projection_);
@@ -336,7 +330,7 @@ void OpenGLView::drawMoon() {
 }
 
 void OpenGLView::selectBlocks() {
-  const scene::FrameState& s = state_;
+  const scene::FrameState& s = frame_;
   drawnBlocks_.clear();
   if (s.drawARGameLandscape) {
     drawnBlocks_ = centralBlocks(meshSize_, 5);
@@ -358,8 +352,9 @@ void OpenGLView::selectBlocks() {
   }
 }
 
-bool OpenGLView::plainSunlitTerrain() const {
-  const scene::FrameState& s = state_;
+bool OpenGLView::plainSunlitTerrain() const { return plainSunlitTerrain(sceneModel_->frame()); }
+
+bool OpenGLView::plainSunlitTerrain(const scene::FrameState& s) const {
   if (!usePlainSunlitLandscape || !plainSunlitLandscape_ || !plainSunlitLandscape_->exists()) return false;
   // The torch fades in below a luminosity of 0.3 (kept clear of that edge); fog lies in the valleys
   // once its level rises above the lowest point.
@@ -372,8 +367,8 @@ bool OpenGLView::plainSunlitTerrain() const {
 }
 
 void OpenGLView::drawLandscape() {
-  const scene::FrameState& s = state_;
-  terrainProgram_ = plainSunlitTerrain() ? plainSunlitLandscape_ : landscape_;
+  const scene::FrameState& s = frame_;
+  terrainProgram_ = plainSunlitTerrain(frame_) ? plainSunlitLandscape_ : landscape_;
   glUseProgram(terrainProgram_->programHandle);
   Uniforms u{*terrainProgram_};
   u.m4("Projection", projection_);
@@ -389,7 +384,7 @@ void OpenGLView::drawLandscape() {
   u.f1("Luminosity", s.light_lum);
   u.f1("SunsetIntensity", s.sunsetIntensity);
   u.f3("SunsetColor", s.sunset_color_x, s.sunset_color_y, s.sunset_color_z);
-  u.f3("EyeVector", s.eyex, s.eyey, s.eyez);
+  u.f3("EyeVector", eyeVector_[0], eyeVector_[1], eyeVector_[2]);
   u.f1("AttenuationLight", s.light_attenuation);
   u.f1("FogAltitude", s.fogAltitude);
   u.f2("MaxMinY", s.maxY, s.minY);
@@ -460,7 +455,7 @@ void OpenGLView::drawBlocksWhole() {
 // error stays within the tolerance, unless nearer terrain hides it. Blocks without levels are drawn
 // whole.
 void OpenGLView::drawBlocksByLevel() {
-  const scene::FrameState& s = state_;
+  const scene::FrameState& s = frame_;
   const float eye[3] = {s.x, s.y + s.altitude, s.z};
   const float pixelsPerRadian = static_cast<float>(heightResolution_) / 2 / std::max(std::tan(s.fovy / 2), 1e-4f);
   const bool cullChunks = !s.drawARGameLandscape && !s.drawFullLandscape;
@@ -588,7 +583,7 @@ void OpenGLView::drawScreenQuad(const GlProgram& program) {
 }
 
 void OpenGLView::renderFinal() {
-  const scene::FrameState& s = state_;
+  const scene::FrameState& s = frame_;
   // Straight into the window when it has the frame's size; otherwise into the final target,
   // which the surface then shows.
   lastFinalTarget_ = surface_->drawsStraightToWindow(widthResolution_, heightResolution_) ? 0 : finalFBO_;
@@ -602,7 +597,7 @@ void OpenGLView::renderFinal() {
   Uniforms u{finalProgram};
   u.m4("Projection", projectionQUAD_);
   u.m4("Modelview", modelViewQUAD_);
-  u.f2("sizePixel", s.pixelWidth, s.pixelHeight);
+  u.f2("sizePixel", pixelSize_[0], pixelSize_[1]);
   u.f1("blurValue", (s.blurValue * s.zoom * 2.5f + s.blurValueAdd) * lastBlurWeight_);
   u.f1("edgeColor", s.edgeColor);
   u.f1("edgeIntensity", s.edgeIntensity + ((s.ARMode && !s.arWithPlaneMode) ? s.displayMode + 0.5f : 0.0f));

@@ -62,9 +62,14 @@ PlanePass::PlanePass(const std::vector<float>& positions, const std::vector<floa
   cockpitIndices_ = staticBuffer(GL_ELEMENT_ARRAY_BUFFER, indices, sizeof indices);
   glGenBuffers(1, &cockpitBuffer_);
   glGenBuffers(1, &orbBuffer_);
-  spriteTexture_ = setup2DTexture("particle.tif");
-  planeTexture_ = setup2DTexture(planeTexture);
-  cockpitTexture_ = setup2DTexture(cockpitTexture);
+  for (auto [name, texture] : {std::pair{std::string("particle.tif"), &spriteTexture_},
+                               std::pair{planeTexture, &planeTexture_}, std::pair{cockpitTexture, &cockpitTexture_}}) {
+    auto made = setup2DTexture(name);
+    if (made)
+      *texture = *made;
+    else if (!error_)
+      error_ = made.error();
+  }
 }
 
 PlanePass::~PlanePass() {
@@ -78,7 +83,7 @@ PlanePass::~PlanePass() {
 void PlanePass::drawPlane(const OpenGLView& view, const PlaneFrame& f) const {
   const GlProgram& p = view.program("plane");
   if (!p.exists()) return;
-  const scene::FrameState& s = view.state();
+  const scene::FrameState& s = view.frame();
   glUseProgram(p.programHandle);
   matrix(p, "Projection", view.projection());
   matrix(p, "Modelview", view.modelView());
@@ -86,7 +91,10 @@ void PlanePass::drawPlane(const OpenGLView& view, const PlaneFrame& f) const {
   matrix(p, "R", f.R);
   matrix(p, "S", f.S);
   if (GLint l = p.uniform("LightPosition"); l >= 0) glUniform3f(l, s.light_x, s.light_y, s.light_z);
-  if (GLint l = p.uniform("EyeVector"); l >= 0) glUniform3f(l, s.eyex, s.eyey, s.eyez);
+  if (GLint l = p.uniform("EyeVector"); l >= 0) {
+    const auto& eye = view.eyeVector();
+    glUniform3f(l, eye[0], eye[1], eye[2]);
+  }
   scalar(p, "LightSpecular", s.light_specular);
   scalar(p, "Luminosity", s.light_lum);
   scalar(p, "AttenuationLight", s.light_attenuation);
@@ -166,7 +174,7 @@ void PlanePass::drawCockpit(const OpenGLView& view, const PlaneFrame& f, float b
   matrix(p, "T", f.T);
   matrix(p, "R", f.R);
   matrix(p, "S", f.S);
-  scalar(p, "Luminosity", view.state().light_lum);
+  scalar(p, "Luminosity", view.frame().light_lum);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, cockpitTexture_);
   if (GLint l = p.uniform("Texture"); l >= 0) glUniform1i(l, 0);

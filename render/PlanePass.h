@@ -5,8 +5,11 @@
 #include <GLES3/gl3.h>
 
 #include <glm/glm.hpp>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/Result.h"
 
 namespace render {
 
@@ -19,6 +22,8 @@ class PlanePass {
             const std::vector<float>& textureCoords, int vertexCount, const std::string& planeTexture = "F-18.png",
             const std::string& cockpitTexture = "cockpit.png");
   ~PlanePass();
+  // Why a texture could not be made (nothing when all were); its maker ends it and says why.
+  const std::optional<platform::Error>& error() const { return error_; }
   PlanePass(const PlanePass&) = delete;
   PlanePass& operator=(const PlanePass&) = delete;
 
@@ -43,6 +48,7 @@ class PlanePass {
   void drawCockpit(const OpenGLView& view, const PlaneFrame& frame, float bound) const;
 
  private:
+  std::optional<platform::Error> error_;
   GLuint positionBuffer_ = 0, normalBuffer_ = 0, texCoordBuffer_ = 0, cockpitBuffer_ = 0, cockpitIndices_ = 0;
   GLuint planeTexture_ = 0, cockpitTexture_ = 0, spriteTexture_ = 0, orbBuffer_ = 0;
   int vertexCount_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
-// The renderer's per-frame state: plain values that the panorama controller, the view control,
-// the animations and the lighting write between frames, and that every frame reads.
+// The picture of one frame as plain values: camera, light, sky, render mode, screen passes and
+// overlays. The panorama's scene model (scene/SceneModel.h) holds the values its parts write; the
+// renderer draws one immutable copy of them a frame.
 
 namespace scene {
 
@@ -14,11 +15,6 @@ struct FrameState {
   float fovx = 1.0f, fovy = 0.6f;
   float zoom = 1, arPixelZoom = 1;
   float zNear = 1, zFar = 1;
-
-  // Copies made by the frame.
-  float theta = 0, phi = 0, gamma = 0;
-  float eyex = 0, eyey = 0, eyez = -1;
-  float top = 0, bottom = 0, left = 0, right = 0;
 
   // Sun and torch light.
   float light_x = 0, light_y = 0, light_z = 0;
@@ -48,9 +44,8 @@ struct FrameState {
   float vignetteIntensity = 0.1f, vignetteIntensityAdd = 0;
   float blurValue = 0, blurValueAdd = 0;
   float fogIntensity = 0.3f, fogAltitude = 0;
-  float pixelWidth = 0, pixelHeight = 0;
 
-  // Height range of the uploaded mesh (metres).
+  // Height range of the loaded mesh (metres): the fog's scale and the terrain's shading.
   float maxY = 0, minY = 9999;
 
   // Block selection.

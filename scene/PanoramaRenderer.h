@@ -38,8 +38,10 @@ struct SkyUpdate {
   int hour = 0, minute = 0;
 };
 
-// The panorama's view of its renderer. The GL renderer implements it; headless loading runs
-// without one. Arrays handed over belong to the renderer from then on.
+// The panorama's view of its renderer: what it uploads and when frames are drawn. What a frame
+// shows the renderer reads from the panorama's scene model (scene/SceneModel.h), one copy a
+// frame. The GL renderer implements it; headless loading runs without one. Arrays handed over
+// belong to the renderer from then on.
 class PanoramaRenderer {
  public:
   virtual ~PanoramaRenderer() = default;
@@ -48,28 +50,13 @@ class PanoramaRenderer {
                                       int neighboorsImagesNumber) = 0;
   virtual void initVertexArray(int block, std::vector<float> vertices, int vertexCount, std::vector<uint32_t> indices,
                                int indexCount, const terrain::MeshBounds& meshFrustum) = 0;
-  virtual void setFovx(float fovx) = 0;
-  virtual void setFovy(float fovy) = 0;
+  // The frame clock: frames drawn from start to stop.
   virtual void startRunLoop() = 0;
   virtual void stopRunLoop() = 0;
+  // The flight game's shadow map for the light of the scene model.
   virtual void computeShadowMap() = 0;
-  virtual void setAltitude(float altitude) = 0;
-  virtual void setYaw(float yaw) = 0;
-  virtual void setRoll(float roll) = 0;
-  virtual void setZFar(float zFar) = 0;
-  virtual void updateGL() = 0;
-  // View control (the camera's picture rotation, zoom factor and vignette) and the sky of a new
-  // time of day. Renderers without these ignore them.
-  virtual void setPitch(float pitch) {}
-  virtual void setZoom(float zoom) {}
-  virtual void setVignetteIntensity(float intensity) {}
-  // Camera position in scene metres (x east, y up, z south) and drawing every block without
-  // culling: the camera animations' share.
-  virtual void setX(float x) {}
-  virtual void setY(float y) {}
-  virtual void setZ(float z) {}
-  virtual void setDrawFullLandscape(bool full) {}
-  virtual void updateSky(const SkyUpdate& sky) {}
+  // The sky arrays of a new time of day (stars, constellations, the moon).
+  virtual void updateSky(const SkyUpdate& sky) = 0;
 };
 
 }  // namespace scene

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "server/ConnectionLimiter.h"
+#include "server/RequestParser.h"
 
 namespace server {
 
@@ -33,7 +34,7 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using boost::system::error_code;
 
-constexpr size_t kHeaderLimitBytes = 8 * 1024;
+constexpr size_t kReadBufferBytes = 4096;
 constexpr auto kWriteTimeout = std::chrono::seconds(5);
 constexpr auto kShutdownTimeout = std::chrono::seconds(1);
 constexpr size_t kDrainLimitBytes = 64 * 1024;
@@ -41,6 +42,9 @@ constexpr auto kAcceptRetryDelay = std::chrono::milliseconds(50);
 constexpr const char* kTargetPath = "/system/user_target3.php";
 constexpr const char* kScorePath = "/system/user_score.php";
 constexpr const char* kTextType = "text/plain; charset=utf-8";
+constexpr const char* kTls12Ciphers =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:ECDHE-ECDSA-AES256-GCM-SHA384:"
+    "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
 
 std::string timestamp() {
   std::time_t now = std::time(nullptr);
@@ -61,6 +65,13 @@ const char* errorText(int status) {
   return status == 404 ? "ERnot found" : status == 413 ? "ERrequest too large" : "ERbad request";
 }
 
+// The parser's limits of head, trailer and chunk extensions with the configured body limit.
+RequestLimits requestLimits(size_t maxBodyBytes) {
+  RequestLimits limits;
+  limits.bodyBytes = maxBodyBytes;
+  return limits;
+}
+
 // Everything the connections share.
 struct ServiceCore {
   HttpService& owner;
@@ -76,7 +87,9 @@ struct ServiceCore {
   asio::steady_timer acceptRetry{io};
   std::optional<asio::ssl::context> tls;
   bool tlsValid = true;
-  asio::thread_pool workers;
+  RequestLimits limits;
+  asio::thread_pool writers;
+  asio::thread_pool readers;
 
   ServiceCore(HttpService& o, const ServerConfig& c, RequestHandler& h)
       : owner(o),
@@ -85,18 +98,30 @@ struct ServiceCore {
         limiter(c.rateLimitPerSecond, c.rateLimitBurst),
         connections(static_cast<size_t>(c.maxConnectionsPerAddress), static_cast<size_t>(c.maxConnections)),
         io(c.ioThreads),
-        workers(static_cast<size_t>(c.threads)) {}
+        limits(requestLimits(c.maxBodyBytes)),
+        writers(static_cast<size_t>(c.threads)),
+        readers(static_cast<size_t>(c.readThreads)) {}
 
   void log(const std::string& line) {
     if (owner.logSink) owner.logSink(line);
   }
+  // Logs what left a step outside any connection; never throws.
+  void logFault(const char* where, const char* what) noexcept {
+    try {
+      log(timestamp() + " " + where + ": " + what);
+    } catch (...) {
+    }
+  }
   void accept();
   void admit(tcp::socket socket);
+  void serve();
 };
 
 // One client connection over a plain or TLS stream, handled on its own strand: handshake and
-// head within the head deadline, body within the body deadline, the handler on the worker pool,
-// then the answer; kept alive while the client asks for it.
+// head within the head deadline, body within the body deadline, the handler on a worker pool,
+// then the answer; kept alive while the client asks for it. The request is read by the
+// connection's RequestParser from a fixed read buffer, so a connection holds at most the limits
+// of one request. Every step runs guarded: an exception ends this connection alone.
 template <class Stream>
 class Connection : public std::enable_shared_from_this<Connection<Stream>> {
  public:
@@ -108,92 +133,116 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   ~Connection() { service_.connections.release(address_); }
 
   void start() {
-    asio::dispatch(stream_.get_executor(), [self = this->shared_from_this()] { self->begin(); });
+    asio::dispatch(stream_.get_executor(), [self = this->shared_from_this()] { self->guard([&] { self->begin(); }); });
   }
 
  private:
   beast::tcp_stream& lowest() { return beast::get_lowest_layer(stream_); }
 
+  // Runs one step; an exception thrown by it closes this connection, logged, and nothing else.
+  template <class Step>
+  void guard(Step&& step) noexcept {
+    try {
+      step();
+    } catch (const std::exception& e) {
+      abandon(e.what());
+    } catch (...) {
+      abandon("unknown exception");
+    }
+  }
+
+  void abandon(const char* what) noexcept {
+    try {
+      service_.log(timestamp() + " " + address_ + " connection closed after an internal error: " + what);
+    } catch (...) {
+    }
+    try {
+      lowest().close();
+    } catch (...) {
+    }
+  }
+
   void begin() {
     lowest().expires_after(seconds(service_.config.headTimeoutSeconds));
     if constexpr (kTls) {
       stream_.async_handshake(asio::ssl::stream_base::server, [self = this->shared_from_this()](error_code ec) {
-        if (!ec) self->readHead();
+        self->guard([&] {
+          if (!ec) self->startRequest();
+        });
       });
     } else {
-      readHead();
+      startRequest();
     }
   }
 
-  void readHead() {
-    parser_.emplace();
-    parser_->header_limit(kHeaderLimitBytes);
-    parser_->body_limit(service_.config.maxBodyBytes);
+  void startRequest() {
+    parser_.emplace(service_.limits);
+    headSeen_ = false;
     if (answered_ > 0)
       lowest().expires_after(seconds(service_.config.keepAliveSeconds + service_.config.headTimeoutSeconds));
-    http::async_read_header(stream_, buffer_, *parser_,
-                            [self = this->shared_from_this()](error_code ec, size_t) { self->onHead(ec); });
+    process();
   }
 
-  void onHead(error_code ec) {
-    if (ec) return failed(ec);
-    auto& request = parser_->get();
-    if (!parser_->is_done()) {
-      if (http::token_list(request[http::field::expect]).exists("100-continue")) {
-        auto interim = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
-        http::async_write(stream_, *interim, [self = this->shared_from_this(), interim](error_code ec, size_t) {
-          if (ec) return;
-          self->readBody();
-        });
-        return;
+  // Gives what has arrived to the parser and acts on it: a fault is answered, a complete head
+  // starts the body deadline, a complete request goes to the handler; else more is read.
+  void process() {
+    while (!pending_.empty()) {
+      size_t used = parser_->feed(pending_);
+      pending_.erase(0, used);
+      if (parser_->state() == RequestParser::State::kFailed) return refuse();
+      if (!headSeen_ && parser_->headDone()) {
+        headSeen_ = true;
+        if (parser_->state() == RequestParser::State::kBody && !onHead()) return;
       }
-      return readBody();
+      if (parser_->state() == RequestParser::State::kDone) return dispatch();
     }
-    dispatch();
+    readMore();
   }
 
-  void readBody() {
+  // The body follows: its deadline starts; false when the process continues after a
+  // "100 Continue" has been sent.
+  bool onHead() {
     lowest().expires_after(seconds(service_.config.bodyTimeoutSeconds));
-    http::async_read(stream_, buffer_, *parser_, [self = this->shared_from_this()](error_code ec, size_t) {
-      if (ec) return self->failed(ec);
-      self->dispatch();
+    if (!parser_->expectsContinue()) return true;
+    auto interim = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
+    http::async_write(stream_, *interim, [self = this->shared_from_this(), interim](error_code ec, size_t) {
+      self->guard([&] {
+        if (!ec) self->process();
+      });
+    });
+    return false;
+  }
+
+  // A time-out, a reset or the client's end before a complete request close silently.
+  void readMore() {
+    stream_.async_read_some(asio::buffer(readBuffer_), [self = this->shared_from_this()](error_code ec, size_t n) {
+      self->guard([&] {
+        if (ec) return self->close();
+        self->pending_.append(self->readBuffer_.data(), n);
+        self->process();
+      });
     });
   }
 
-  // A broken or late request: a parse error or a too large body gets its answer and the
-  // connection closes; a time-out or a client gone closes it silently.
-  void failed(error_code ec) {
-    if (ec == http::error::body_limit) return answerError(413);
-    if (ec.category() == http::make_error_code(http::error::end_of_stream).category() &&
-        ec != http::error::end_of_stream && ec != http::error::partial_message)
-      return answerError(400);
-    close();
-  }
-
-  void answerError(int status) {
-    std::string method, path;
-    if (parser_ && parser_->is_header_done()) {
-      method = std::string(parser_->get().method_string());
-      path = std::string(parser_->get().target());
-    }
+  // A request the parser refused: its answer, then the connection closes.
+  void refuse() {
+    int status = parser_->failureStatus();
     if (service_.config.logRequests)
-      service_.log(timestamp() + " " + address_ + " " + method + " " + path + " - " + std::to_string(status) +
-                   " error");
+      service_.log(timestamp() + " " + address_ + " " + parser_->method() + " " + parser_->target() + " - " +
+                   std::to_string(status) + " error: " + parser_->failureReason());
     write(status, errorText(status), false, false);
   }
 
   void dispatch() {
-    auto& request = parser_->get();
-    std::string path(request.target());
+    std::string path = parser_->target();
     path = path.substr(0, path.find('?'));
     auto method = path == kTargetPath  ? &RequestHandler::userTarget
                   : path == kScorePath ? &RequestHandler::userScore
                                        : nullptr;
-    bool keepAlive = request.keep_alive();
-    if (request.method() != http::verb::post || !method) {
+    bool keepAlive = parser_->keepAlive();
+    if (parser_->method() != "POST" || !method) {
       if (service_.config.logRequests)
-        service_.log(timestamp() + " " + address_ + " " + std::string(request.method_string()) + " " + path +
-                     " - 404 error");
+        service_.log(timestamp() + " " + address_ + " " + parser_->method() + " " + path + " - 404 error");
       return write(404, errorText(404), keepAlive, false);
     }
     auto start = std::chrono::steady_clock::now();
@@ -202,18 +251,24 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     }
     // The request is complete: its deadline no longer applies while the handler works.
     lowest().expires_never();
-    asio::post(service_.workers,
-               [self = this->shared_from_this(), method, path, start, keepAlive, body = std::move(request.body())] {
-                 Answer answer;
-                 try {
-                   answer = (self->service_.handler.*method)(body);
-                 } catch (...) {
-                   answer = {500, "ERinternal error", "-", "internal error"};
-                 }
-                 asio::post(self->stream_.get_executor(), [self, answer = std::move(answer), path, start, keepAlive] {
-                   self->finish(answer, path, start, keepAlive);
-                 });
-               });
+    std::string body = parser_->takeBody();
+    // Reads have workers of their own, so that they never wait behind writes stuck on the database.
+    auto& pool = RequestHandler::writes(body) ? service_.writers : service_.readers;
+    asio::post(pool, [self = this->shared_from_this(), method, path, start, keepAlive, body = std::move(body)] {
+      Answer answer;
+      try {
+        answer = (self->service_.handler.*method)(body);
+      } catch (...) {
+        answer = {500, "ERinternal error", "-", "internal error"};
+      }
+      try {
+        asio::post(self->stream_.get_executor(), [self, answer = std::move(answer), path, start, keepAlive] {
+          self->guard([&] { self->finish(answer, path, start, keepAlive); });
+        });
+      } catch (...) {
+        // Out of memory for the answer: the connection ends when its last reference goes.
+      }
+    });
   }
 
   void finish(const Answer& answer, const std::string& path, std::chrono::steady_clock::time_point start,
@@ -238,12 +293,14 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
     lowest().expires_after(kWriteTimeout);
     http::async_write(stream_, *response,
                       [self = this->shared_from_this(), response, keepAlive](error_code ec, size_t) {
-                        if (ec) return;
-                        ++self->answered_;
-                        if (keepAlive)
-                          self->readHead();
-                        else
-                          self->close();
+                        self->guard([&] {
+                          if (ec) return;
+                          ++self->answered_;
+                          if (keepAlive)
+                            self->startRequest();
+                          else
+                            self->close();
+                        });
                       });
   }
 
@@ -252,7 +309,7 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   void close() {
     lowest().expires_after(kShutdownTimeout);
     if constexpr (kTls) {
-      stream_.async_shutdown([self = this->shared_from_this()](error_code) { self->linger(); });
+      stream_.async_shutdown([self = this->shared_from_this()](error_code) { self->guard([&] { self->linger(); }); });
     } else {
       linger();
     }
@@ -265,20 +322,22 @@ class Connection : public std::enable_shared_from_this<Connection<Stream>> {
   }
 
   void drain() {
-    auto scratch = std::make_shared<std::array<char, 4096>>();
-    lowest().async_read_some(asio::buffer(*scratch),
-                             [self = this->shared_from_this(), scratch](error_code ec, size_t n) {
-                               self->drained_ += n;
-                               if (ec || self->drained_ > kDrainLimitBytes) return self->lowest().close();
-                               self->drain();
-                             });
+    lowest().async_read_some(asio::buffer(readBuffer_), [self = this->shared_from_this()](error_code ec, size_t n) {
+      self->guard([&] {
+        self->drained_ += n;
+        if (ec || self->drained_ > kDrainLimitBytes) return self->lowest().close();
+        self->drain();
+      });
+    });
   }
 
   ServiceCore& service_;
   Stream stream_;
   std::string address_;
-  beast::flat_buffer buffer_;
-  std::optional<http::request_parser<http::string_body>> parser_;
+  std::array<char, kReadBufferBytes> readBuffer_;
+  std::string pending_;  // read, not yet given to the parser (a pipelined request's start)
+  std::optional<RequestParser> parser_;
+  bool headSeen_ = false;
   int answered_ = 0;
   size_t drained_ = 0;
 };
@@ -297,9 +356,31 @@ void ServiceCore::accept() {
       });
       return;
     }
-    admit(std::move(socket));
+    try {
+      admit(std::move(socket));
+    } catch (const std::exception& e) {
+      // The socket, if taken, is closed with its connection; the next ones are still accepted.
+      logFault("accept", e.what());
+    } catch (...) {
+      logFault("accept", "unknown exception");
+    }
     accept();
   });
+}
+
+// Runs the I/O loop on this thread until the service stops. The connections catch what their
+// steps throw; anything else that leaves a handler is logged and the loop goes on.
+void ServiceCore::serve() {
+  for (;;) {
+    try {
+      io.run();
+      return;
+    } catch (const std::exception& e) {
+      logFault("I/O loop", e.what());
+    } catch (...) {
+      logFault("I/O loop", "unknown exception");
+    }
+  }
 }
 
 void ServiceCore::admit(tcp::socket socket) {
@@ -339,16 +420,19 @@ HttpService::HttpService(const ServerConfig& config, RequestHandler& handler)
   if (config.plainHttp) return;
   auto& tls = impl_->tls.emplace(asio::ssl::context::tls_server);
   SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION);
+  // TLS 1.2 with forward secrecy and authenticated encryption only (TLS 1.3 has nothing else).
+  bool ciphersSet = SSL_CTX_set_cipher_list(tls.native_handle(), kTls12Ciphers) == 1;
   tls.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::single_dh_use);
   error_code ec;
   tls.use_certificate_chain_file(config.tlsCert, ec);
   if (!ec) tls.use_private_key_file(config.tlsKey, asio::ssl::context::pem, ec);
-  impl_->tlsValid = !ec && SSL_CTX_check_private_key(tls.native_handle()) == 1;
+  impl_->tlsValid = ciphersSet && !ec && SSL_CTX_check_private_key(tls.native_handle()) == 1;
 }
 
 HttpService::~HttpService() {
   stop();
-  impl_->workers.join();
+  impl_->writers.join();
+  impl_->readers.join();
 }
 
 bool HttpService::valid() const { return impl_->tlsValid; }
@@ -381,8 +465,8 @@ bool HttpService::run() {
   impl_->accept();
   impl_->running = true;
   std::vector<std::thread> threads;
-  for (int i = 1; i < impl_->config.ioThreads; ++i) threads.emplace_back([this] { impl_->io.run(); });
-  impl_->io.run();
+  for (int i = 1; i < impl_->config.ioThreads; ++i) threads.emplace_back([this] { impl_->serve(); });
+  impl_->serve();
   for (auto& t : threads) t.join();
   impl_->running = false;
   return true;

@@ -12,7 +12,10 @@ namespace server {
 
 // The HTTPS (or, when asked, plain HTTP) front of the service: routes the two POST paths to the
 // request handler, limits body size and request rate, logs one line per request (address,
-// path, action, status, time; never user texts) and hides internal errors.
+// path, action, status, time; never user texts) and hides internal errors. Requests are read as
+// strictly as the reverse proxy in front reads them (see RequestParser): heads and trailers
+// within 8 KiB, chunk extensions within 1 KiB, bodies within `maxBodyBytes`; TLS 1.2 offers
+// ECDHE with AES-GCM or ChaCha20-Poly1305 only.
 //
 // Connections are served event-driven by a few I/O threads, so an idle or slow connection costs
 // a socket and a small buffer, never a thread: the TLS handshake and the request head must
@@ -20,7 +23,9 @@ namespace server {
 // keep-alive time on a kept-alive connection), the body within `bodyTimeoutSeconds` of the head,
 // else the connection is closed. Connections beyond `maxConnectionsPerAddress` from one address
 // or `maxConnections` in total are closed at once and logged once per address and minute. The
-// request handler (database work) runs on a pool of `threads` workers.
+// request handler (database work) runs on a pool of `threads` workers for writes and one of
+// `readThreads` for everything else, so reads never wait behind writes stuck on the database.
+// An exception in the work of one connection ends that connection alone.
 class HttpService {
  public:
   HttpService(const ServerConfig& config, RequestHandler& handler);

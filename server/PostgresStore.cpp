@@ -117,6 +117,13 @@ void PostgresStore::migrate() {
   w.exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)");
   int version = w.exec("SELECT COUNT(*) FROM schema_migrations")[0][0].as<int>();
   int total = static_cast<int>(sizeof kMigrations / sizeof kMigrations[0]);
+  // A newer program's schema: its tables may mean what this program does not know.
+  if (version > total) {
+    std::string where = "database \"" + std::string((*lease).dbname()) + "\"";
+    if (!schema_.empty()) where += " (schema \"" + schema_ + "\")";
+    throw StoreError(where + ": the schema is version " + std::to_string(version) + ", newer than this program's " +
+                     std::to_string(total) + "; run a newer panorama-server on it");
+  }
   for (int v = version; v < total; ++v) {
     w.exec(kMigrations[v]);
     w.exec_params("INSERT INTO schema_migrations (version, applied_at) VALUES ($1, $2)", v + 1, nowSeconds());

@@ -30,6 +30,7 @@ class PostgresStore : public Store {
   class Lease;
   struct Connection;
   std::unique_ptr<Connection> connect();
+  // Brings the schema up to date; a schema newer than this program's is refused (StoreError).
   void migrate();
 
   std::string connection_;

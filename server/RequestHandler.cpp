@@ -53,6 +53,14 @@ Answer RequestHandler::placeFile() {
   return {200, file, "GET", "ok"};
 }
 
+bool RequestHandler::writes(const std::string& body) {
+  std::string error;
+  auto form = parseForm(body, error);
+  if (!form) return false;
+  std::string action = field(*form, "action");
+  return action == "ADD" || action == "EDIT" || action == "DELETE";
+}
+
 Answer RequestHandler::userTarget(const std::string& body) {
   std::string error;
   auto parsed = parseForm(body, error);

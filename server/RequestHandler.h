@@ -33,6 +33,9 @@ class RequestHandler {
   Answer userTarget(const std::string& body);
   // "system/user_score.php": ADD and GET of quiz scores.
   Answer userScore(const std::string& body);
+  // True when the request asks for a write (ADD, EDIT, DELETE): it may wait for the database's
+  // write lock, so the service runs it apart from the reads.
+  static bool writes(const std::string& body);
 
  private:
   Answer placeFile();

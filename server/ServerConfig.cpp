@@ -1,5 +1,8 @@
 #include "server/ServerConfig.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -96,6 +99,8 @@ bool applyConfigText(const std::string& text, ServerConfig& config, std::string&
       config.maxBodyBytes = static_cast<size_t>(v);
     } else if (key == "threads")
       ok = integer(config.threads, 1, 256);
+    else if (key == "read_threads")
+      ok = integer(config.readThreads, 1, 256);
     else if (key == "io_threads")
       ok = integer(config.ioThreads, 1, 64);
     else if (key == "keep_alive_seconds")
@@ -118,13 +123,26 @@ bool applyConfigText(const std::string& text, ServerConfig& config, std::string&
 }
 
 bool loadConfigFile(const std::string& path, ServerConfig& config, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = "cannot read " + path;
+  // Only a regular file (or a link to one): a folder would read as empty, a pipe could block.
+  std::error_code ec;
+  auto status = std::filesystem::status(path, ec);
+  if (ec) {
+    error = "cannot read " + path + ": " + ec.message();
     return false;
   }
+  if (status.type() != std::filesystem::file_type::regular) {
+    error = path +
+            (status.type() == std::filesystem::file_type::directory ? " is a folder" : " is not a regular file") +
+            ", not a configuration file";
+    return false;
+  }
+  std::ifstream in(path);
   std::ostringstream text;
-  text << in.rdbuf();
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
   if (!applyConfigText(text.str(), config, error)) {
     error = path + ": " + error;
     return false;

@@ -20,7 +20,8 @@ struct ServerConfig {
   double rateLimitPerSecond = 20;  // per client address; 0: no limit
   double rateLimitBurst = 60;
   size_t maxBodyBytes = 4096;
-  int threads = 16;               // workers running the request handler (database work)
+  int threads = 16;               // workers running the writes (database work)
+  int readThreads = 4;            // workers running every other request
   int ioThreads = 2;              // threads serving the connections
   int keepAliveSeconds = 2;       // idle time allowed between requests of one connection
   double headTimeoutSeconds = 5;  // TLS handshake and request head, from the connection's start

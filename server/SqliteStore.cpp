@@ -119,7 +119,7 @@ SqliteStore::SqliteStore(const std::string& path) {
   try {
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=FULL");
-    migrate();
+    migrate(path);
     reader_ = path == ":memory:" || path.empty() ? db_ : open(path);
   } catch (...) {
     sqlite3_close(db_);
@@ -148,12 +148,16 @@ int SqliteStore::schemaVersionOn(sqlite3* db) {
   return static_cast<int>(s.integer(0));
 }
 
-void SqliteStore::migrate() {
+void SqliteStore::migrate(const std::string& path) {
   std::lock_guard lock(mutex_);
   exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)");
   Transaction t(db_);
   int version = schemaVersionOn(db_);
   int total = static_cast<int>(sizeof kMigrations / sizeof kMigrations[0]);
+  // A newer program's schema: its tables may mean what this program does not know.
+  if (version > total)
+    throw StoreError(path + ": the database's schema is version " + std::to_string(version) +
+                     ", newer than this program's " + std::to_string(total) + "; run a newer panorama-server on it");
   for (int v = version; v < total; ++v) {
     exec(kMigrations[v]);
     Statement(db_, "INSERT INTO schema_migrations (version, applied_at) VALUES (?1, ?2)")

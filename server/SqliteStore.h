@@ -29,7 +29,8 @@ class SqliteStore : public Store {
   class Statement;
   static sqlite3* open(const std::string& path);
   void exec(const char* sql);
-  void migrate();
+  // Brings the schema up to date; a schema newer than this program's is refused (StoreError).
+  void migrate(const std::string& path);
   int schemaVersionOn(sqlite3* db);
   void bumpRevision();
   std::mutex& readMutex() { return reader_ == db_ ? mutex_ : readMutex_; }

@@ -5,7 +5,6 @@
 
 #include "platform/Log.h"
 #include "platform/Paths.h"
-#include "platform/RunLoop.h"
 #include "settings/Manager.h"
 #include "terrain/ColorShading.h"
 
@@ -20,7 +19,6 @@ ColorMap::ColorMap(HeightMap& heightMap) : map_(heightMap) {}
 
 void ColorMap::report(const std::string& stage, float percent) {
   if (auto* delegate = map_.delegate()) delegate->heightMapLoadingStatus(stage, percent);
-  if (map_.settings.progressSpin > 0) platform::RunLoop::main().runFor(map_.settings.progressSpin);
 }
 
 void ColorMap::computeColorMap(int k) { computeColorMap(k, ColorSwitches::fromManager()); }

@@ -6,7 +6,6 @@
 
 #include "platform/Log.h"
 #include "platform/Paths.h"
-#include "platform/RunLoop.h"
 #include "settings/Manager.h"
 #include "terrain/TileGrid.h"
 
@@ -43,7 +42,12 @@ HeightMap::HeightMap(int meshSize, const HeightMapSettings& s)
   std::string zero = tileFileName({-1, -1}, "h");
   auto path = platform::Resources::find(zero);
   auto size = path ? platform::imageFileSize(*path) : std::nullopt;
-  if (!size) platform::fatalError("missing terrain tile " + zero);
+  if (!size) {
+    error_ = platform::Error{"missing terrain tile " + zero};
+    meshFrustumArray.assign(static_cast<size_t>(meshSize), MeshBounds{});
+    arrayMeshSize.assign(static_cast<size_t>(meshSize), 0);
+    return;
+  }
   width0 = static_cast<unsigned>(size->first);
   height0 = static_cast<unsigned>(size->second);
   width = side * width0;
@@ -57,7 +61,6 @@ HeightMap::~HeightMap() { platform::log("--> dealloc HeightMap"); }
 
 void HeightMap::report(const std::string& stage, float percent) {
   if (delegate_) delegate_->heightMapLoadingStatus(stage, percent);
-  if (settings.progressSpin > 0) platform::RunLoop::main().runFor(settings.progressSpin);
 }
 
 void HeightMap::decodeTiles(const std::vector<std::string>& names, std::vector<std::shared_ptr<platform::Image>>& out) {
@@ -98,6 +101,7 @@ void HeightMap::assemble(const std::vector<std::shared_ptr<platform::Image>>& ti
 }
 
 void HeightMap::computeHeightMap(float latitude, float longitude, const std::vector<std::pair<int, int>>& tiles) {
+  if (error_) return;
   myLatitude = latitude;
   myLongitude = longitude;
   neighboors = tiles;

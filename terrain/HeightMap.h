@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/Image.h"
+#include "platform/Result.h"
 
 namespace terrain {
 
@@ -26,8 +28,6 @@ struct HeightMapSettings {
   int texSize = 2048;
   int texCount = 9;
   bool planeGameMode = false;
-  // Seconds the main run loop runs after each progress report.
-  double progressSpin = 0.1;
 
   // From the shared Manager.
   static HeightMapSettings fromManager();
@@ -48,7 +48,9 @@ class HeightMap {
  public:
   // Creates the field for N tiles; reads the size of the "0" height tile. When that tile cannot
   // be read the process ends with status 1.
+  // Without the tile "0h" (the size of every tile) the field stays empty and error() says so.
   HeightMap(int meshSize, const HeightMapSettings& settings = HeightMapSettings::fromManager());
+  const std::optional<platform::Error>& error() const { return error_; }
   ~HeightMap();
   HeightMap(const HeightMap&) = delete;
   HeightMap& operator=(const HeightMap&) = delete;
@@ -127,6 +129,7 @@ class HeightMap {
   float h(unsigned x, unsigned y) const { return hpixels[static_cast<size_t>(y) * width + x]; }
 
  private:
+  std::optional<platform::Error> error_;
   void report(const std::string& stage, float percent);
   // Decodes the named images into `out` on two threads (first half, second half).
   static void decodeTiles(const std::vector<std::string>& names, std::vector<std::shared_ptr<platform::Image>>& out);

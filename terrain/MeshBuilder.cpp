@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/Log.h"
-#include "platform/RunLoop.h"
 #include "terrain/TileGrid.h"
 
 namespace terrain {
@@ -22,7 +21,6 @@ MeshBuilder::MeshBuilder(HeightMap& heightMap) : map_(heightMap), meshSize_(heig
 
 void MeshBuilder::getVertexSizeWithPixelMeterX(float xPixelMeter, float yPixelMeter) {
   if (auto* delegate = map_.delegate()) delegate->heightMapLoadingStatus("Generate 3D points", 0.6f);
-  if (map_.settings.progressSpin > 0) platform::RunLoop::main().runFor(map_.settings.progressSpin);
   xPixelMeter_ = xPixelMeter;
   yPixelMeter_ = yPixelMeter;
   map_.arrayMeshSize.assign(static_cast<size_t>(std::max(meshSize_, 0)), blockCapacity(map_));

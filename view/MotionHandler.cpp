@@ -5,7 +5,7 @@
 
 #include "platform/Localization.h"
 #include "platform/Math.h"
-#include "scene/PanoramaRenderer.h"
+#include "scene/SceneModel.h"
 #include "view/ViewControl.h"
 
 namespace view {
@@ -124,11 +124,11 @@ void ViewControl::filterOrbit(float f) {
   yaw = wrapTwoPi(math::kPiF + math::kHalfPiF - orbit.alpha);
   roll = orbit.beta;
   pitch = oldPitch + f * (pitch - oldPitch);
-  if (renderer_) {
+  if (scene_) {
     const auto p = orbit.cameraPosition(orbit.alpha, orbit.beta);
-    renderer_->setX(p[0]);
-    renderer_->setY(p[1]);
-    renderer_->setZ(p[2]);
+    scene_->setX(p[0]);
+    scene_->setY(p[1]);
+    scene_->setZ(p[2]);
   }
   orbit.oldAlpha = orbit.alpha;
   orbit.oldBeta = orbit.beta;
@@ -136,10 +136,10 @@ void ViewControl::filterOrbit(float f) {
 
 void ViewControl::outputAndChain() {
   // While gestures are off (loading, the camera animations) the camera is not the handler's.
-  if (renderer_ && !disableGesture) {
-    renderer_->setYaw(yaw);
-    renderer_->setRoll(roll - math::kHalfPiF);
-    renderer_->setPitch(-pitch);
+  if (scene_ && !disableGesture) {
+    scene_->setYaw(yaw);
+    scene_->setRoll(roll - math::kHalfPiF);
+    scene_->setPitch(-pitch);
   }
   // Auto focus runs on every update; the labels draw themselves only while `displayTarget` is set.
   call(hooks.layoutLabels);
@@ -160,10 +160,10 @@ void ViewControl::locationManagerDidUpdateHeading(const platform::Heading& headi
 
 void ViewControl::setZoom(float zoom) {
   zoomScale = zoom;
-  if (!renderer_) return;
-  renderer_->setZoom(zoomScale);
-  renderer_->setFovx(2 * horizontalHalfFOV / zoomScale);
-  renderer_->setFovy(2 * verticalHalfFOV / zoomScale);
+  if (!scene_) return;
+  scene_->setZoom(zoomScale);
+  scene_->setFovx(2 * horizontalHalfFOV / zoomScale);
+  scene_->setFovy(2 * verticalHalfFOV / zoomScale);
 }
 
 // ---- mode buttons and calibration -------------------------------------------------------------
@@ -212,11 +212,11 @@ void ViewControl::vrManualModeButtonPressed() {
 }
 
 void ViewControl::showCalibrateMode() {
-  if (renderer_) renderer_->setVignetteIntensity(0.3f);
+  if (scene_) scene_->setVignetteIntensity(0.3f);
 }
 
 void ViewControl::hideCalibrateMode() {
-  if (renderer_) renderer_->setVignetteIntensity(0.1f);
+  if (scene_) scene_->setVignetteIntensity(0.1f);
 }
 
 void ViewControl::calibrationOK() {

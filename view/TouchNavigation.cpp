@@ -5,7 +5,7 @@
 
 #include "platform/Localization.h"
 #include "platform/Math.h"
-#include "scene/PanoramaRenderer.h"
+#include "scene/SceneModel.h"
 #include "view/ViewControl.h"
 
 namespace view {
@@ -116,7 +116,7 @@ void ViewControl::panElevationGestureDetected(GesturePhase phase, float dy) {
         return;
       }
       zFar = std::sqrt(newAltitude * newAltitude + visibilityDistance * visibilityDistance);
-      if (renderer_) renderer_->setZFar(zFar);
+      if (scene_) scene_->setZFar(zFar);
       my_altitude = newAltitude;
       if (hooks.altitudeChanged) hooks.altitudeChanged(my_altitude);
       if (!moveForward) action(format("%.0fm", my_altitude - addedAltitudeViewElevation));
@@ -124,7 +124,7 @@ void ViewControl::panElevationGestureDetected(GesturePhase phase, float dy) {
         const float D = elevationStartDistance, V = elevationStartPan - my_altitude;
         const float s = V > 0 ? 1.0f : -1.0f;
         roll = math::kHalfPiF + s * std::acos(D / std::sqrt(D * D + V * V));
-        if (renderer_) renderer_->setRoll(roll - math::kHalfPiF);
+        if (scene_) scene_->setRoll(roll - math::kHalfPiF);
       }
       break;
     }

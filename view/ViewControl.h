@@ -13,7 +13,7 @@
 #include "platform/Sensors.h"
 
 namespace scene {
-class PanoramaRenderer;
+class SceneModel;
 }
 
 namespace view {
@@ -70,7 +70,8 @@ class ViewControl {
  public:
   explicit ViewControl(DeviceSizes sizes = DeviceSizes::tablet());
 
-  void setRenderer(scene::PanoramaRenderer* renderer) { renderer_ = renderer; }
+  // The scene whose camera the view control turns (nothing: the angles stay its own).
+  void setScene(scene::SceneModel* scene) { scene_ = scene; }
   ViewHooks hooks;
 
   // ---- motion handler -------------------------------------------------------------------------
@@ -176,7 +177,7 @@ class ViewControl {
   void filterOrbit(float f);
   void sensorOrbitTargets();
 
-  scene::PanoramaRenderer* renderer_ = nullptr;
+  scene::SceneModel* scene_ = nullptr;
 };
 
 }  // namespace view

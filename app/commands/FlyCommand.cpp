@@ -95,14 +95,14 @@ int runFlySnapshot(const flight::PlaneTrack& track, const app::CommonOptions& op
   flight::FlightModel& plane = flying.plane;
   flight::FlightGame& game = flying.game;
   plane.seedStallNoise(static_cast<uint32_t>(track.ID + 1));
-  game.altitudeChanged = [&](float altitude) { gl.setAltitude(altitude); };
+  game.altitudeChanged = [&](float altitude) { session.scene().setAltitude(altitude); };
   flight::RaceRunOptions run;
   run.autopilot = g_fly.autopilot;
   run.maxSeconds = sharedOption<double>("--seconds").value_or(15);
   run.view = view;
   const auto result = flight::runRace(flying, loop, run);
 
-  auto& s = gl.state();
+  auto& s = session.scene().state();
   s.altitude = game.my_altitude;
   s.planeAltitude = plane.planeAltitude;
   flight::OrbitAngles orbit;
@@ -122,6 +122,7 @@ int runFlySnapshot(const flight::PlaneTrack& track, const app::CommonOptions& op
   }
   surface->makeCurrent();
   render::PlanePass pass(mesh.positions, mesh.normals, mesh.textureCoords, mesh.vertexCount);
+  if (pass.error()) app::endForMissingResource(pass.error()->message);
   render::PlanePass::PlaneFrame frame;
   frame.R = plane.planeRotationAxisGL;
   frame.T = plane.planeTranslationAxisGL;
@@ -219,6 +220,7 @@ int runOpenGame(int game, const app::CommonOptions& options) {
   loop.setManualClock(true);
   const auto lat = static_cast<float>(*options.latitude), lon = static_cast<float>(*options.longitude);
   engine::EngineViewController controller(lat, lon, date, false, false);
+  controller.setFatalErrorHandler([](const std::string& message) { app::endForMissingResource(message); });
   engine::wirePanoramaStages(controller);
   while (!controller.ready && !controller.ended() && loop.pendingCount() > 0) loop.runFor(0.5);
   if (!controller.ready || !controller.heightMap()) {
@@ -359,8 +361,8 @@ int runFly(const app::CommonOptions& common) {
   const auto lat = static_cast<float>(*options.latitude), lon = static_cast<float>(*options.longitude);
   const int tiles = manager.neighboorsImagesNumber;
   terrain::HeightMapSettings heightSettings = terrain::HeightMapSettings::fromManager();
-  heightSettings.progressSpin = 0;
   terrain::HeightMap map(tiles, heightSettings);
+  if (map.error()) app::endForMissingResource(map.error()->message);
   map.computeHeightMap(lat, lon, terrain::neighbourTiles(terrain::lookForIndex(lat, lon), tiles));
 
   auto& loop = platform::RunLoop::main();

@@ -41,6 +41,7 @@ int runLoadOnly(const app::CommonOptions& options) {
   loop.setManualClock(true);
   auto lat = static_cast<float>(*options.latitude), lon = static_cast<float>(*options.longitude);
   engine::EngineViewController controller(lat, lon, date, false, false);
+  controller.setFatalErrorHandler([](const std::string& message) { app::endForMissingResource(message); });
   engine::wirePanoramaStages(controller);
   while (!controller.ready && !controller.ended() && loop.pendingCount() > 0) loop.runFor(0.5);
   if (!controller.ready) {

@@ -208,7 +208,7 @@ int runSnapshot(const app::CommonOptions& options) {
   session.view()->stopRunLoop();
   session.landDescent(g_snapshot.descentStep.value_or(0));
   session.prepareView(displayMode);
-  auto& s = session.view()->state();
+  auto& s = session.scene().state();
   const float yaw = g_snapshot.yaw ? static_cast<float>(*g_snapshot.yaw * M_PI / 180) : s.yaw;
   const float pitch = g_snapshot.pitch ? static_cast<float>(*g_snapshot.pitch * M_PI / 180) : s.roll;
   session.look(wrappedTurn(yaw), pitch);
@@ -223,7 +223,7 @@ int runSnapshot(const app::CommonOptions& options) {
     const float start = s.yaw, startPitch = s.roll;
     const auto turn = [&](int frame) {
       if (step == 0) return;
-      session.view()->setYaw(wrappedTurn(start + step * static_cast<float>(frame)));
+      session.scene().setYaw(wrappedTurn(start + step * static_cast<float>(frame)));
     };
     runBenchmark(*session.view(), g_snapshot.benchmark, turn);
     if (step != 0) session.look(start, startPitch);

@@ -235,7 +235,7 @@ int runWindow(const app::CommonOptions& options) {
   };
   auto leaveFlight = [&] {
     flightRun->end();
-    sessionPtr->close();  // its spins run this tick again: the ended game ignores them
+    sessionPtr->close();
     flightRun.reset();
     sessionPtr.reset();
     m.planeGameMode = false;
@@ -342,8 +342,8 @@ int runWindow(const app::CommonOptions& options) {
     auto& session = *sessionPtr;
     switch (key) {
       case SDLK_ESCAPE:
-        // Not while a loading stage is on the stack (its spins run this tick too).
-        if (session.ready() || session.ended()) backToMenu();
+        // At any stage: loading runs in steps of its own between the window's ticks.
+        backToMenu();
         break;
       case SDLK_g:
 #ifdef PANORAMA_WITH_QUIZ
@@ -391,7 +391,7 @@ int runWindow(const app::CommonOptions& options) {
     }
   };
 
-  // Events and the loading screen, also during the loading stages' spins.
+  // Events, the loading screen and the screens over the panorama, between the loading steps too.
   auto uiTick = [&] {
     if (runner && !runner->started() && !sessionPtr) runner->start(loop.now());  // the menu is ready at once
     // On the manual clock the menu's script waits for the service's answers, which take real time.

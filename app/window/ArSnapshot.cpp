@@ -82,7 +82,7 @@ ArSnapshot::~ArSnapshot() { leave(); }
 bool ArSnapshot::enter(PanoramaSession& session) {
   session_ = &session;
   render::OpenGLView& view = *session.view();
-  scene::FrameState& s = view.state();
+  scene::FrameState& s = session.scene().state();
   if (options_.cameraFov) {
     s.fovx = static_cast<float>(*options_.cameraFov / kDegrees);
     s.fovy = 2 * std::atan(std::tan(s.fovx / 2) * static_cast<float>(view.heightResolution()) /

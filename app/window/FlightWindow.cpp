@@ -38,7 +38,9 @@ struct FlightGameRun::Game {
   Game(terrain::HeightMap& map, platform::RunLoop& loop, const FlightWindowSetup& setup)
       : flying(map, loop, setup.planeGame,
                setup.planeGame == flight::kGameTrack ? std::optional(setup.track) : std::nullopt, &sound),
-        pass(setup.mesh.positions, setup.mesh.normals, setup.mesh.textureCoords, setup.mesh.vertexCount) {}
+        pass(setup.mesh.positions, setup.mesh.normals, setup.mesh.textureCoords, setup.mesh.vertexCount) {
+    if (pass.error()) app::endForMissingResource(pass.error()->message);
+  }
   flight::OpenALView sound;
   flight::FlightSession flying;
   render::PlanePass pass;
@@ -271,7 +273,7 @@ void FlightGameRun::startGame(double now) {
   for (const char* key : {"gaz", "gazPostComb", "near", "far", "boost"}) g.sound.initSound(key);
   g.sound.playSound("start");
   g.flying.autopilot = setup_.autopilot;
-  g.flying.game.altitudeChanged = [&gl](float altitude) { gl.setAltitude(altitude); };
+  g.flying.game.altitudeChanged = [this](float altitude) { session_.scene().setAltitude(altitude); };
   g.flying.game.showAlert = [&g, &loop](const std::string& title, const std::string& message) {
     g.alert = title + (message.empty() ? "" : ": " + message);
     g.alertUntil = loop.now() + 4;
@@ -279,8 +281,8 @@ void FlightGameRun::startGame(double now) {
   g.flying.plane.setCockpitTextureBound(static_cast<float>(width_) / 4096.0f * 50.0f);
   g.flying.game.viewWidth = static_cast<float>(width_);
   g.flying.game.viewHeight = static_cast<float>(height_);
-  g.baseFovx = gl.state().fovx;
-  g.baseFovy = gl.state().fovy;
+  g.baseFovx = session_.scene().state().fovx;
+  g.baseFovy = session_.scene().state().fovy;
   connectGameToPanorama(g.flying, session_.controller());
   g.flying.start();
   g.flying.game.selectView(flight::kViewBehind);
@@ -324,7 +326,7 @@ void FlightGameRun::flyFrame(float dt) {
   gl.setPlaneCamera(render::OpenGLView::LookAt{{pose.eye.x, pose.eye.y, pose.eye.z},
                                                {pose.target.x, pose.target.y, pose.target.z},
                                                {pose.up.x, pose.up.y, pose.up.z}});
-  auto& s = gl.state();
+  auto& s = session_.scene().state();
   s.planeAltitude = plane.planeAltitude;
   if (plane.planeView == flight::kViewCockpit) {
     const auto fov = flight::cockpitFieldOfView(static_cast<float>(width_), static_cast<float>(height_));

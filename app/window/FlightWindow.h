@@ -57,7 +57,7 @@ class FlightGameRun {
   void draw(double now);
   bool flying() const { return game_ != nullptr; }
   // The game ends (its controllers closed, its drawing removed from the view); call it before the
-  // session closes, whose last spins still run the window's ticks. Events and ticks then do nothing.
+  // session closes. Events and ticks then do nothing.
   void end();
   bool ended() const { return ended_; }
   bool leaveRequested() const { return leave_; }

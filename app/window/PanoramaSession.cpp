@@ -3,6 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "app/Command.h"
 #include "engine/PanoramaContent.h"
 #include "engine/PanoramaWiring.h"
 #include "labels/LabelOverlay.h"
@@ -31,16 +32,19 @@ void PanoramaSession::open(float latitude, float longitude, std::optional<platfo
     settings::DeviceCapabilities::rememberRenderer(name);
   controller_ =
       std::make_unique<engine::EngineViewController>(latitude, longitude, date, trueLocalization, isPerformanceTest);
+  controller_->setFatalErrorHandler([](const std::string& message) { app::endForMissingResource(message); });
   bindEnding();
   engine::wirePanoramaStages(*controller_);
-  controller_->setRendererFactory([this](const scene::RendererCreation& creation) {
+  controller_->setRendererFactory([this](const scene::RendererCreation& creation, scene::SceneModel& model) {
     auto settings = render::RendererSettings::fromManager();
     if (resolution_) settings.resolution = *resolution_;
     settings.lod = levelsOfDetail;
     settings.lodTolerance = levelOfDetailTolerance;
     settings.lodSkylineTolerance = levelOfDetailSkylineTolerance;
     settings.occlusionCulling = occlusionCulling;
-    auto view = std::make_unique<render::OpenGLView>(surface_, width_, height_, creation, settings);
+    model.state() = render::initialFrameState(settings, creation);
+    auto view = std::make_unique<render::OpenGLView>(surface_, width_, height_, creation, model, settings);
+    if (view->startError()) app::endForMissingResource(view->startError()->message);
     view_ = view.get();
     view_->setSkyLightHandler([this](const scene::SkyUpdate& sky) { applySky(sky); });
     return view;
@@ -62,7 +66,7 @@ void PanoramaSession::switchLabelLayout() {
 void PanoramaSession::prepareView(int startingDisplayMode) {
   if (!view_ || !controller_) return;
   auto& m = settings::Manager::sharedInstance();
-  auto& s = view_->state();
+  auto& s = controller_->scene().state();
   modes_ = std::make_unique<render::RenderModes>(s);
   modes_->summerTexture = m.summerTexture;
   modes_->showDayLight = m.showDayLight;
@@ -111,7 +115,7 @@ void PanoramaSession::applySky(const scene::SkyUpdate& sky) {
 void PanoramaSession::bindViewControl() {
   auto& c = *controller_;
   auto& v = control_;
-  v.setRenderer(view_);
+  v.setScene(view_ ? &controller_->scene() : nullptr);
   v.screenWidth = static_cast<float>(width_);
   v.screenHeight = static_cast<float>(height_);
   v.updateMotionInterval = c.updateMotionInterval;
@@ -151,7 +155,7 @@ void PanoramaSession::bindViewControl() {
   v.hooks.altitudeChanged = [this](float altitude) {
     controller_->my_altitude = altitude;
     if (auto* map = controller_->heightMap()) map->setMyAltitude(altitude);
-    if (view_) view_->setAltitude(altitude);
+    if (view_) controller_->scene().setAltitude(altitude);
     if (modes_) modes_->observerAltitude = altitude;
   };
   v.hooks.moveOneStep = [this](float dx, float dy) -> std::optional<std::pair<float, float>> {
@@ -166,8 +170,8 @@ void PanoramaSession::bindViewControl() {
     controller_->my_latitude = latitude;
     controller_->my_longitude = longitude;
     if (view_) {
-      view_->state().x = originX;
-      view_->state().z = originY;
+      controller_->scene().state().x = originX;
+      controller_->scene().state().z = originY;
     }
     if (modes_) {
       modes_->glOriginX = originX;
@@ -215,7 +219,7 @@ void PanoramaSession::layoutLabels() {
   auto* o = overlay();
   if (!o || !view_) return;
   o->setScreenSize(static_cast<float>(width_), static_cast<float>(height_));
-  o->setCamera(view_->state());
+  o->setCamera(controller_->scene().state());
   o->setLabelLayout(labelLayout_);
   const auto st = labelViewState();
   o->autoFocus(st);
@@ -312,9 +316,10 @@ void PanoramaSession::look(float yaw, float elevation, float pictureRotation) {
   c.yaw = c.oldYaw = c.moveYaw = yaw;
   c.roll = c.oldRoll = c.moveRoll = elevation + math::kHalfPiF;
   c.pitch = c.oldPitch = -pictureRotation;
-  view_->setYaw(yaw);
-  view_->setRoll(elevation);
-  view_->setPitch(pictureRotation);
+  auto& scene = controller_->scene();
+  scene.setYaw(yaw);
+  scene.setRoll(elevation);
+  scene.setPitch(pictureRotation);
   view_->viewJumped();
   if (modes_) {
     modes_->yaw = yaw;
@@ -332,7 +337,7 @@ std::string PanoramaSession::stateJson() const {
   j["roll_deg"] = c.pitch * kRadToDeg;                     // picture rotation
   j["zoom"] = c.zoomScale;
   if (view_) {
-    const auto& s = view_->state();
+    const auto& s = controller_->scene().state();
     j["renderer"] = {{"yaw_deg", s.yaw * kRadToDeg},
                      {"pitch_deg", s.roll * kRadToDeg},
                      {"fovx_deg", s.fovx * kRadToDeg},
@@ -387,7 +392,7 @@ void PanoramaSession::close() {
   if (sensors_.motion) sensors_.motion->stop();
   if (sensors_.location) sensors_.location->stop();
   input_.reset();
-  control_.setRenderer(nullptr);
+  control_.setScene(nullptr);
   modes_.reset();
   if (controller_ && !controller_->ended()) controller_->removeAll();
   view_ = nullptr;

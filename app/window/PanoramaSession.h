@@ -45,6 +45,8 @@ class PanoramaSession {
   bool ended() const { return !controller_ || controller_->ended(); }
   // The renderer once the pipeline made it, until the panorama ends (the controller deletes it).
   render::OpenGLView* view() { return ended() ? nullptr : view_; }
+  // What the panorama's frames show (its parts write it; the renderer reads it once a frame).
+  scene::SceneModel& scene() { return controller_->scene(); }
   render::RenderModes* modes() { return modes_.get(); }
   // The view's size in points.
   int width() const { return width_; }

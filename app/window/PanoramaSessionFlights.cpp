@@ -179,7 +179,7 @@ void PanoramaSession::animationState(nlohmann::ordered_json& j) const {
   s["view360"] = a.target360ViewMode;
   s["name360"] = a.nameLabel360;
   if (view_) {
-    const auto& st = view_->state();
+    const auto& st = controller_->scene().state();
     s["camera"] = {{"x", st.x}, {"y", st.y}, {"z", st.z}, {"altitude_m", st.altitude}};
   }
   if (control_.orbit.active)

@@ -175,7 +175,7 @@ int writeLabelledSnapshot(PanoramaSession& session, const SnapshotLabelOptions& 
     labels::useFontForLayout(overlay, font);
 
     // One motion update: the candidates around the centre distance, projected and laid out.
-    const auto& s = glView.state();
+    const auto& s = session.scene().state();
     overlay.setScreenSize(static_cast<float>(width), static_cast<float>(height));
     overlay.setCamera(s);
     const bool skyline = options.layout ? *options.layout == labels::LabelLayout::kSkyline
@@ -217,7 +217,9 @@ int writeLabelledSnapshot(PanoramaSession& session, const SnapshotLabelOptions& 
   }
   if (!options.jsonPath.empty()) {
     std::ofstream out(options.jsonPath);
-    out << labelsJson(controller, *content->places(), *content->overlay(), glView.state(), width, height, scale).dump(2)
+    out << labelsJson(controller, *content->places(), *content->overlay(), session.scene().state(), width, height,
+                      scale)
+               .dump(2)
         << "\n";
     if (!out) {
       std::fprintf(stderr, "error: cannot write %s\n", options.jsonPath.c_str());

@@ -60,7 +60,7 @@ std::string WindowAr::toggle(PanoramaSession& session, bool tableMode) {
   auto source = openSource(error);
   if (!source) return platform::tr("ar unavailable") + ": " + error;
   render::OpenGLView& view = *session.view();
-  scene::FrameState& s = view.state();
+  scene::FrameState& s = session.scene().state();
   ar::DesktopArSettings settings;
   settings.horizontalFieldOfView =
       arOptions().cameraFov ? static_cast<float>(*arOptions().cameraFov * M_PI / 180) : s.fovx;

@@ -34,7 +34,6 @@ struct RecordingCamera : animation::AnimationCamera {
   void setZFar(float v) override { zFar = v; }
   void setDrawFullLandscape(bool v) override { full = v; }
   void setVignetteIntensity(float v) override { vignette = v; }
-  void updateGL() override { ++frames; }
 };
 
 // Flat ground at `ground` metres seen from an observer `eye` metres high; positions are offsets

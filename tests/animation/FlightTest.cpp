@@ -186,7 +186,6 @@ TEST_F(Flight, TheOwnPositionOpensThe360ViewWithoutAFlight3500MetresAway) {
   EXPECT_FALSE(a.flying());
   EXPECT_TRUE(screen.called("informationList"));
   EXPECT_EQ(screen.nameLabel, "300.000° - -200.000° (1000 m)");
-  EXPECT_EQ(camera.frames, 1);
   // Centre: the ground under the observer (1000 m below its eye) at its scene offset.
   const float cx = 40, cy = 60, cz = -1000;
   EXPECT_FLOAT_EQ(orbit.cx, cx);

@@ -38,7 +38,6 @@ class ReliefField {
     testsupport::writeZeroTile(dir_.path(), 0, 8, 8);
     platform::Resources::setSearchPath({dir_.path()});
     terrain::HeightMapSettings settings;
-    settings.progressSpin = 0;
     map = std::make_unique<terrain::HeightMap>(1, settings);
     platform::Resources::resetSearchPath();
     map->width = w;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/EngineViewController.h"
 #include "platform/RunLoop.h"
 #include "settings/Manager.h"
@@ -32,7 +35,6 @@ struct Delegate : EngineViewControllerDelegate {
 // What the renderer was asked to do; outlives the renderer, which the panorama destroys.
 struct RendererLog {
   int created = 0, destroyed = 0, started = 0, stopped = 0;
-  float altitude = 0, zFar = 0;
 };
 
 struct FakeRenderer : scene::PanoramaRenderer {
@@ -41,16 +43,10 @@ struct FakeRenderer : scene::PanoramaRenderer {
   RendererLog& log;
   void createLandscapeTexture(int, std::vector<uint8_t>, int, int, int) override {}
   void initVertexArray(int, std::vector<float>, int, std::vector<uint32_t>, int, const terrain::MeshBounds&) override {}
-  void setFovx(float) override {}
-  void setFovy(float) override {}
   void startRunLoop() override { ++log.started; }
   void stopRunLoop() override { ++log.stopped; }
   void computeShadowMap() override {}
-  void setAltitude(float a) override { log.altitude = a; }
-  void setYaw(float) override {}
-  void setRoll(float) override {}
-  void setZFar(float z) override { log.zFar = z; }
-  void updateGL() override {}
+  void updateSky(const scene::SkyUpdate&) override {}
 };
 
 class Pipeline : public ::testing::Test {
@@ -73,7 +69,7 @@ class Pipeline : public ::testing::Test {
     controller = std::make_unique<EngineViewController>(46.5f, 7.5f, std::nullopt, false, performanceTest);
     controller->setMemoryPressureSource([] { return false; });
     controller->setDelegate(&delegate);
-    controller->setRendererFactory([this](const scene::RendererCreation& creation) {
+    controller->setRendererFactory([this](const scene::RendererCreation& creation, scene::SceneModel&) {
       EXPECT_EQ(creation.meshSize, controller->neighboorsImagesNumber);
       return std::make_unique<FakeRenderer>(rendererLog);
     });
@@ -136,23 +132,107 @@ TEST_F(Pipeline, StagesReportTheirProgressInOrderAndWaitForTheClick) {
   EXPECT_FLOAT_EQ(c.my_init_altitude, c.heightMap()->myAltitude());
 }
 
+// The window ticks on a repeating timer. Loading runs in steps of their own: ticks come between
+// two stages, never while one is on the stack (no stage runs the loop). A tick inside the height
+// field's stage would find the field made but its altitude not yet computed, a tick inside a
+// colour stage the stage's flag set. On the real clock, with colour stages that take a few
+// milliseconds, as real ones do.
+TEST_F(Pipeline, TheWindowTicksBetweenTheLoadingStagesAndNeverInsideOne) {
+  loop.setManualClock(false);
+  auto& c = open(9);
+  bool inColourStage = false;
+  c.stages().computeColorMap = [&inColourStage](int, std::vector<uint8_t>&, int& w, int& h) {
+    inColourStage = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    inColourStage = false;
+    return (w = h = 1), true;
+  };
+  int ticksInsideAStage = 0;
+  std::vector<size_t> reportsAtTicksWhileLoading;
+  const auto tick = loop.scheduleRepeating(0.001, [&] {
+    const bool inHeightField = c.heightMap() && c.heightMap()->myAltitude() == 0;
+    if (inColourStage || inHeightField) ++ticksInsideAStage;
+    if (c.loading()) reportsAtTicksWhileLoading.push_back(c.progressLog.size());
+  });
+  while (c.loading() || !c.ready) loop.runFor(0.01);
+  loop.cancel(tick);
+  loop.setManualClock(true);
+  EXPECT_EQ(c.progressLog.back().first, "Ready");
+  EXPECT_EQ(ticksInsideAStage, 0);
+  // Ticks came while loading ran, with some stages done and others still to come.
+  ASSERT_FALSE(reportsAtTicksWhileLoading.empty());
+  EXPECT_GT(reportsAtTicksWhileLoading.back(), 0u);
+  EXPECT_LT(reportsAtTicksWhileLoading.front(), c.progressLog.size());
+}
+
+// Going back while the stages run ends the panorama between two of them: nothing after it is
+// built, the renderer goes, and no step is left on the loop.
+TEST_F(Pipeline, BackToTheMenuDuringLoadingCancelsTheStagesLeft) {
+  loop.setManualClock(false);
+  auto& c = open(9);
+  c.stages().computeColorMap = [](int, std::vector<uint8_t>&, int& w, int& h) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    return (w = h = 1), true;
+  };
+  bool wentBack = false;
+  const auto tick = loop.scheduleRepeating(0.001, [&] {
+    if (wentBack || c.progressLog.empty() || c.progressLog.back().first != "Build elevations") return;
+    wentBack = true;
+    c.backToMenuButtonPressed();
+  });
+  while (!c.ended() && (c.loading() || !c.ready)) loop.runFor(0.01);
+  loop.cancel(tick);
+  loop.setManualClock(true);
+  ASSERT_TRUE(wentBack);
+  EXPECT_TRUE(c.ended());
+  EXPECT_FALSE(c.loading());
+  EXPECT_EQ(delegate.finished, 1);
+  EXPECT_EQ(rendererLog.destroyed, rendererLog.created);
+  for (const auto& [stage, fraction] : c.progressLog) {
+    EXPECT_NE(stage, "Generate 3D points");
+    EXPECT_NE(stage, "Ready");
+  }
+  EXPECT_FALSE(c.ready);
+}
+
+// Without the terrain's tile 0 the panorama cannot be loaded: the application's handler hears
+// why (it ends the program); without a handler the panorama ends and the owner is told.
+TEST_F(Pipeline, AMissingTerrainTileIsTheApplicationsToDecide) {
+  for (const char* name : {"0h.png", "0h.jpg"}) std::filesystem::remove(dir.path() / name);
+  std::vector<std::string> messages;
+  auto& c = open(9);
+  c.setFatalErrorHandler([&](const std::string& message) { messages.push_back(message); });
+  runUntilSettled();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind("missing terrain tile 0h", 0), 0u) << messages[0];
+  EXPECT_FALSE(c.loading());
+  EXPECT_FALSE(c.ready);
+  EXPECT_EQ(rendererLog.created, 0);
+
+  controller.reset();
+  auto& alone = open(9);
+  runUntilSettled();
+  EXPECT_TRUE(alone.ended());
+  EXPECT_EQ(delegate.finished, 1);
+}
+
 TEST_F(Pipeline, ClickRunsTheDescentOntoTheObserver) {
   auto& c = open(9);
   runUntilSettled();
   ASSERT_TRUE(c.startElevationPause);
   const int steps = c.altitudeElevationStepNumber;
   EXPECT_TRUE(c.disableGesture);
-  EXPECT_GT(rendererLog.altitude, c.my_init_altitude + c.visibilityDistance - 1000);
+  EXPECT_GT(c.scene().state().altitude, c.my_init_altitude + c.visibilityDistance - 1000);
   c.startAfterLoading();
   // The click shows the next step; the others follow 0.005 s apart.
   loop.runFor((steps - 3) * 0.005 + 0.001);
   EXPECT_TRUE(c.disableGesture);
-  EXPECT_GT(rendererLog.altitude, c.my_init_altitude);
+  EXPECT_GT(c.scene().state().altitude, c.my_init_altitude);
   loop.runFor(0.005);
   EXPECT_FALSE(c.disableGesture);
-  EXPECT_FLOAT_EQ(rendererLog.altitude, c.my_init_altitude);
+  EXPECT_FLOAT_EQ(c.scene().state().altitude, c.my_init_altitude);
   EXPECT_FLOAT_EQ(c.my_altitude, c.my_init_altitude);
-  EXPECT_FLOAT_EQ(rendererLog.zFar, c.visibilityDistance);
+  EXPECT_FLOAT_EQ(c.scene().state().zFar, c.visibilityDistance);
 }
 
 TEST_F(Pipeline, MeshProgressFollowsTheBlockCount) {
@@ -233,7 +313,7 @@ TEST_F(Pipeline, PerformanceTestReportsAfterTheTopView) {
   auto& c = open(9, true);
   runUntilSettled(1.0);
   EXPECT_EQ(delegate.tests, 0);
-  EXPECT_FLOAT_EQ(rendererLog.zFar, 3 * c.visibilityDistance);
+  EXPECT_FLOAT_EQ(c.scene().state().zFar, 3 * c.visibilityDistance);
   runUntilSettled(3.0);
   EXPECT_EQ(delegate.tests, 1);
   EXPECT_TRUE(delegate.passed);

@@ -36,7 +36,7 @@ class TimeOfDay : public ::testing::Test {
     controller = std::make_unique<EngineViewController>(46.5f, 7.5f, std::nullopt, false, false);
     controller->setMemoryPressureSource([] { return false; });
     wirePanoramaStages(*controller);
-    controller->setRendererFactory([this](const scene::RendererCreation& creation) {
+    controller->setRendererFactory([this](const scene::RendererCreation& creation, scene::SceneModel&) {
       created = creation;
       auto r = std::make_unique<testsupport::FakeRenderer>();
       renderer = r.get();

@@ -37,7 +37,6 @@ class FlightGameTest : public testing::Test {
     const auto centre = flight::trackWithID(3)->centerCoordinate;
     const auto lat = static_cast<float>(centre.latitude), lon = static_cast<float>(centre.longitude);
     terrain::HeightMapSettings settings = terrain::HeightMapSettings::fromManager();
-    settings.progressSpin = 0;
     map_ = std::make_unique<terrain::HeightMap>(kTiles, settings);
     map_->computeHeightMap(lat, lon, terrain::neighbourTiles(terrain::lookForIndex(lat, lon), kTiles));
   }

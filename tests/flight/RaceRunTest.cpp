@@ -21,7 +21,6 @@ struct RaceRun : ::testing::Test {
     testsupport::writeTerrainAround(dir.path(), lat, lon, kTiles, hills);
     testsupport::installTestManager(dir.path(), kTiles);
     terrain::HeightMapSettings settings = terrain::HeightMapSettings::fromManager();
-    settings.progressSpin = 0;
     map = std::make_unique<terrain::HeightMap>(kTiles, settings);
     map->computeHeightMap(lat, lon, terrain::neighbourTiles(terrain::lookForIndex(lat, lon), kTiles));
     loop.setManualClock(true);

@@ -22,7 +22,6 @@ class LoadedPanorama {
     terrain::HeightMapSettings s;
     s.neighboorsImagesNumber = tiles;
     s.visibilityDistance = manager.visibilityDistance;
-    s.progressSpin = 0;
     map = std::make_unique<terrain::HeightMap>(tiles, s);
     map->computeHeightMap(latitude, longitude, terrain::neighbourTiles(centre, tiles));
     selection = std::make_unique<places::NeighborSelection>(*map);

@@ -101,8 +101,3 @@ TEST(MemoryPressure, ReadingsAndAWarningAtEveryReadingUnderPressure) {
   EXPECT_GT(physicalMemoryBytes(), 0u);
   EXPECT_GT(processResidentBytes().value_or(0), 0u);
 }
-
-TEST(FatalError, LogsAndExitsWithStatusOne) {
-  EXPECT_EXIT(platform::fatalError("missing shader landscape.glsl"), ::testing::ExitedWithCode(1),
-              "fatal: missing shader landscape.glsl");
-}

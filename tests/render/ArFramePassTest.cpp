@@ -10,6 +10,7 @@
 #include "render/OpenGLView.h"
 #include "render/RenderModes.h"
 #include "tests/render/RenderFixture.h"
+#include "tests/render/SceneView.h"
 
 namespace {
 
@@ -43,11 +44,11 @@ struct ArFixture : ::testing::Test {
     settings.canUseAR = true;
     auto creation = rendertest::smallSky();
     creation.meshSize = meshSize;
-    return std::make_unique<OpenGLView>(surface, kW, kH, creation, settings);
+    return rendertest::makeSceneView(surface, kW, kH, creation, scene, settings);
   }
   // Overlay AR with the picture filling the view and a projection of the view's field of view.
   void enterOverlay(OpenGLView& view, std::shared_ptr<const platform::CameraFrame> picture) {
-    auto& s = view.state();
+    auto& s = scene.state();
     s.ARMode = true;
     s.arWithPlaneMode = false;
     s.arPlaneDetection = false;
@@ -62,6 +63,7 @@ struct ArFixture : ::testing::Test {
   }
 
   testsupport::TempDir dir;
+  scene::SceneModel scene;  // what the views draw; outlives them
   std::shared_ptr<render::SurfacelessSurface> surface;
 };
 
@@ -81,8 +83,8 @@ void expectColour(const std::vector<uint8_t>& px, int x, int y, Rgb c, int toler
 TEST_F(ArFixture, CameraPassShowsThePictureUprightInItsColours) {
   auto view = makeView(0);
   ASSERT_TRUE(view);
-  view->state().fovx = 1.2f;
-  view->state().fovy = 2 * std::atan(std::tan(0.6f) * kH / kW);
+  scene.state().fovx = 1.2f;
+  scene.state().fovy = 2 * std::atan(std::tan(0.6f) * kH / kW);
   enterOverlay(*view, quadrantPicture(kW, kH));
   view->render();
   const auto ar = view->readARPixels();
@@ -104,7 +106,7 @@ TEST_F(ArFixture, CameraPassShowsThePictureUprightInItsColours) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
   // No picture: the AR target is only cleared.
-  view->state().arReady = false;
+  scene.state().arReady = false;
   view->render();
   expectColour(view->readARPixels(), 20, 10, {0, 0, 0}, 0, "cleared");
 }
@@ -112,7 +114,7 @@ TEST_F(ArFixture, CameraPassShowsThePictureUprightInItsColours) {
 TEST_F(ArFixture, FrozenPictureStaysFixedInSpaceWhileTheViewTurns) {
   auto view = makeView(0);
   ASSERT_TRUE(view);
-  auto& s = view->state();
+  auto& s = scene.state();
   s.fovx = 1.2f;
   s.fovy = 2 * std::atan(std::tan(0.6f) * kH / kW);
   enterOverlay(*view, quadrantPicture(kW, kH));
@@ -154,14 +156,15 @@ TEST_F(ArFixture, OverlayDrawsTheTerrainOverThePictureInsteadOfTheSky) {
   view->createLandscapeTexture(0, rendertest::greenImage(64, 64), 64, 64, 1);
   auto hills = [](float x, float z) { return 400 + 300 * std::sin(x / 1500) * std::cos(z / 1700); };
   auto block = rendertest::makeBlock(0, -6000, 12000, 41, hills);
+  scene.includeMeshHeights(block.vertices, int(block.vertices.size() / 7));
   view->initVertexArray(0, block.vertices, int(block.vertices.size() / 7), block.indices, int(block.indices.size()),
                         block.bounds);
-  render::RenderModes modes(view->state());
+  render::RenderModes modes(scene.state());
   modes.light.lightX = 0;
   modes.light.lightY = 15000;
   modes.light.lightZ = 20000;
   modes.setGlRenderValues();
-  auto& s = view->state();
+  auto& s = scene.state();
   s.altitude = 405;
   s.fovx = 1.2f;
   s.fovy = 2 * std::atan(std::tan(0.6f) * kH / kW);

@@ -8,6 +8,7 @@
 #include "render/OpenGLView.h"
 #include "render/RenderModes.h"
 #include "tests/render/RenderFixture.h"
+#include "tests/render/SceneView.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -40,10 +41,11 @@ struct GlFixture : ::testing::Test {
     if (!surface) return nullptr;
     auto creation = rendertest::smallSky();
     creation.meshSize = meshSize;
-    return std::make_unique<OpenGLView>(surface, w, h, creation, settings);
+    return rendertest::makeSceneView(surface, w, h, creation, scene, settings);
   }
 
   testsupport::TempDir dir;
+  scene::SceneModel scene;  // what the views draw; outlives them
   std::shared_ptr<render::SurfacelessSurface> surface;
 };
 
@@ -106,16 +108,17 @@ TEST_F(GlFixture, SnapshotHasSkyAboveTerrain) {
   ASSERT_TRUE(view);
   view->createLandscapeTexture(0, rendertest::greenImage(64, 64), 64, 64, 1);
   auto block = makeBlock(0, -6000, 12000, 41, hills);
+  scene.includeMeshHeights(block.vertices, int(block.vertices.size() / 7));
   view->initVertexArray(0, block.vertices, int(block.vertices.size() / 7), block.indices, int(block.indices.size()),
                         block.bounds);
-  EXPECT_GT(view->state().maxY, 400);
-  EXPECT_LT(view->state().minY, 900);
-  render::RenderModes modes(view->state());
+  EXPECT_GT(scene.state().maxY, 400);
+  EXPECT_LT(scene.state().minY, 900);
+  render::RenderModes modes(scene.state());
   modes.light.lightX = 0;
   modes.light.lightY = 15000;
   modes.light.lightZ = 20000;  // sun high in the south
   modes.setGlRenderValues();
-  auto& s = view->state();
+  auto& s = scene.state();
   s.altitude = 405;
   s.fovx = 1.2f;
   s.fovy = 0.7f;
@@ -144,9 +147,11 @@ TEST_F(GlFixture, CullingDropsTheBlockBehindTheCamera) {
   ASSERT_TRUE(view);
   auto front = makeBlock(0, -5000, 4000, 5, [](float, float) { return 1000.0f; });
   auto behind = makeBlock(0, 5000, 4000, 5, [](float, float) { return 1000.0f; });
+  scene.includeMeshHeights(front.vertices, 25);
   view->initVertexArray(0, front.vertices, 25, front.indices, int(front.indices.size()), front.bounds);
+  scene.includeMeshHeights(behind.vertices, 25);
   view->initVertexArray(1, behind.vertices, 25, behind.indices, int(behind.indices.size()), behind.bounds);
-  auto& s = view->state();
+  auto& s = scene.state();
   s.altitude = 1000;
   s.yaw = 0;
   renderFrame(*view);
@@ -170,11 +175,13 @@ TEST_F(GlFixture, FrustumPlanesAreReusedBetweenRebuilds) {
   ASSERT_TRUE(view);
   auto front = makeBlock(0, -5000, 4000, 5, [](float, float) { return 1000.0f; });
   auto behind = makeBlock(0, 5000, 4000, 5, [](float, float) { return 1000.0f; });
+  scene.includeMeshHeights(front.vertices, 25);
   view->initVertexArray(0, front.vertices, 25, front.indices, int(front.indices.size()), front.bounds);
+  scene.includeMeshHeights(behind.vertices, 25);
   view->initVertexArray(1, behind.vertices, 25, behind.indices, int(behind.indices.size()), behind.bounds);
-  view->state().altitude = 1000;
+  scene.state().altitude = 1000;
   renderFrame(*view);  // frame 1: planes built looking north
-  view->state().yaw = static_cast<float>(M_PI);
+  scene.state().yaw = static_cast<float>(M_PI);
   renderFrame(*view);  // frames 2 and 3 keep them
   EXPECT_EQ(view->drawnBlocks(), std::vector<int>{0});
   renderFrame(*view);
@@ -192,6 +199,7 @@ TEST_F(GlFixture, TearDownDeletesEveryObject) {
   view->createLandscapeTexture(0, rendertest::greenImage(8, 8), 8, 8, 1);
   view->createLandscapeTexture(1, rendertest::greenImage(8, 8), 8, 8, 1);
   auto block = makeBlock(0, -3000, 2000, 5, [](float, float) { return 500.0f; });
+  scene.includeMeshHeights(block.vertices, 25);
   view->initVertexArray(0, block.vertices, 25, block.indices, int(block.indices.size()), block.bounds);
   renderFrame(*view);
   auto names = view->glObjects();
@@ -217,6 +225,7 @@ TEST_F(GlFixture, EmptyMeshAndOversizedCountsDrawNothingWrong) {
   // Counts beyond what the arrays hold are cut to the arrays.
   auto view2 = makeView(rendertest::plainSettings(), 1);
   auto block = makeBlock(0, -3000, 2000, 3, [](float, float) { return 500.0f; });
+  scene.includeMeshHeights(block.vertices, 1000);
   view2->initVertexArray(0, block.vertices, 1000, block.indices, 5000, block.bounds);
   renderFrame(*view2);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -233,19 +242,35 @@ TEST_F(GlFixture, StarUpdateWithoutMoonKeepsTheMoonBuffer) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-using GlDeathTest = GlFixture;
-
-TEST_F(GlDeathTest, MissingResourcesEndTheProcessWithStatusOne) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  std::filesystem::remove(dir.path() / "1.jpg");
-  EXPECT_EXIT(makeView(rendertest::plainSettings(), 0), ::testing::ExitedWithCode(1), "Failed to load images skybox");
+// A missing or broken resource is the view's start error, with what is missing; the renderer
+// does not end the process (its maker does, with that message).
+TEST_F(GlFixture, MissingResourcesAreTheViewsStartError) {
+  struct Case {
+    std::string file, content;  // removed when content is empty, else written over
+    std::string message;        // how the error begins
+  };
+  const std::vector<Case> cases = {
+      {"1.jpg", "", "Failed to load images skybox"},
+      {"particle.tif", "", "Failed to load image particle.tif"},
+      {"texture.png", "", "Failed to load image texture.png"},
+      {"sky_f.glsl", "this is not a shader", "shader sky_f does not compile: "},
+      {"landscape_v.glsl", "void main() { gl_Position = vec4(notDeclared); }", "shader landscape_v does not compile: "},
+  };
+  for (const auto& c : cases) {
+    rendertest::writeRenderResources(dir.path());
+    if (c.content.empty())
+      std::filesystem::remove(dir.path() / c.file);
+    else
+      ASSERT_TRUE(platform::writeFileAtomically(dir.path() / c.file, c.content));
+    auto view = makeView(rendertest::plainSettings(), 0);
+    ASSERT_TRUE(view) << c.file;
+    ASSERT_TRUE(view->startError()) << c.file;
+    EXPECT_EQ(view->startError()->message.rfind(c.message, 0), 0u) << view->startError()->message;
+    if (!c.content.empty()) std::filesystem::remove(dir.path() / c.file);  // the shipped shader again
+  }
   rendertest::writeRenderResources(dir.path());
-  std::filesystem::remove(dir.path() / "particle.tif");
-  EXPECT_EXIT(makeView(rendertest::plainSettings(), 0), ::testing::ExitedWithCode(1),
-              "Failed to load image particle.tif");
-  rendertest::writeRenderResources(dir.path());
-  platform::writeFileAtomically(dir.path() / "sky_f.glsl", "this is not a shader");
-  EXPECT_EXIT(makeView(rendertest::plainSettings(), 0), ::testing::ExitedWithCode(1), "");
+  auto whole = makeView(rendertest::plainSettings(), 0);
+  EXPECT_FALSE(whole->startError());
 }
 
 }  // namespace

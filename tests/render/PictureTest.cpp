@@ -11,6 +11,7 @@
 #include "render/OpenGLView.h"
 #include "render/RenderModes.h"
 #include "tests/render/RenderFixture.h"
+#include "tests/render/SceneView.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -72,11 +73,11 @@ struct PictureFixture : ::testing::Test {
     s.useFieldBlur = fieldBlur;
     s.blurValue = fieldBlur ? 4.0f : 0.0f;  // the strength the settings give the depth blur
     creation.meshSize = blocks;
-    view = std::make_unique<OpenGLView>(surface, width, height, creation, s);
+    view = rendertest::makeSceneView(surface, width, height, creation, scene, s);
     view->createLandscapeTexture(0, rendertest::greenImage(64, 64), 64, 64, blocks);
     view->createLandscapeTexture(1, redImage(64, 64), 64, 64, blocks);
-    modes = std::make_unique<render::RenderModes>(view->state());
-    auto& st = view->state();
+    modes = std::make_unique<render::RenderModes>(scene.state());
+    auto& st = scene.state();
     st.fovx = 1.2f;
     st.fovy = 2 * std::atan(std::tan(0.6f) * height / width);
     return view.get();
@@ -84,6 +85,7 @@ struct PictureFixture : ::testing::Test {
   void add(int index, rendertest::Block block, int texture = 0) {
     block.bounds.textureIndex = texture;
     const int n = static_cast<int>(block.vertices.size() / 7);
+    scene.includeMeshHeights(block.vertices, n);
     view->initVertexArray(index, block.vertices, n, block.indices, static_cast<int>(block.indices.size()),
                           block.bounds);
   }
@@ -96,7 +98,7 @@ struct PictureFixture : ::testing::Test {
   void addRoughField() {
     const float block = 215 * 37.73f;
     for (int b = 0; b < 9; ++b) add(b, makeBlock((b % 3 - 1) * block, (b / 3 - 1) * block, block, 216, rough));
-    view->state().altitude = rough(0, 0) + 5;
+    scene.state().altitude = rough(0, 0) + 5;
   }
   // The sun at `elevation` and `azimuth` degrees (hour for the sunset tint), real mode.
   void sun(float elevation, float azimuth, int hour) {
@@ -128,7 +130,7 @@ struct PictureFixture : ::testing::Test {
   }
   // Pixel column and row (from the top) of a sky object drawn at `p` around the camera.
   glm::vec2 skyPixel(const glm::vec3& p) const {
-    const auto& s = view->state();
+    const auto& s = scene.state();
     glm::vec4 clip = glm::make_mat4(view->projection()) * glm::make_mat4(view->modelView()) *
                      glm::vec4(p + glm::vec3(s.x, s.y, s.z), 1.0f);
     glm::vec2 ndc(clip.x / clip.w, clip.y / clip.w);
@@ -140,6 +142,7 @@ struct PictureFixture : ::testing::Test {
   bool fieldBlur = false;
   int frustumDetection = 1;  // frames between two builds of the blocks' frustum
   testsupport::TempDir dir;
+  scene::SceneModel scene;  // what the views draw; outlives them
   std::shared_ptr<render::SurfacelessSurface> surface;
   std::unique_ptr<OpenGLView> view;
   std::unique_ptr<render::RenderModes> modes;
@@ -150,7 +153,7 @@ float valley(float x, float z) { return 300 + 0.06f * std::sqrt(x * x + z * z) +
 TEST_F(PictureFixture, DayIsBrighterThanDuskAndDuskThanNight) {
   ASSERT_TRUE(make(1));
   add(0, makeBlock(0, -6000, 12000, 61, valley));
-  auto& s = view->state();
+  auto& s = scene.state();
   s.altitude = 305;
   s.lightTouch_y = 305 + 7000;  // the torch above the observer, as the panorama places it
   struct Hour {
@@ -237,13 +240,13 @@ TEST_F(PictureFixture, NearRidgeHidesTheFarOneJustBehindIt) {
     ASSERT_TRUE(make(2, rendertest::smallSky(), lod));
     add(0, makeBlock(0, -6150, 2000, 201, [](float, float z) { return ridge(z, -6150, 1300); }), 1);
     add(1, makeBlock(0, -6000, 2000, 201, [](float, float z) { return ridge(z, -6000, 800); }), 0);
-    view->state().altitude = 0;
-    view->state().drawFullLandscape = true;
+    scene.state().altitude = 0;
+    scene.state().drawFullLandscape = true;
     sun(40, 180, 12);
     Picture p = frame();
     // Rows below the near crest (7.6° up) and above the horizon: the near ridge only; rows between
     // the two crests (12°): the far ridge shows.
-    const float pixelsPerRadian = kH / 2 / std::tan(view->state().fovy / 2);
+    const float pixelsPerRadian = kH / 2 / std::tan(scene.state().fovy / 2);
     const int nearCrest = kH / 2 - static_cast<int>(std::atan(800.0f / 6000.0f) * pixelsPerRadian);
     const int farCrest = kH / 2 - static_cast<int>(std::atan(1300.0f / 6150.0f) * pixelsPerRadian);
     int red = 0, green = 0, redAbove = 0;
@@ -290,7 +293,7 @@ TEST_F(PictureFixture, SkyObjectsBehindARidgeStayHiddenAndThoseAboveItShine) {
     }
     ASSERT_TRUE(make(1, sky));
     add(0, makeBlock(0, -6000, 8000, 201, [](float, float z) { return ridge(z, -6000, 800); }));
-    view->state().altitude = 0;
+    scene.state().altitude = 0;
     sun(-30, 330, 23);
     Picture p = frame();
     const glm::vec2 where = skyPixel(c.at);
@@ -315,7 +318,7 @@ TEST_F(PictureFixture, AtSunsetTheWestSlopeIsBrighterThanTheEastSlope) {
   const float x0 = -29000;
   add(0, makeBlock(x0, -5000, 4000, 121,
                    [x0](float x, float) { return 500 + 900 * std::max(0.0f, 1.0f - std::fabs(x - x0) / 1500); }));
-  auto& s = view->state();
+  auto& s = scene.state();
   s.x = x0;
   s.z = 1000;
   s.altitude = 2500;  // looking down the ridge from above its crest: its west side left, east side right
@@ -329,7 +332,7 @@ TEST_F(PictureFixture, AtSunsetTheWestSlopeIsBrighterThanTheEastSlope) {
 TEST_F(PictureFixture, TorchLightsTheTerrainAtNight) {
   ASSERT_TRUE(make(1));
   add(0, makeBlock(0, -6000, 12000, 61, valley));
-  auto& s = view->state();
+  auto& s = scene.state();
   s.altitude = 305;
   sun(-30, 330, 23);
   // The torch 7000 m above the observer, as the panorama places it.
@@ -374,7 +377,7 @@ TEST_F(PictureFixture, TheTerrainProgramWithoutNightAndDesignPartsIsTakenOnlyWhe
     lit = c.lit;
     ASSERT_TRUE(make(1));
     add(0, c.normals ? valleyWithNormals() : makeBlock(0, -6000, 12000, 61, valley));
-    auto& s = view->state();
+    auto& s = scene.state();
     s.altitude = 305;
     s.lightTouch_y = 305 + 7000;
     sun(c.elevation, 200, c.elevation > 0 ? 12 : 19);
@@ -407,7 +410,7 @@ TEST_F(PictureFixture, LevelsOfDetailMoveTheSkylineNoMoreThanTheirSkylineToleran
     ASSERT_TRUE(make(9, rendertest::smallSky(), run.lod, 640, 360, run.lod ? run.tolerance : 4,
                      run.lod ? run.skylineTolerance : 1));
     addRoughField();
-    auto& s = view->state();
+    auto& s = scene.state();
     sun(30, 200, 14);
     for (float yaw : {0.3f, 1.9f, 3.5f, 5.1f}) {
       s.yaw = yaw;
@@ -452,7 +455,7 @@ TEST_F(PictureFixture, ColoursCloserThanSixteenBitTexelsStayApartOnTheSoftwareRe
   auto flat = [](float, float) { return 100.0f; };
   add(0, makeBlock(-2000, -2500, 4000, 41, flat), 0);
   add(1, makeBlock(2000, -2500, 4000, 41, flat), 1);
-  auto& s = view->state();
+  auto& s = scene.state();
   s.altitude = 300;
   s.roll = -0.3f;
   sun(40, 180, 12);
@@ -484,7 +487,7 @@ TEST_F(PictureFixture, TerrainHiddenBehindNearerTerrainIsLeftOutWithoutChangingT
     occlusion = run.occlusion;
     ASSERT_TRUE(make(9, rendertest::smallSky(), true, 640, 360, 8, 1));
     addRoughField();
-    auto& s = view->state();
+    auto& s = scene.state();
     sun(30, 200, 14);
     if (run.planeCamera) view->setPlaneCamera(OpenGLView::LookAt{{-3000, 4500, -3000}, {0, 1500, 0}, {0, 1, 0}});
     for (float yaw : {0.3f, 1.9f, 3.5f, 5.1f}) {
@@ -520,7 +523,7 @@ TEST_F(PictureFixture, ABlocksChunksDrawnInOneCallGiveThePictureOfOneCallEach) {
     addRoughField();
     sun(30, 200, 14);
     for (float yaw : {0.3f, 1.9f, 3.5f, 5.1f}) {
-      view->state().yaw = yaw;
+      scene.state().yaw = yaw;
       frame();
       run.pictures.push_back(view->readFinalPixels());
       run.triangles += view->trianglesDrawn();
@@ -548,7 +551,7 @@ TEST_F(PictureFixture, TurnedRoundTheTerrainIsAllDrawnBeforeTheBlocksFrustumIsBu
     std::vector<bool> mask;
     if (!make(1, rendertest::smallSky(), true, 640, 360, 8, 1)) return mask;
     add(0, makeBlock(0, 0, block, 216, rough));
-    auto& s = view->state();
+    auto& s = scene.state();
     s.altitude = rough(0, 0) + 5;
     sun(30, 200, 14);
     if (turned) {
@@ -585,8 +588,8 @@ TEST_F(PictureFixture, WhileTheViewTurnsASoftwareRendererLeavesTheDepthBlurOutAn
   auto open = [&] {
     if (!make(9)) return false;
     addRoughField();
-    view->state().altitude += 1500;  // high above the field, which reaches far off
-    view->state().roll = -0.15f;
+    scene.state().altitude += 1500;  // high above the field, which reaches far off
+    scene.state().roll = -0.15f;
     sun(30, 200, 14);
     return true;
   };
@@ -599,20 +602,20 @@ TEST_F(PictureFixture, WhileTheViewTurnsASoftwareRendererLeavesTheDepthBlurOutAn
   // References with every frame blurred: the whole blur, and none (its strength at 0), looking at `to`.
   ASSERT_TRUE(open());
   view->sharpWhileMoving = false;
-  view->state().yaw = from;
+  scene.state().yaw = from;
   const std::vector<uint8_t> stillFrom = frame().px;
-  view->state().yaw = to;
+  scene.state().yaw = to;
   const std::vector<uint8_t> blurred = frame().px;
   EXPECT_EQ(view->lastBlurWeight(), 1.0f);
-  view->state().blurValue = 0;
+  scene.state().blurValue = 0;
   const std::vector<uint8_t> sharp = frame().px;
   ASSERT_GT(differing(blurred, sharp), 500) << "the fixture's far terrain shows the blur";
 
   ASSERT_TRUE(open());
   EXPECT_TRUE(view->sharpWhileMoving) << "the surfaceless context is a software renderer";
-  view->state().yaw = from;
+  scene.state().yaw = from;
   EXPECT_TRUE(frame().px == stillFrom) << "a first frame is a still one";
-  view->state().yaw = to;
+  scene.state().yaw = to;
   EXPECT_TRUE(frame().px == sharp) << "turning";
   EXPECT_EQ(view->lastBlurWeight(), 0.0f);
   EXPECT_TRUE(frame().px == sharp) << "resting, no time gone by";
@@ -625,7 +628,7 @@ TEST_F(PictureFixture, WhileTheViewTurnsASoftwareRendererLeavesTheDepthBlurOutAn
   EXPECT_TRUE(frame().px == blurred) << "rested a quarter of a second";
   EXPECT_EQ(view->lastBlurWeight(), 1.0f);
   // A jump back: the next frame is still, with the whole blur.
-  view->state().yaw = from;
+  scene.state().yaw = from;
   view->viewJumped();
   EXPECT_TRUE(frame().px == stillFrom) << "after a jump";
   loop.setManualClock(wasManual);

@@ -7,6 +7,7 @@
 #include "render/PlanePass.h"
 #include "render/RenderModes.h"
 #include "tests/render/RenderFixture.h"
+#include "tests/render/SceneView.h"
 
 namespace {
 
@@ -32,10 +33,10 @@ struct PlanePassTest : ::testing::Test {
     settings.useShadows = 1;  // as the flight game forces it
     auto creation = rendertest::smallSky();
     creation.meshSize = blocks;
-    auto view = std::make_unique<render::OpenGLView>(surface, kW, kH, creation, settings);
-    render::RenderModes modes(view->state());
+    auto view = rendertest::makeSceneView(surface, kW, kH, creation, scene, settings);
+    render::RenderModes modes(scene.state());
     modes.setGlRenderValues();
-    auto& s = view->state();
+    auto& s = scene.state();
     s.fovx = 1.2f;
     s.fovy = 0.7f;
     // The camera of a plane view: at the origin looking north.
@@ -53,6 +54,7 @@ struct PlanePassTest : ::testing::Test {
   static bool reddish(const uint8_t* p) { return p[0] > p[1] + 60 && p[0] > p[2] + 60; }
 
   testsupport::TempDir dir;
+  scene::SceneModel scene;  // what the views draw; outlives them
   std::shared_ptr<render::SurfacelessSurface> surface;
 };
 
@@ -116,6 +118,7 @@ TEST_F(PlanePassTest, TheWingShadowsTheGroundUnderItOnlyWhileTheShadowPassRuns) 
   ASSERT_TRUE(view);
   view->createLandscapeTexture(0, rendertest::greenImage(64, 64), 64, 64, 1);
   auto ground = rendertest::makeBlock(0, 0, 2000, 5, [](float, float) { return 0.0f; });
+  scene.includeMeshHeights(ground.vertices, 25);
   view->initVertexArray(0, ground.vertices, 25, ground.indices, static_cast<int>(ground.indices.size()), ground.bounds);
   view->setPlaneCamera(render::OpenGLView::LookAt{{0, 300, 0}, {0, 0, 0}, {0, 0, -1}});
   const std::vector<float> wing = {-20, -20, 0, 20, -20, 0, 20, 20, 0, -20, -20, 0, 20, 20, 0, -20, 20, 0};
@@ -140,7 +143,7 @@ TEST_F(PlanePassTest, TheWingShadowsTheGroundUnderItOnlyWhileTheShadowPassRuns) 
       {"wing beneath the ground: farther from the sun", true, 1, -100, true, false},
   };
   for (const Case& c : cases) {
-    render::RenderModes modes(view->state());
+    render::RenderModes modes(scene.state());
     modes.light.lightX = 0;
     modes.light.lightY = 20000 * c.sunY;
     modes.light.lightZ = 200;

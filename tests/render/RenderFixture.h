@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "render/RendererSettings.h"
 #include "scene/PanoramaRenderer.h"
+#include "scene/SceneModel.h"
 #include "terrain/HeightMap.h"
 #include "tests/support/TileFixture.h"
 
@@ -126,12 +127,14 @@ inline Block makeBlock(float cx, float cz, float size, int n, const std::functio
 
 // A 7 × 7 grid of blocks of 216 × 216 vertices, one tile (215 × 37.73 m) apart, centred on the
 // observer, handed to the renderer with the nine colour textures taken in turn.
-inline void uploadBlockGrid(scene::PanoramaRenderer& view, const std::function<float(float, float)>& height) {
+inline void uploadBlockGrid(scene::PanoramaRenderer& view, scene::SceneModel& scene,
+                            const std::function<float(float, float)>& height) {
   const float block = 215 * 37.73f;
   for (int b = 0; b < 49; ++b) {
     const float cx = (b % 7 - 3) * block, cz = (b / 7 - 3) * block;
     auto mesh = makeBlock(cx, cz, block, 216, height);
     mesh.bounds.textureIndex = b % 9;
+    scene.includeMeshHeights(mesh.vertices, 216 * 216);
     view.initVertexArray(b, std::move(mesh.vertices), 216 * 216, std::move(mesh.indices),
                          static_cast<int>(mesh.indices.size()), mesh.bounds);
   }

@@ -3,6 +3,7 @@
 // PostgreSQL when PANORAMA_TEST_PG holds a connection string (server/scripts/test-postgres
 // starts a throw-away cluster and prints it); each PostgreSQL test gets its own schema.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <memory>
@@ -51,6 +52,21 @@ class BackendStore {
     return std::make_unique<server::PostgresStore>(postgresConnection(), schema_);
   }
   void close() { store_.reset(); }
+  // Runs SQL on the store's database, apart from the store (what another program would do).
+  void execute(const std::string& sql) {
+    if (backend_ == "sqlite") {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open((dir_.path() / "service.db").c_str(), &db), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+      sqlite3_close(db);
+      return;
+    }
+    pqxx::connection c(postgresConnection());
+    pqxx::work w(c);
+    w.exec("SET search_path TO " + w.quote_name(schema_));
+    w.exec(sql);
+    w.commit();
+  }
 
  private:
   std::string backend_;

@@ -52,6 +52,7 @@ TEST(ServerConfig, ReportsTheFaultyLine) {
       {"max_connections_per_address = 0", "line 1: bad value for \"max_connections_per_address\""},
       {"max_connections = lots", "line 1: bad value for \"max_connections\""},
       {"io_threads = 0", "line 1: bad value for \"io_threads\""},
+      {"read_threads = 0", "line 1: bad value for \"read_threads\""},
   };
   for (const auto& [text, message] : cases) {
     auto config = server::defaultServerConfig();

@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "net/ServiceSettings.h"
+#include "server/SqliteStore.h"
 #include "tests/server/ServiceFixture.h"
 
 namespace {
@@ -19,9 +20,11 @@ struct Run {
   std::string output;
 };
 
-Run runProgram(const std::string& arguments) {
+// Runs the program, ended after `seconds` when given (status 124 then).
+Run runProgram(const std::string& arguments, int seconds = 0) {
   Run run;
-  std::string command = std::string(PANORAMA_SERVER_BINARY) + " " + arguments + " 2>&1";
+  std::string limit = seconds > 0 ? "timeout " + std::to_string(seconds) + " " : "";
+  std::string command = limit + std::string(PANORAMA_SERVER_BINARY) + " " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[512];
@@ -50,6 +53,37 @@ TEST(ServerProgram, HelpAndConfigurationErrors) {
   auto badDb = runProgram("--plain-http --db mysql://x --listen 127.0.0.1:0");
   EXPECT_EQ(badDb.status, 1);
   EXPECT_NE(badDb.output.find("unknown database"), std::string::npos) << badDb.output;
+}
+
+// Each of these would otherwise start a service: `timeout` ends one that does (status 124).
+TEST(ServerProgram, AConfigurationThatIsNoRegularFileIsRefused) {
+  testsupport::TempDir dir;
+  std::string rest = " --plain-http --db sqlite:" + (dir.path() / "a.db").string() + " --listen 127.0.0.1:0";
+  const std::pair<std::string, std::string> cases[] = {
+      {dir.path().string(), dir.path().string() + " is a folder, not a configuration file"},
+      {"/dev/null", "/dev/null is not a regular file, not a configuration file"},
+      {(dir.path() / "missing.conf").string(), "cannot read " + (dir.path() / "missing.conf").string() + ": "},
+  };
+  for (const auto& [path, message] : cases) {
+    auto run = runProgram("--config " + path + rest, 20);
+    EXPECT_EQ(run.status, 2) << path;
+    EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
+  }
+}
+
+TEST(ServerProgram, ADatabaseOfANewerSchemaIsRefused) {
+  testsupport::TempDir dir;
+  auto db = dir.path() / "places.db";
+  int own = server::SqliteStore(db.string()).schemaVersion();
+  std::string step = "INSERT INTO schema_migrations (version, applied_at) VALUES (" + std::to_string(own + 1) + ", 0)";
+  ASSERT_EQ(std::system(("sqlite3 '" + db.string() + "' '" + step + "'").c_str()), 0);
+  auto run = runProgram("--plain-http --db sqlite:" + db.string() + " --listen 127.0.0.1:0", 20);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find(db.string() + ": the database's schema is version " + std::to_string(own + 1) +
+                            ", newer than this program's " + std::to_string(own)),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("serving"), std::string::npos) << run.output;
 }
 
 TEST(ServerProgram, StartsWithOneCommandOnSqliteAndStopsOnSigterm) {

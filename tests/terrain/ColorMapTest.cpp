@@ -90,7 +90,6 @@ class ColorMapTest : public ::testing::Test {
         writeColorTile(dir.path(), tileImageBaseName(tile, "c") + ".png", tile.first + (tile.second - 1) * 44, color);
     HeightMapSettings s;
     s.neighboorsImagesNumber = 9;
-    s.progressSpin = 0;
     s.useLight = false;
     s.texCount = texCount;
     s.texSize = 2048;

@@ -17,7 +17,6 @@ double ramp(double gx, double gy) { return 500 + 0.5 * gx + 0.25 * gy; }
 HeightMapSettings quietSettings(int tiles, bool planeGame = false) {
   HeightMapSettings s;
   s.neighboorsImagesNumber = tiles;
-  s.progressSpin = 0;
   s.planeGameMode = planeGame;
   return s;
 }

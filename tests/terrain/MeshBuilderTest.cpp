@@ -47,7 +47,6 @@ class MeshBuilderTest : public ::testing::Test {
     testsupport::writeTerrainAround(dir.path(), lat, lon, 9, hills);
     HeightMapSettings s;
     s.neighboorsImagesNumber = 9;
-    s.progressSpin = 0;
     s.useLight = false;
     s.texCount = texCount;
     s.texSize = 2048;

@@ -56,7 +56,6 @@ std::unique_ptr<Loaded> builderBlock() {
   testsupport::writeTerrainAround(l->dir.path(), 46.5f, 7.5f, 9, hills);
   HeightMapSettings s;
   s.neighboorsImagesNumber = 9;
-  s.progressSpin = 0;
   s.useLight = false;
   s.texCount = 9;
   s.texSize = 2048;

@@ -105,7 +105,6 @@ TEST(WholeChain, MirrorFetchBuildAndTheViewerReadsTheTerrainAndPlaces) {
   platform::Resources::setSearchPath({build.out});
   terrain::HeightMapSettings settings;
   settings.neighboorsImagesNumber = 9;
-  settings.progressSpin = 0;
   terrain::HeightMap map(9, settings);
   map.computeHeightMap(kTopLat, kTopLon, terrain::neighbourTiles(terrain::lookForIndex(kTopLat, kTopLon), 9));
   struct Probe {
@@ -133,9 +132,29 @@ TEST(WholeChain, MirrorFetchBuildAndTheViewerReadsTheTerrainAndPlaces) {
   EXPECT_EQ(found, 1) << readAll(build.out + "/peakCoord.txt");
 
   // A second build with the same sources writes nothing again.
-  auto stamp = fs::last_write_time(build.out + "/" + std::to_string(tileNumber(kTopLat, kTopLon)) + "h.png");
+  const std::string summitTile = build.out + "/" + std::to_string(tileNumber(kTopLat, kTopLon)) + "h.png";
+  auto stamp = fs::last_write_time(summitTile);
   ASSERT_EQ(runBuild(build), 0);
-  EXPECT_EQ(fs::last_write_time(build.out + "/" + std::to_string(tileNumber(kTopLat, kTopLon)) + "h.png"), stamp);
+  EXPECT_EQ(fs::last_write_time(summitTile), stamp);
+
+  // The dump damaged afterwards stops every build, not only the first, and the good build's
+  // catalogues and stamp stay; with the dump mended the build has nothing to do again.
+  const std::string dump = fetch.cache + "/places/CH.zip";
+  const std::string peaksBefore = readAll(build.out + "/peakCoord.txt"),
+                    stampBefore = readAll(build.out + "/.stamps/terrain");
+  pd::testing::writeAll(dump, geonames.substr(0, geonames.size() / 2));
+  for (int run = 1; run <= 2; ++run) {
+    ::testing::internal::CaptureStderr();
+    int status = runBuild(build);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1) << "run " << run << ": " << said;
+    EXPECT_NE(said.find("error: " + dump + ": is not a zip archive, or it is truncated"), std::string::npos) << said;
+  }
+  EXPECT_EQ(readAll(build.out + "/peakCoord.txt"), peaksBefore);
+  EXPECT_EQ(readAll(build.out + "/.stamps/terrain"), stampBefore);
+  pd::testing::writeAll(dump, geonames);
+  ASSERT_EQ(runBuild(build), 0);
+  EXPECT_EQ(fs::last_write_time(summitTile), stamp);
 }
 
 TEST(WholeChain, ATileWindowOutsideTheGridOrOfEvenSideIsRefused) {

@@ -3,6 +3,7 @@
 #include <cpl_vsi.h>
 #include <gdal.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,21 +29,12 @@ using Fault = testsupport::LoopbackFileServer::Fault;
 
 namespace {
 
+using pd::testing::filesUnder;
 using pd::testing::readAll;
 using pd::testing::Scratch;
 using pd::testing::srtmTile;
 using pd::testing::writeAll;
 using pd::testing::zipOf;
-
-// Every regular file under a folder, relative.
-std::vector<std::string> filesUnder(const std::string& dir) {
-  std::vector<std::string> out;
-  if (!fs::exists(dir)) return out;
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file()) out.push_back(fs::relative(e.path(), dir).string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 // A tile whose post (row r from the north, column c) stands at 500 + 2r + c metres.
 std::string rampTile() {
@@ -381,4 +373,24 @@ TEST(SourceList, TheRepositoryListCoversEveryTileOfTheAreaWithItsLicence) {
     }
   for (const char* pinned : {"dem/N46E009.hgt", "dem/CHE_msk_alt.grd", "dem/CHE_msk_alt.gri", "places/CH.zip"})
     EXPECT_EQ(list.file(pinned)->sha256.size(), 64u) << pinned;
+}
+
+TEST(Fetch, ALinkPlantedAtADownloadsPartialNameIsNotWrittenThrough) {
+  Scratch s;
+  Fixture fx(s);
+  testsupport::LoopbackFileServer server;
+  fx.serveMirror(server);
+  FetchOptions opt;
+  opt.cache = s / "cache";
+  opt.mirror = server.baseUrl() + "/mirror/";
+  fs::create_directories(s / "cache/places");
+  writeAll(s / "victim", "precious");
+  ASSERT_EQ(::symlink((s / "victim").c_str(), (s / "cache/places/CH.zip.part").c_str()), 0);
+  std::string log;
+  FetchReport r = quietFetch(fx.list("http://127.0.0.1:1"), opt, &log);
+  EXPECT_EQ(readAll(s / "victim"), "precious");
+  EXPECT_EQ(entry(r, "places/CH.zip").status, FetchStatus::kFailed);
+  EXPECT_NE(log.find("CH.zip.part: exists and is a symbolic link"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(s / "cache/places/CH.zip"));
+  EXPECT_EQ(entry(r, "dem/N46E009.hgt").status, FetchStatus::kDownloaded);  // the others still come
 }

@@ -92,3 +92,33 @@ TEST(PlaceMerge, EntriesWithinOneGridStepOfAKeptPlaceBecomeItsAlternateNames) {
   EXPECT_EQ(places[2].name, "Fuorcla");
   EXPECT_TRUE(places[2].alternates.empty());
 }
+
+TEST(Places, ARowThatIsNotGeoNamesIsAnErrorNamingItsLine) {
+  const std::string good = row("Matterhorn", 45.9764, 7.6586, "T", "PK", "CH", 0, "4478", "4300");
+  auto columns = [&](int n) {
+    std::string line = "1";
+    for (int i = 1; i < n; ++i) line += "\tx";
+    return line + "\n";
+  };
+  struct Case {
+    std::string text, says;
+  } cases[] = {
+      {good + columns(18), "line 2 has 18 columns, not 19"},
+      {good + columns(20), "line 2 has 20 columns, not 19"},
+      {good + row("Nowhere", 91, 7.5, "T", "PK", "CH", 0, "", ""), "line 2 has the latitude \"91.000000\""},
+      {good + row("Nowhere", 46.5, -181, "T", "PK", "CH", 0, "", ""), "line 2 has the longitude \"-181.000000\""},
+      {good + row("Peak", 46.5, 7.5, "T", "PK", "CH", 0, "high", ""), "line 2 has the elevation \"high\""},
+      {"\n\n", "holds no rows"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parseGeoNames(c.text);
+      ADD_FAILURE() << "taken: " << c.text;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+  // Windows line ends and blank lines are no fault.
+  std::string crlf = good.substr(0, good.size() - 1) + "\r\n\n" + good;
+  EXPECT_EQ(parseGeoNames(crlf).size(), 2u);
+}

@@ -4,7 +4,7 @@
 
 #include "platform/Localization.h"
 #include "platform/Math.h"
-#include "tests/support/FakeRenderer.h"
+#include "scene/SceneModel.h"
 #include "view/ViewControl.h"
 
 using math::kHalfPiF;
@@ -26,11 +26,11 @@ platform::Attitude attitude(double roll, double pitch, double yaw) {
 
 struct Control : ::testing::Test {
   Control() {
-    c.setRenderer(&renderer);
+    c.setScene(&scene);
     c.hooks.layoutLabels = [this] { ++layouts; };
     c.hooks.showAction = [this](const std::string& text) { actions.push_back(text); };
   }
-  testsupport::FakeRenderer renderer;
+  scene::SceneModel scene;
   ViewControl c;
   int layouts = 0;
   std::vector<std::string> actions;
@@ -102,11 +102,11 @@ TEST_F(Control, SteadyDeviceConvergesAndTheRendererGetsElevationAndRotation) {
   const auto a = attitude(math::kHalfPiF + 0.2, 0.1, -1.0);
   for (int i = 0; i < 200; ++i) c.motionUpdate(&a);
   EXPECT_NEAR(c.yaw, 1.0f, 1e-4);
-  EXPECT_NEAR(renderer.yaw, 1.0f, 1e-4);
-  EXPECT_NEAR(renderer.roll, 0.2f, 1e-4);    // elevation above the horizontal
-  EXPECT_NEAR(renderer.pitch, -0.1f, 1e-4);  // the picture turns against the device
-  EXPECT_EQ(layouts, 200);                   // the labels follow every update
-  EXPECT_EQ(c.targetRefreshCount, 0);        // 200 updates: counted modulo 10
+  EXPECT_NEAR(scene.state().yaw, 1.0f, 1e-4);
+  EXPECT_NEAR(scene.state().roll, 0.2f, 1e-4);    // elevation above the horizontal
+  EXPECT_NEAR(scene.state().pitch, -0.1f, 1e-4);  // the picture turns against the device
+  EXPECT_EQ(layouts, 200);                        // the labels follow every update
+  EXPECT_EQ(c.targetRefreshCount, 0);             // 200 updates: counted modulo 10
 }
 
 TEST_F(Control, QuaternionGivesTheSameAnglesAsTheDeviceInPortrait) {
@@ -169,8 +169,8 @@ TEST_F(Control, WithoutAMotionSourceTheSensorStartFallsBackToTouch) {
   EXPECT_EQ(c.startMode, 1);
   EXPECT_FLOAT_EQ(c.defaultStabilizatorLowPassFactor, 0.15f);
   EXPECT_FLOAT_EQ(c.stabilizatorZoomInfluence, 0.5f);
-  EXPECT_FLOAT_EQ(renderer.fovx, 1.2f);
-  EXPECT_FLOAT_EQ(renderer.fovy, 0.7f);
+  EXPECT_FLOAT_EQ(scene.state().fovx, 1.2f);
+  EXPECT_FLOAT_EQ(scene.state().fovy, 0.7f);
 }
 
 TEST_F(Control, SensorButtonAfterAConfirmedCalibrationSkipsCalibrating) {
@@ -183,7 +183,7 @@ TEST_F(Control, SensorButtonAfterAConfirmedCalibrationSkipsCalibrating) {
   c.vrManualModeButtonPressed();
   c.vrModeButtonPressed();  // a mode button was pressed before: calibrate again
   EXPECT_TRUE(c.calibrateMode);
-  EXPECT_FLOAT_EQ(renderer.vignette, 0.3f);
+  EXPECT_FLOAT_EQ(scene.state().vignetteIntensity, 0.3f);
 }
 
 // ---- touch navigation -----------------------------------------------------------------------------
@@ -244,9 +244,9 @@ TEST_F(Control, PinchZoomsInAndOutWithinOneToTen) {
   c.pinchZoomGestureDetected(GesturePhase::Began, 1);
   for (int i = 0; i < 10; ++i) c.pinchZoomGestureDetected(GesturePhase::Changed, 2);
   EXPECT_NEAR(c.zoomScale, 2.2f, 1e-5);
-  EXPECT_NEAR(renderer.fovx, 1.2f / 2.2f, 1e-5);
-  EXPECT_NEAR(renderer.fovy, 0.7f / 2.2f, 1e-5);
-  EXPECT_NEAR(renderer.zoom, 2.2f, 1e-5);
+  EXPECT_NEAR(scene.state().fovx, 1.2f / 2.2f, 1e-5);
+  EXPECT_NEAR(scene.state().fovy, 0.7f / 2.2f, 1e-5);
+  EXPECT_NEAR(scene.state().zoom, 2.2f, 1e-5);
   EXPECT_EQ(actions.back(), "2.2x");
   c.pinchZoomGestureDetected(GesturePhase::Changed, 0.5f);
   EXPECT_NEAR(c.zoomScale, 2.08f, 1e-5);
@@ -273,7 +273,7 @@ TEST_F(Control, AltitudeHandleKeepsTheObserverAboveStartOrTerrain) {
   c.panElevationGestureDetected(GesturePhase::Changed, -100);  // up 100 points: +700 m on a tablet
   EXPECT_FLOAT_EQ(c.my_altitude, 1905);
   EXPECT_FLOAT_EQ(reported, 1905);
-  EXPECT_NEAR(renderer.zFar, std::sqrt(1905.0f * 1905 + 30000.0f * 30000), 1);
+  EXPECT_NEAR(scene.state().zFar, std::sqrt(1905.0f * 1905 + 30000.0f * 30000), 1);
   c.panElevationGestureDetected(GesturePhase::Changed, 1000);  // far down: held at the start altitude
   EXPECT_FLOAT_EQ(c.my_altitude, 1205);
   c.panElevationGestureDetected(GesturePhase::Ended, 0);
@@ -350,9 +350,10 @@ TEST_F(Control, In360ViewADragOrbitsTheCameraAroundThePoint) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.dy);
-    testsupport::FakeRenderer r;
+    scene::SceneModel model;
+    const scene::FrameState& r = model.state();
     ViewControl v;
-    v.setRenderer(&r);
+    v.setScene(&model);
     v.zoomScale = k.zoom;
     v.updateMotionInterval = 1.0f / 50;
     v.orbit = {};
@@ -401,9 +402,10 @@ TEST(SensorOrbit, TheDeviceTurnsThe360ViewsOrbit) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    testsupport::FakeRenderer r;
+    scene::SceneModel model;
+    const scene::FrameState& r = model.state();
     ViewControl v;
-    v.setRenderer(&r);
+    v.setScene(&model);
     v.pauseMode = false;
     v.updateMotionInterval = 1.0f / 50;
     v.orbit = {};

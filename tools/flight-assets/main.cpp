@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "output_file.hpp"
 #include "plane_model.h"
 #include "sounds.h"
 #include "textures.h"
@@ -19,7 +20,14 @@ namespace {
 
 const char* kAttributionMarker = "Flight game model, textures and sounds";
 
-void addAttribution(const fs::path& dir) {
+bool writeWhole(const fs::path& file, const std::string& text) {
+  std::string why;
+  if (pd::writeFileAtomic(file.string(), text.data(), text.size(), &why)) return true;
+  std::fprintf(stderr, "error: cannot write %s: %s\n", file.c_str(), why.c_str());
+  return false;
+}
+
+bool addAttribution(const fs::path& dir) {
   const fs::path file = dir / "ATTRIBUTION";
   std::string text;
   if (std::ifstream in{file}) {
@@ -27,13 +35,13 @@ void addAttribution(const fs::path& dir) {
     s << in.rdbuf();
     text = s.str();
   }
-  if (text.find(kAttributionMarker) != std::string::npos) return;
-  std::ofstream out(file, std::ios::app);
-  out << "\n"
-      << kAttributionMarker << " (F-18.obj, F-18.png, cockpit.png, far.wav, near.wav, gaz.wav,\n"
-      << "gazPostComb.wav, boost.wav, start.wav, sonicBang.wav, crash.wav, orb.wav, stall.wav):\n"
-      << "made by this project's tools/flight-assets from geometry, noise and oscillators; our own work,\n"
-      << "under the project's licence. Nothing in them is taken from elsewhere.\n";
+  if (text.find(kAttributionMarker) != std::string::npos) return true;
+  text += std::string("\n") + kAttributionMarker +
+          " (F-18.obj, F-18.png, cockpit.png, far.wav, near.wav, gaz.wav,\n"
+          "gazPostComb.wav, boost.wav, start.wav, sonicBang.wav, crash.wav, orb.wav, stall.wav):\n"
+          "made by this project's tools/flight-assets from geometry, noise and oscillators; our own work,\n"
+          "under the project's licence. Nothing in them is taken from elsewhere.\n";
+  return writeWhole(file, text);
 }
 
 }  // namespace
@@ -51,14 +59,7 @@ int main(int argc, char** argv) {
   fs::create_directories(out, ec);
   std::string error;
   const auto jet = fa::buildJet();
-  {
-    std::ofstream obj(out / "F-18.obj");
-    obj << fa::toObj(jet);
-    if (!obj) {
-      std::fprintf(stderr, "error: cannot write %s\n", (out / "F-18.obj").c_str());
-      return 1;
-    }
-  }
+  if (!writeWhole(out / "F-18.obj", fa::toObj(jet))) return 1;
   if (!fa::writePng((out / "F-18.png").string(), fa::jetTexture(), error) ||
       !fa::writePng((out / "cockpit.png").string(), fa::cockpitTexture(), error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  addAttribution(out);
+  if (!addAttribution(out)) return 1;
   std::printf("[flight assets] F-18.obj (%zu triangles), F-18.png, cockpit.png, 10 sounds\n", jet.size());
   return 0;
 }

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
+
+#include "output_file.hpp"
 
 namespace fa {
 
@@ -106,21 +109,24 @@ Rgba cockpitTexture(int size) {
   return img;
 }
 
+namespace {
+void appendBytes(png_structp png, png_bytep data, png_size_t n) {
+  auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+void flushNothing(png_structp) {}
+}  // namespace
+
 bool writePng(const std::string& path, const Rgba& image, std::string& error) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    error = "cannot write " + path;
-    return false;
-  }
+  std::vector<unsigned char> bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(f);
     error = "cannot encode " + path;
     return false;
   }
-  png_init_io(png, f);
+  png_set_write_fn(png, &bytes, appendBytes, flushNothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -128,7 +134,10 @@ bool writePng(const std::string& path, const Rgba& image, std::string& error) {
     png_write_row(png, const_cast<png_bytep>(&image.pixels[static_cast<size_t>(y) * image.width * 4]));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  std::string why;
+  if (pd::writeFileAtomic(path, bytes.data(), bytes.size(), &why)) return true;
+  error = "cannot write " + path + ": " + why;
+  return false;
 }
 
 }  // namespace fa

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+
+#include "output_file.hpp"
 
 namespace fa {
 
@@ -38,17 +39,15 @@ bool writeWav(const std::string& path, const std::vector<float>& samples, std::s
   put16(h, 16);
   h += "data";
   put32(h, dataBytes);
-  std::ofstream out(path, std::ios::binary);
-  out.write(h.data(), static_cast<std::streamsize>(h.size()));
+  h.reserve(h.size() + dataBytes);
   for (int16_t s : pcm) {
-    const char b[2] = {static_cast<char>(s & 0xFF), static_cast<char>((static_cast<uint16_t>(s) >> 8) & 0xFF)};
-    out.write(b, 2);
+    h += static_cast<char>(s & 0xFF);
+    h += static_cast<char>((static_cast<uint16_t>(s) >> 8) & 0xFF);
   }
-  if (!out) {
-    error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  std::string why;
+  if (pd::writeFileAtomic(path, h.data(), h.size(), &why)) return true;
+  error = "cannot write " + path + ": " + why;
+  return false;
 }
 
 }  // namespace fa

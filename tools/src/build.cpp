@@ -1,6 +1,5 @@
 #include "build.hpp"
 
-#include <cpl_vsi.h>
 #include <gdal.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <sstream>
 
 #include "build_log.hpp"
+#include "file_error.hpp"
 #include "grid.hpp"
 #include "image_io.hpp"
 #include "landcover.hpp"
@@ -23,7 +23,9 @@
 #include "places.hpp"
 #include "raster.hpp"
 #include "records.hpp"
+#include "rraster.hpp"
 #include "sky.hpp"
+#include "source_checks.hpp"
 #include "sources.hpp"
 #include "terrain_stage.hpp"
 
@@ -42,23 +44,13 @@ std::uint64_t fnv(std::uint64_t h, const void* data, size_t n) {
   return h;
 }
 
-std::string readText(const std::string& path) {
-  // Plain files, or members of zip files through GDAL's virtual file system.
-  VSILFILE* f = VSIFOpenL(path.c_str(), "rb");
-  if (!f) return {};
-  std::string s;
-  char buf[1 << 16];
-  size_t n;
-  while ((n = VSIFReadL(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  VSIFCloseL(f);
-  return s;
+void writeText(const std::string& path, const std::string& text) {
+  std::string why;
+  requireWritten(writeFileAtomic(path, text.data(), text.size(), &why), path, why);
 }
 
-bool writeText(const std::string& path, const std::string& text) {
-  return writeFileAtomic(path, text.data(), text.size());
-}
-
-// Stamps: one file per stage with the hash of its inputs and the builder version.
+// Stamps: one file per stage with the hash of its inputs and the builder version, written once
+// the stage has written everything, and removed when the stage starts again.
 std::string stampPath(const std::string& out, const std::string& stage) { return out + "/.stamps/" + stage; }
 bool upToDate(const std::string& out, const std::string& stage, const std::string& hash,
               const std::vector<std::string>& outputs) {
@@ -69,6 +61,10 @@ bool upToDate(const std::string& out, const std::string& stage, const std::strin
     if (!fs::exists(out + "/" + o)) return false;
   return true;
 }
+void clearStamp(const std::string& out, const std::string& stage) {
+  std::error_code ec;
+  fs::remove(stampPath(out, stage), ec);
+}
 void markDone(const std::string& out, const std::string& stage, const std::string& hash) {
   fs::create_directories(out + "/.stamps");
   writeText(stampPath(out, stage), hash + "\n");
@@ -77,11 +73,14 @@ void saveReport(const std::string& out, const std::string& stage, const std::str
   fs::create_directories(out + "/.stamps");
   writeText(out + "/.stamps/" + stage + ".report", text);
 }
-std::string loadReport(const std::string& out, const std::string& stage) {
-  std::ifstream in(out + "/.stamps/" + stage + ".report");
+std::string readTextIfAny(const std::string& path) {
+  std::ifstream in(path);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+std::string loadReport(const std::string& out, const std::string& stage) {
+  return readTextIfAny(out + "/.stamps/" + stage + ".report");
 }
 
 std::vector<std::string> placeOutputs() {
@@ -128,7 +127,7 @@ std::string buildPlaces(const BuildOptions& opt, const std::vector<GeoRow>& swis
   for (PlaceKind k : {PlaceKind::City, PlaceKind::CityAll, PlaceKind::Peak, PlaceKind::Pass, PlaceKind::Glacier,
                       PlaceKind::Lake, PlaceKind::Building}) {
     const auto& v = sets.byKind[k];
-    if (!writeText(opt.out + "/" + catalogueFile(k), catalogueText(v))) warn("cannot write " + catalogueFile(k));
+    writeText(opt.out + "/" + catalogueFile(k), catalogueText(v));
     report += " " + catalogueFile(k) + "=" + std::to_string(v.size());
   }
   writeText(opt.out + "/userCoord.txt", "");
@@ -137,12 +136,21 @@ std::string buildPlaces(const BuildOptions& opt, const std::vector<GeoRow>& swis
 
 // ---------------------------------------------------------------- sky
 std::string buildSkyFiles(const BuildOptions& opt, const Sources& src) {
-  SkyOutput sky = buildSky(src.celestial);
+  SkyOutput sky;
+  try {
+    sky = buildSky(src.celestial);
+  } catch (const FileError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw FileError(src.celestial, std::string("does not hold the star data expected: ") + e.what());
+  }
+  if (sky.stars == 0) throw FileError(src.celestial + "/stars.6.json", "holds no star");
   writeText(opt.out + "/starCoord.txt", sky.starCoord);
   writeText(opt.out + "/constellationCoord.txt", sky.constellationCoord);
   writeText(opt.out + "/linkedStarMesh.txt", sky.linkedStarMesh);
   writeText(opt.out + "/constellationImage.txt", sky.constellationImage);
-  writePng(opt.out + "/texture.png", sky.atlas, 9);
+  std::string why, atlas = opt.out + "/texture.png";
+  requireWritten(writePng(atlas, sky.atlas, 9, &why), atlas, why);
   return "sky: " + std::to_string(sky.stars) + " stars, " + std::to_string(sky.constellations) +
          " constellation labels, " + std::to_string(sky.meshLines) + " figure lines (" +
          std::to_string(sky.meshSegments) + " segments), " + std::to_string(sky.drawnConstellations) + " drawings (" +
@@ -152,20 +160,27 @@ std::string buildSkyFiles(const BuildOptions& opt, const Sources& src) {
 // ---------------------------------------------------------------- pictures
 void buildPictures(const BuildOptions& opt, const Sources& src) {
   Image albedo;
-  if (src.moonMap.empty() || !readJpeg(src.moonMap, albedo, 1)) {
+  if (src.moonMap.empty()) {
     warn("moon map not found (run tools/fetch-sources); the moon pictures use a plain grey disc");
     albedo = Image(360, 180, 1, 170);
+  } else if (!readJpeg(src.moonMap, albedo, 1)) {
+    throw FileError(src.moonMap, "does not decode as a JPEG picture");
   }
   {
     Progress p("moon", 100);
     parallelFor(100, opt.threads, [&](int i) {
       Image m = moonPicture(albedo, moonAgeForIndex(i), 256);
-      writePng(opt.out + "/moon" + std::to_string(i) + ".png", m, 9);
+      std::string why, path = opt.out + "/moon" + std::to_string(i) + ".png";
+      requireWritten(writePng(path, m, 9, &why), path, why);
       p.step();
     });
   }
-  for (const char* f : {"1", "2", "3", "4", "t", "b"}) writeJpeg(opt.out + "/" + f + ".jpg", skyFace(f, 512), 92, true);
-  writeTiffRgba(opt.out + "/particle.tif", starSprite(64));
+  for (const char* f : {"1", "2", "3", "4", "t", "b"}) {
+    std::string why, path = opt.out + "/" + f + ".jpg";
+    requireWritten(writeJpeg(path, skyFace(f, 512), 92, true, &why), path, why);
+  }
+  std::string why, sprite = opt.out + "/particle.tif";
+  requireWritten(writeTiffRgba(sprite, starSprite(64), &why), sprite, why);
 }
 
 }  // namespace
@@ -220,17 +235,43 @@ std::string hashInputs(const std::vector<std::string>& files, const std::string&
   return out;
 }
 
-int runBuild(const BuildOptions& opt) {
-  using Clock = std::chrono::steady_clock;
-  auto start = Clock::now();
-  if (std::string wrong = checkTileWindow(opt); !wrong.empty()) {
-    std::fprintf(stderr, "panorama-data build: %s\n", wrong.c_str());
-    return 2;
-  }
-  GDALAllRegister();
-  fs::create_directories(opt.out);
-  Sources src = discoverSources(opt);
-  info(usedSourcesText(src));
+namespace {
+
+// What this run builds: the hash of each stage's inputs, and whether the stage is out of date.
+struct StagePlan {
+  std::string sky, pictures, terrain;
+  bool needSky = false, needPictures = false, needTerrain = false;
+};
+
+StagePlan planStages(const BuildOptions& opt, const Sources& src) {
+  StagePlan p;
+  std::vector<std::string> reliefFiles = listFiles(src.reliefDir, {".jpg"});
+  // The builder's own version and binary: a changed builder rebuilds everything.
+  std::string salt = std::string(kBuilderVersion) + hashInputs({"/proc/self/exe"}, "");
+  p.sky = hashInputs({src.celestial + "/stars.6.json", src.celestial + "/starnames.json",
+                      src.celestial + "/constellations.json", src.celestial + "/constellations.lines.json"},
+                     salt + "sky");
+  p.pictures = hashInputs({src.moonMap}, salt + "pictures");
+  std::vector<std::string> terrainFiles = {src.geonames,  src.cities,
+                                           src.swissMaps, src.countries,
+                                           src.swissGrid, src.swissGrid.empty() ? "" : rRasterCellsPath(src.swissGrid)};
+  for (const auto& f : src.hgt) terrainFiles.push_back(f);
+  for (const auto& f : src.userDems) terrainFiles.push_back(f);
+  for (const auto& f : reliefFiles) terrainFiles.push_back(f);
+  char tileWindow[100] = "";
+  if (opt.aroundTiles)
+    std::snprintf(tileWindow, sizeof tileWindow, " around %.6f,%.6f,%d", opt.aroundLat, opt.aroundLon, opt.aroundTiles);
+  p.terrain = hashInputs(terrainFiles, salt + "terrain" + std::string(tileWindow));
+
+  std::vector<std::string> terrainOuts = terrainOutputs(opt);
+  for (const auto& f : placeOutputs()) terrainOuts.push_back(f);
+  p.needSky = !src.celestial.empty() && (opt.force || !upToDate(opt.out, "sky", p.sky, skyOutputs()));
+  p.needPictures = opt.force || !upToDate(opt.out, "pictures", p.pictures, pictureOutputs());
+  p.needTerrain = opt.force || !upToDate(opt.out, "terrain", p.terrain, terrainOuts);
+  return p;
+}
+
+void warnAbsentSources(const BuildOptions& opt, const Sources& src) {
   if (src.geonames.empty())
     warn(
         "GeoNames CH.zip not found (--sources, ../shared/data or the cache; run panorama-data fetch); place catalogues "
@@ -240,108 +281,125 @@ int runBuild(const BuildOptions& opt) {
   if (src.swissMaps.empty()) warn("swiss-maps not found under " + opt.npm + "; lakes from points only");
   if (src.countries.empty()) warn("world-atlas not found under " + opt.npm + "; the map has no borders");
   if (src.hgt.empty()) warn("no SRTM .hgt file (--sources, ../shared/data, the cache or --dem)");
+  for (const auto& d : opt.dems)
+    if (listFiles(d, kElevationExtensions).empty()) warn("--dem " + d + " holds no elevation file");
+}
 
-  std::vector<std::string> reliefFiles = listFiles(src.reliefDir, {".jpg"});
-  // The builder's own version and binary: a changed builder rebuilds everything.
-  std::string salt = std::string(kBuilderVersion) + hashInputs({"/proc/self/exe"}, "");
-  std::string hSky = hashInputs({src.celestial + "/stars.6.json", src.celestial + "/starnames.json",
-                                 src.celestial + "/constellations.json", src.celestial + "/constellations.lines.json"},
-                                salt + "sky");
-  std::string hPictures = hashInputs({src.moonMap}, salt + "pictures");
-  std::vector<std::string> terrainFiles = {
-      src.geonames,  src.cities,
-      src.swissMaps, src.countries,
-      src.swissGrid, src.swissGrid.empty() ? "" : src.swissGrid.substr(0, src.swissGrid.size() - 4) + ".gri"};
-  for (const auto& f : src.hgt) terrainFiles.push_back(f);
-  for (const auto& f : src.userDems) terrainFiles.push_back(f);
-  for (const auto& f : reliefFiles) terrainFiles.push_back(f);
-  char tileWindow[100] = "";
-  if (opt.aroundTiles)
-    std::snprintf(tileWindow, sizeof tileWindow, " around %.6f,%.6f,%d", opt.aroundLat, opt.aroundLon, opt.aroundTiles);
-  std::string hTerrain = hashInputs(terrainFiles, salt + "terrain" + std::string(tileWindow));
+// Folders and files named on the command line that are not there: empty when all are.
+std::string missingOptionPaths(const BuildOptions& opt) {
+  std::error_code ec;
+  if (!opt.sources.empty() && !fs::is_directory(opt.sources, ec))
+    return "--sources " + opt.sources + ": no such folder";
+  for (const auto& d : opt.dems)
+    if (!fs::exists(d, ec)) return "--dem " + d + ": no such file or folder";
+  return {};
+}
 
-  std::string report;
-  std::vector<std::string> terrainOuts = terrainOutputs(opt);
-  for (const auto& f : placeOutputs()) terrainOuts.push_back(f);
-  bool needTerrain = opt.force || !upToDate(opt.out, "terrain", hTerrain, terrainOuts);
-  TerrainContext ctx;
-  if (needTerrain) {
-    if (!src.geonames.empty()) ctx.swiss = parseGeoNames(readText(src.geonamesText));
-    if (!src.cities.empty()) {
-      for (auto& r : parseGeoNames(readText(src.cities)))
-        if (r.lat > kLatMin - 0.5 && r.lat < kLatMax + 0.5 && r.lon > kLonMin - 0.5 && r.lon < kLonMax + 0.5)
-          ctx.towns.push_back(std::move(r));
-    }
-    if (!src.swissMaps.empty()) {
-      try {
-        std::string t = readText(src.swissMaps);
-        ctx.lakes = readTopoJson(t, "lakes");
-      } catch (const std::exception& e) {
-        warn(std::string("cannot read swiss-maps lakes: ") + e.what());
-      }
-    }
-  }
+void reportFileErrors(const std::vector<std::string>& problems, bool sources) {
+  for (const auto& p : problems) std::fprintf(stderr, "panorama-data build: error: %s\n", p.c_str());
+  std::fprintf(stderr, "panorama-data build: stopped; no stage was stamped complete over the files named above.%s\n",
+               sources ? " Replace them, or remove them to build without them." : "");
+}
 
+std::string runSkyStage(const BuildOptions& opt, const Sources& src, const StagePlan& plan) {
   if (src.celestial.empty()) {
     for (const auto& f : skyOutputs())
       if (!fs::exists(opt.out + "/" + f)) warn("missing " + f);
-  } else if (opt.force || !upToDate(opt.out, "sky", hSky, skyOutputs())) {
+  } else if (plan.needSky) {
     info("[sky] building star files and drawings");
-    try {
-      std::string r = buildSkyFiles(opt, src);
-      saveReport(opt.out, "sky", r);
-      markDone(opt.out, "sky", hSky);
-    } catch (const std::exception& e) {
-      warn(std::string("sky files: ") + e.what());
-    }
+    clearStamp(opt.out, "sky");
+    std::string r = buildSkyFiles(opt, src);
+    saveReport(opt.out, "sky", r);
+    markDone(opt.out, "sky", plan.sky);
   } else {
     info("[sky] up to date");
   }
-  report += loadReport(opt.out, "sky");
+  return loadReport(opt.out, "sky");
+}
 
-  if (opt.force || !upToDate(opt.out, "pictures", hPictures, pictureOutputs())) {
-    info("[pictures] moon, sky cube and star sprite");
-    buildPictures(opt, src);
-    markDone(opt.out, "pictures", hPictures);
-  } else {
+void runPicturesStage(const BuildOptions& opt, const Sources& src, const StagePlan& plan) {
+  if (!plan.needPictures) {
     info("[pictures] up to date");
+    return;
   }
+  info("[pictures] moon, sky cube and star sprite");
+  clearStamp(opt.out, "pictures");
+  buildPictures(opt, src);
+  markDone(opt.out, "pictures", plan.pictures);
+}
 
-  if (needTerrain) {
-    info("[terrain] building the height field");
-    if (!src.countries.empty()) {
-      try {
-        ctx.countries = readTopoJson(readText(src.countries), "countries");
-      } catch (const std::exception& e) {
-        warn(std::string("cannot read country borders: ") + e.what());
-      }
-    }
-    Moves moves;
-    Field heights;
-    std::string r = buildTerrainTiles(opt, src, ctx, moves, &heights);
-    info("[places] building catalogues, merging entries at one point, measuring the peaks' prominence");
-    r = buildPlaces(opt, ctx.swiss, ctx.towns, ctx.lakes, moves, heights) + r;
-    saveReport(opt.out, "terrain", r);
-    markDone(opt.out, "terrain", hTerrain);
-  } else {
+std::string runTerrainStage(const BuildOptions& opt, const Sources& src, const StagePlan& plan,
+                            const TerrainContext& ctx) {
+  if (!plan.needTerrain) {
     info("[terrain] and [places] up to date");
+    return loadReport(opt.out, "terrain");
   }
-  report += loadReport(opt.out, "terrain");
+  info("[terrain] building the height field");
+  clearStamp(opt.out, "terrain");
+  Moves moves;
+  Field heights;
+  std::string r = buildTerrainTiles(opt, src, ctx, moves, &heights);
+  info("[places] building catalogues, merging entries at one point, measuring the peaks' prominence");
+  r = buildPlaces(opt, ctx.swiss, ctx.towns, ctx.lakes, moves, heights) + r;
+  saveReport(opt.out, "terrain", r);
+  markDone(opt.out, "terrain", plan.terrain);
+  return r;
+}
 
-  std::string attr;
-  {
-    std::ifstream in(opt.out + "/ATTRIBUTION");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    attr = ss.str();
+// Every present source of the stages to run is read or checked before any of them writes.
+int buildStages(const BuildOptions& opt) {
+  using Clock = std::chrono::steady_clock;
+  auto start = Clock::now();
+  Sources src = discoverSources(opt);
+  info(usedSourcesText(src));
+  warnAbsentSources(opt, src);
+  StagePlan plan = planStages(opt, src);
+  TerrainContext ctx;
+  std::vector<std::string> problems;
+  if (plan.needTerrain) {
+    ctx = readTerrainContext(src, problems);
+    for (auto& p : elevationSourceProblems(src)) problems.push_back(std::move(p));
   }
+  if (plan.needPictures)
+    for (auto& p : pictureSourceProblems(src)) problems.push_back(std::move(p));
+  if (!problems.empty()) {
+    reportFileErrors(problems, true);
+    return 1;
+  }
+
+  fs::create_directories(opt.out);
+  std::string report = runSkyStage(opt, src, plan);
+  runPicturesStage(opt, src, plan);
+  report += runTerrainStage(opt, src, plan, ctx);
   std::string attribution = attributionText(src);
-  if (attr != attribution) writeText(opt.out + "/ATTRIBUTION", attribution);
+  if (readTextIfAny(opt.out + "/ATTRIBUTION") != attribution) writeText(opt.out + "/ATTRIBUTION", attribution);
 
   double secs = std::chrono::duration<double>(Clock::now() - start).count();
   std::printf("---- sources ----\n%s---- fidelity report ----\n%s", usedSourcesText(src).c_str(), report.c_str());
   std::printf("build time: %.1f s with %d threads\n", secs, opt.threads);
   return 0;
+}
+
+}  // namespace
+
+int runBuild(const BuildOptions& opt) {
+  if (std::string wrong = checkTileWindow(opt); !wrong.empty()) {
+    std::fprintf(stderr, "panorama-data build: %s\n", wrong.c_str());
+    return 2;
+  }
+  if (std::string wrong = missingOptionPaths(opt); !wrong.empty()) {
+    std::fprintf(stderr, "panorama-data build: %s\n", wrong.c_str());
+    return 2;
+  }
+  GDALAllRegister();
+  try {
+    return buildStages(opt);
+  } catch (const FileError& e) {
+    reportFileErrors({e.what()}, e.problem().rfind("cannot be written", 0) != 0);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "panorama-data build: error: %s\n", e.what());
+  }
+  return 1;
 }
 
 int runPreview(const std::string& dir, double lat, double lon, int tiles, bool colour, bool winter,
@@ -395,7 +453,10 @@ int runPreview(const std::string& dir, double lat, double lon, int tiles, bool c
         p[2] = static_cast<std::uint8_t>(std::clamp(b * k, 0.0, 255.0));
       }
   }
-  return writePng(outPng, out) ? 0 : 1;
+  std::string why;
+  if (writePng(outPng, out, 6, &why)) return 0;
+  std::fprintf(stderr, "preview: %s cannot be written: %s\n", outPng.c_str(), why.c_str());
+  return 1;
 }
 
 }  // namespace pd

@@ -31,8 +31,11 @@ Progress::Progress(std::string stage, int total) : stage_(std::move(stage)), tot
 void Progress::step() { show(++done_); }
 
 Progress::~Progress() {
+  // What was done: all of it, unless the stage stopped on an error.
+  int done = std::min(done_.load(), total_);
   std::lock_guard<std::mutex> l(gOut);
-  std::fprintf(stderr, "\r[%s] %d/%d (100%%)\n", stage_.c_str(), total_, total_);
+  std::fprintf(stderr, "\r[%s] %d/%d (%d%%)\n", stage_.c_str(), done, total_,
+               total_ ? static_cast<int>(100.0 * done / total_) : 100);
 }
 
 void Progress::show(int done) {

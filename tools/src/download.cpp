@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include "output_file.hpp"
+
 namespace pd {
 
 namespace {
@@ -53,14 +55,15 @@ DownloadResult downloadFile(const std::string& url, const std::string& file, con
   initialiseCurl();
   DownloadResult result;
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-  FILE* out = std::fopen(file.c_str(), continueFile ? "ab" : "wb");
+  std::string why;
+  FILE* out = openNamedFile(file, continueFile, &why);
   if (out && continueFile) {
     std::fseek(out, 0, SEEK_END);
     result.continuedFrom = std::ftell(out);
   }
   if (!curl || !out) {
     if (out) std::fclose(out);
-    result.error = "cannot write " + file;
+    result.error = "cannot write " + file + (why.empty() ? "" : ": " + why);
     return result;
   }
   Transfer t;
@@ -105,7 +108,8 @@ DownloadResult downloadFile(const std::string& url, const std::string& file, con
     bool rangeRefused = code == CURLE_HTTP_RETURNED_ERROR && result.httpStatus == 416 && t.offset > 0;
     if ((code == CURLE_RANGE_ERROR || rangeRefused) && attempt < maxResumes) {
       // The server sends the whole file instead of the rest: start again.
-      out = std::freopen(file.c_str(), "wb", out);
+      std::fclose(out);
+      out = openNamedFile(file, false);
       t.out = out;
       t.offset = 0;
       if (!out) break;

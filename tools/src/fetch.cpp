@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "download.hpp"
+#include "output_file.hpp"
 #include "sha256.hpp"
 #include "source_folders.hpp"
 
@@ -35,8 +36,10 @@ std::map<std::string, std::string> readPins(const std::string& file) {
 }
 
 void appendPin(const std::string& file, const std::string& hash, const std::string& path) {
-  std::ofstream out(file, std::ios::app);
-  out << hash << "  " << path << "\n";
+  if (FILE* out = openNamedFile(file, true)) {
+    std::fprintf(out, "%s  %s\n", hash.c_str(), path.c_str());
+    std::fclose(out);
+  }
 }
 
 void removeQuietly(const std::string& path) {
@@ -77,7 +80,7 @@ bool extractMember(const std::string& archive, const std::string& member, const 
     error = "cannot open " + member + " in the archive";
     return false;
   }
-  FILE* out = std::fopen(dest.c_str(), "wb");
+  FILE* out = openNamedFile(dest, false);
   bool ok = out != nullptr;
   char buf[1 << 16];
   size_t n;
@@ -174,7 +177,10 @@ class Fetcher {
         error = "checksum mismatch (SHA-256 " + have + ", expected " + pin + ")";
       }
     }
-    if (got && std::rename(part.c_str(), target.c_str()) != 0) {
+    if (std::string why = refusedTarget(target); got && !why.empty()) {
+      got = false;
+      error = target + " " + why;
+    } else if (got && std::rename(part.c_str(), target.c_str()) != 0) {
       got = false;
       error = "cannot move the download into " + target;
     }

@@ -12,7 +12,9 @@
 namespace pd {
 
 namespace {
-std::string tempName(const std::string& path) { return path + ".tmp" + std::to_string(static_cast<long>(getpid())); }
+bool sizeAllowed(std::int64_t width, std::int64_t height) {
+  return width > 0 && height > 0 && width * height <= kMaxPicturePixels;
+}
 struct PngBuffer {
   std::vector<std::uint8_t>* out;
 };
@@ -22,19 +24,6 @@ void pngWrite(png_structp png, png_bytep data, png_size_t len) {
 }
 void pngFlush(png_structp) {}
 }  // namespace
-
-bool writeFileAtomic(const std::string& path, const void* data, size_t size) {
-  std::string tmp = tempName(path);
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(data, 1, size, f) == size;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
-}
 
 bool readFile(const std::string& path, std::vector<std::uint8_t>& out) {
   std::ifstream in(path, std::ios::binary);
@@ -47,8 +36,9 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& out) {
   return static_cast<bool>(in) || n == 0;
 }
 
-bool writePng(const std::string& path, const Image& img, int compression) {
+bool writePng(const std::string& path, const Image& img, int compression, std::string* error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (error) *error = "cannot encode the picture";
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   std::vector<std::uint8_t> out;
@@ -68,7 +58,7 @@ bool writePng(const std::string& path, const Image& img, int compression) {
   for (int y = 0; y < img.height; ++y) png_write_row(png, const_cast<png_bytep>(img.at(0, y)));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return writeFileAtomic(path, out.data(), out.size());
+  return writeFileAtomic(path, out.data(), out.size(), error);
 }
 
 bool readPng(const std::string& path, Image& img) {
@@ -90,6 +80,11 @@ bool readPng(const std::string& path, Image& img) {
   if (type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
   if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
   png_read_update_info(png, info);
+  if (!sizeAllowed(png_get_image_width(png, info), png_get_image_height(png, info))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return false;
+  }
   img.width = static_cast<int>(png_get_image_width(png, info));
   img.height = static_cast<int>(png_get_image_height(png, info));
   img.channels = png_get_channels(png, info);
@@ -122,16 +117,19 @@ std::vector<std::uint8_t> encodeJpeg(const Image& img, int quality, bool fullChr
   return out;
 }
 
-bool writeJpeg(const std::string& path, const Image& img, int quality, bool fullChroma) {
+bool writeJpeg(const std::string& path, const Image& img, int quality, bool fullChroma, std::string* error) {
   auto data = encodeJpeg(img, quality, fullChroma);
-  if (data.empty()) return false;
-  return writeFileAtomic(path, data.data(), data.size());
+  if (data.empty()) {
+    if (error) *error = "cannot encode the picture";
+    return false;
+  }
+  return writeFileAtomic(path, data.data(), data.size(), error);
 }
 
 bool readJpegMemory(const std::vector<std::uint8_t>& data, Image& img, int channels) {
   tjhandle h = tjInitDecompress();
   int w = 0, hgt = 0, sub = 0, cs = 0;
-  if (tjDecompressHeader3(h, data.data(), data.size(), &w, &hgt, &sub, &cs) != 0) {
+  if (tjDecompressHeader3(h, data.data(), data.size(), &w, &hgt, &sub, &cs) != 0 || !sizeAllowed(w, hgt)) {
     tjDestroy(h);
     return false;
   }
@@ -148,10 +146,16 @@ bool readJpeg(const std::string& path, Image& img, int channels) {
   return readJpegMemory(data, img, channels);
 }
 
-bool writeTiffRgba(const std::string& path, const Image& img) {
-  std::string tmp = tempName(path);
-  TIFF* t = TIFFOpen(tmp.c_str(), "w");
-  if (!t) return false;
+bool writeTiffRgba(const std::string& path, const Image& img, std::string* error) {
+  OutputFile file(path);
+  // libtiff closes the descriptor it is given; the output file keeps its own.
+  int fd = file.ok() ? ::dup(file.fd()) : -1;
+  TIFF* t = fd >= 0 ? TIFFFdOpen(fd, path.c_str(), "w") : nullptr;
+  if (!t) {
+    if (fd >= 0) ::close(fd);
+    if (error) *error = file.ok() ? "cannot start the TIFF file" : file.error();
+    return false;
+  }
   TIFFSetField(t, TIFFTAG_IMAGEWIDTH, img.width);
   TIFFSetField(t, TIFFTAG_IMAGELENGTH, img.height);
   TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
@@ -166,12 +170,11 @@ bool writeTiffRgba(const std::string& path, const Image& img) {
   bool ok = true;
   for (int y = 0; y < img.height && ok; ++y)
     ok = TIFFWriteScanline(t, const_cast<std::uint8_t*>(img.at(0, y)), y, 0) >= 0;
+  ok = TIFFFlush(t) == 1 && ok;
   TIFFClose(t);
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  if (ok && file.commit()) return true;
+  if (error) *error = file.error().empty() ? "cannot write the TIFF file" : file.error();
+  return false;
 }
 
 }  // namespace pd

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "output_file.hpp"
+
 namespace pd {
 
 struct Image {
@@ -16,17 +18,21 @@ struct Image {
   const std::uint8_t* at(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * channels]; }
 };
 
-// All writers write to a temporary name and rename, so a half-written file never survives.
-bool writePng(const std::string& path, const Image& img, int compression = 6);
+// Pictures of more pixels than this are refused before anything is allocated for them.
+constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 27;
+
+// All writers go through output_file.hpp, so a half-written file never survives and a target
+// that is not a regular file is refused; on failure `error` (when given) says why.
+bool writePng(const std::string& path, const Image& img, int compression = 6, std::string* error = nullptr);
 bool readPng(const std::string& path, Image& img);  // to grey, RGB or RGBA as stored (8 bit)
 // quality 1-100; chroma subsampling off (4:4:4) when `fullChroma`, else 4:2:0.
-bool writeJpeg(const std::string& path, const Image& img, int quality, bool fullChroma);
+bool writeJpeg(const std::string& path, const Image& img, int quality, bool fullChroma, std::string* error = nullptr);
 bool readJpeg(const std::string& path, Image& img, int channels);  // channels 1 or 3
 bool readJpegMemory(const std::vector<std::uint8_t>& data, Image& img, int channels);
-bool writeTiffRgba(const std::string& path, const Image& img);  // 8-bit RGBA, unassociated alpha
+// 8-bit RGBA, unassociated alpha.
+bool writeTiffRgba(const std::string& path, const Image& img, std::string* error = nullptr);
 
 std::vector<std::uint8_t> encodeJpeg(const Image& img, int quality, bool fullChroma);
-bool writeFileAtomic(const std::string& path, const void* data, size_t size);
 bool readFile(const std::string& path, std::vector<std::uint8_t>& out);
 
 }  // namespace pd

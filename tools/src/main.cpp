@@ -40,7 +40,7 @@ static int runFetchCommand(pd::FetchOptions opt, const std::string& listFile, bo
   return report.ok() ? 0 : 1;
 }
 
-int main(int argc, char** argv) {
+static int runCommand(int argc, char** argv) {
   CLI::App app{"Builds the panorama viewer's terrain tiles, place catalogues, sky files and pictures."};
   app.require_subcommand(1);
 
@@ -113,4 +113,13 @@ int main(int argc, char** argv) {
   }
   if (*build) return pd::runBuild(opt);
   return pd::runPreview(dataDir, lat, lon, tiles | 1, colour, winter, outPng);
+}
+
+int main(int argc, char** argv) {
+  try {
+    return runCommand(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "panorama-data: error: %s\n", e.what());
+    return 1;
+  }
 }

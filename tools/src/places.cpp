@@ -1,9 +1,11 @@
 #include "places.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 #include "grid.hpp"
 #include "place_lines.hpp"
@@ -32,31 +34,45 @@ int countAlt(const std::string& s) {
 }
 int notabilityBonus(int altCount) { return altCount >= 10 ? 2 : altCount >= 4 ? 1 : 0; }
 int clampClass(int c) { return std::clamp(c, 1, 9); }
+// The whole field as a finite number.
+bool number(const std::string& field, double& value) {
+  char* end = nullptr;
+  value = std::strtod(field.c_str(), &end);
+  return !field.empty() && end == field.c_str() + field.size() && std::isfinite(value);
+}
 }  // namespace
 
 std::vector<GeoRow> parseGeoNames(const std::string& text) {
   std::vector<GeoRow> rows;
   std::istringstream in(text);
   std::string line;
+  long lineNumber = 0;
+  auto bad = [&](const std::string& what) {
+    throw std::runtime_error("line " + std::to_string(lineNumber) + " " + what + "; not a GeoNames dump");
+  };
   while (std::getline(in, line)) {
+    ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
     auto f = splitTabs(line);
-    if (f.size() < 19) continue;
+    if (f.size() != kGeoNamesColumns)
+      bad("has " + std::to_string(f.size()) + " columns, not " + std::to_string(kGeoNamesColumns));
     GeoRow r;
     r.name = f[1];
     r.altNames = f[3];
     r.altCount = countAlt(f[3]);
-    r.lat = std::atof(f[4].c_str());
-    r.lon = std::atof(f[5].c_str());
+    if (!number(f[4], r.lat) || std::fabs(r.lat) > 90) bad("has the latitude \"" + f[4] + "\"");
+    if (!number(f[5], r.lon) || std::fabs(r.lon) > 180) bad("has the longitude \"" + f[5] + "\"");
     r.fclass = f[6];
     r.fcode = f[7];
     r.country = f[8];
     r.population = std::atol(f[14].c_str());
-    if (!f[15].empty()) r.elevation = std::atof(f[15].c_str());
-    if (!f[16].empty() && f[16] != "-9999") r.dem = std::atof(f[16].c_str());
+    if (!f[15].empty() && !number(f[15], r.elevation)) bad("has the elevation \"" + f[15] + "\"");
+    if (!f[16].empty() && f[16] != "-9999" && !number(f[16], r.dem)) bad("has the terrain height \"" + f[16] + "\"");
     if (r.name.empty()) continue;
     rows.push_back(std::move(r));
   }
+  if (rows.empty()) throw std::runtime_error("holds no rows; not a GeoNames dump");
   return rows;
 }
 

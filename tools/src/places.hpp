@@ -16,7 +16,11 @@ struct GeoRow {
   int altCount = 0;         // number of alternate names: a measure of how well known it is
 };
 
-// Parses the 19-column GeoNames text. Rows with fewer columns are skipped.
+constexpr size_t kGeoNamesColumns = 19;
+
+// Parses the 19-column GeoNames text (empty lines and rows without a name are passed over).
+// Throws std::runtime_error naming the first line that is not a sound row (another number of
+// columns, a coordinate out of range, a height that is no number), or when there is no row.
 std::vector<GeoRow> parseGeoNames(const std::string& text);
 
 enum class PlaceKind { City = 0, CityAll = 1, Peak = 2, Pass = 6, Glacier = 7, Lake = 8, Building = 10 };

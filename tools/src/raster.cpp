@@ -7,14 +7,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <map>
 #include <mutex>
 
+#include "file_error.hpp"
 #include "image_io.hpp"
+#include "rraster.hpp"
 
 namespace pd {
 
@@ -97,96 +96,27 @@ double cellMetres(GDALDatasetH ds) {
 }  // namespace
 
 namespace {
-// The R raster package's header (.grd) and cells (.gri), read here because some GDAL
-// versions reject its data type names.
-GDALDatasetH openRRaster(const std::string& path, std::string& error) {
-  std::ifstream in(path);
-  std::map<std::string, std::string> kv;
-  std::string line;
-  while (std::getline(in, line)) {
-    auto eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    auto trim = [](std::string s) {
-      s.erase(0, s.find_first_not_of(" \t\r"));
-      s.erase(s.find_last_not_of(" \t\r") + 1);
-      return s;
-    };
-    kv[trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
-  }
-  int rows = std::atoi(kv["nrows"].c_str()), cols = std::atoi(kv["ncols"].c_str());
-  if (rows <= 0 || cols <= 0) {
-    error = "bad raster header";
-    return nullptr;
-  }
-  std::string type = kv["datatype"];
-  int bytes = type == "INT1U" || type == "INT1S"                      ? 1
-              : type == "INT2S" || type == "INT2U"                    ? 2
-              : type == "INT4S" || type == "INT4U" || type == "FLT4S" ? 4
-              : type == "FLT8S"                                       ? 8
-                                                                      : 0;
-  if (!bytes) {
-    error = "unsupported data type " + type;
-    return nullptr;
-  }
-  bool big = kv["byteorder"] == "big";
-  std::vector<std::uint8_t> raw;
-  if (!readFile(path.substr(0, path.size() - 4) + ".gri", raw) ||
-      raw.size() < static_cast<size_t>(rows) * cols * bytes) {
-    error = "cannot read the .gri cells";
-    return nullptr;
-  }
-  double nodata = kv.count("nodatavalue") ? std::atof(kv["nodatavalue"].c_str()) : -9999;
-  std::vector<float> v(static_cast<size_t>(rows) * cols);
-  for (size_t i = 0; i < v.size(); ++i) {
-    std::uint8_t b[8];
-    for (int k = 0; k < bytes; ++k) b[k] = raw[i * bytes + (big ? bytes - 1 - k : k)];
-    double x;
-    if (type == "INT1U")
-      x = b[0];
-    else if (type == "INT1S")
-      x = static_cast<std::int8_t>(b[0]);
-    else if (type == "INT2S") {
-      std::int16_t t;
-      std::memcpy(&t, b, 2);
-      x = t;
-    } else if (type == "INT2U") {
-      std::uint16_t t;
-      std::memcpy(&t, b, 2);
-      x = t;
-    } else if (type == "INT4S") {
-      std::int32_t t;
-      std::memcpy(&t, b, 4);
-      x = t;
-    } else if (type == "INT4U") {
-      std::uint32_t t;
-      std::memcpy(&t, b, 4);
-      x = t;
-    } else if (type == "FLT4S") {
-      float t;
-      std::memcpy(&t, b, 4);
-      x = t;
-    } else {
-      double t;
-      std::memcpy(&t, b, 8);
-      x = t;
-    }
-    v[i] = x == nodata ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(x);
-  }
-  double xmin = std::atof(kv["xmin"].c_str()), xmax = std::atof(kv["xmax"].c_str());
-  double ymin = std::atof(kv["ymin"].c_str()), ymax = std::atof(kv["ymax"].c_str());
-  GDALDatasetH ds = GDALCreate(GDALGetDriverByName("MEM"), "", cols, rows, 1, GDT_Float32, nullptr);
-  double gt[6] = {xmin, (xmax - xmin) / cols, 0, ymax, 0, -(ymax - ymin) / rows};
+// An R raster grid (checked whole by readRRaster) as an in-memory GDAL dataset.
+GDALDatasetH openRRaster(const std::string& path) {
+  RRaster r = readRRaster(path);
+  GDALDatasetH ds = GDALCreate(GDALGetDriverByName("MEM"), "", r.cols, r.rows, 1, GDT_Float32, nullptr);
+  double gt[6] = {r.xmin, (r.xmax - r.xmin) / r.cols, 0, r.ymax, 0, -(r.ymax - r.ymin) / r.rows};
   GDALSetGeoTransform(ds, gt);
   std::string wkt = wgs84Wkt();
   GDALSetProjection(ds, wkt.c_str());
   GDALRasterBandH band = GDALGetRasterBand(ds, 1);
   GDALSetRasterNoDataValue(band, std::numeric_limits<double>::quiet_NaN());
-  if (GDALRasterIO(band, GF_Write, 0, 0, cols, rows, v.data(), cols, rows, GDT_Float32, 0, 0) != CE_None) {
+  if (GDALRasterIO(band, GF_Write, 0, 0, r.cols, r.rows, r.cells.data(), r.cols, r.rows, GDT_Float32, 0, 0) !=
+      CE_None) {
     GDALClose(ds);
-    error = "cannot fill the raster";
-    return nullptr;
+    throw FileError(path, "cannot be held in memory");
   }
   return ds;
+}
+
+bool isRRaster(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  return ext == ".grd" || ext == ".GRD";
 }
 }  // namespace
 
@@ -194,22 +124,22 @@ bool loadRasterLayer(const std::string& path, Layer& out, std::string& error, in
                      double minValid) {
   initGdal();
   CPLErrorReset();
-  GDALDatasetH src = GDALOpen(path.c_str(), GA_ReadOnly);
-  if (!src && path.size() > 4 && path.substr(path.size() - 4) == ".grd") src = openRRaster(path, error);
+  GDALDatasetH src = isRRaster(path) ? openRRaster(path) : GDALOpen(path.c_str(), GA_ReadOnly);
   if (!src) {
-    if (error.empty()) error = "GDAL cannot open it";
-    return false;
+    const char* why = CPLGetLastErrorMsg();
+    throw FileError(path,
+                    std::string("is no elevation file GDAL can open") + (why && *why ? ": " + std::string(why) : ""));
   }
   out.path = path;
   out.resolution = cellMetres(src);
   bool ok = warpToGrid(src, out.height, error, threads);
   GDALClose(src);
-  if (!ok) return false;
+  if (!ok) throw FileError(path, "cannot be read: " + error);
   size_t valid = 0;
   for (float& v : out.height.v) {
     if (std::isnan(v)) continue;
     double m = v * scale + offset;
-    if (m < minValid || m > 9000)
+    if (m < minValid || m > kHighestHeight)
       v = std::numeric_limits<float>::quiet_NaN();
     else {
       v = static_cast<float>(m);
@@ -223,25 +153,52 @@ bool loadRasterLayer(const std::string& path, Layer& out, std::string& error, in
   return true;
 }
 
+namespace {
+// Level 3: 16 columns x 8 rows of 22.5 degrees; tile (row, col) in folder row/row_col.jpg
+constexpr double kReliefTileDegrees = 22.5;
+struct ReliefFrame {
+  int c0, c1, r0, r1;
+};
+ReliefFrame reliefFrame() {
+  const double deg = kReliefTileDegrees;
+  return {static_cast<int>(std::floor((kLonMin - 1 + 180) / deg)),
+          static_cast<int>(std::floor((kLonMax + 1 + 180) / deg)),
+          static_cast<int>(std::floor((90 - (kLatMax + 1)) / deg)),
+          static_cast<int>(std::floor((90 - (kLatMin - 1)) / deg))};
+}
+std::string reliefTilePath(const std::string& levelDir, int r, int c) {
+  char name[64];
+  std::snprintf(name, sizeof name, "/%06d/%06d_%06d.jpg", r, r, c);
+  return levelDir + name;
+}
+}  // namespace
+
+std::vector<std::string> reliefTilePaths(const std::string& levelDir) {
+  ReliefFrame f = reliefFrame();
+  std::vector<std::string> paths;
+  for (int r = f.r0; r <= f.r1; ++r)
+    for (int c = f.c0; c <= f.c1; ++c) paths.push_back(reliefTilePath(levelDir, r, c));
+  return paths;
+}
+
 bool loadReliefTiles(const std::string& levelDir, Layer& out, std::string& error, int threads) {
   initGdal();
-  // Level 3: 16 columns x 8 rows of 22.5 degrees; tile (row, col) in folder row/row_col.jpg
-  const int tile = 675;
-  const double deg = 22.5;
-  int c0 = static_cast<int>(std::floor((kLonMin - 1 + 180) / deg)),
-      c1 = static_cast<int>(std::floor((kLonMax + 1 + 180) / deg));
-  int r0 = static_cast<int>(std::floor((90 - (kLatMax + 1)) / deg)),
-      r1 = static_cast<int>(std::floor((90 - (kLatMin - 1)) / deg));
+  const int tile = kReliefTilePixels;
+  const double deg = kReliefTileDegrees;
+  const auto [c0, c1, r0, r1] = reliefFrame();
   int cols = c1 - c0 + 1, rows = r1 - r0 + 1;
   int W = cols * tile, H = rows * tile;
   std::vector<float> data(static_cast<size_t>(W) * H, std::numeric_limits<float>::quiet_NaN());
   int found = 0;
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c) {
-      char name[64];
-      std::snprintf(name, sizeof name, "/%06d/%06d_%06d.jpg", r, r, c);
+      std::string path = reliefTilePath(levelDir, r, c);
+      std::error_code ec;
+      if (!std::filesystem::exists(path, ec)) continue;
       Image img;
-      if (!readJpeg(levelDir + name, img, 1) || img.width != tile || img.height != tile) continue;
+      if (!readJpeg(path, img, 1) || img.width != tile || img.height != tile)
+        throw FileError(path, "is not a relief tile: it does not decode as a " + std::to_string(tile) + " x " +
+                                  std::to_string(tile) + " JPEG picture");
       ++found;
       for (int y = 0; y < tile; ++y)
         for (int x = 0; x < tile; ++x)

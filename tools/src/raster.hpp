@@ -41,15 +41,24 @@ struct Layer {
   Field height;           // NaN where the source has no data
 };
 
-// Resamples any raster GDAL reads (in any projection) onto the grid with cubic resampling.
-// `scale`/`offset` turn stored values into metres; values below `minValid` are no data.
-// Returns false (and a message) when the file cannot be read.
+// Plausible heights on Earth, in metres: sources holding others are broken or misread.
+constexpr double kLowestHeight = -500, kHighestHeight = 9000;
+
+// Resamples any raster GDAL reads (in any projection) onto the grid with cubic resampling;
+// R raster grids (.grd) are read and checked by rraster.hpp. `scale`/`offset` turn stored values
+// into metres; values below `minValid` or above kHighestHeight are no data. Throws a FileError
+// when the file cannot be read; returns false (and a message) when it holds no height inside the grid.
 bool loadRasterLayer(const std::string& path, Layer& out, std::string& error, int threads, double scale = 1.0,
-                     double offset = 0.0, double minValid = -500.0);
+                     double offset = 0.0, double minValid = kLowestHeight);
 
 // The coarse worldwide relief tiles (level 3: 16 x 8 tiles of 675 pixels, 2 arc minutes):
-// returns grey values 0..255 resampled to the grid, with the tile's geographic frame.
+// returns grey values 0..255 resampled to the grid, with the tile's geographic frame. Returns
+// false (and a message) when none of the tiles is there; throws a FileError for a tile that is
+// there but does not decode as a 675 x 675 picture.
 bool loadReliefTiles(const std::string& levelDir, Layer& out, std::string& error, int threads);
+// The tiles of `levelDir` that cover the grid, in the order they are read.
+std::vector<std::string> reliefTilePaths(const std::string& levelDir);
+constexpr int kReliefTilePixels = 675;
 
 // Distance in pixels from each sample to the nearest sample without data (NaN), capped.
 Field distanceToNoData(const Field& f, float cap);

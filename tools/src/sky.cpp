@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "file_error.hpp"
 #include "records.hpp"
 
 namespace pd {
@@ -20,8 +21,12 @@ using V3 = std::array<double, 3>;
 
 Json loadJson(const std::string& path) {
   std::ifstream in(path);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return Json::parse(in);
+  if (!in) throw FileError(path, "cannot be read");
+  try {
+    return Json::parse(in);
+  } catch (const Json::exception& e) {
+    throw FileError(path, std::string("is not valid JSON: ") + e.what());
+  }
 }
 V3 unit(double raDeg, double decDeg) {
   double a = raDeg * M_PI / 180, d = decDeg * M_PI / 180;

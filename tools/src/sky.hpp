@@ -16,8 +16,8 @@ struct SkyOutput {
 };
 
 // `dataDir` is the data folder of the celestial package (stars.6.json, starnames.json,
-// constellations.json, constellations.lines.json). Throws std::runtime_error when a file
-// is missing or malformed.
+// constellations.json, constellations.lines.json). Throws a FileError naming the file when a
+// file is missing or no JSON, and a JSON error when its content is not what is expected.
 SkyOutput buildSky(const std::string& dataDir, int atlasSize = 2048);
 
 // A stick-figure graph as lines of a file whose each line can start one segment: returns,

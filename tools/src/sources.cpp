@@ -87,8 +87,7 @@ Sources discoverSources(const BuildOptions& opt) {
                              opt.marble + "/usr/share/marble/data/maps/moon/clementine/clementine.jpg"});
   if (!s.moonMap.empty()) s.used.push_back({"Clementine moon map", s.moonMap, "--marble"});
   for (const auto& dd : opt.dems)
-    for (const auto& f :
-         listFiles(dd, {".hgt", ".tif", ".tiff", ".dem", ".asc", ".img", ".vrt", ".bil", ".dt2", ".nc"})) {
+    for (const auto& f : listFiles(dd, kElevationExtensions)) {
       s.userDems.push_back(f);
       s.used.push_back({"imported " + fs::path(f).filename().string(), f, "--dem"});
     }

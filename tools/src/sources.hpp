@@ -30,6 +30,10 @@ struct Sources {
   std::vector<UsedFile> used;  // every file found, with its origin
 };
 
+// The file name extensions (lower case) taken as elevation files from a --dem folder.
+inline const std::set<std::string> kElevationExtensions = {".hgt", ".tif", ".tiff", ".dem", ".asc",
+                                                           ".img", ".vrt", ".bil",  ".dt2", ".nc"};
+
 // Finds every source: for the files of the source list, the first of the user's folder
 // (--sources), the team's copy and the cache that holds it; SRTM tiles tile by tile in the same
 // order.

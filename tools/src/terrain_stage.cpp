@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "build_log.hpp"
+#include "file_error.hpp"
 #include "grid.hpp"
 #include "image_io.hpp"
 #include "parallel.hpp"
@@ -36,8 +37,9 @@ void setNormalPixel(std::uint8_t* q, double nx, double ny, double nz) {
   q[2] = static_cast<std::uint8_t>(std::lround(ny * 255));
 }
 
-bool loadLayer(const std::string& file, const std::string& name, bool measured, const std::string& failure, int threads,
-               std::vector<Layer>& into) {
+// A file that cannot be read stops the build (a FileError); one that holds nothing inside the
+// grid is left out with a warning.
+bool loadLayer(const std::string& file, const std::string& name, bool measured, int threads, std::vector<Layer>& into) {
   Layer l;
   l.name = name;
   l.real = measured;
@@ -46,8 +48,14 @@ bool loadLayer(const std::string& file, const std::string& name, bool measured, 
     into.push_back(std::move(l));
     return true;
   }
-  warn(failure + file + ": " + err);
+  warn("skipping " + file + ": " + err);
   return false;
+}
+
+void writeImage(const std::string& path, bool png, const Image& img, int quality, bool fullChroma = false) {
+  std::string why;
+  bool ok = png ? writePng(path, img, quality, &why) : writeJpeg(path, img, quality, fullChroma, &why);
+  requireWritten(ok, path, why);
 }
 
 }  // namespace
@@ -63,7 +71,7 @@ ElevationLayers loadElevationLayers(const Sources& src, int threads) {
   e.haveRelief = !src.reliefDir.empty() && loadReliefTiles(src.reliefDir, e.relief, err, threads);
   if (!e.haveRelief) warn("coarse relief tiles not found (run tools/fetch-sources): " + err);
   if (!src.swissGrid.empty())
-    loadLayer(src.swissGrid, "Swiss 1 km grid", false, "cannot read ", threads, e.finer);
+    loadLayer(src.swissGrid, "Swiss 1 km grid", false, threads, e.finer);
   else
     warn("the 1 km Swiss elevation grid is missing (run panorama-data fetch)");
   // SRTM tiles of one resolution make one layer, so that neighbouring tiles join without the
@@ -76,7 +84,7 @@ ElevationLayers loadElevationLayers(const Sources& src, int threads) {
   std::map<long, Mosaic> mosaics;  // by cell size in 10 m steps: 1" and 3" tiles apart
   for (const auto& f : src.hgt) {
     std::vector<Layer> one;
-    if (!loadLayer(f, "SRTM " + fs::path(f).stem().string(), true, "cannot read ", threads, one)) continue;
+    if (!loadLayer(f, "SRTM " + fs::path(f).stem().string(), true, threads, one)) continue;
     Mosaic& m = mosaics[std::lround(one[0].resolution / 10)];
     m.cellSum += one[0].resolution;
     if (m.tiles++ == 0) {
@@ -94,7 +102,7 @@ ElevationLayers loadElevationLayers(const Sources& src, int threads) {
     e.finer.push_back(std::move(m.layer));
   }
   for (const auto& f : src.userDems)
-    loadLayer(f, "imported " + fs::path(f).filename().string(), true, "skipping ", threads, e.finer);
+    loadLayer(f, "imported " + fs::path(f).filename().string(), true, threads, e.finer);
   return e;
 }
 
@@ -235,12 +243,12 @@ void writeGridTiles(const std::string& out, const Field& h, const CoverFields& c
         setNormalPixel(ni.at(x, y), nx, ny, nz);
       }
     std::string base = out + "/" + std::to_string(k);
-    writePng(base + "h.png", hi, 6);
-    writeJpeg(base + "n.jpg", ni, 95, true);
+    writeImage(base + "h.png", true, hi, 6);
+    writeImage(base + "n.jpg", false, ni, 95, true);
     Image summer, winter;
     colourTiles(h, cover, tx, ty, summer, winter);
-    writeJpeg(base + "c.jpg", summer, 88, false);
-    writeJpeg(base + "wc.jpg", winter, 88, false);
+    writeImage(base + "c.jpg", false, summer, 88);
+    writeImage(base + "wc.jpg", false, winter, 88);
     p.step();
   });
 }
@@ -266,8 +274,8 @@ double writeOutsideTiles(const std::string& out, const Field& h) {
       q[1] = 128;
       q[2] = 255;
     }
-  writePng(out + "/0h.png", hi, 6);
-  writeJpeg(out + "/0n.jpg", ni, 95, true);
+  writeImage(out + "/0h.png", true, hi, 6);
+  writeImage(out + "/0n.jpg", false, ni, 95, true);
   const std::uint8_t meadow[3] = {118, 138, 96}, snow[3] = {214, 220, 226};
   Image c(kColourW, kColourH, 3), wc(kColourW, kColourH, 3);
   for (int y = 0; y < kColourH; ++y)
@@ -275,8 +283,8 @@ double writeOutsideTiles(const std::string& out, const Field& h) {
       std::copy(meadow, meadow + 3, c.at(x, y));
       std::copy(snow, snow + 3, wc.at(x, y));
     }
-  writeJpeg(out + "/0c.jpg", c, 88, false);
-  writeJpeg(out + "/0wc.jpg", wc, 88, false);
+  writeImage(out + "/0c.jpg", false, c, 88);
+  writeImage(out + "/0wc.jpg", false, wc, 88);
   return decodeHeight(static_cast<std::uint8_t>(e >> 8), static_cast<std::uint8_t>(e & 0xFF));
 }
 
@@ -435,7 +443,8 @@ std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const
   auto tTiles = Clock::now();
 
   info("[map] drawing swiss_map.png");
-  writePng(opt.out + "/swiss_map.png", reliefMap(tr.height, cover, ctx.countries, mapTowns(ctx), opt.threads), 6);
+  writeImage(opt.out + "/swiss_map.png", true, reliefMap(tr.height, cover, ctx.countries, mapTowns(ctx), opt.threads),
+             6);
 
   std::vector<std::string> measuredTiles = src.hgt;
   for (const auto& f : src.userDems)

@@ -32,8 +32,8 @@ struct ElevationLayers {
   bool haveRelief = false;
   std::vector<Layer> finer;  // Swiss grid, SRTM tiles, imported files, in that order
 };
-// Reads every elevation source onto the grid; sources that cannot be read are warned about and
-// left out.
+// Reads every elevation source onto the grid. A source that cannot be read throws a FileError
+// naming it; one that holds nothing inside the grid is warned about and left out.
 ElevationLayers loadElevationLayers(const Sources& src, int threads);
 
 // Height per grey level (256 entries) of the coarse relief, learned from the finer sources where

@@ -39,7 +39,7 @@ std::vector<Feature> readTopoJson(const std::string& text, const std::string& ob
     for (const auto& iv : idx) {
       int i = iv.get<int>();
       bool rev = i < 0;
-      const auto& a = arcs[static_cast<size_t>(rev ? ~i : i)];
+      const auto& a = arcs.at(static_cast<size_t>(rev ? ~i : i));  // throws on an arc that is not there
       std::vector<LonLat> pts(a.begin(), a.end());
       if (rev) std::reverse(pts.begin(), pts.end());
       // consecutive arcs share their joining point

@@ -16,7 +16,8 @@ struct Feature {
   std::vector<std::vector<Ring>> polygons;  // each polygon: outer ring then holes
 };
 
-// Reads one object ("lakes", "countries", ...) of a TopoJSON text. Throws on bad JSON.
+// Reads one object ("lakes", "countries", ...) of a TopoJSON text (none when the text has no
+// such object). Throws on bad JSON and on geometry that refers to arcs the text lacks.
 std::vector<Feature> readTopoJson(const std::string& text, const std::string& object);
 
 // Even-odd fill of a feature's polygons into a mask of w x h samples whose sample (x, y)

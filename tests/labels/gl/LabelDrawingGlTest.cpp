@@ -12,6 +12,7 @@
 #include "render/OpenGLView.h"
 #include "tests/places/PlacesFixture.h"
 #include "tests/render/RenderFixture.h"
+#include "tests/render/SceneView.h"
 
 namespace {
 
@@ -23,7 +24,9 @@ TEST(LabelDrawing, TextIsDrawnTurnedAlongEachLabelFromItsPlace) {
   auto surface = render::makeSurfacelessSurface();
   ASSERT_TRUE(surface);
   auto creation = rendertest::smallSky();
-  render::OpenGLView glView(surface, kWidth, kHeight, creation, rendertest::plainSettings());
+  scene::SceneModel scene;
+  auto view = rendertest::makeSceneView(surface, kWidth, kHeight, creation, scene, rendertest::plainSettings());
+  render::OpenGLView& glView = *view;
   glView.render();  // an unlit sky: dark
 
   placestest::LoadedPanorama panorama(46.5f, 7.5f, [](double, double) { return 500.0; });

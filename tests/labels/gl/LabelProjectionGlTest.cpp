@@ -11,6 +11,7 @@
 #include "scene/CameraMatrices.h"
 #include "tests/places/PlacesFixture.h"
 #include "tests/render/RenderFixture.h"
+#include "tests/render/SceneView.h"
 
 namespace {
 
@@ -25,10 +26,11 @@ struct GlLabels : ::testing::Test {
     if (!surface) return nullptr;
     auto creation = rendertest::smallSky();
     creation.meshSize = meshSize;
-    return std::make_unique<render::OpenGLView>(surface, kWidth, kHeight, creation, rendertest::plainSettings());
+    return rendertest::makeSceneView(surface, kWidth, kHeight, creation, scene, rendertest::plainSettings());
   }
 
   testsupport::TempDir dir;
+  scene::SceneModel scene;  // what the views draw; outlives them
   std::shared_ptr<render::SurfacelessSurface> surface;
 };
 
@@ -41,7 +43,7 @@ TEST_F(GlLabels, OverlayMatricesAreTheFramesMatrices) {
                {2.5f, -0.3f, 0.1f, 0.9f, 0.5f, 120, 15, -300},
                {6.1f, 0.8f, -0.4f, 0.3f, 0.17f, -40, 0, 2000}};
   for (const auto& c : cases) {
-    auto& s = view->state();
+    auto& s = scene.state();
     s.yaw = c.yaw;
     s.roll = c.roll;
     s.pitch = c.pitch;
@@ -51,7 +53,7 @@ TEST_F(GlLabels, OverlayMatricesAreTheFramesMatrices) {
     s.y = c.y;
     s.z = c.z;
     view->render();
-    const auto m = scene::computeCameraMatrices(view->state());
+    const auto m = scene::computeCameraMatrices(scene.state());
     for (int i = 0; i < 16; ++i) {
       EXPECT_NEAR(m.projection[i], view->projection()[i], 1e-6 + 1e-6 * std::fabs(view->projection()[i])) << i;
       EXPECT_NEAR(m.originModelView[i], view->originModelView()[i], 1e-5) << i;
@@ -70,9 +72,10 @@ TEST_F(GlLabels, LabelAnchorLandsOnThePlaceInThePicture) {
   auto block = rendertest::makeBlock(px, pz, 600, 61, [&](float x, float z) {
     return std::fabs(x - px) < 60 && std::fabs(z - pz) < 60 ? 2500.0f : 900.0f;
   });
+  scene.includeMeshHeights(block.vertices, int(block.vertices.size() / 7));
   view->initVertexArray(0, block.vertices, int(block.vertices.size() / 7), block.indices, int(block.indices.size()),
                         block.bounds);
-  auto& s = view->state();
+  auto& s = scene.state();
   s.altitude = 1000;
   s.fovx = 1.2f;
   s.fovy = 2 * std::atan(std::tan(0.6f) * kHeight / kWidth);

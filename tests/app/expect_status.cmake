@@ -1,0 +1,15 @@
+# Runs PROGRAM with ARGS on the RESOURCES folder (made empty if missing) and fails unless it exits
+# with status EXPECTED and its error stream says MESSAGE.
+file(MAKE_DIRECTORY "${RESOURCES}")
+set(ENV{PANORAMA_RESOURCES} "${RESOURCES}")
+set(ENV{XDG_DATA_HOME} "${RESOURCES}/data")
+set(ENV{XDG_CACHE_HOME} "${RESOURCES}/cache")
+set(ENV{XDG_CONFIG_HOME} "${RESOURCES}/config")
+execute_process(COMMAND "${PROGRAM}" ${ARGS} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+if(NOT status EQUAL EXPECTED)
+  message(FATAL_ERROR "expected exit status ${EXPECTED}, got '${status}': ${errors}")
+endif()
+string(FIND "${errors}" "${MESSAGE}" found)
+if(found EQUAL -1)
+  message(FATAL_ERROR "expected '${MESSAGE}' on the error stream, got: ${errors}")
+endif()
