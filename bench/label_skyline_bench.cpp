@@ -19,7 +19,7 @@ namespace {
 constexpr int kCandidates = 300;
 
 void BM_SkylineLayoutFirstFrame(benchmark::State& state) {
-  const auto frame = skylinetest::realisticFrame(3, kCandidates, 1600, 900, 1);
+  const auto frame = skylinetest::realisticFrame(3, static_cast<int>(state.range(0)), 1600, 900, 1);
   const auto candidates = frame.candidates();
   size_t labels = 0;
   for (auto _ : state) {
@@ -30,7 +30,8 @@ void BM_SkylineLayoutFirstFrame(benchmark::State& state) {
   state.counters["candidates"] = static_cast<double>(candidates.size());
   state.counters["labels"] = static_cast<double>(labels);
 }
-BENCHMARK(BM_SkylineLayoutFirstFrame)->Unit(benchmark::kMicrosecond);
+// 300 candidates; and 1000, as a view over the whole area may hold.
+BENCHMARK(BM_SkylineLayoutFirstFrame)->Arg(kCandidates)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_SkylineLayoutTurning(benchmark::State& state) {
   // Candidates over a wider field, so that 300 stand in the frame at every turn.

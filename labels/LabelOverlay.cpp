@@ -395,7 +395,8 @@ void LabelOverlay::updateFocusCircleCoordinates() {
 
 bool LabelOverlay::skylineApplies(const ViewState& state) const {
   const int kind = places_.mode.targetMode;
-  return layout_ == LabelLayout::kSkyline && !state.searchMode && !state.quiz && kind != kStarKind &&
+  // The map's places on a heading and the searched place are the fan's records.
+  return layout_ == LabelLayout::kSkyline && !state.searchMode && !state.quiz && !state.mapOpen && kind != kStarKind &&
          kind != kConstellationKind && kind != kDynamicKind;
 }
 

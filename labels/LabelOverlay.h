@@ -15,8 +15,8 @@
 //
 // Two layouts: the focus fan above (the default), and the skyline (labels/SkylineLayout.h), which
 // names every notable place of the kind seen in the frame. With the skyline the label records
-// hold the labelled places in the skyline's order, so a tap, the detail view and the quiz read
-// them as they read the fan's; search mode, the quiz and the sky kinds keep the fan.
+// hold the labelled places in the skyline's order, so a tap and the detail view read them as they
+// read the fan's; search mode, the map, the quiz and the sky kinds keep the fan.
 #include <array>
 #include <functional>
 #include <optional>

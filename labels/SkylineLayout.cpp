@@ -133,25 +133,18 @@ SkylineLayout::Fit SkylineLayout::boxFor(float summitX, float summitY, float wid
   return box[1] >= m.margin ? Fit::kFits : Fit::kPastTop;
 }
 
-bool SkylineLayout::free(const Box& box, const Box& leader, float room, int self) const {
-  auto visit = [&](const Box& area, float grow, auto&& conflicts) {
-    const int c0 = std::max(0, static_cast<int>((area[0] - grow) / kCell));
-    const int c1 = std::min(columns_ - 1, static_cast<int>((area[2] + grow) / kCell));
-    const int r0 = std::max(0, static_cast<int>((area[1] - grow) / kCell));
-    const int r1 = std::min(rows_ - 1, static_cast<int>((area[3] + grow) / kCell));
-    for (int r = r0; r <= r1; ++r)
-      for (int c = c0; c <= c1; ++c)
-        for (int index : cells_[static_cast<size_t>(r * columns_ + c)]) {
-          const Item& item = items_[static_cast<size_t>(index)];
-          if (item.label != self && conflicts(item)) return false;
-        }
-    return true;
-  };
-  // The box keeps clear of every box and leader; the leader of every box, and of the leaders
-  // running beside it.
-  if (!visit(box, room, [&](const Item& i) { return overlaps(box, i.x0, i.y0, i.x1, i.y1, room); })) return false;
-  if (leader[3] <= leader[1]) return true;
-  return visit(leader, 0, [&](const Item& i) { return overlaps(leader, i.x0, i.y0, i.x1, i.y1, 0); });
+bool SkylineLayout::clear(const Box& area, float room, int self) const {
+  const int c0 = std::max(0, static_cast<int>((area[0] - room) / kCell));
+  const int c1 = std::min(columns_ - 1, static_cast<int>((area[2] + room) / kCell));
+  const int r0 = std::max(0, static_cast<int>((area[1] - room) / kCell));
+  const int r1 = std::min(rows_ - 1, static_cast<int>((area[3] + room) / kCell));
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c)
+      for (int index : cells_[static_cast<size_t>(r * columns_ + c)]) {
+        const Item& i = items_[static_cast<size_t>(index)];
+        if (i.label != self && overlaps(area, i.x0, i.y0, i.x1, i.y1, room)) return false;
+      }
+  return true;
 }
 
 void SkylineLayout::insert(const Item& item) {
@@ -176,11 +169,18 @@ bool SkylineLayout::comesBack(const SkylineCandidate& c, const Remembered& gone,
   return std::fabs(c.x - gone.x) >= width && !leaving;
 }
 
+SkylineLayout::Box SkylineLayout::leaderFor(const SkylineCandidate& c, int row, const SkylineMetrics& m) const {
+  const float bottom = c.y - m.leaderMin - static_cast<float>(row) * (m.lineHeight + m.rowGap);
+  return {c.x - m.leaderGap / 2, bottom, c.x + m.leaderGap / 2, c.y};
+}
+
 bool SkylineLayout::fits(const SkylineCandidate& c, float width, int row, SkylineSide side, float room, int self,
                          const SkylineMetrics& m, Box& box, Box& leader) const {
+  // The box keeps clear of every box and leader, and the leader of every box and of the leaders
+  // running beside it.
   if (boxFor(c.x, c.y, width, row, side, m, box) != Fit::kFits) return false;
-  leader = {c.x - m.leaderGap / 2, box[3], c.x + m.leaderGap / 2, c.y};
-  return free(box, leader, room, self);
+  leader = leaderFor(c, row, m);
+  return clear(leader, 0, self) && clear(box, room, self);
 }
 
 int SkylineLayout::summitsUnder(const Box& box, int id) const {
@@ -245,6 +245,8 @@ bool SkylineLayout::place(const SkylineCandidate& c, int candidate, const Skylin
                                     : c.x > m.width - third ? std::array{Side::kLeft, Side::kCentred, Side::kRight}
                                                             : std::array{Side::kCentred, Side::kRight, Side::kLeft};
   for (int row = 0; row < m.maxRows; ++row) {
+    // A higher row's leader holds this one's: once it is blocked, every row above is too.
+    if (!clear(leaderFor(c, row, m), 0, self)) break;
     int best = -1, fewest = 0;
     Box bestBox{}, bestLeader{};
     for (int k = 0; k < 3; ++k) {
@@ -282,7 +284,7 @@ void SkylineLayout::addDetails(const std::vector<SkylineCandidate>& candidates, 
     for (SkylineSide side : sides) {
       Box box;
       if (boxFor(c.x, c.y, width, label.row, side, m, box) != Fit::kFits) continue;
-      if (!free(box, Box{0, 0, 0, 0}, room, static_cast<int>(i))) continue;
+      if (!clear(box, room, static_cast<int>(i))) continue;
       // The short box gives way to the long one (an item of no extent meets nothing).
       Item& shorter = items_[static_cast<size_t>(boxItems_[i])];
       shorter.x1 = shorter.x0 - 1;

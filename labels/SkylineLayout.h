@@ -13,12 +13,14 @@
 // 300 m. Places without a prominence (towns, lakes, passes …) go by their catalogue size class.
 // Ties: the nearer first.
 //
-// Placing: a label sits in the lowest free row above its summit (row 0 is kLeaderMin above it),
-// centred on its leader or, when that is not free, with the leader at its left or right end.
-// Once every label has its place the most important ones that can grow without touching another
-// label get the altitude and distance too. Two leaders may not run side by side closer than
-// `leaderGap`: two candidates at one point (two catalogue entries of one summit, or two summits
-// one behind the other) give one label, the more important one's.
+// Placing: a label sits in the lowest free row above its summit (row 0 is `leaderMin` above it),
+// centred on its leader or with the leader at its left or right end: of those that are free, the
+// one that covers the fewest other summits (whose leaders it would block), among equals the one
+// running towards the middle of the frame. Once every label has its place, the most important
+// ones that can grow without touching another label get the altitude and distance too. Two
+// leaders may not run side by side closer than `leaderGap`: two candidates at one point (two
+// catalogue entries of one summit, or two summits one behind the other) give one label, the more
+// important one's.
 //
 // Stability: a SkylineLayout remembers each label's row, side and text form from the last frame
 // and tries them first; a label shown in the last frame keeps its place against a newcomer up to
@@ -124,7 +126,9 @@ class SkylineLayout {
   enum class Fit { kFits, kPastLeft, kPastRight, kPastTop };
   Fit boxFor(float summitX, float summitY, float width, int row, SkylineSide side, const SkylineMetrics& m,
              Box& box) const;
-  bool free(const Box& box, const Box& leader, float room, int self) const;
+  // Whether the area, grown by `room`, meets no item but label `self`'s.
+  bool clear(const Box& area, float room, int self) const;
+  Box leaderFor(const SkylineCandidate& c, int row, const SkylineMetrics& m) const;
   void insert(const Item& item);
   float nameWidth(const SkylineCandidate& c, float fontSize);
   float measure(std::string_view text, float fontSize) const;
