@@ -53,6 +53,12 @@ bool before(const SkylineCandidate& a, float boostA, const SkylineCandidate& b, 
   return a.id < b.id;
 }
 
+// The importance as one number, larger first, for comparing the summits a box would cover.
+float weight(const SkylineCandidate& c) {
+  const Importance i = importance(c);
+  return static_cast<float>(2 - i.tier) * 1e5f + i.value;
+}
+
 }  // namespace
 
 bool ranksBefore(const SkylineCandidate& a, const SkylineCandidate& b) { return before(a, 1, b, 1); }
@@ -183,11 +189,17 @@ bool SkylineLayout::fits(const SkylineCandidate& c, float width, int row, Skylin
   return clear(leader, 0, self) && clear(box, room, self);
 }
 
-int SkylineLayout::summitsUnder(const Box& box, int id) const {
+std::pair<float, int> SkylineLayout::summitsUnder(const Box& box, int id, const SkylineMetrics& m) const {
+  // A summit far enough below the box keeps a row for its own label under it.
+  const float under = m.leaderMin + m.lineHeight + m.rowGap;
   auto it = std::lower_bound(byX_.begin(), byX_.end(), box[0], [](const Summit& s, float x) { return s.x < x; });
-  int count = 0;
-  for (; it != byX_.end() && it->x <= box[2]; ++it) count += it->id != id && it->y > box[3];
-  return count;
+  std::pair<float, int> covered{-1, 0};
+  for (; it != byX_.end() && it->x <= box[2]; ++it)
+    if (it->id != id && it->y > box[3] && it->y < box[3] + under) {
+      covered.first = std::max(covered.first, it->weight);
+      ++covered.second;
+    }
+  return covered;
 }
 
 void SkylineLayout::add(const SkylineCandidate& c, int candidate, const Box& box, const Box& leader, int row,
@@ -237,32 +249,45 @@ bool SkylineLayout::place(const SkylineCandidate& c, int candidate, const Skylin
       return false;
     }
   }
-  // The lowest free row; in it the side that covers the fewest other summits' leaders, else the
-  // one running towards the middle of the frame (it will not meet the side it comes from).
+  // The lowest free row; in it the side whose box covers the least important other summits (the
+  // leaders it would block: the most important of them, then how many), else the one running
+  // towards the middle of the frame (it will not meet the side it comes from). A place that would
+  // cover a summit of at least half this one's importance is taken only when no higher row
+  // offers one that covers none.
   using Side = SkylineSide;
   const float third = m.width / 3;
   const std::array<Side, 3> sides = c.x < third             ? std::array{Side::kRight, Side::kCentred, Side::kLeft}
                                     : c.x > m.width - third ? std::array{Side::kLeft, Side::kCentred, Side::kRight}
                                                             : std::array{Side::kCentred, Side::kRight, Side::kLeft};
+  const float rival = weight(c) - importance(c).value / 2;
+  struct Slot {
+    int row = -1;
+    Side side = Side::kCentred;
+    Box box{}, leader{};
+  } fallback;
   for (int row = 0; row < m.maxRows; ++row) {
     // A higher row's leader holds this one's: once it is blocked, every row above is too.
     if (!clear(leaderFor(c, row, m), 0, self)) break;
-    int best = -1, fewest = 0;
-    Box bestBox{}, bestLeader{};
-    for (int k = 0; k < 3; ++k) {
-      if (!fits(c, width, row, sides[static_cast<size_t>(k)], room, self, m, box, leader)) continue;
-      const int covered = summitsUnder(box, c.id);
-      if (best < 0 || covered < fewest) {
-        best = k;
+    Slot best;
+    std::pair<float, int> fewest{};
+    for (Side side : sides) {
+      if (!fits(c, width, row, side, room, self, m, box, leader)) continue;
+      const auto covered = summitsUnder(box, c.id, m);
+      if (best.row < 0 || covered < fewest) {
+        best = {row, side, box, leader};
         fewest = covered;
-        bestBox = box;
-        bestLeader = leader;
       }
     }
-    if (best >= 0) {
-      add(c, candidate, bestBox, bestLeader, row, sides[static_cast<size_t>(best)]);
+    if (best.row < 0) continue;
+    if (fewest.first < rival) {
+      add(c, candidate, best.box, best.leader, row, best.side);
       return true;
     }
+    if (fallback.row < 0) fallback = best;
+  }
+  if (fallback.row >= 0) {
+    add(c, candidate, fallback.box, fallback.leader, fallback.row, fallback.side);
+    return true;
   }
   if (before) next_.push_back({c.id, {before->row, before->side, false, Gone::kCrowded, c.x}});
   return false;
@@ -314,7 +339,7 @@ const std::vector<SkylineLabel>& SkylineLayout::layout(const std::vector<Skyline
   byX_.clear();
   for (int i : order)
     byX_.push_back({candidates[static_cast<size_t>(i)].x, candidates[static_cast<size_t>(i)].y,
-                    candidates[static_cast<size_t>(i)].id});
+                    candidates[static_cast<size_t>(i)].id, weight(candidates[static_cast<size_t>(i)])});
   std::sort(byX_.begin(), byX_.end(), [](const Summit& a, const Summit& b) { return a.x < b.x; });
   for (int i : order) place(candidates[static_cast<size_t>(i)], i, m);
   addDetails(candidates, m);

@@ -15,8 +15,10 @@
 //
 // Placing: a label sits in the lowest free row above its summit (row 0 is `leaderMin` above it),
 // centred on its leader or with the leader at its left or right end: of those that are free, the
-// one that covers the fewest other summits (whose leaders it would block), among equals the one
-// running towards the middle of the frame. Once every label has its place, the most important
+// one that covers the least important other summits (those too near below it for a label of
+// their own under it: the most important of them first, then how many), among equals the one
+// running towards the middle of the frame; a place covering a summit of at least half its own
+// importance only when no higher row has one covering none. Once every label has its place, the most important
 // ones that can grow without touching another label get the altitude and distance too. Two
 // leaders may not run side by side closer than `leaderGap`: two candidates at one point (two
 // catalogue entries of one summit, or two summits one behind the other) give one label, the more
@@ -119,8 +121,9 @@ class SkylineLayout {
   bool comesBack(const SkylineCandidate& c, const Remembered& gone, float width, const SkylineMetrics& m) const;
   bool fits(const SkylineCandidate& c, float width, int row, SkylineSide side, float room, int self,
             const SkylineMetrics& m, Box& box, Box& leader) const;
-  // How many of the frame's other summits lie under the box (it would cover their leaders).
-  int summitsUnder(const Box& box, int id) const;
+  // The frame's other summits the box leaves no row under it for (it would cover their leaders):
+  // the weight of the most important of them (−1 for none) and how many.
+  std::pair<float, int> summitsUnder(const Box& box, int id, const SkylineMetrics& m) const;
   void add(const SkylineCandidate& c, int candidate, const Box& box, const Box& leader, int row, SkylineSide side);
   void addDetails(const std::vector<SkylineCandidate>& candidates, const SkylineMetrics& m);
   enum class Fit { kFits, kPastLeft, kPastRight, kPastTop };
@@ -143,6 +146,7 @@ class SkylineLayout {
   struct Summit {
     float x, y;
     int id;
+    float weight;  // its importance as one number, larger first
   };
   std::vector<Summit> byX_;  // the frame's candidates by x
   std::vector<Item> items_;
