@@ -79,10 +79,10 @@ class Sweep {
   using List = std::pair<std::int32_t, std::int32_t>;  // first and last summit of a list
 
   std::int32_t find(std::int32_t x) {
-    while (parent_[static_cast<size_t>(x)] != x) {
-      const std::int32_t up = parent_[static_cast<size_t>(parent_[static_cast<size_t>(x)])];
-      parent_[static_cast<size_t>(x)] = up;
-      x = up;
+    std::int32_t* parent = parent_.data();
+    while (parent[x] != x) {
+      parent[x] = parent[parent[x]];
+      x = parent[x];
     }
     return x;
   }
@@ -91,7 +91,8 @@ class Sweep {
   int top(std::int32_t root) const { return root == outside_ ? 65536 : levels_[static_cast<size_t>(root)]; }
 
   void reach(std::int32_t cell) {
-    parent_[static_cast<size_t>(cell)] = cell;
+    std::int32_t* parent = parent_.data();
+    parent[cell] = cell;
     if (flags_[static_cast<size_t>(cell)] & kQueried) {
       pending_.emplace(cell, queries_.at(cell));
       flags_[static_cast<size_t>(cell)] |= kPending;
@@ -99,19 +100,22 @@ class Sweep {
     const int x = cell % w_, y = cell / w_;
     const int height = levels_[static_cast<size_t>(cell)];
     std::int32_t root = cell;
-    for (int dy = -1; dy <= 1; ++dy) {
-      const int ny = y + dy;
-      if (ny < 0 || ny >= h_) continue;
-      for (int dx = -1; dx <= 1; ++dx) {
-        const int nx = x + dx;
-        if ((dx == 0 && dy == 0) || nx < 0 || nx >= w_) continue;
-        const std::int32_t neighbour = ny * w_ + nx;
-        if (parent_[static_cast<size_t>(neighbour)] < 0) continue;
-        const std::int32_t other = find(neighbour);
-        if (other != root) root = join(root, other, height);
-      }
+    auto meet = [&](std::int32_t neighbour) {
+      if (parent[neighbour] < 0) return;
+      const std::int32_t other = find(neighbour);
+      if (other != root) root = join(root, other, height);
+    };
+    if (x > 0 && y > 0 && x < w_ - 1 && y < h_ - 1) {
+      // Inside: the eight neighbours, no bounds to test (most samples).
+      for (const std::int32_t offset : {-w_ - 1, -w_, -w_ + 1, -1, 1, w_ - 1, w_, w_ + 1}) meet(cell + offset);
+      return;
     }
-    if (x == 0 || y == 0 || x == w_ - 1 || y == h_ - 1) join(root, find(outside_), height);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = x + dx, ny = y + dy;
+        if ((dx != 0 || dy != 0) && nx >= 0 && ny >= 0 && nx < w_ && ny < h_) meet(ny * w_ + nx);
+      }
+    join(root, find(outside_), height);
   }
 
   // Joins the regions led by a and b at the level of the sample being reached; returns the
