@@ -30,32 +30,17 @@ StarField::Files StarField::Files::standard() {
 
 StarField::StarField(Files files) : files_(std::move(files)) {}
 
-SkyFileError StarField::findStarsPosition(const SkyParameters& p, SkyArrays& out) {
-  out = SkyArrays{};
-  out.mst = computeMST(p.year, p.month, p.day, p.hour, p.minute, p.summerDay, p.longitude);
-  auto place = [&](float raH, float raM, float decD, float decM, float* xyz) {
-    auto h = findAltitudeAndAzimut(out.mst, p.latitude, raH, raM, decD, decM);
-    skyPosition(h.elevation, h.azimuth, p.radius, xyz[0], xyz[1], xyz[2]);
-  };
+namespace {
 
-  auto planetLines = PlanetsPositions::computeWithDay(p.day, p.month, p.year, p.hour, p.minute, 0);
-  if (!stars_) stars_ = readStarFile(files_.starCoord);
-  if (!stars_) {
-    std::fprintf(stderr, "Can't open output star file!\n");
-    return SkyFileError::StarFile;
-  }
+// The sky-sphere point of a catalogue position (right ascension h m, declination ° ′) at the
+// local sidereal time mst.
+void placeOnSky(const SkyParameters& p, float mst, float raH, float raM, float decD, float decM, float* xyz) {
+  auto h = findAltitudeAndAzimut(mst, p.latitude, raH, raM, decD, decM);
+  skyPosition(h.elevation, h.azimuth, p.radius, xyz[0], xyz[1], xyz[2]);
+}
 
-  const int n = static_cast<int>(stars_->size() + planetLines.size());
-  out.starVertices.assign(static_cast<size_t>(n + 2) * 4, 0.0f);
-  auto addStar = [&](int i, const StarRecord& r) {
-    float* v = &out.starVertices[static_cast<size_t>(i) * 4];
-    place(r.raHours, r.raMinutes, r.decDegrees, r.decMinutes, v);
-    v[3] = starPointSize(r.magnitude, p.qualityResolution);
-  };
-  int i = 0;
-  for (const auto& r : *stars_) addStar(i++, r);
-  for (const auto& line : planetLines) addStar(i++, parseStarLine(line));
-
+// The sun and the orb after the n stars and planets of out.starVertices.
+void placeSunAndOrb(const SkyParameters& p, int n, SkyArrays& out) {
   float* sun = &out.starVertices[static_cast<size_t>(n) * 4];
   sun[0] = p.lightX;
   sun[1] = p.lightY;
@@ -77,9 +62,33 @@ SkyFileError StarField::findStarsPosition(const SkyParameters& p, SkyArrays& out
   orb[2] = out.orbZ;
   orb[3] = 400.0f * p.qualityResolution;
   out.starSize = n + 2;
+}
 
-  if (p.planeGameMode) return SkyFileError::None;
+}  // namespace
 
+SkyFileError StarField::placeStars(const SkyParameters& p, SkyArrays& out) {
+  auto planetLines = PlanetsPositions::computeWithDay(p.day, p.month, p.year, p.hour, p.minute, 0);
+  if (!stars_) stars_ = readStarFile(files_.starCoord);
+  if (!stars_) {
+    std::fprintf(stderr, "Can't open output star file!\n");
+    return SkyFileError::StarFile;
+  }
+
+  const int n = static_cast<int>(stars_->size() + planetLines.size());
+  out.starVertices.assign(static_cast<size_t>(n + 2) * 4, 0.0f);
+  auto addStar = [&](int i, const StarRecord& r) {
+    float* v = &out.starVertices[static_cast<size_t>(i) * 4];
+    placeOnSky(p, out.mst, r.raHours, r.raMinutes, r.decDegrees, r.decMinutes, v);
+    v[3] = starPointSize(r.magnitude, p.qualityResolution);
+  };
+  int i = 0;
+  for (const auto& r : *stars_) addStar(i++, r);
+  for (const auto& line : planetLines) addStar(i++, parseStarLine(line));
+  placeSunAndOrb(p, n, out);
+  return SkyFileError::None;
+}
+
+SkyFileError StarField::placeConstellationLines(const SkyParameters& p, SkyArrays& out) {
   if (!linked_) linked_ = readLinkedStarFile(files_.linkedStarMesh);
   if (!linked_) {
     std::fprintf(stderr, "Can't open output linked star file!\n");
@@ -89,7 +98,7 @@ SkyFileError StarField::findStarsPosition(const SkyParameters& p, SkyArrays& out
   std::vector<float> work(static_cast<size_t>(count) * 3);
   for (int k = 0; k < count; ++k) {
     const auto& s = (*linked_)[k];
-    place(s.raHours, s.raMinutes, s.decDegrees, s.decMinutes, &work[static_cast<size_t>(k) * 3]);
+    placeOnSky(p, out.mst, s.raHours, s.raMinutes, s.decDegrees, s.decMinutes, &work[static_cast<size_t>(k) * 3]);
   }
   for (int k = 0; k < count; ++k) {
     const int link = (*linked_)[k].link;
@@ -99,7 +108,10 @@ SkyFileError StarField::findStarsPosition(const SkyParameters& p, SkyArrays& out
     for (int c = 0; c < 3; ++c) out.starLinkedVertices.push_back(work[static_cast<size_t>(link - 1) * 3 + c]);
   }
   out.linkedStarSize = static_cast<int>(out.starLinkedVertices.size() / 3);
+  return SkyFileError::None;
+}
 
+SkyFileError StarField::placeConstellationDrawings(const SkyParameters& p, SkyArrays& out) {
   if (!drawings_) drawings_ = readConstellationImageFile(files_.constellationImage);
   if (!drawings_) {
     std::fprintf(stderr, "Can't open output constellation image file!\n");
@@ -109,12 +121,21 @@ SkyFileError StarField::findStarsPosition(const SkyParameters& p, SkyArrays& out
   for (size_t k = 0; k < drawings_->size(); ++k) {
     const auto& d = (*drawings_)[k];
     float* v = &out.constellationImage[k * 5];
-    place(d.raHours, d.raMinutes, d.decDegrees, d.decMinutes, v);
+    placeOnSky(p, out.mst, d.raHours, d.raMinutes, d.decDegrees, d.decMinutes, v);
     v[3] = d.u;
     v[4] = d.v;
   }
   out.constellationImageSize = static_cast<int>(drawings_->size());
   return SkyFileError::None;
+}
+
+SkyFileError StarField::findStarsPosition(const SkyParameters& p, SkyArrays& out) {
+  out = SkyArrays{};
+  out.mst = computeMST(p.year, p.month, p.day, p.hour, p.minute, p.summerDay, p.longitude);
+  if (const auto error = placeStars(p, out); error != SkyFileError::None) return error;
+  if (p.planeGameMode) return SkyFileError::None;
+  if (const auto error = placeConstellationLines(p, out); error != SkyFileError::None) return error;
+  return placeConstellationDrawings(p, out);
 }
 
 }  // namespace astro

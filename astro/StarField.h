@@ -56,6 +56,12 @@ class StarField {
   SkyFileError findStarsPosition(const SkyParameters& parameters, SkyArrays& out);
 
  private:
+  // The parts of findStarsPosition (out.mst set): the catalogue stars, the planets, the sun and
+  // the orb; the constellation figures; the constellation drawings.
+  SkyFileError placeStars(const SkyParameters& parameters, SkyArrays& out);
+  SkyFileError placeConstellationLines(const SkyParameters& parameters, SkyArrays& out);
+  SkyFileError placeConstellationDrawings(const SkyParameters& parameters, SkyArrays& out);
+
   Files files_;
   std::optional<std::vector<StarRecord>> stars_;
   std::optional<std::vector<LinkedStar>> linked_;

@@ -121,6 +121,90 @@ const places::LoadingFacts& PanoramaContent::loadingFacts() {
   return *facts_;
 }
 
+void PanoramaContent::fillRendererCreation(scene::RendererCreation& creation) const {
+  if (!sky_) return;
+  const auto& sky = sky_->sky;
+  creation.stars = sky.starVertices;
+  creation.starsSize = sky.starSize;
+  creation.linkedStars = sky.starLinkedVertices;
+  creation.linkedStarsSize = sky.linkedStarSize;
+  creation.constellationImage = sky.constellationImage;
+  creation.constellationImageSize = sky.constellationImageSize;
+  creation.moonVertices = sky_->moonVertices;
+  creation.moonImage = sky_->moonImage;
+  creation.moonSizeFactor = sky_->moonRelativeSize;
+}
+
+bool PanoramaContent::skyForLighting(float lighting, scene::SkyUpdate& out) {
+  if (!ensureSky()) return false;
+  if (lighting >= 0) {
+    sky_->lighting = std::min(lighting, 1.0f);
+    sky_->getSunLight(sky_->lighting * 1440.0f);
+    if (places_) syncPlacesView();
+  }
+  const auto& sky = *sky_;
+  out.stars = sky.sky.starVertices;
+  out.starsSize = sky.sky.starSize;
+  out.linkedStars = sky.sky.starLinkedVertices;
+  out.linkedStarsSize = sky.sky.linkedStarSize;
+  out.constellationImage = sky.sky.constellationImage;
+  out.constellationImageSize = sky.sky.constellationImageSize;
+  out.moonVertices = sky.moonVertices;
+  out.lightX = sky.lightX;
+  out.lightY = sky.lightY;
+  out.lightZ = sky.lightZ;
+  out.luminosity = sky.luminosity;
+  out.skyLuminosity = sky.skyLuminosity;
+  out.lightSpecular = sky.lightSpecular;
+  out.sunsetIntensity = sky.sunsetIntensity;
+  out.star_alpha = sky.star_alpha;
+  out.sunSetColorX = sky.sunSetColorX;
+  out.sunSetColorY = sky.sunSetColorY;
+  out.sunSetColorZ = sky.sunSetColorZ;
+  out.lighting = sky.lighting;
+  out.hour = sky.hour;
+  out.minute = sky.minute;
+  return true;
+}
+
+std::optional<std::string> PanoramaContent::sunStats() {
+  if (!ensureSky()) return std::nullopt;
+  sky_->computeIlluminationDay(controller_.my_latitude, controller_.my_longitude);
+  controller_.sunUpTime = sky_->sunUpTime;
+  controller_.sunDownTime = sky_->sunDownTime;
+  controller_.sunTotalTime = sky_->sunTotalTime;
+  return sky_->sunStats;
+}
+
+bool PanoramaContent::computeColorMap(int k, std::vector<uint8_t>& rgba, int& width, int& height) {
+  auto* map = controller_.heightMap();
+  if (!map) return false;
+  if (!colors_) {
+    colors_ = std::make_unique<terrain::ColorMap>(*map);
+    colors_->setDayLightFactory(terrain::dayLightFromIllumination<astro::Illumination>(*map));
+  }
+  colors_->computeColorMap(k);
+  rgba = std::move(colors_->cpixels);
+  colors_->cpixels.clear();
+  width = colors_->widthC;
+  height = colors_->heightC;
+  if (k == map->texCount - 1) colors_.reset();
+  return true;
+}
+
+bool PanoramaContent::meshBlock(int b, std::vector<float>& vertices, int& vertexCount, std::vector<uint32_t>& indices,
+                                int& indexCount, terrain::MeshBounds& bounds) {
+  auto* map = controller_.heightMap();
+  if (!mesh_ || !map) return false;
+  vertices = mesh_->getVertexArray(b);
+  indices = mesh_->getIndexArray(b);
+  vertexCount = mesh_->currentVertexMeshSize();
+  indexCount = mesh_->currentIndexMeshSize();
+  bounds = map->meshFrustumArray[static_cast<size_t>(b)];
+  if (b == map->neighboorsImagesNumber - 1) mesh_.reset();
+  return true;
+}
+
 PanoramaStages PanoramaContent::stages() {
   PanoramaStages s;
   s.getSunLight = [this](float t) {
@@ -132,50 +216,8 @@ PanoramaStages PanoramaContent::stages() {
   s.findStarsPosition = [this] {
     if (ensureSky() && !sky_->findStarsPosition()) controller_.fileError();
   };
-  s.fillRendererCreation = [this](scene::RendererCreation& creation) {
-    if (!sky_) return;
-    const auto& sky = sky_->sky;
-    creation.stars = sky.starVertices;
-    creation.starsSize = sky.starSize;
-    creation.linkedStars = sky.starLinkedVertices;
-    creation.linkedStarsSize = sky.linkedStarSize;
-    creation.constellationImage = sky.constellationImage;
-    creation.constellationImageSize = sky.constellationImageSize;
-    creation.moonVertices = sky_->moonVertices;
-    creation.moonImage = sky_->moonImage;
-    creation.moonSizeFactor = sky_->moonRelativeSize;
-  };
-  s.skyForLighting = [this](float lighting, scene::SkyUpdate& out) {
-    if (!ensureSky()) return false;
-    if (lighting >= 0) {
-      sky_->lighting = std::min(lighting, 1.0f);
-      sky_->getSunLight(sky_->lighting * 1440.0f);
-      if (places_) syncPlacesView();
-    }
-    const auto& sky = *sky_;
-    out.stars = sky.sky.starVertices;
-    out.starsSize = sky.sky.starSize;
-    out.linkedStars = sky.sky.starLinkedVertices;
-    out.linkedStarsSize = sky.sky.linkedStarSize;
-    out.constellationImage = sky.sky.constellationImage;
-    out.constellationImageSize = sky.sky.constellationImageSize;
-    out.moonVertices = sky.moonVertices;
-    out.lightX = sky.lightX;
-    out.lightY = sky.lightY;
-    out.lightZ = sky.lightZ;
-    out.luminosity = sky.luminosity;
-    out.skyLuminosity = sky.skyLuminosity;
-    out.lightSpecular = sky.lightSpecular;
-    out.sunsetIntensity = sky.sunsetIntensity;
-    out.star_alpha = sky.star_alpha;
-    out.sunSetColorX = sky.sunSetColorX;
-    out.sunSetColorY = sky.sunSetColorY;
-    out.sunSetColorZ = sky.sunSetColorZ;
-    out.lighting = sky.lighting;
-    out.hour = sky.hour;
-    out.minute = sky.minute;
-    return true;
-  };
+  s.fillRendererCreation = [this](scene::RendererCreation& creation) { fillRendererCreation(creation); };
+  s.skyForLighting = [this](float lighting, scene::SkyUpdate& out) { return skyForLighting(lighting, out); };
   s.nearestCity = [this] { return loadingFacts().nearestCity; };
   s.userPlacesNumber = [this]() -> std::optional<int> {
     if (!ensurePlaces()) return std::nullopt;
@@ -185,32 +227,13 @@ PanoramaStages PanoramaContent::stages() {
     if (!ensurePlaces()) return std::nullopt;
     return loadingFacts().upperNearestPeak;
   };
-  s.sunStats = [this]() -> std::optional<std::string> {
-    if (!ensureSky()) return std::nullopt;
-    sky_->computeIlluminationDay(controller_.my_latitude, controller_.my_longitude);
-    controller_.sunUpTime = sky_->sunUpTime;
-    controller_.sunDownTime = sky_->sunDownTime;
-    controller_.sunTotalTime = sky_->sunTotalTime;
-    return sky_->sunStats;
-  };
+  s.sunStats = [this] { return sunStats(); };
   s.moonPhaseInfo = [this]() -> std::optional<std::string> {
     if (!ensureSky()) return std::nullopt;
     return sky_->getMoonPhaseText();
   };
   s.computeColorMap = [this](int k, std::vector<uint8_t>& rgba, int& width, int& height) {
-    auto* map = controller_.heightMap();
-    if (!map) return false;
-    if (!colors_) {
-      colors_ = std::make_unique<terrain::ColorMap>(*map);
-      colors_->setDayLightFactory(terrain::dayLightFromIllumination<astro::Illumination>(*map));
-    }
-    colors_->computeColorMap(k);
-    rgba = std::move(colors_->cpixels);
-    colors_->cpixels.clear();
-    width = colors_->widthC;
-    height = colors_->heightC;
-    if (k == map->texCount - 1) colors_.reset();
-    return true;
+    return computeColorMap(k, rgba, width, height);
   };
   s.getVertexSize = [this](float distX, float distY) {
     auto* map = controller_.heightMap();
@@ -220,15 +243,7 @@ PanoramaStages PanoramaContent::stages() {
   };
   s.getMeshBlock = [this](int b, std::vector<float>& vertices, int& vertexCount, std::vector<uint32_t>& indices,
                           int& indexCount, terrain::MeshBounds& bounds) {
-    auto* map = controller_.heightMap();
-    if (!mesh_ || !map) return false;
-    vertices = mesh_->getVertexArray(b);
-    indices = mesh_->getIndexArray(b);
-    vertexCount = mesh_->currentVertexMeshSize();
-    indexCount = mesh_->currentIndexMeshSize();
-    bounds = map->meshFrustumArray[static_cast<size_t>(b)];
-    if (b == map->neighboorsImagesNumber - 1) mesh_.reset();
-    return true;
+    return meshBlock(b, vertices, vertexCount, indices, indexCount, bounds);
   };
   s.centreScreenDistance = [this](float yaw, float roll) {
     if (!ensurePlaces()) return -1.0f;

@@ -49,6 +49,13 @@ class PanoramaContent {
   bool ensureSky();
   const places::LoadingFacts& loadingFacts();
   void syncPlacesView();
+  // The bodies of the stages that do more than one call.
+  void fillRendererCreation(scene::RendererCreation& creation) const;
+  bool skyForLighting(float lighting, scene::SkyUpdate& out);
+  std::optional<std::string> sunStats();  // also sets the controller's sun-up, sun-down and total times
+  bool computeColorMap(int k, std::vector<uint8_t>& rgba, int& width, int& height);  // texture k
+  bool meshBlock(int block, std::vector<float>& vertices, int& vertexCount, std::vector<uint32_t>& indices,
+                 int& indexCount, terrain::MeshBounds& bounds);
 
   EngineViewController& controller_;
   std::unique_ptr<astro::Illumination> illumination_;

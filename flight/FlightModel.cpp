@@ -95,28 +95,20 @@ void FlightModel::playPlane() {
   sounds_->stopSound("start");
 }
 
-void FlightModel::computeLoop(float dt) {
-  // 1. Frame-time ring and its mean.
+float FlightModel::meanFrameTime(float dt) {
   std::copy(timeIntervalArray.begin() + 1, timeIntervalArray.end(), timeIntervalArray.begin());
   timeIntervalArray.back() = dt;
   float sum = 0;
   for (float t : timeIntervalArray) sum += t;
-  const float d = sum / static_cast<float>(timeIntervalArray.size());
+  return sum / static_cast<float>(timeIntervalArray.size());
+}
 
-  // 2.
-  if (planeState != kFlying) return;
-
-  // 3.
-  planeTranslationAxisGL = glm::mat4(1.0f);
-  const glm::mat4& R = planeRotationAxisGL;
-  planeHeading = glm::vec3(R[1]);
-  planeUp = -glm::vec3(R[2]);
-
-  // 4. Throttle and boost follow their targets.
+float FlightModel::advance(float d) {
+  // Throttle and boost follow their targets.
   throttle += (joystickThrottle - throttle) * 0.08f * d;
   boost += (boostValue - boost) * d;
 
-  // 5. Turning loss and its slow average.
+  // Turning loss and its slow average.
   const glm::vec3 headingChange = planeHeading - oldPlaneHeading;
   planeHeadingChangeFactor = glm::dot(headingChange, headingChange);
   const double u = std::sqrt(static_cast<double>(planeHeadingChangeFactor)) * 200.0 * planeSpeed * d;
@@ -124,25 +116,29 @@ void FlightModel::computeLoop(float dt) {
   rotationDeceleration = static_cast<float>(u + B);
   oldRotationDeceleration = B;
 
-  // 6. Advance along the nose this frame.
+  // Along the nose this frame.
   float a = (std::tan(throttle) * 360.0f - rotationDeceleration + 3.0f * altitudeChangeFactor) * d;
   if (a < 0) a = 0;
   if (50.0f * boost > a) a = 50.0f * boost;
   acceleration = a;
+  return a;
+}
 
-  // 7. Stick shaping.
+void FlightModel::followStick(float d) {
+  // Stick shaping.
   const float K = 20.0f * d * 0.32222223f;
   float p = joystickPitch;
   if (p < 0) p *= 0.8f;
   p *= 1.0f - std::fabs(0.02f * std::sqrt(planeSpeed) - 0.1f);
 
-  // 8. Rotation increments follow the targets, more gently without a finger on the stick.
+  // Rotation increments follow the targets, more gently without a finger on the stick.
   const float follow = joystickReleased ? 0.4f * K : K;
   angleRoll += (joystickRoll - angleRoll) * follow;
   anglePitch += (p - anglePitch) * follow;
   angleYaw += (joystickYaw - angleYaw) * follow;
+}
 
-  // 9. Stall: nose down, sink, random shake.
+void FlightModel::stall(float a, float d) {
   stallTranslation = 0;
   if (a < 55.0f * d) {
     sounds_->playSound("stall");
@@ -159,33 +155,38 @@ void FlightModel::computeLoop(float dt) {
     anglePitch += static_cast<float>(stallNoise()) * 0.1f * s;
     angleRoll += static_cast<float>(stallNoise()) * 0.3f * s;
   }
+}
 
-  // 10. Rotate by the Euler vector (pitch about X, roll about the nose Y, yaw about Z).
+void FlightModel::rotateAndMove(float a) {
+  // Rotate by the Euler vector (pitch about X, roll about the nose Y, yaw about Z).
   planeRotationAxisGL = rotateY(planeRotationAxisGL, angleRoll);
   planeRotationAxisGL = rotateX(planeRotationAxisGL, anglePitch);
   planeRotationAxisGL = rotateZ(planeRotationAxisGL, angleYaw);
 
-  // 11. Move.
+  // Move.
   planeTranslation += planeHeading * a;
   planeTranslation.y -= stallTranslation;
   planeTranslationAxisGL = glm::translate(glm::mat4(1.0f), planeTranslation);
   planePosition = glm::vec3(planeTranslationAxisGL[3]);
   planeScaleAxisGL = glm::mat4(1.0f);
+}
 
-  // 12.
+void FlightModel::measureMotion(float d) {
   altitudeChangeFactor = oldPlanePosition.y - planePosition.y;
   planeHeadingYaw = kPi - std::atan2(planeHeading.x, planeHeading.z);
 
-  // 13. Distance to the camera and measured speed.
+  // Distance to the camera and measured speed.
   planeDistance = glm::length(planePosition - camera);
   planeSpeed = d > 0 ? glm::length(oldPlanePosition - planePosition) / d : 0.0f;
   negativeSpeed = planeDistance < glm::length(oldPlanePosition - camera);
+}
 
-  // 14. Engine sound.
+void FlightModel::playFlightSounds() {
+  // Engine sound.
   sounds_->playSoundWithSpeed(planeSpeed, negativeSpeed && planeView != kViewOrbital, planeDistance, throttlePosition,
                               boost, planeView == kViewCockpit ? 0.4f : 1.0f);
 
-  // 15. Sonic bang, heard by the airshow spectator only.
+  // Sonic bang, heard by the airshow spectator only.
   if (planeView == kViewAirshow) {
     if (planeSpeed < kSpeedOfSound) {
       soundBarrierPassed = false;
@@ -196,27 +197,45 @@ void FlightModel::computeLoop(float dt) {
   }
   oldPlaneSpeed = planeSpeed;
 
-  // 16.
   if (orbCollected) {
     orbCollected = false;
     sounds_->playSound("orb");
   }
+}
 
-  // 17. Beacon light counter.
+void FlightModel::updateLightsAndEffects(float dt) {
+  // Beacon light counter.
   secCount += dt;
   if (secCount >= 1.0f) secCount = 0;
 
-  // 18. Slow throttle copy for the engine sound.
+  // Slow throttle copy for the engine sound.
   throttlePosition += (joystickThrottle - throttlePosition) * 0.018f;
 
-  // 19. Boost effects.
+  // Boost effects.
   vignetteIntensityAdd = 1.4f * boost;
   blurValueAdd = 800.0f * boost;
   const float g = std::ceil(boostValue);
   touchLightColor = kTouchLightNormalColor + (kTouchLightBoostColor - kTouchLightNormalColor) * g;
   touchLightIntensity = (1.0f - g) * kTouchLightNormalIntensity + g * kTouchLightBoostIntensity;
+}
 
-  // 20.
+void FlightModel::computeLoop(float dt) {
+  const float d = meanFrameTime(dt);
+  if (planeState != kFlying) return;
+
+  planeTranslationAxisGL = glm::mat4(1.0f);
+  const glm::mat4& R = planeRotationAxisGL;
+  planeHeading = glm::vec3(R[1]);
+  planeUp = -glm::vec3(R[2]);
+
+  const float a = advance(d);
+  followStick(d);
+  stall(a, d);
+  rotateAndMove(a);
+  measureMotion(d);
+  playFlightSounds();
+  updateLightsAndEffects(dt);
+
   oldPlanePosition = planePosition;
   oldPlaneHeading = planeHeading;
 }

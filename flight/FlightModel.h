@@ -99,6 +99,16 @@ class FlightModel {
  private:
   int stallNoise();  // −1, 0 or 1
 
+  // The steps of computeLoop, in its order. d is the mean frame time, a the advance along the nose.
+  float meanFrameTime(float dt);          // dt joins the ring of the last thirty frame times
+  float advance(float d);                 // throttle, boost and turning loss give a
+  void followStick(float d);              // the rotation increments follow the shaped stick
+  void stall(float a, float d);           // too slow: nose down, sink and shake
+  void rotateAndMove(float a);            // by the rotation increments, then a along the nose
+  void measureMotion(float d);            // height change, heading, camera distance and speed
+  void playFlightSounds();                // engine, sonic bang, orb
+  void updateLightsAndEffects(float dt);  // beacon counter, throttle copy, boost effects
+
   static SoundSink& silentSink();
 
   SoundSink* sounds_;

@@ -34,7 +34,7 @@ class ServiceRequests {
   bool checkNetworkConnection();
 
   std::string buildChecksum(const std::string& input) const;
-  static std::string MD5Hash(const std::string& text);
+  static std::string MD5Hash(const std::string& text);  // NOLINT(readability-identifier-naming)
 
   void downloadUserTargets();
   void addUserTarget(const std::string& feedId, const std::string& name, const std::string& description,

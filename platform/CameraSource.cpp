@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <optional>
 
 #include "platform/Image.h"
@@ -22,9 +23,13 @@ class StillImageCamera : public CameraSource {
       : path_(std::move(path)), frame_(std::make_shared<CameraFrame>(std::move(frame))) {}
   std::string description() const override { return path_.string(); }
   CameraCapture capture() override {
-    auto frame = std::make_shared<CameraFrame>(*frame_);
-    frame->timestamp = RunLoop::main().now();
-    return {std::move(frame), {}};
+    try {
+      auto frame = std::make_shared<CameraFrame>(*frame_);
+      frame->timestamp = RunLoop::main().now();
+      return {std::move(frame), {}};
+    } catch (const std::bad_alloc&) {
+      return {nullptr, "not enough memory for the picture of " + path_.string()};
+    }
   }
 
  private:
@@ -39,14 +44,24 @@ class MotionJpegCamera : public CameraSource {
       : path_(std::move(path)), bytes_(std::move(bytes)), pictures_(std::move(pictures)), fps_(framesPerSecond) {}
   std::string description() const override { return path_.string(); }
   CameraCapture capture() override {
-    const double now = RunLoop::main().now();
+    try {
+      return show(RunLoop::main().now());
+    } catch (const std::bad_alloc&) {
+      return {nullptr, "not enough memory for the pictures of " + path_.string()};
+    }
+  }
+
+ private:
+  CameraCapture show(double now) {
     if (!start_) start_ = now;
     const auto index = static_cast<size_t>(std::max(0.0, std::floor((now - *start_) * fps_))) % pictures_.size();
     if (index != shownIndex_ || !shown_) {
       const auto [from, length] = pictures_[index];
-      auto image = decodeImage(bytes_.substr(from, length), PixelFormat::RGBA);
-      if (!image || image->width <= 0 || image->height <= 0)
-        return {nullptr, "picture " + std::to_string(index + 1) + " of " + path_.string() + " cannot be decoded"};
+      std::string why;
+      auto image = decodeImage(bytes_.substr(from, length), PixelFormat::RGBA, {}, &why);
+      if (!image)
+        return {nullptr,
+                "picture " + std::to_string(index + 1) + " of " + path_.string() + " cannot be decoded (" + why + ")"};
       shown_ = std::make_shared<CameraFrame>(cameraFrameFromRgb(image->pixels.data(), image->width, image->height, 4));
       shownIndex_ = index;
     }
@@ -55,7 +70,6 @@ class MotionJpegCamera : public CameraSource {
     return {std::move(frame), {}};
   }
 
- private:
   std::filesystem::path path_;
   std::string bytes_;
   std::vector<std::pair<size_t, size_t>> pictures_;  // offset and length of each JPEG picture
@@ -134,26 +148,35 @@ CameraOpening openStillImageCamera(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec))
     return {nullptr, "camera image " + path.string() + " does not exist or is not a file"};
-  auto image = decodeImageFile(path, PixelFormat::RGBA);
-  if (!image || image->width <= 0 || image->height <= 0)
-    return {nullptr, "camera image " + path.string() + " cannot be read (JPEG, PNG or TIFF expected)"};
-  CameraFrame frame = cameraFrameFromRgb(image->pixels.data(), image->width, image->height, 4);
-  return {std::make_unique<StillImageCamera>(path, std::move(frame)), {}};
+  std::string why;
+  auto image = decodeImageFile(path, PixelFormat::RGBA, {}, &why);
+  if (!image) return {nullptr, "camera image " + path.string() + " cannot be read (" + why + ")"};
+  try {
+    CameraFrame frame = cameraFrameFromRgb(image->pixels.data(), image->width, image->height, 4);
+    return {std::make_unique<StillImageCamera>(path, std::move(frame)), {}};
+  } catch (const std::bad_alloc&) {
+    return {nullptr, "not enough memory for the picture of camera image " + path.string()};
+  }
 }
 
 CameraOpening openMotionJpegCamera(const std::filesystem::path& path, double framesPerSecond) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec))
     return {nullptr, "camera video " + path.string() + " does not exist or is not a file"};
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto pictures = splitMotionJpeg(bytes);
-  if (pictures.empty() || !(framesPerSecond > 0))
-    return {nullptr, "camera video " + path.string() + " holds no JPEG picture (Motion-JPEG expected)"};
-  // The first picture must decode: a file that is no Motion-JPEG at all is refused at once.
-  if (!decodeImage(bytes.substr(pictures[0].first, pictures[0].second), PixelFormat::RGBA))
-    return {nullptr, "camera video " + path.string() + " cannot be read (Motion-JPEG expected)"};
-  return {std::make_unique<MotionJpegCamera>(path, std::move(bytes), std::move(pictures), framesPerSecond), {}};
+  try {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto pictures = splitMotionJpeg(bytes);
+    if (pictures.empty() || !(framesPerSecond > 0))
+      return {nullptr, "camera video " + path.string() + " holds no JPEG picture (Motion-JPEG expected)"};
+    // The first picture must decode: a file that is no Motion-JPEG at all is refused at once.
+    std::string why;
+    if (!decodeImage(bytes.substr(pictures[0].first, pictures[0].second), PixelFormat::RGBA, {}, &why))
+      return {nullptr, "camera video " + path.string() + " cannot be read (Motion-JPEG expected; " + why + ")"};
+    return {std::make_unique<MotionJpegCamera>(path, std::move(bytes), std::move(pictures), framesPerSecond), {}};
+  } catch (const std::bad_alloc&) {
+    return {nullptr, "not enough memory to read camera video " + path.string()};
+  }
 }
 
 CameraOpening openCameraFile(const std::filesystem::path& path) {

@@ -2,81 +2,19 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <new>
 
 #include "platform/Paths.h"
+#include "platform/PlistReaders.h"
 
 namespace platform {
 
 namespace {
 const PlistValue kNone;
-
-// Seconds between 1970-01-01 and the property-list epoch 2001-01-01.
-constexpr double kPlistEpoch = 978307200.0;
-
-PlistValue fromNode(plist_t node) {
-  if (!node) return {};
-  switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-      uint8_t b = 0;
-      plist_get_bool_val(node, &b);
-      return PlistValue(b != 0);
-    }
-    case PLIST_UINT: {
-      uint64_t v = 0;
-      plist_get_uint_val(node, &v);
-      return PlistValue(static_cast<int64_t>(v));
-    }
-    case PLIST_REAL: {
-      double v = 0;
-      plist_get_real_val(node, &v);
-      return PlistValue(v);
-    }
-    case PLIST_STRING: {
-      char* s = nullptr;
-      plist_get_string_val(node, &s);
-      std::string text = s ? s : "";
-      std::free(s);
-      return PlistValue(text);
-    }
-    case PLIST_DATE: {
-      int32_t sec = 0, usec = 0;
-      plist_get_date_val(node, &sec, &usec);
-      return PlistValue(PlistValue::Date{sec + usec / 1e6 + kPlistEpoch});
-    }
-    case PLIST_DATA: {
-      char* bytes = nullptr;
-      uint64_t length = 0;
-      plist_get_data_val(node, &bytes, &length);
-      PlistValue::Data data{std::string(bytes ? bytes : "", length)};
-      std::free(bytes);
-      return PlistValue(data);
-    }
-    case PLIST_ARRAY: {
-      PlistValue::Array items;
-      uint32_t n = plist_array_get_size(node);
-      for (uint32_t i = 0; i < n; ++i) items.push_back(fromNode(plist_array_get_item(node, i)));
-      return PlistValue(std::move(items));
-    }
-    case PLIST_DICT: {
-      PlistValue::Dictionary dict;
-      plist_dict_iter it = nullptr;
-      plist_dict_new_iter(node, &it);
-      while (true) {
-        char* key = nullptr;
-        plist_t item = nullptr;
-        plist_dict_next_item(node, it, &key, &item);
-        if (!key) break;
-        dict[key] = fromNode(item);
-        std::free(key);
-      }
-      std::free(it);
-      return PlistValue(std::move(dict));
-    }
-    default:
-      return {};
-  }
-}
 
 plist_t toNode(const PlistValue& v) {
   if (v.isBool()) return plist_new_bool(v.boolValue());
@@ -84,7 +22,9 @@ plist_t toNode(const PlistValue& v) {
   if (v.isReal()) return plist_new_real(v.doubleValue());
   if (v.isString()) return plist_new_string(v.stringValue().c_str());
   if (v.isDate()) {
-    double t = std::get<PlistValue::Date>(v.variant()).secondsSince1970 - kPlistEpoch;
+    // libplist holds a date as whole seconds from 2001 in 32 bits (1933 … 2069) and microseconds.
+    double t = std::get<PlistValue::Date>(v.variant()).secondsSince1970 - plistformat::kEpoch;
+    t = std::isfinite(t) ? std::clamp(t, double{INT32_MIN}, double{INT32_MAX}) : 0.0;
     auto sec = static_cast<int32_t>(t);
     return plist_new_date(sec, static_cast<int32_t>((t - sec) * 1e6));
   }
@@ -92,14 +32,17 @@ plist_t toNode(const PlistValue& v) {
     const auto& bytes = std::get<PlistValue::Data>(v.variant()).bytes;
     return plist_new_data(bytes.data(), bytes.size());
   }
+  // A none value has no written form: inside a container it is left out.
   if (v.isArray()) {
     plist_t a = plist_new_array();
-    for (const auto& item : v.array()) plist_array_append_item(a, toNode(item));
+    for (const auto& item : v.array())
+      if (plist_t node = toNode(item)) plist_array_append_item(a, node);
     return a;
   }
   if (v.isDictionary()) {
     plist_t d = plist_new_dict();
-    for (const auto& [key, item] : v.dictionary()) plist_dict_set_item(d, key.c_str(), toNode(item));
+    for (const auto& [key, item] : v.dictionary())
+      if (plist_t node = toNode(item)) plist_dict_set_item(d, key.c_str(), node);
     return d;
   }
   return nullptr;
@@ -166,23 +109,29 @@ void PlistValue::erase(const std::string& key) {
   if (isDictionary()) dictionary().erase(key);
 }
 
-std::optional<PlistValue> parsePlist(const std::string& bytes) {
-  if (bytes.empty()) return std::nullopt;
-  plist_t root = nullptr;
-  if (bytes.compare(0, 6, "bplist") == 0)
-    plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-  else
-    plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-  if (!root) return std::nullopt;
-  PlistValue value = fromNode(root);
-  plist_free(root);
+std::optional<PlistValue> parsePlist(const std::string& bytes, std::string* error) {
+  std::string why = "an empty file";
+  std::optional<PlistValue> value;
+  try {
+    if (bytes.compare(0, 6, "bplist") == 0)
+      value = plistformat::parseBinary(bytes, why);
+    else if (!bytes.empty())
+      value = plistformat::parseXml(bytes, why);
+  } catch (const std::bad_alloc&) {
+    value.reset();
+    why = "not enough memory to read it";
+  }
+  if (!value && error) *error = why;
   return value;
 }
 
-std::optional<PlistValue> readPlist(const std::filesystem::path& path) {
+std::optional<PlistValue> readPlist(const std::filesystem::path& path, std::string* error) {
   auto bytes = readFile(path);
-  if (!bytes) return std::nullopt;
-  return parsePlist(*bytes);
+  if (!bytes) {
+    if (error) *error = "cannot be read";
+    return std::nullopt;
+  }
+  return parsePlist(*bytes, error);
 }
 
 std::string plistToXml(const PlistValue& value) {

@@ -74,9 +74,14 @@ class PlistValue {
   Variant value_;
 };
 
-// Reads an XML or binary property list; nothing when the file is missing or not a property list.
-std::optional<PlistValue> readPlist(const std::filesystem::path& path);
-std::optional<PlistValue> parsePlist(const std::string& bytes);
+// Containers (arrays and dictionaries) nested deeper than this make a property list unreadable.
+inline constexpr int kMaxPlistDepth = 256;
+
+// Reads an XML or binary property list; nothing when the file is missing, is not a property list,
+// nests its containers deeper than kMaxPlistDepth or needs more memory than there is. `error`,
+// when given, then says which.
+std::optional<PlistValue> readPlist(const std::filesystem::path& path, std::string* error = nullptr);
+std::optional<PlistValue> parsePlist(const std::string& bytes, std::string* error = nullptr);
 // XML text of the value.
 std::string plistToXml(const PlistValue& value);
 // Writes the XML property list to a temporary file and renames it over the target.

@@ -1,5 +1,7 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/CorruptFiles.h"
+#include "platform/Log.h"
 #include "platform/Paths.h"
 
 namespace platform {
@@ -12,8 +14,20 @@ UserDefaults& UserDefaults::standard() {
 UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) { reload(); }
 
 void UserDefaults::reload() {
-  auto read = readPlist(file_);
-  values_ = read && read->isDictionary() ? *read : PlistValue(PlistValue::Dictionary{});
+  std::string why;
+  auto read = readPlist(file_, &why);
+  if (read && read->isDictionary()) {
+    values_ = std::move(*read);
+    return;
+  }
+  values_ = PlistValue(PlistValue::Dictionary{});
+  std::error_code ec;
+  if (!std::filesystem::exists(file_, ec)) return;
+  // A file there that cannot be read is kept aside, so that the next save does not replace it.
+  if (read) why = "not a dictionary";
+  const auto aside = keepCorruptFileAside(file_);
+  log("%s cannot be read (%s): %s", file_.filename().c_str(), why.c_str(),
+      aside ? ("kept as " + aside->filename().string()).c_str() : "it could not be moved aside");
 }
 
 bool UserDefaults::boolForKey(const std::string& key) const { return values_[key].boolValue(); }

@@ -25,7 +25,9 @@ class UserDefaults {
   void remove(const std::string& key);
 
   bool synchronize();
-  // Re-reads the file, dropping unsaved changes (tests, and a new process start).
+  // Re-reads the file, dropping unsaved changes (tests, and a new process start). A file that
+  // exists but is no readable dictionary is kept aside (see CorruptFiles.h) and the values start
+  // empty.
   void reload();
   const std::filesystem::path& file() const { return file_; }
 

@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "platform/CameraSource.h"
+#include "platform/Image.h"
 #include "platform/RunLoop.h"
 
 namespace platform {
@@ -54,9 +56,13 @@ class V4l2Camera : public CameraSource {
       if (n < 0) return {nullptr, "camera " + device_ + " cannot be read: " + systemError(errno)};
       if (static_cast<size_t>(n) < buffer_.size())
         return {nullptr, "camera " + device_ + " sent a short picture (" + std::to_string(n) + " bytes)"};
-      auto frame = std::make_shared<CameraFrame>(cameraFrameFromRgb(buffer_.data(), width_, height_, 3));
-      frame->timestamp = RunLoop::main().now();
-      return {std::move(frame), {}};
+      try {
+        auto frame = std::make_shared<CameraFrame>(cameraFrameFromRgb(buffer_.data(), width_, height_, 3));
+        frame->timestamp = RunLoop::main().now();
+        return {std::move(frame), {}};
+      } catch (const std::bad_alloc&) {
+        return {nullptr, "not enough memory for a picture of camera " + device_};
+      }
     }
     return {nullptr, "camera " + device_ + " keeps returning no picture"};
   }
@@ -95,8 +101,15 @@ CameraOpening openDevice(const std::string& device) {
   }
   if (format.fmt.pix.pixelformat != V4L2_PIX_FMT_RGB24 || format.fmt.pix.width == 0 || format.fmt.pix.height == 0)
     return fail("camera " + device + " gives a picture format that cannot be converted");
+  // The driver's size is held to the readers' size limit before a picture buffer is allocated.
+  if (auto why = ImageSizeLimit().refusal(format.fmt.pix.width, format.fmt.pix.height))
+    return fail("camera " + device + " " + *why);
   const int width = static_cast<int>(format.fmt.pix.width), height = static_cast<int>(format.fmt.pix.height);
-  return {std::make_unique<V4l2Camera>(device, fd, width, height), {}};
+  try {
+    return {std::make_unique<V4l2Camera>(device, fd, width, height), {}};
+  } catch (const std::bad_alloc&) {
+    return fail("not enough memory for the pictures of camera " + device);
+  }
 }
 
 }  // namespace

@@ -11,7 +11,10 @@ namespace {
 std::optional<platform::Image> decodeResource(const std::string& name, platform::PixelFormat format) {
   auto path = platform::Resources::find(name);
   if (!path) return std::nullopt;
-  return platform::decodeImageFile(*path, format);
+  std::string why;
+  auto image = platform::decodeImageFile(*path, format, {}, &why);
+  if (!image) platform::log("image %s cannot be read: %s", path->c_str(), why.c_str());
+  return image;
 }
 
 // The image scaled (nearest) to width × height when its size differs.

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/CorruptFiles.h"
 #include "platform/Log.h"
+#include "platform/Math.h"
 #include "platform/Memory.h"
 #include "platform/Paths.h"
 #include "platform/Uuid.h"
@@ -181,16 +183,17 @@ void Manager::handleFiles() {
   }
 
   // A file that exists but cannot be read as the expected kind is kept beside its path
-  // ("….corrupt") rather than overwritten later; the settings then start from the shipped ones.
+  // ("….corrupt-1", "-2", … never replacing an earlier copy) rather than overwritten later; the
+  // settings then start from the shipped ones.
   auto read = [](const fs::path& path, bool dictionary) -> std::optional<PlistValue> {
-    auto value = platform::readPlist(path);
-    if (value && (dictionary ? value->isDictionary() : value->isArray())) return *value;
+    std::string why;
+    auto value = platform::readPlist(path, &why);
+    if (value && (dictionary ? value->isDictionary() : value->isArray())) return value;
     if (fileExists(path)) {
-      std::error_code ignored;
-      fs::path aside = path;
-      aside += ".corrupt";
-      fs::rename(path, aside, ignored);
-      platform::log("%s cannot be read: kept as %s", path.filename().c_str(), aside.filename().c_str());
+      if (value) why = dictionary ? "not a dictionary" : "not a list";
+      const auto aside = platform::keepCorruptFileAside(path);
+      platform::log("%s cannot be read (%s): %s", path.filename().c_str(), why.c_str(),
+                    aside ? ("kept as " + aside->filename().string()).c_str() : "it could not be moved aside");
     }
     return std::nullopt;
   };
@@ -456,9 +459,9 @@ void Manager::setFOVAndUpdateMotion() {
   }
   float a = isLandscape() ? f : f / 2;
   float w = static_cast<float>(env_.screenWidth), h = static_cast<float>(env_.screenHeight);
-  constexpr float toRadians = static_cast<float>(M_PI / 180.0);
-  horizontalHalfFOV = a / 2 * toRadians;
-  verticalHalfFOV = (w > 0 ? a * h / w : 0) / 2 * toRadians;
+  const auto radiansPerDegree = static_cast<float>(math::kRadiansPerDegree);
+  horizontalHalfFOV = a / 2 * radiansPerDegree;
+  verticalHalfFOV = (w > 0 ? a * h / w : 0) / 2 * radiansPerDegree;
   int c = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(neighboorsImagesNumber)) / 3.0f) * 216.0f * 3.0f);
   texSize = c <= 1024 ? 1024 : c <= 2048 ? 2048 : 4096;
   texCount = 9;

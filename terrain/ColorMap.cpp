@@ -1,6 +1,7 @@
 #include "terrain/ColorMap.h"
 
 #include <algorithm>
+#include <new>
 #include <thread>
 
 #include "platform/Log.h"
@@ -28,19 +29,9 @@ void ColorMap::computeColorMap(int k, const ColorSwitches& switches) {
   getColorMapImageWithTextureIndex(k, switches);
 }
 
-void ColorMap::readTileSize() {
+void ColorMap::setTileSize() {
   tileWidthC = static_cast<int>(map_.width0) * 3;
   tileHeightC = static_cast<int>(map_.height0) * 3;
-  if (imgNameArray.empty()) return;
-  auto path = platform::Resources::find(imgNameArray[0]);
-  auto size = path ? platform::imageFileSize(*path) : std::nullopt;
-  if (size && size->first > 0 && size->second > 0) {
-    tileWidthC = size->first;
-    tileHeightC = size->second;
-  } else {
-    platform::log("colour tile %s missing or unreadable: tiles taken as %d x %d", imgNameArray[0].c_str(), tileWidthC,
-                  tileHeightC);
-  }
 }
 
 void ColorMap::decodeRectangle(int k, const TextureRect& rect) {
@@ -50,6 +41,8 @@ void ColorMap::decodeRectangle(int k, const TextureRect& rect) {
   for (int b = 0; b < n; ++b)
     if (rect.containsTile(b % side, b / side)) blocks.push_back(b);
   map_.dataCImageArray.assign(blocks.size(), nullptr);
+  std::vector<std::string> errors(blocks.size());
+  const auto tileSize = platform::ImageSizeLimit::exactly(tileWidthC, tileHeightC);
 
   auto work = [&](size_t begin, size_t end) {
     for (size_t t = begin; t < end; ++t) {
@@ -57,8 +50,12 @@ void ColorMap::decodeRectangle(int k, const TextureRect& rect) {
       if (static_cast<size_t>(b) < map_.meshFrustumArray.size()) map_.meshFrustumArray[b].textureIndex = k;
       auto path = platform::Resources::find(imgNameArray[b]);
       if (!path) continue;
-      if (auto image = platform::decodeImageFile(*path, platform::PixelFormat::RGBA))
-        map_.dataCImageArray[t] = std::make_shared<platform::Image>(std::move(*image));
+      try {
+        if (auto image = platform::decodeImageFile(*path, platform::PixelFormat::RGBA, tileSize, &errors[t]))
+          map_.dataCImageArray[t] = std::make_shared<platform::Image>(std::move(*image));
+      } catch (const std::bad_alloc&) {
+        errors[t] = "not enough memory to decode it";
+      }
     }
   };
   // The first task takes the blocks of the first half of the block list, the second the rest.
@@ -66,9 +63,13 @@ void ColorMap::decodeRectangle(int k, const TextureRect& rect) {
   std::thread second(work, split, blocks.size());
   work(0, split);
   second.join();
-  for (size_t t = 0; t < blocks.size(); ++t)
-    if (!map_.dataCImageArray[t])
-      platform::log("colour tile %s missing or unreadable: drawn grey", imgNameArray[blocks[t]].c_str());
+  for (size_t t = 0; t < blocks.size(); ++t) {
+    if (map_.dataCImageArray[t]) continue;
+    if (errors[t].empty())
+      platform::log("colour tile %s missing: drawn grey", imgNameArray[blocks[t]].c_str());
+    else
+      platform::log("colour tile %s %s: drawn grey", imgNameArray[blocks[t]].c_str(), errors[t].c_str());
+  }
 }
 
 void ColorMap::copyTiles(const TextureRect& rect, bool grey) {
@@ -115,7 +116,7 @@ void ColorMap::getColorMapImageWithTextureIndex(int k, const ColorSwitches& swit
   if (fraction > -2) report("Build colors", fraction);
 
   if (imgNameArray.empty()) imgNameArray = colorTileNames(map_.neighboors, map_.isSummer);
-  readTileSize();
+  setTileSize();
   const TextureRect rect = textureRect(k, texCount, map_.side);
   widthC = rect.columns * tileWidthC;
   heightC = rect.rows * tileHeightC;

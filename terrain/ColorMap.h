@@ -50,7 +50,8 @@ class ColorMap {
 
  private:
   void report(const std::string& stage, float percent);
-  void readTileSize();
+  // Colour tiles are three times the height tile's size; one of another size is refused.
+  void setTileSize();
   // Decodes the rectangle's tiles into dataCImageArray (two threads) and marks their blocks.
   void decodeRectangle(int k, const TextureRect& rect);
   // Fills cpixels from the decoded tiles, as colour or as the grey analysis base (two threads).

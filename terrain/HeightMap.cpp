@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/Log.h"
@@ -41,21 +44,50 @@ HeightMap::HeightMap(int meshSize, const HeightMapSettings& s)
       texCount(s.texCount) {
   std::string zero = tileFileName({-1, -1}, "h");
   auto path = platform::Resources::find(zero);
-  auto size = path ? platform::imageFileSize(*path) : std::nullopt;
-  if (!size) {
-    error_ = platform::Error{"missing terrain tile " + zero};
-    meshFrustumArray.assign(static_cast<size_t>(meshSize), MeshBounds{});
-    arrayMeshSize.assign(static_cast<size_t>(meshSize), 0);
+  auto fail = [&](std::string message) {
+    error_ = platform::Error{std::move(message)};
+    width = height = 0;
+    hpixels.clear();
+    meshFrustumArray.assign(static_cast<size_t>(std::max(meshSize, 0)), MeshBounds{});
+    arrayMeshSize.assign(static_cast<size_t>(std::max(meshSize, 0)), 0);
+  };
+  if (!path) {
+    fail("missing terrain tile " + zero);
     return;
   }
-  width0 = static_cast<unsigned>(size->first);
-  height0 = static_cast<unsigned>(size->second);
-  width = side * width0;
-  height = side * height0;
-  hpixels.assign(static_cast<size_t>(width) * height, 0.0f);
-  meshFrustumArray.assign(static_cast<size_t>(meshSize), MeshBounds{});
-  arrayMeshSize.assign(static_cast<size_t>(meshSize), 0);
+  std::string why;
+  auto size = platform::imageFileSize(*path, &why);
+  if (!size) {
+    fail("terrain tile " + path->string() + " cannot be read: " + why);
+    return;
+  }
+  if (auto refusal = tileSize().refusal(size->first, size->second)) {
+    fail("terrain tile " + path->string() + " " + *refusal);
+    return;
+  }
+  width0 = kTileWidth;
+  height0 = kTileHeight;
+  uint64_t blockWidth = 0, blockHeight = 0, pixels = 0;
+  if (__builtin_mul_overflow(static_cast<uint64_t>(side), uint64_t{width0}, &blockWidth) ||
+      __builtin_mul_overflow(static_cast<uint64_t>(side), uint64_t{height0}, &blockHeight) ||
+      __builtin_mul_overflow(blockWidth, blockHeight, &pixels) || blockWidth > UINT32_MAX || blockHeight > UINT32_MAX) {
+    fail("a block of " + std::to_string(meshSize) + " terrain tiles is too large");
+    return;
+  }
+  width = static_cast<unsigned>(blockWidth);
+  height = static_cast<unsigned>(blockHeight);
+  try {
+    hpixels.assign(pixels, 0.0f);
+    meshFrustumArray.assign(static_cast<size_t>(std::max(meshSize, 0)), MeshBounds{});
+    arrayMeshSize.assign(static_cast<size_t>(std::max(meshSize, 0)), 0);
+  } catch (const std::bad_alloc&) {
+    fail("not enough memory for the terrain of " + std::to_string(meshSize) + " tiles");
+  } catch (const std::length_error&) {
+    fail("not enough memory for the terrain of " + std::to_string(meshSize) + " tiles");
+  }
 }
+
+platform::ImageSizeLimit HeightMap::tileSize() { return platform::ImageSizeLimit::exactly(kTileWidth, kTileHeight); }
 
 HeightMap::~HeightMap() { platform::log("--> dealloc HeightMap"); }
 
@@ -65,20 +97,30 @@ void HeightMap::report(const std::string& stage, float percent) {
 
 void HeightMap::decodeTiles(const std::vector<std::string>& names, std::vector<std::shared_ptr<platform::Image>>& out) {
   out.assign(names.size(), nullptr);
+  std::vector<std::string> errors(names.size());
   auto work = [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       auto path = platform::Resources::find(names[i]);
       if (!path) continue;
-      if (auto image = platform::decodeImageFile(*path, platform::PixelFormat::RGBA))
-        out[i] = std::make_shared<platform::Image>(std::move(*image));
+      try {
+        if (auto image = platform::decodeImageFile(*path, platform::PixelFormat::RGBA, tileSize(), &errors[i]))
+          out[i] = std::make_shared<platform::Image>(std::move(*image));
+      } catch (const std::bad_alloc&) {
+        errors[i] = "not enough memory to decode it";
+      }
     }
   };
   size_t half = names.size() / 2;
   std::thread second(work, half, names.size());
   work(0, half);
   second.join();
-  for (size_t i = 0; i < names.size(); ++i)
-    if (!out[i]) platform::log("terrain tile %s missing or unreadable: read as sea level", names[i].c_str());
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (out[i]) continue;
+    if (errors[i].empty())
+      platform::log("terrain tile %s missing: read as sea level", names[i].c_str());
+    else
+      platform::log("terrain tile %s %s: read as sea level", names[i].c_str(), errors[i].c_str());
+  }
 }
 
 template <typename Store>

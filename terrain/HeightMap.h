@@ -47,8 +47,8 @@ struct MeshBounds {
 class HeightMap {
  public:
   // Creates the field for N tiles; reads the size of the "0" height tile. When that tile cannot
-  // be read the process ends with status 1.
-  // Without the tile "0h" (the size of every tile) the field stays empty and error() says so.
+  // be read, is not of the grid's size (215 × 216), or the block does not fit in memory, the
+  // field stays empty and error() says why, naming the cause.
   HeightMap(int meshSize, const HeightMapSettings& settings = HeightMapSettings::fromManager());
   const std::optional<platform::Error>& error() const { return error_; }
   ~HeightMap();
@@ -131,7 +131,10 @@ class HeightMap {
  private:
   std::optional<platform::Error> error_;
   void report(const std::string& stage, float percent);
-  // Decodes the named images into `out` on two threads (first half, second half).
+  // The size of every height and normal tile: the grid's.
+  static platform::ImageSizeLimit tileSize();
+  // Decodes the named images into `out` on two threads (first half, second half); an image that
+  // cannot be read or is not of the tile size is left out (read as sea level), with a message.
   static void decodeTiles(const std::vector<std::string>& names, std::vector<std::shared_ptr<platform::Image>>& out);
   // Assembles tile images into a block, calling `store` with each pixel's bytes.
   template <typename Store>

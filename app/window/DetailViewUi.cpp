@@ -292,135 +292,148 @@ void DetailViewUi::uploadGraphTexture() {
   texture_.upload(graphImage_->pixels.data(), graphImage_->width, graphImage_->height);
 }
 
+void DetailViewUi::scaleFont() {
+  if (font_) ImGui::SetWindowFontScale(kFontScale);
+}
+
+void DetailViewUi::drawMyPositionButton(float width, float height) {
+  ImGui::SetNextWindowPos(ImVec2(width - 12, height - 12), ImGuiCond_Always, ImVec2(1, 1));
+  ImGui::SetNextWindowBgAlpha(0.5f);
+  if (ImGui::Begin("##myposition", nullptr, kPanelFlags | ImGuiWindowFlags_AlwaysAutoResize)) {
+    scaleFont();
+    if (ImGui::Button(tr("my position").c_str())) {
+      const auto [latitude, longitude] = observerPosition();
+      displayOwnPosition(latitude, longitude);
+    }
+  }
+  ImGui::End();
+}
+
+void DetailViewUi::drawBottomBar(float width, float height) {
+  ImGui::SetNextWindowPos(ImVec2(width * 0.1f, height - 64), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(width * 0.8f, 52), ImGuiCond_Always);
+  ImGui::SetNextWindowBgAlpha(0.7f);
+  if (ImGui::Begin("##bottombar", nullptr, kPanelFlags)) {
+    scaleFont();
+    bool visit = false;
+    const std::string text = withoutIcon(described_.title, visit);
+    const std::string button = (visit ? std::string("\xE2\x86\x92 ") : std::string()) + text;
+    if (ImGui::Button(button.c_str(), ImVec2(width * 0.8f - 60, 36))) bottomViewMoreInfoViewButtonPressed();
+    ImGui::SameLine();
+    if (ImGui::Button("x", ImVec2(36, 36))) hideBottomBar();
+  }
+  ImGui::End();
+}
+
+void DetailViewUi::drawMenu360(float width, float height) {
+  ImGui::SetNextWindowPos(ImVec2(width / 2, 12), ImGuiCond_Always, ImVec2(0.5f, 0));
+  ImGui::SetNextWindowBgAlpha(0.6f);
+  if (ImGui::Begin("##name360", nullptr, kPanelFlags | ImGuiWindowFlags_AlwaysAutoResize)) {
+    scaleFont();
+    ImGui::TextUnformatted(nameLabel360_.c_str());
+  }
+  ImGui::End();
+  ImGui::SetNextWindowPos(ImVec2(width / 2, height - 12), ImGuiCond_Always, ImVec2(0.5f, 1));
+  ImGui::SetNextWindowBgAlpha(0.7f);
+  if (ImGui::Begin("##menu360", nullptr, kPanelFlags | ImGuiWindowFlags_AlwaysAutoResize)) {
+    scaleFont();
+    if (ImGui::Button(menu360_ ? "v" : "^")) menu360_ ? hideMenu360View() : showMenu360View();
+    if (menu360_) {
+      ImGui::SameLine();
+      if (ImGui::Button(tr("information").c_str())) menu360ViewInformationButtonPressed();
+      ImGui::SameLine();
+      if (ImGui::Button(tr("profile").c_str())) menu360ViewProfileButtonPressed();
+      ImGui::SameLine();
+      if (ImGui::Button(tr("illumination").c_str())) menu360ViewIlluminationPressed();
+      ImGui::SameLine();
+      if (ImGui::Button(tr("map").c_str())) menu360ViewMapButtonPressed();
+      ImGui::SameLine();
+      if (ImGui::Button(tr("route").c_str())) menu360ViewRouteButtonPressed();
+      ImGui::SameLine();
+      if (ImGui::Button(tr("move").c_str())) menu360ViewMoveButtonPressed();
+    }
+    ImGui::SameLine();
+    if (ImGui::Button(tr("back").c_str())) bottom360BackButtonPressed();
+  }
+  ImGui::End();
+}
+
+void DetailViewUi::drawInformationRows() {
+  if (ImGui::BeginTable("##rows", 2)) {
+    for (const auto& row : rows_) {
+      ImGui::TableNextRow();
+      ImGui::TableSetColumnIndex(0);
+      ImGui::TextUnformatted(row.title.c_str());
+      ImGui::TableSetColumnIndex(1);
+      ImGui::TextUnformatted(row.value.c_str());
+    }
+    ImGui::EndTable();
+  }
+}
+
+void DetailViewUi::drawGraphPanel() {
+  uploadGraphTexture();
+  const ImVec2 room = ImGui::GetContentRegionAvail();
+  const float aspect = static_cast<float>(graphImage_->height) / static_cast<float>(graphImage_->width);
+  float w = room.x, h = room.x * aspect;
+  if (h > room.y - 40) {
+    h = room.y - 40;
+    w = h / aspect;
+  }
+  ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture_.id())), ImVec2(w, h));
+  if (panel_ == Panel::kIllumination && !exportText_.empty()) {
+    if (ImGui::Button(tr("copy").c_str())) moreInfoCopiedValueButtonPressed();
+    ImGui::SameLine();
+  }
+  if (ImGui::Button(tr("save png").c_str())) {
+    const std::string file = panel_ == Panel::kProfile ? "panorama-profile.png" : "panorama-year-sun.png";
+    if (auto error = saveGraph(file))
+      showAlert(tr("information"), *error, {tr("OK")});
+    else
+      showAlert(tr("information"), tr("graph saved") + ": " + file, {tr("OK")});
+  }
+}
+
+void DetailViewUi::drawMoreInfoPanel(float width, float height) {
+  ImGui::SetNextWindowPos(ImVec2(width * 0.1f, height * 0.1f), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(width * 0.8f, height * 0.7f), ImGuiCond_Always);
+  ImGui::SetNextWindowBgAlpha(0.8f);
+  if (ImGui::Begin("##moreinfo", nullptr, kPanelFlags)) {
+    scaleFont();
+    if (panel_ == Panel::kInformation)
+      drawInformationRows();
+    else if (graphImage_)
+      drawGraphPanel();
+  }
+  ImGui::End();
+}
+
+void DetailViewUi::drawAlert(float width, float height) {
+  ImGui::SetNextWindowPos(ImVec2(width / 2, height / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowBgAlpha(0.95f);
+  if (ImGui::Begin("##alert", nullptr,
+                   (kPanelFlags & ~ImGuiWindowFlags_NoFocusOnAppearing) | ImGuiWindowFlags_AlwaysAutoResize)) {
+    scaleFont();
+    ImGui::TextUnformatted(alert_->title.c_str());
+    ImGui::Separator();
+    ImGui::TextWrapped("%s", alert_->message.c_str());
+    int pressed = -1;
+    for (size_t i = 0; i < alert_->buttons.size(); ++i) {
+      if (i > 0) ImGui::SameLine();
+      if (ImGui::Button(alert_->buttons[i].c_str())) pressed = static_cast<int>(i);
+    }
+    if (pressed >= 0) pressAlertButton(pressed);
+  }
+  ImGui::End();
+}
+
 void DetailViewUi::draw(float width, float height) {
   if (font_) ImGui::PushFont(font_);
-  const auto scaled = [this] {
-    if (font_) ImGui::SetWindowFontScale(kFontScale);
-  };
-
-  if (!bottomBar_ && !target360_ && observerPosition) {
-    ImGui::SetNextWindowPos(ImVec2(width - 12, height - 12), ImGuiCond_Always, ImVec2(1, 1));
-    ImGui::SetNextWindowBgAlpha(0.5f);
-    if (ImGui::Begin("##myposition", nullptr, kPanelFlags | ImGuiWindowFlags_AlwaysAutoResize)) {
-      scaled();
-      if (ImGui::Button(tr("my position").c_str())) {
-        const auto [latitude, longitude] = observerPosition();
-        displayOwnPosition(latitude, longitude);
-      }
-    }
-    ImGui::End();
-  }
-
-  if (bottomBar_) {
-    ImGui::SetNextWindowPos(ImVec2(width * 0.1f, height - 64), ImGuiCond_Always);
-    ImGui::SetNextWindowSize(ImVec2(width * 0.8f, 52), ImGuiCond_Always);
-    ImGui::SetNextWindowBgAlpha(0.7f);
-    if (ImGui::Begin("##bottombar", nullptr, kPanelFlags)) {
-      scaled();
-      bool visit = false;
-      const std::string text = withoutIcon(described_.title, visit);
-      const std::string button = (visit ? std::string("\xE2\x86\x92 ") : std::string()) + text;
-      if (ImGui::Button(button.c_str(), ImVec2(width * 0.8f - 60, 36))) bottomViewMoreInfoViewButtonPressed();
-      ImGui::SameLine();
-      if (ImGui::Button("x", ImVec2(36, 36))) hideBottomBar();
-    }
-    ImGui::End();
-  }
-
-  if (target360_) {
-    ImGui::SetNextWindowPos(ImVec2(width / 2, 12), ImGuiCond_Always, ImVec2(0.5f, 0));
-    ImGui::SetNextWindowBgAlpha(0.6f);
-    if (ImGui::Begin("##name360", nullptr, kPanelFlags | ImGuiWindowFlags_AlwaysAutoResize)) {
-      scaled();
-      ImGui::TextUnformatted(nameLabel360_.c_str());
-    }
-    ImGui::End();
-    ImGui::SetNextWindowPos(ImVec2(width / 2, height - 12), ImGuiCond_Always, ImVec2(0.5f, 1));
-    ImGui::SetNextWindowBgAlpha(0.7f);
-    if (ImGui::Begin("##menu360", nullptr, kPanelFlags | ImGuiWindowFlags_AlwaysAutoResize)) {
-      scaled();
-      if (ImGui::Button(menu360_ ? "v" : "^")) menu360_ ? hideMenu360View() : showMenu360View();
-      if (menu360_) {
-        ImGui::SameLine();
-        if (ImGui::Button(tr("information").c_str())) menu360ViewInformationButtonPressed();
-        ImGui::SameLine();
-        if (ImGui::Button(tr("profile").c_str())) menu360ViewProfileButtonPressed();
-        ImGui::SameLine();
-        if (ImGui::Button(tr("illumination").c_str())) menu360ViewIlluminationPressed();
-        ImGui::SameLine();
-        if (ImGui::Button(tr("map").c_str())) menu360ViewMapButtonPressed();
-        ImGui::SameLine();
-        if (ImGui::Button(tr("route").c_str())) menu360ViewRouteButtonPressed();
-        ImGui::SameLine();
-        if (ImGui::Button(tr("move").c_str())) menu360ViewMoveButtonPressed();
-      }
-      ImGui::SameLine();
-      if (ImGui::Button(tr("back").c_str())) bottom360BackButtonPressed();
-    }
-    ImGui::End();
-  }
-
-  if (target360_ && panel_ != Panel::kNone) {
-    ImGui::SetNextWindowPos(ImVec2(width * 0.1f, height * 0.1f), ImGuiCond_Always);
-    ImGui::SetNextWindowSize(ImVec2(width * 0.8f, height * 0.7f), ImGuiCond_Always);
-    ImGui::SetNextWindowBgAlpha(0.8f);
-    if (ImGui::Begin("##moreinfo", nullptr, kPanelFlags)) {
-      scaled();
-      if (panel_ == Panel::kInformation) {
-        if (ImGui::BeginTable("##rows", 2)) {
-          for (const auto& row : rows_) {
-            ImGui::TableNextRow();
-            ImGui::TableSetColumnIndex(0);
-            ImGui::TextUnformatted(row.title.c_str());
-            ImGui::TableSetColumnIndex(1);
-            ImGui::TextUnformatted(row.value.c_str());
-          }
-          ImGui::EndTable();
-        }
-      } else if (graphImage_) {
-        uploadGraphTexture();
-        const ImVec2 room = ImGui::GetContentRegionAvail();
-        const float aspect = static_cast<float>(graphImage_->height) / static_cast<float>(graphImage_->width);
-        float w = room.x, h = room.x * aspect;
-        if (h > room.y - 40) {
-          h = room.y - 40;
-          w = h / aspect;
-        }
-        ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture_.id())), ImVec2(w, h));
-        if (panel_ == Panel::kIllumination && !exportText_.empty()) {
-          if (ImGui::Button(tr("copy").c_str())) moreInfoCopiedValueButtonPressed();
-          ImGui::SameLine();
-        }
-        if (ImGui::Button(tr("save png").c_str())) {
-          const std::string file = panel_ == Panel::kProfile ? "panorama-profile.png" : "panorama-year-sun.png";
-          if (auto error = saveGraph(file))
-            showAlert(tr("information"), *error, {tr("OK")});
-          else
-            showAlert(tr("information"), tr("graph saved") + ": " + file, {tr("OK")});
-        }
-      }
-    }
-    ImGui::End();
-  }
-
-  if (alert_) {
-    ImGui::SetNextWindowPos(ImVec2(width / 2, height / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowBgAlpha(0.95f);
-    if (ImGui::Begin("##alert", nullptr,
-                     (kPanelFlags & ~ImGuiWindowFlags_NoFocusOnAppearing) | ImGuiWindowFlags_AlwaysAutoResize)) {
-      scaled();
-      ImGui::TextUnformatted(alert_->title.c_str());
-      ImGui::Separator();
-      ImGui::TextWrapped("%s", alert_->message.c_str());
-      int pressed = -1;
-      for (size_t i = 0; i < alert_->buttons.size(); ++i) {
-        if (i > 0) ImGui::SameLine();
-        if (ImGui::Button(alert_->buttons[i].c_str())) pressed = static_cast<int>(i);
-      }
-      if (pressed >= 0) pressAlertButton(pressed);
-    }
-    ImGui::End();
-  }
+  if (!bottomBar_ && !target360_ && observerPosition) drawMyPositionButton(width, height);
+  if (bottomBar_) drawBottomBar(width, height);
+  if (target360_) drawMenu360(width, height);
+  if (target360_ && panel_ != Panel::kNone) drawMoreInfoPanel(width, height);
+  if (alert_) drawAlert(width, height);
   if (font_) ImGui::PopFont();
 }
 

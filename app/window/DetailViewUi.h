@@ -120,6 +120,16 @@ class DetailViewUi : public animation::Target360Screen {
                  std::function<void(int)> pressed = {});
   void setGraph(const info::LineGraph& graph);
   void uploadGraphTexture();
+  // The parts of draw, each one ImGui window (the information rows and the graph inside the
+  // panel's); scaleFont sizes the current window's text from the label font.
+  void scaleFont();
+  void drawMyPositionButton(float width, float height);
+  void drawBottomBar(float width, float height);
+  void drawMenu360(float width, float height);  // the name above, the menu below
+  void drawMoreInfoPanel(float width, float height);
+  void drawInformationRows();
+  void drawGraphPanel();  // the graph with its copy and save buttons
+  void drawAlert(float width, float height);
   info::MoreInfoInput moreInfoInput() const;
 
   Panorama pano_;

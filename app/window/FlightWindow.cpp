@@ -345,67 +345,65 @@ void FlightGameRun::flyFrame(float dt) {
   gl.setShadowFocus(plane.planePosition, g.pass.radius());
 }
 
-void FlightGameRun::handleEvent(const SDL_Event& event) {
-  if (ended_) return;
-  if (!game_) {
-    const bool start =
-        event.type == SDL_MOUSEBUTTONDOWN ||
-        (event.type == SDL_KEYDOWN && (event.key.keysym.sym == SDLK_SPACE || event.key.keysym.sym == SDLK_RETURN));
-    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) leave_ = true;
-    if (start && session_.ready() && session_.controller().startElevationPause)
-      session_.controller().startAfterLoading();
-    return;
-  }
+void FlightGameRun::handleEventBeforeFlight(const SDL_Event& event) {
+  const bool start =
+      event.type == SDL_MOUSEBUTTONDOWN ||
+      (event.type == SDL_KEYDOWN && (event.key.keysym.sym == SDLK_SPACE || event.key.keysym.sym == SDLK_RETURN));
+  if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) leave_ = true;
+  if (start && session_.ready() && session_.controller().startElevationPause) session_.controller().startAfterLoading();
+}
+
+bool FlightGameRun::helpAlertTakes(const SDL_Event& event) {
+  auto& gm = game_->flying.game;
+  if (!gm.helpAlertVisible) return false;
+  if (event.type == SDL_KEYDOWN && !event.key.repeat &&
+      (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_SPACE ||
+       event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_KP_ENTER))
+    gm.helpAlertDismissed();
+  return event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_MOUSEBUTTONDOWN ||
+         event.type == SDL_MOUSEBUTTONUP || event.type == SDL_MOUSEMOTION;
+}
+
+void FlightGameRun::handleKey(const SDL_Event& event) {
   Game& g = *game_;
   auto& gm = g.flying.game;
-  auto& loop = platform::RunLoop::main();
-  // The help alert takes the keys and the mouse until it is closed.
-  if (gm.helpAlertVisible) {
-    if (event.type == SDL_KEYDOWN && !event.key.repeat &&
-        (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_SPACE ||
-         event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_KP_ENTER))
-      gm.helpAlertDismissed();
-    const bool input = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_MOUSEBUTTONDOWN ||
-                       event.type == SDL_MOUSEBUTTONUP || event.type == SDL_MOUSEMOTION;
-    if (input) return;
-  }
-  switch (event.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      const bool down = event.type == SDL_KEYDOWN;
-      switch (g.keys.key(event.key.keysym.sym, down, event.key.repeat != 0)) {
-        case FlightKeys::Action::kBoostStart:
-          gm.boostPressBegan();
-          break;
-        case FlightKeys::Action::kBoostStop:
-          gm.boostPressEnded();
-          break;
-        case FlightKeys::Action::kNextView:
-          gm.planeChangeViewImageViewPressed();
-          break;
-        case FlightKeys::Action::kTilt:
-          switchTilt();
-          break;
-        case FlightKeys::Action::kHelp:
-          if (g.controllers.empty())
-            gm.planeHelpButtonPressed();
-          else
-            gm.gamepadHelpButtonPressed();
-          break;
-        case FlightKeys::Action::kPause:
-          gm.pausePlayButtonPressed();
-          break;
-        case FlightKeys::Action::kRestart:
-          gm.restartTrackButtonPressed();
-          break;
-        case FlightKeys::Action::kQuit:
-          leave_ = true;
-          break;
-        case FlightKeys::Action::kNone:
-          break;
-      }
+  const bool down = event.type == SDL_KEYDOWN;
+  switch (g.keys.key(event.key.keysym.sym, down, event.key.repeat != 0)) {
+    case FlightKeys::Action::kBoostStart:
+      gm.boostPressBegan();
       break;
-    }
+    case FlightKeys::Action::kBoostStop:
+      gm.boostPressEnded();
+      break;
+    case FlightKeys::Action::kNextView:
+      gm.planeChangeViewImageViewPressed();
+      break;
+    case FlightKeys::Action::kTilt:
+      switchTilt();
+      break;
+    case FlightKeys::Action::kHelp:
+      if (g.controllers.empty())
+        gm.planeHelpButtonPressed();
+      else
+        gm.gamepadHelpButtonPressed();
+      break;
+    case FlightKeys::Action::kPause:
+      gm.pausePlayButtonPressed();
+      break;
+    case FlightKeys::Action::kRestart:
+      gm.restartTrackButtonPressed();
+      break;
+    case FlightKeys::Action::kQuit:
+      leave_ = true;
+      break;
+    case FlightKeys::Action::kNone:
+      break;
+  }
+}
+
+void FlightGameRun::handleMouseStick(const SDL_Event& event) {
+  Game& g = *game_;
+  switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button == SDL_BUTTON_LEFT) {
         g.keys.stickStart(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
@@ -425,12 +423,21 @@ void FlightGameRun::handleEvent(const SDL_Event& event) {
         g.flying.controls.stickReleased();
       }
       break;
+    default:
+      break;
+  }
+}
+
+void FlightGameRun::handleController(const SDL_Event& event) {
+  Game& g = *game_;
+  auto& gm = g.flying.game;
+  switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED:
       if (SDL_GameController* c = SDL_GameControllerOpen(event.cdevice.which)) {
         g.controllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
         g.flying.controls.controllerDidConnected();
         g.alert = "controller connected";
-        g.alertUntil = loop.now() + 3;
+        g.alertUntil = platform::RunLoop::main().now() + 3;
         findTiltSensor();
       }
       break;
@@ -459,6 +466,36 @@ void FlightGameRun::handleEvent(const SDL_Event& event) {
       }
       break;
     }
+    default:
+      break;
+  }
+}
+
+void FlightGameRun::handleEvent(const SDL_Event& event) {
+  if (ended_) return;
+  if (!game_) {
+    handleEventBeforeFlight(event);
+    return;
+  }
+  // The help alert takes the keys and the mouse until it is closed.
+  if (helpAlertTakes(event)) return;
+  switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      handleKey(event);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONUP:
+      handleMouseStick(event);
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      handleController(event);
+      break;
     default:
       break;
   }

@@ -71,6 +71,14 @@ class FlightGameRun {
  private:
   void startGame(double now);
   void flyFrame(float dt);
+  // The parts of handleEvent: before the flight (start or leave), the help alert's share of the
+  // input (true when it takes the event), and during the flight the keys, the mouse stick and
+  // the game controllers.
+  void handleEventBeforeFlight(const SDL_Event& event);
+  bool helpAlertTakes(const SDL_Event& event);
+  void handleKey(const SDL_Event& event);
+  void handleMouseStick(const SDL_Event& event);
+  void handleController(const SDL_Event& event);
   void findTiltSensor();
   void switchTilt();
   void dropLostTiltSensor();

@@ -247,6 +247,20 @@ std::string MainMenuScreen::stateJson() const {
 void MainMenuScreen::draw(int width, int height, double now) {
   // The indicator follows the accuracy until the first good fix stops it.
   if (!indicator_.stopTimer) indicator_ = AccuracyIndicator::forAccuracy(location_.localizationAccuracy);
+  drawScreen(width, height);
+  if (!alerts_.empty()) {
+    drawAlert(width, height);
+  } else if (auto alert = menu_.launchAlert()) {
+    show(alert);
+  } else if (auto request = menu_.takeLaunch()) {
+    launch(*request);
+  } else if (menu_.gameChoicePending() && screen_ != Screen::Games) {
+    screen_ = Screen::Games;  // a start in plane game mode: which game?
+  }
+  firstFrame_ = false;
+}
+
+void MainMenuScreen::drawScreen(int width, int height) {
   switch (screen_) {
     case Screen::Menu:
       drawMenu(width, height);
@@ -261,50 +275,13 @@ void MainMenuScreen::draw(int width, int height, double now) {
       drawText(width, height, "about", tr("about detail"), true);
       break;
     case Screen::Settings:
-      settings_->draw(width, height);
-      // The test panorama opens at the current start position, over the settings screen.
-      if (settings_->takeTestRequest()) {
-        menu_.doPerformanceTest = true;
-        if (auto refusal = menu_.startAt(menu_.startLatitude, menu_.startLongitude, std::nullopt)) {
-          menu_.doPerformanceTest = false;
-          show(refusal);
-        }
-      }
-      if (settings_->requireReload()) {
-        settings_ = std::make_unique<SettingsScreen>(manager_, manager_.getTotalMemory());
-        settings_->showPage(SettingsScreen::Page::Graphic);
-      } else if (settings_->finished()) {
-        settings_.reset();
-        screen_ = Screen::Menu;
-      }
+      drawSettings(width, height);
       break;
     case Screen::Map:
-      map_->draw(width, height);
-      if (auto pick = map_->takePick()) {
-        if (auto refusal = menu_.startAt(pick->first, pick->second, std::nullopt)) {
-          show(refusal);
-        } else {
-          map_.reset();
-          screen_ = Screen::Menu;
-        }
-      } else if (map_->finished()) {
-        map_.reset();
-        screen_ = Screen::Menu;
-      }
+      drawMap(width, height);
       break;
     case Screen::Photos:
-      photos_->draw(width, height);
-      if (auto pick = photos_->takePick()) {
-        if (auto refusal = menu_.startAt(pick->latitude, pick->longitude, pick->date)) {
-          show(refusal);
-        } else {
-          photos_.reset();
-          screen_ = Screen::Menu;
-        }
-      } else if (photos_->finished()) {
-        photos_.reset();
-        screen_ = Screen::Menu;
-      }
+      drawPhotos(width, height);
       break;
     case Screen::Tracks:
       drawTracks(width, height);
@@ -320,28 +297,71 @@ void MainMenuScreen::draw(int width, int height, double now) {
       }
       break;
   }
-  if (!alerts_.empty()) {
-    drawAlert(width, height);
-  } else if (auto alert = menu_.launchAlert()) {
-    show(alert);
-  } else if (auto request = menu_.takeLaunch()) {
-    if (service_) service_->stop();
-    if (menu_.fastMode()) {
-      manager_.setFastMode(true);
-      manager_.enableFastMode();
-      manager_.setFOVAndUpdateMotion();
+}
+
+void MainMenuScreen::drawSettings(int width, int height) {
+  settings_->draw(width, height);
+  // The test panorama opens at the current start position, over the settings screen.
+  if (settings_->takeTestRequest()) {
+    menu_.doPerformanceTest = true;
+    if (auto refusal = menu_.startAt(menu_.startLatitude, menu_.startLongitude, std::nullopt)) {
+      menu_.doPerformanceTest = false;
+      show(refusal);
     }
-    if (request->planeGame) {
-      manager_.planeGameMode = true;
-      manager_.planeGame = *request->planeGame;
-      if (request->planeTrack) manager_.planeTrack = *request->planeTrack;
-    }
-    manager_.checkVisibilityForPlaneGameModeAndDayLight();
-    ready_ = request;
-  } else if (menu_.gameChoicePending() && screen_ != Screen::Games) {
-    screen_ = Screen::Games;  // a start in plane game mode: which game?
   }
-  firstFrame_ = false;
+  if (settings_->requireReload()) {
+    settings_ = std::make_unique<SettingsScreen>(manager_, manager_.getTotalMemory());
+    settings_->showPage(SettingsScreen::Page::Graphic);
+  } else if (settings_->finished()) {
+    settings_.reset();
+    screen_ = Screen::Menu;
+  }
+}
+
+void MainMenuScreen::drawMap(int width, int height) {
+  map_->draw(width, height);
+  if (auto pick = map_->takePick()) {
+    if (auto refusal = menu_.startAt(pick->first, pick->second, std::nullopt)) {
+      show(refusal);
+    } else {
+      map_.reset();
+      screen_ = Screen::Menu;
+    }
+  } else if (map_->finished()) {
+    map_.reset();
+    screen_ = Screen::Menu;
+  }
+}
+
+void MainMenuScreen::drawPhotos(int width, int height) {
+  photos_->draw(width, height);
+  if (auto pick = photos_->takePick()) {
+    if (auto refusal = menu_.startAt(pick->latitude, pick->longitude, pick->date)) {
+      show(refusal);
+    } else {
+      photos_.reset();
+      screen_ = Screen::Menu;
+    }
+  } else if (photos_->finished()) {
+    photos_.reset();
+    screen_ = Screen::Menu;
+  }
+}
+
+void MainMenuScreen::launch(const PanoramaRequest& request) {
+  if (service_) service_->stop();
+  if (menu_.fastMode()) {
+    manager_.setFastMode(true);
+    manager_.enableFastMode();
+    manager_.setFOVAndUpdateMotion();
+  }
+  if (request.planeGame) {
+    manager_.planeGameMode = true;
+    manager_.planeGame = *request.planeGame;
+    if (request.planeTrack) manager_.planeTrack = *request.planeTrack;
+  }
+  manager_.checkVisibilityForPlaneGameModeAndDayLight();
+  ready_ = request;
 }
 
 void MainMenuScreen::drawMenu(int width, int height) {

@@ -60,6 +60,14 @@ class MainMenuScreen {
   void downloadUserPlaces();
   // The explanation of a screen the first time it opens (`flag`: its one-time user default).
   void showOnce(const char* flag, const MenuAlert& alert);
+  // The current screen, and the screens that open a panorama from their pick.
+  void drawScreen(int width, int height);
+  void drawSettings(int width, int height);
+  void drawMap(int width, int height);
+  void drawPhotos(int width, int height);
+  // The menu's panorama request: the location service stops, the settings take the fast mode and
+  // the request's plane game, and the request waits for takePanorama.
+  void launch(const PanoramaRequest& request);
   void drawMenu(int width, int height);
   void drawSearch(int width, int height);
   void drawText(int width, int height, const char* titleKey, const std::string& text, bool about);

@@ -76,15 +76,7 @@ std::string MapScreen::centreLabel() const {
   return pickers::centreText(lat, lon);
 }
 
-void MapScreen::draw(int width, int height) {
-  ImGui::SetNextWindowPos(ImVec2(0, 0));
-  ImGui::SetNextWindowSize(ImVec2(static_cast<float>(width), static_cast<float>(height)));
-  ImGui::SetNextWindowBgAlpha(1.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::Begin("###map", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
-  ImGui::PopStyleVar();
+void MapScreen::drawMapImage() {
   const auto& g = geometry_;
   // The image occupies the content between the borders.
   const float s = g.mapScale;
@@ -97,8 +89,10 @@ void MapScreen::draw(int width, int height) {
     p1.y -= g.borderOffset * s;
   }
   ImGui::GetWindowDrawList()->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture_.id())), p0, p1);
+}
 
-  // The markers: the observer in blue, places as rings, the opening position as a cross; names beside.
+// The observer in blue, places as rings, the opening position as a cross; names beside.
+void MapScreen::drawMarkers() {
   auto* list = ImGui::GetWindowDrawList();
   for (const auto& marker : markers_) {
     const auto [x, y] = markerPoint(marker);
@@ -118,8 +112,11 @@ void MapScreen::draw(int width, int height) {
                         IM_COL32(255, 255, 255, 204), 5);
     list->AddText(label, IM_COL32(0, 0, 0, 255), text.c_str());
   }
+}
 
-  // Buttons and the centre label on top.
+// The buttons and the centre label on top, and the mark of the centre.
+void MapScreen::drawControls() {
+  const auto& g = geometry_;
   ImGui::SetCursorPos(ImVec2(20, 20));
   if (ImGui::Button((tr("back") + "###mapback").c_str(), ImVec2(100, 36))) finished_ = true;
   ImGui::SameLine();
@@ -130,8 +127,10 @@ void MapScreen::draw(int width, int height) {
   ImGui::TextUnformatted(centreLabel().c_str());
   const ImVec2 centre(g.viewWidth / 2, g.viewHeight / 2);
   ImGui::GetWindowDrawList()->AddCircle(centre, 6, IM_COL32(220, 40, 40, 255), 16, 2);
+}
 
-  // Wheel: zoom about the pointer; drag: pan; a click: that point.
+// Wheel: zoom about the pointer; drag: pan; a click: that point.
+void MapScreen::handleMouse() {
   const auto& io = ImGui::GetIO();
   const bool overMap = ImGui::IsWindowHovered() && !ImGui::IsAnyItemHovered();
   if (overMap && io.MouseWheel != 0) {
@@ -154,25 +153,43 @@ void MapScreen::draw(int width, int height) {
   }
   if (dragging_ && ImGui::IsMouseReleased(0)) {
     dragging_ = false;
-    if (std::hypot(io.MousePos.x - pressX_, io.MousePos.y - pressY_) <= kClickSlop) {
-      // The nearest place marker under the click chooses that place; elsewhere the point is picked.
-      const pickers::MapMarker* nearest = nullptr;
-      float best = kMarkerRadius + 1;
-      for (const auto& marker : markers_) {
-        if (marker.index < 0) continue;
-        const auto [x, y] = markerPoint(marker);
-        const float d = std::hypot(io.MousePos.x - x, io.MousePos.y - y);
-        if (d < best) {
-          best = d;
-          nearest = &marker;
-        }
-      }
-      if (nearest)
-        chosenMarker_ = nearest->index;
-      else
-        pick_ = geometry_.positionAt(offsetX_ + io.MousePos.x, offsetY_ + io.MousePos.y);
+    if (std::hypot(io.MousePos.x - pressX_, io.MousePos.y - pressY_) <= kClickSlop)
+      clickAt(io.MousePos.x, io.MousePos.y);
+  }
+}
+
+void MapScreen::clickAt(float x, float y) {
+  // The nearest place marker under the click chooses that place; elsewhere the point is picked.
+  const pickers::MapMarker* nearest = nullptr;
+  float best = kMarkerRadius + 1;
+  for (const auto& marker : markers_) {
+    if (marker.index < 0) continue;
+    const auto [mx, my] = markerPoint(marker);
+    const float d = std::hypot(x - mx, y - my);
+    if (d < best) {
+      best = d;
+      nearest = &marker;
     }
   }
+  if (nearest)
+    chosenMarker_ = nearest->index;
+  else
+    pick_ = geometry_.positionAt(offsetX_ + x, offsetY_ + y);
+}
+
+void MapScreen::draw(int width, int height) {
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(ImVec2(static_cast<float>(width), static_cast<float>(height)));
+  ImGui::SetNextWindowBgAlpha(1.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::Begin("###map", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
+  ImGui::PopStyleVar();
+  drawMapImage();
+  drawMarkers();
+  drawControls();
+  handleMouse();
   ImGui::End();
 }
 

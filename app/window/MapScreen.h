@@ -42,6 +42,13 @@ class MapScreen {
 
  private:
   void clampOffset();
+  // The parts of draw: the map picture, the markers, the buttons and the mouse.
+  void drawMapImage();
+  void drawMarkers();
+  void drawControls();
+  void handleMouse();
+  // A click at window point (x, y): the nearest place marker within reach, else the map's point.
+  void clickAt(float x, float y);
 
   render::PictureTexture texture_;
   pickers::MapGeometry geometry_;

@@ -46,6 +46,12 @@ class PhotosScreen {
     render::PictureTexture texture;            // uploaded by the window
   };
   void work();
+  // The parts of draw, called with mutex_ held: the folder's state and the message, the grid of
+  // the rows in sight, one photo's cell (true when it was clicked), and the click on a photo.
+  void drawStatus();
+  void drawGrid(int width, int height);
+  bool drawCell(Entry& e, size_t i, float x, float y);
+  void choose(const Entry& e);
 
   std::filesystem::path folder_;
   std::mutex mutex_;

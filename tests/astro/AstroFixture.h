@@ -35,7 +35,7 @@ class ManagerScope {
 class ReliefField {
  public:
   ReliefField(unsigned w, unsigned h, const std::function<double(unsigned, unsigned)>& metres) {
-    testsupport::writeZeroTile(dir_.path(), 0, 8, 8);
+    testsupport::writeZeroTile(dir_.path());
     platform::Resources::setSearchPath({dir_.path()});
     terrain::HeightMapSettings settings;
     map = std::make_unique<terrain::HeightMap>(1, settings);

@@ -5,6 +5,7 @@
 #include "platform/CameraSource.h"
 #include "platform/Image.h"
 #include "platform/RunLoop.h"
+#include "tests/platform/HostileImages.h"
 #include "tests/support/TileFixture.h"
 
 using namespace platform;
@@ -145,4 +146,33 @@ TEST(CameraSource, MotionJpegVideoPlaysItsPicturesInTurnAndFromTheStartAgain) {
     loop.runFor(0.05);  // a picture and a quarter
   }
   loop.setManualClock(false);
+}
+
+// A camera image, or a picture of a Motion-JPEG video, whose header declares 65,500 × 65,500
+// pixels (17 GB) is refused with the reason; it used to end the program on a failed allocation.
+TEST(CameraSource, PicturesDeclaringAHugeSizeAreRefusedWithTheReason) {
+  TempDir dir;
+  std::vector<uint8_t> rgb(32 * 16 * 3, 120);
+  ASSERT_TRUE(writeJpeg(dir.path() / "small.jpg", rgb.data(), 32, 16, 3, 95));
+  std::ifstream in(dir.path() / "small.jpg", std::ios::binary);
+  const std::string small((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string huge = hostile::withJpegFrameSize(small, 65500, 65500);
+  std::ofstream(dir.path() / "huge.jpg", std::ios::binary) << huge;
+  std::ofstream(dir.path() / "clip.mjpeg", std::ios::binary) << small + huge;
+
+  auto still = openCameraFile(dir.path() / "huge.jpg");
+  EXPECT_FALSE(still);
+  EXPECT_NE(still.error.find("65500 x 65500 pixels"), std::string::npos) << still.error;
+
+  auto& loop = RunLoop::main();
+  loop.setManualClock(true);
+  auto video = openCameraFile(dir.path() / "clip.mjpeg");
+  ASSERT_TRUE(video) << video.error;
+  EXPECT_TRUE(video.source->capture());
+  loop.runFor(0.05);  // the second picture
+  auto second = video.source->capture();
+  loop.setManualClock(false);
+  EXPECT_FALSE(second);
+  EXPECT_NE(second.error.find("picture 2 of"), std::string::npos) << second.error;
+  EXPECT_NE(second.error.find("65500 x 65500 pixels"), std::string::npos) << second.error;
 }

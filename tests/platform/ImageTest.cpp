@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <fstream>
 #include <thread>
 
 #include "platform/Image.h"
+#include "tests/platform/HostileImages.h"
 #include "tests/support/TileFixture.h"
 
 using namespace platform;
@@ -97,4 +99,80 @@ TEST(Image, DecodesFromTwoThreadsAtOnce) {
   a.join();
   b.join();
   EXPECT_EQ(mismatches, 0);
+}
+
+// ---- headers that lie ----------------------------------------------------------------------------
+
+namespace {
+struct HostileFile {
+  const char* name;
+  std::string bytes;
+};
+// A PNG, a JPEG and a TIFF of at most a few hundred bytes, each declaring width × height.
+std::vector<HostileFile> filesDeclaring(uint16_t width, uint16_t height) {
+  TempDir dir;
+  const std::vector<uint8_t> grey(8 * 8, 90);
+  EXPECT_TRUE(writeJpeg(dir.path() / "small.jpg", grey.data(), 8, 8, 1));
+  return {{"png", hostile::pngDeclaring(width, height)},
+          {"jpeg", hostile::withJpegFrameSize(*readFile(dir.path() / "small.jpg"), width, height)},
+          {"tiff", hostile::tiffDeclaring(width, height)}};
+}
+}  // namespace
+
+// 65,500 × 65,500 pixels are 17 GB in RGBA: every entry point refuses such a file from its header
+// (before, the PNG and the JPEG asked for the 17 GB and the process aborted).
+TEST(ImageHeaders, FilesDeclaringMorePixelsThanTheLimitAreRefused) {
+  TempDir dir;
+  for (const auto& file : filesDeclaring(65500, 65500)) {
+    ASSERT_LT(file.bytes.size(), 1000u) << file.name;
+    const auto path = dir.path() / file.name;
+    std::ofstream(path, std::ios::binary) << file.bytes;
+    std::string errors[5];
+    EXPECT_FALSE(decodeImage(file.bytes, PixelFormat::RGBA, {}, &errors[0])) << file.name;
+    EXPECT_FALSE(decodeImage(file.bytes, PixelFormat::Grey, {}, &errors[1])) << file.name;
+    EXPECT_FALSE(decodeImageFile(path, PixelFormat::RGBA, {}, &errors[2])) << file.name;
+    EXPECT_FALSE(decodeImageFileForSide(path, 160, &errors[3])) << file.name;
+    EXPECT_FALSE(imageFileSize(path, &errors[4])) << file.name;
+    for (const auto& error : errors)
+      EXPECT_NE(error.find("declares 65500 x 65500 pixels, more than"), std::string::npos)
+          << file.name << ": " << error;
+  }
+}
+
+// Sizes within the limit still decode, and a size limit of a fixed grid takes that size only.
+TEST(ImageHeaders, AFixedSizeLimitTakesThatSizeOnly) {
+  TempDir dir;
+  auto rgb = gradient(30, 20, 3);
+  ASSERT_TRUE(writePng(dir.path() / "a.png", rgb.data(), 30, 20, 3));
+  ASSERT_TRUE(writeJpeg(dir.path() / "a.jpg", rgb.data(), 30, 20, 3));
+  for (const char* name : {"a.png", "a.jpg"}) {
+    const auto path = dir.path() / name;
+    EXPECT_TRUE(decodeImageFile(path, PixelFormat::RGBA, ImageSizeLimit::exactly(30, 20))) << name;
+    EXPECT_TRUE(decodeImageFile(path, PixelFormat::RGBA, ImageSizeLimit::atMost(600))) << name;
+    std::string error;
+    EXPECT_FALSE(decodeImageFile(path, PixelFormat::RGBA, ImageSizeLimit::exactly(20, 30), &error)) << name;
+    EXPECT_EQ(error, "declares 30 x 20 pixels, not 20 x 30") << name;
+    EXPECT_FALSE(decodeImageFile(path, PixelFormat::Grey, ImageSizeLimit::atMost(599), &error)) << name;
+    EXPECT_EQ(error, "declares 30 x 20 pixels, more than the 599 an image may have") << name;
+  }
+}
+
+// Headers that declare no pixels at all, or sizes beyond any int.
+TEST(ImageHeaders, EmptyAndOutOfRangeSizesAreRefused) {
+  TempDir dir;
+  const std::pair<const char*, std::string> cases[] = {
+      {"PNG 0 wide", hostile::pngDeclaring(0, 10)},
+      {"PNG 2^31 wide", hostile::pngDeclaring(0x80000000u, 10)},
+      {"PNG 2^32 - 1 high", hostile::pngDeclaring(10, 0xFFFFFFFFu)},
+      {"TIFF 0 high", hostile::tiffDeclaring(10, 0)},
+      {"TIFF 2^32 - 1 wide", hostile::tiffDeclaring(0xFFFFFFFFu, 1)},
+  };
+  for (const auto& [what, bytes] : cases) {
+    std::ofstream(dir.path() / "x", std::ios::binary) << bytes;
+    std::string decoding, header;
+    EXPECT_FALSE(decodeImage(bytes, PixelFormat::RGBA, {}, &decoding)) << what;
+    EXPECT_FALSE(imageFileSize(dir.path() / "x", &header)) << what;
+    EXPECT_FALSE(decoding.empty()) << what;
+    EXPECT_FALSE(header.empty()) << what;
+  }
 }

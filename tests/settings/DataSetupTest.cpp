@@ -143,8 +143,37 @@ TEST_F(DataSetup, CorruptFilesAreKeptAsideAndTheSettingsStartFromTheShippedOnes)
   auto m = launch("1.0");
   EXPECT_GT(m->neighboorsImagesNumber, 0);
   EXPECT_TRUE(m->targetArray.isArray());
-  EXPECT_TRUE(fs::exists(documents() / "userSetting.plist.corrupt"));
-  EXPECT_TRUE(fs::exists(documents() / "userTarget.plist.corrupt"));
+  EXPECT_TRUE(fs::exists(documents() / "userSetting.plist.corrupt-1"));
+  EXPECT_TRUE(fs::exists(documents() / "userTarget.plist.corrupt-1"));
+  EXPECT_TRUE(platform::readPlist(documents() / "userSetting.plist")->isDictionary());
+  EXPECT_EQ(m->userID.size(), 36u);
+}
+
+// A second corruption is kept in a copy of its own: the first kept copy is still there, unchanged.
+TEST_F(DataSetup, EachCorruptionIsKeptInANewNumberedCopy) {
+  launch("1.0");
+  const std::string first = "<plist><dict><key>IMA", second = "<plist><array><integer>1";
+  std::ofstream(documents() / "userSetting.plist") << first;
+  launch("1.0");
+  std::ofstream(documents() / "userSetting.plist") << second;
+  auto m = launch("1.0");
+  EXPECT_EQ(platform::readFile(documents() / "userSetting.plist.corrupt-1"), first);
+  EXPECT_EQ(platform::readFile(documents() / "userSetting.plist.corrupt-2"), second);
+  EXPECT_TRUE(platform::readPlist(documents() / "userSetting.plist")->isDictionary());
+  EXPECT_GT(m->neighboorsImagesNumber, 0);
+}
+
+// 30,000 nested arrays in the settings (450 KB) are a corrupt file like any other: kept aside,
+// and the program starts from the shipped settings.
+TEST_F(DataSetup, ADeeplyNestedSettingsFileIsKeptAsideAndTheShippedOnesUsed) {
+  launch("1.0");
+  std::string nested = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+  for (int i = 0; i < 30000; ++i) nested += "<array>";
+  for (int i = 0; i < 30000; ++i) nested += "</array>";
+  nested += "</plist>";
+  std::ofstream(documents() / "userSetting.plist") << nested;
+  auto m = launch("1.0");
+  EXPECT_EQ(platform::readFile(documents() / "userSetting.plist.corrupt-1"), nested);
   EXPECT_TRUE(platform::readPlist(documents() / "userSetting.plist")->isDictionary());
   EXPECT_EQ(m->userID.size(), 36u);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -11,6 +12,7 @@
 #include "terrain/ColorShading.h"
 #include "terrain/MeshBuilder.h"
 #include "terrain/TileGrid.h"
+#include "tests/platform/HostileImages.h"
 #include "tests/support/TileFixture.h"
 
 using namespace terrain;
@@ -336,6 +338,31 @@ TEST_F(ColorMapTest, SlopeValuesAtTheFieldEdgeAndHalfSlope) {
   EXPECT_NEAR(slopeValue(*map, r, q), 0.5f, 1e-3f);
   EXPECT_EQ(slopeValue(*map, 0, q), 0.0f);
   EXPECT_EQ(slopeValue(*map, r, static_cast<int>(map->width) - 1), 0.0f);
+}
+
+// A colour tile whose header declares another size than three times the height tile's is refused
+// (drawn grey, as a missing one) and the texture keeps the grid's size: a first tile declaring a
+// width of 0x55555556 made the texture's width overflow.
+TEST_F(ColorMapTest, AColourTileOfAnotherSizeIsDrawnGreyAndTheTextureKeepsItsSize) {
+  const std::vector<uint8_t> small(100 * 100 * 3, 7);
+  TempDir source;
+  ASSERT_TRUE(platform::writePng(source.path() / "small.png", small.data(), 100, 100, 3));
+  const std::pair<const char*, std::string> cases[] = {
+      {"width 0x55555556", hostile::pngDeclaring(0x55555556u, kTileHeightC)},
+      {"a whole 100 x 100 image", *platform::readFile(source.path() / "small.png")},
+  };
+  for (const auto& [what, png] : cases) {
+    auto map = load(9);
+    ColorMap colors(*map);
+    colors.computeColorMap(0, {});  // names the tiles; texture 0 is the north-western tile
+    std::ofstream(dir.path() / colors.imgNameArray[0], std::ios::binary) << png;
+    colors.computeColorMap(0, {});
+    EXPECT_EQ(colors.widthC, kTileWidthC) << what;
+    EXPECT_EQ(colors.heightC, kTileHeightC) << what;
+    ASSERT_EQ(colors.cpixels.size(), static_cast<size_t>(kTileWidthC) * kTileHeightC * 4) << what;
+    for (auto [y, x] : {std::pair{0, 0}, {50, 50}, {647, 644}})
+      EXPECT_EQ(pixel(colors, y, x), (std::array<uint8_t, 4>{128, 128, 128, 255})) << what << " " << y << "," << x;
+  }
 }
 
 TEST_F(ColorMapTest, MissingColourTileIsDrawnGrey) {

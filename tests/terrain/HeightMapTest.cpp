@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "platform/RunLoop.h"
 #include "terrain/HeightMap.h"
+#include "tests/platform/HostileImages.h"
 #include "tests/support/TileFixture.h"
 
 using namespace terrain;
@@ -162,4 +164,51 @@ TEST_F(HeightMapTest, NormalBlockIsZeroWithoutLightAndReleasedAfterwards) {
   map.releaseHeightMapImages();
   EXPECT_TRUE(map.npixels.empty());
   EXPECT_EQ(map.hpixels.size(), static_cast<size_t>(map.width) * map.height);
+}
+
+// ---- tiles of the wrong size -----------------------------------------------------------------
+
+// The "0" tile gives the block its size. One whose header declares another size than the grid's
+// 215 × 216 leaves the field empty with an error naming it, before anything is allocated from it:
+// a width of 2^31 asked for terabytes, one of 0x55555556 wrapped three tiles' width to 2 pixels.
+TEST(HeightMapTiles, AZeroTileOfAnotherSizeIsAnErrorNamingTheFile) {
+  struct Case {
+    const char* what;
+    std::string png;
+  };
+  const std::vector<uint8_t> small(8 * 8 * 3, 0);
+  TempDir source;
+  ASSERT_TRUE(platform::writePng(source.path() / "small.png", small.data(), 8, 8, 3));
+  const Case cases[] = {
+      {"width 2^31", hostile::pngDeclaring(0x80000000u, kTileHeight)},
+      {"width 0x55555556", hostile::pngDeclaring(0x55555556u, kTileHeight)},
+      {"height 0x55555556", hostile::pngDeclaring(kTileWidth, 0x55555556u)},
+      {"a whole 8 x 8 image", *platform::readFile(source.path() / "small.png")},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::ofstream(dir.path() / "0h.png", std::ios::binary) << c.png;
+    platform::Resources::setSearchPath({dir.path()});
+    HeightMap map(9, quietSettings(9));
+    ASSERT_TRUE(map.error()) << c.what;
+    EXPECT_NE(map.error()->message.find((dir.path() / "0h.png").string()), std::string::npos)
+        << c.what << ": " << map.error()->message;
+    EXPECT_TRUE(map.hpixels.empty()) << c.what;
+    platform::Resources::resetSearchPath();
+  }
+}
+
+// A tile of the block in another size is refused whole (read as sea level, as a missing one),
+// not read in part.
+TEST_F(HeightMapTest, ATileOfAnotherSizeIsReadAsSeaLevel) {
+  const auto tiles = neighbourTiles(lookForIndex(46.5f, 7.5f), 9);
+  const auto [column, row] = tiles[4];  // the centre tile
+  std::vector<uint8_t> high(100 * 100 * 3, 0xFF);
+  ASSERT_TRUE(
+      platform::writePng(dir.path() / (tileImageBaseName({column, row}, "h") + ".png"), high.data(), 100, 100, 3));
+  auto map = load(46.5f, 7.5f);
+  // The centre tile starts at (215, 216) in the block; the ramp elsewhere is untouched.
+  EXPECT_EQ(map->h(kTileWidth + 10, kTileHeight + 10), 0.0f);
+  EXPECT_EQ(map->h(kTileWidth + 150, kTileHeight + 150), 0.0f);
+  EXPECT_NEAR(map->h(10, 10) * 5000.0, ramp(map->xOffset + 10, map->yOffset + 10), 0.08);
 }

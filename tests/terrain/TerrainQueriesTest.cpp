@@ -20,7 +20,7 @@ constexpr float kMetresPerPixel = 37.7323f;
 class Field {
  public:
   Field(unsigned w, unsigned h, const std::function<double(unsigned, unsigned)>& metres) {
-    testsupport::writeZeroTile(dir_.path(), 0, 8, 8);
+    testsupport::writeZeroTile(dir_.path());
     platform::Resources::setSearchPath({dir_.path()});
     terrain::HeightMapSettings settings;
     map = std::make_unique<HeightMap>(1, settings);

@@ -9,7 +9,7 @@
 #include <functional>
 #include <random>
 
-#include "source_fixture.hpp"
+#include "source_fixture.h"
 
 using pd::testing::filesUnder;
 using pd::testing::geoNamesPeak;

@@ -9,14 +9,14 @@
 #include <regex>
 #include <sstream>
 
-#include "build.hpp"
-#include "fetch.hpp"
-#include "grid.hpp"
+#include "build.h"
+#include "fetch.h"
+#include "grid.h"
 #include "places/CatalogueRecord.h"
 #include "platform/Paths.h"
-#include "sha256.hpp"
-#include "source_fixture.hpp"
-#include "source_list.hpp"
+#include "sha256.h"
+#include "source_fixture.h"
+#include "source_list.h"
 #include "terrain/HeightMap.h"
 #include "terrain/TileGrid.h"
 #include "tests/support/LoopbackFileServer.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "grid.hpp"
-#include "raster.hpp"
+#include "grid.h"
+#include "raster.h"
 
 using namespace pd;
 

@@ -13,14 +13,14 @@
 #include <functional>
 #include <sstream>
 
-#include "fetch.hpp"
-#include "grid.hpp"
-#include "places.hpp"
-#include "sha256.hpp"
-#include "source_fixture.hpp"
-#include "source_folders.hpp"
-#include "source_list.hpp"
-#include "sources.hpp"
+#include "fetch.h"
+#include "grid.h"
+#include "places.h"
+#include "sha256.h"
+#include "source_fixture.h"
+#include "source_folders.h"
+#include "source_list.h"
+#include "sources.h"
 #include "tests/support/LoopbackFileServer.h"
 
 using namespace pd;

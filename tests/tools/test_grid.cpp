@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "grid.hpp"
-#include "image_io.hpp"
+#include "grid.h"
+#include "image_io.h"
 
 using namespace pd;
 

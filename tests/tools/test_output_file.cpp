@@ -7,8 +7,8 @@
 
 #include <functional>
 
-#include "image_io.hpp"
-#include "source_fixture.hpp"
+#include "image_io.h"
+#include "source_fixture.h"
 
 using namespace pd;
 using pd::testing::filesUnder;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "pictures.hpp"
+#include "pictures.h"
 
 using namespace pd;
 

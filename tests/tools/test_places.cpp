@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "grid.hpp"
-#include "place_merge.hpp"
-#include "places.hpp"
-#include "records.hpp"
+#include "grid.h"
+#include "place_merge.h"
+#include "places.h"
+#include "records.h"
 
 using namespace pd;
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <set>
 
-#include "prominence.hpp"
+#include "prominence.h"
 
 using namespace pd;
 

@@ -8,10 +8,10 @@
 
 #include "astro/SkyCoordinates.h"
 #include "astro/StarCatalog.h"
-#include "grid.hpp"
-#include "place_lines.hpp"
+#include "grid.h"
+#include "place_lines.h"
 #include "places/CatalogueRecord.h"
-#include "records.hpp"
+#include "records.h"
 #include "terrain/TileGrid.h"
 
 using namespace pd;

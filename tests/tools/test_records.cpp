@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "records.hpp"
+#include "records.h"
 
 using namespace pd;
 

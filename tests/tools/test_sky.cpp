@@ -7,8 +7,8 @@
 #include <set>
 #include <sstream>
 
-#include "records.hpp"
-#include "sky.hpp"
+#include "records.h"
+#include "sky.h"
 
 using namespace pd;
 namespace fs = std::filesystem;

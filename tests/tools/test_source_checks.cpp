@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "file_error.hpp"
-#include "rraster.hpp"
-#include "source_checks.hpp"
-#include "source_fixture.hpp"
-#include "zip_member.hpp"
+#include "file_error.h"
+#include "rraster.h"
+#include "source_checks.h"
+#include "source_fixture.h"
+#include "zip_member.h"
 
 using namespace pd;
 using pd::testing::Scratch;

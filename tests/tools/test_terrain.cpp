@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "grid.hpp"
-#include "terrain.hpp"
-#include "terrain_stage.hpp"
+#include "grid.h"
+#include "terrain.h"
+#include "terrain_stage.h"
 
 using namespace pd;
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "output_file.hpp"
+#include "output_file.h"
 #include "plane_model.h"
 #include "sounds.h"
 #include "textures.h"

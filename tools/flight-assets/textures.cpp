@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "output_file.hpp"
+#include "output_file.h"
 
 namespace fa {
 

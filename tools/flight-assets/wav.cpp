@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "output_file.hpp"
+#include "output_file.h"
 
 namespace fa {
 

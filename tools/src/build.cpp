@@ -1,4 +1,4 @@
-#include "build.hpp"
+#include "build.h"
 
 #include <gdal.h>
 
@@ -11,23 +11,23 @@
 #include <fstream>
 #include <sstream>
 
-#include "build_log.hpp"
-#include "file_error.hpp"
-#include "grid.hpp"
-#include "image_io.hpp"
-#include "landcover.hpp"
-#include "map.hpp"
-#include "parallel.hpp"
-#include "pictures.hpp"
-#include "place_stage.hpp"
-#include "places.hpp"
-#include "raster.hpp"
-#include "records.hpp"
-#include "rraster.hpp"
-#include "sky.hpp"
-#include "source_checks.hpp"
-#include "sources.hpp"
-#include "terrain_stage.hpp"
+#include "build_log.h"
+#include "file_error.h"
+#include "grid.h"
+#include "image_io.h"
+#include "landcover.h"
+#include "map.h"
+#include "parallel.h"
+#include "pictures.h"
+#include "place_stage.h"
+#include "places.h"
+#include "raster.h"
+#include "records.h"
+#include "rraster.h"
+#include "sky.h"
+#include "source_checks.h"
+#include "sources.h"
+#include "terrain_stage.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "build_log.hpp"
+#include "build_log.h"
 
 #include <algorithm>
 #include <cmath>

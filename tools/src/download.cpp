@@ -1,4 +1,4 @@
-#include "download.hpp"
+#include "download.h"
 
 #include <curl/curl.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "output_file.hpp"
+#include "output_file.h"
 
 namespace pd {
 

@@ -1,4 +1,4 @@
-#include "fetch.hpp"
+#include "fetch.h"
 
 #include <cpl_string.h>
 #include <cpl_vsi.h>
@@ -12,10 +12,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "download.hpp"
-#include "output_file.hpp"
-#include "sha256.hpp"
-#include "source_folders.hpp"
+#include "download.h"
+#include "output_file.h"
+#include "sha256.h"
+#include "source_folders.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "image_io.hpp"
+#include "image_io.h"
 
 #include <png.h>
 #include <tiffio.h>

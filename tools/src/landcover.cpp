@@ -1,10 +1,10 @@
-#include "landcover.hpp"
+#include "landcover.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "parallel.hpp"
-#include "terrain.hpp"
+#include "parallel.h"
+#include "terrain.h"
 
 namespace pd {
 

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "build.hpp"
-#include "fetch.hpp"
-#include "source_folders.hpp"
-#include "source_list.hpp"
+#include "build.h"
+#include "fetch.h"
+#include "source_folders.h"
+#include "source_list.h"
 
 #ifndef PANORAMA_TOOLS_DIR
 #define PANORAMA_TOOLS_DIR "."

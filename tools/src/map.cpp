@@ -1,11 +1,11 @@
-#include "map.hpp"
+#include "map.h"
 
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "parallel.hpp"
+#include "parallel.h"
 
 namespace pd {
 

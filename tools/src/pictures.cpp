@@ -1,4 +1,4 @@
-#include "pictures.hpp"
+#include "pictures.h"
 
 #include <algorithm>
 #include <cmath>

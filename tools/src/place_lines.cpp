@@ -1,9 +1,9 @@
-#include "place_lines.hpp"
+#include "place_lines.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "records.hpp"
+#include "records.h"
 
 namespace pd {
 

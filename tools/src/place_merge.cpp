@@ -1,4 +1,4 @@
-#include "place_merge.hpp"
+#include "place_merge.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "place_stage.hpp"
+#include "place_stage.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "grid.hpp"
-#include "place_merge.hpp"
-#include "prominence.hpp"
+#include "grid.h"
+#include "place_merge.h"
+#include "prominence.h"
 
 namespace pd {
 

@@ -1,4 +1,4 @@
-#include "places.hpp"
+#include "places.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "grid.hpp"
-#include "place_lines.hpp"
-#include "records.hpp"
+#include "grid.h"
+#include "place_lines.h"
+#include "records.h"
 
 namespace pd {
 

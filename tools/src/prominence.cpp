@@ -1,11 +1,11 @@
-#include "prominence.hpp"
+#include "prominence.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
 
-#include "grid.hpp"
+#include "grid.h"
 
 namespace pd {
 

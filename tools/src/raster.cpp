@@ -1,4 +1,4 @@
-#include "raster.hpp"
+#include "raster.h"
 
 #include <cpl_conv.h>
 #include <gdal.h>
@@ -11,9 +11,9 @@
 #include <limits>
 #include <mutex>
 
-#include "file_error.hpp"
-#include "image_io.hpp"
-#include "rraster.hpp"
+#include "file_error.h"
+#include "image_io.h"
+#include "rraster.h"
 
 namespace pd {
 

@@ -1,4 +1,4 @@
-#include "records.hpp"
+#include "records.h"
 
 #include <iconv.h>
 #include <locale.h>

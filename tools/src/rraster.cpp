@@ -1,4 +1,4 @@
-#include "rraster.hpp"
+#include "rraster.h"
 
 #include <cmath>
 #include <cstdint>
@@ -9,9 +9,9 @@
 #include <limits>
 #include <map>
 
-#include "file_error.hpp"
-#include "image_io.hpp"
-#include "raster.hpp"
+#include "file_error.h"
+#include "image_io.h"
+#include "raster.h"
 
 namespace pd {
 

@@ -1,4 +1,4 @@
-#include "sky.hpp"
+#include "sky.h"
 
 #include <algorithm>
 #include <array>
@@ -10,8 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "file_error.hpp"
-#include "records.hpp"
+#include "file_error.h"
+#include "records.h"
 
 namespace pd {
 

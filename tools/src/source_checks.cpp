@@ -1,4 +1,4 @@
-#include "source_checks.hpp"
+#include "source_checks.h"
 
 #include <cpl_error.h>
 #include <gdal.h>
@@ -11,13 +11,13 @@
 #include <memory>
 #include <sstream>
 
-#include "file_error.hpp"
-#include "grid.hpp"
-#include "image_io.hpp"
-#include "raster.hpp"
-#include "rraster.hpp"
-#include "vectors.hpp"
-#include "zip_member.hpp"
+#include "file_error.h"
+#include "grid.h"
+#include "image_io.h"
+#include "raster.h"
+#include "rraster.h"
+#include "vectors.h"
+#include "zip_member.h"
 
 namespace fs = std::filesystem;
 

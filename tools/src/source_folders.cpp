@@ -1,4 +1,4 @@
-#include "source_folders.hpp"
+#include "source_folders.h"
 
 #include <cstdlib>
 #include <filesystem>

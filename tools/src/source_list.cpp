@@ -1,4 +1,4 @@
-#include "source_list.hpp"
+#include "source_list.h"
 
 #include <algorithm>
 #include <fstream>

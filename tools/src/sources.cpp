@@ -1,11 +1,11 @@
-#include "sources.hpp"
+#include "sources.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
 
-#include "source_folders.hpp"
+#include "source_folders.h"
 
 namespace fs = std::filesystem;
 

@@ -1,11 +1,11 @@
-#include "terrain.hpp"
+#include "terrain.h"
 
 #include <algorithm>
 #include <cmath>
 #include <deque>
 #include <limits>
 
-#include "parallel.hpp"
+#include "parallel.h"
 
 namespace pd {
 

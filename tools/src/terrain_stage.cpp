@@ -1,4 +1,4 @@
-#include "terrain_stage.hpp"
+#include "terrain_stage.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,12 +8,12 @@
 #include <limits>
 #include <sstream>
 
-#include "build_log.hpp"
-#include "file_error.hpp"
-#include "grid.hpp"
-#include "image_io.hpp"
-#include "parallel.hpp"
-#include "tracks.hpp"
+#include "build_log.h"
+#include "file_error.h"
+#include "grid.h"
+#include "image_io.h"
+#include "parallel.h"
+#include "tracks.h"
 
 namespace fs = std::filesystem;
 

@@ -1,10 +1,10 @@
-#include "vectors.hpp"
+#include "vectors.h"
 
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "grid.hpp"
+#include "grid.h"
 
 namespace pd {
 

@@ -1,4 +1,4 @@
-#include "zip_member.hpp"
+#include "zip_member.h"
 
 #include <zlib.h>
 
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "file_error.hpp"
-#include "image_io.hpp"
+#include "file_error.h"
+#include "image_io.h"
 
 namespace pd {
 

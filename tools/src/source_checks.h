@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "places.hpp"
-#include "sources.hpp"
-#include "terrain_stage.hpp"
+#include "places.h"
+#include "sources.h"
+#include "terrain_stage.h"
 
 namespace pd {
 

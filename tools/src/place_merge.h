@@ -11,8 +11,8 @@
 #pragma once
 #include <vector>
 
-#include "grid.hpp"
-#include "places.hpp"
+#include "grid.h"
+#include "places.h"
 
 namespace pd {
 

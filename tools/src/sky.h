@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "image_io.hpp"
+#include "image_io.h"
 
 namespace pd {
 

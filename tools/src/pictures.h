@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "image_io.hpp"
+#include "image_io.h"
 
 namespace pd {
 

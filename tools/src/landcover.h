@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "image_io.hpp"
-#include "raster.hpp"
+#include "image_io.h"
+#include "raster.h"
 
 namespace pd {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "output_file.hpp"
+#include "output_file.h"
 
 namespace pd {
 
@@ -21,7 +21,7 @@ struct Image {
 // Pictures of more pixels than this are refused before anything is allocated for them.
 constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 27;
 
-// All writers go through output_file.hpp, so a half-written file never survives and a target
+// All writers go through output_file.h, so a half-written file never survives and a target
 // that is not a regular file is refused; on failure `error` (when given) says why.
 bool writePng(const std::string& path, const Image& img, int compression = 6, std::string* error = nullptr);
 bool readPng(const std::string& path, Image& img);  // to grey, RGB or RGBA as stored (8 bit)

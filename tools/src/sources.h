@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "build.hpp"
+#include "build.h"
 
 namespace pd {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "image_io.hpp"
-#include "landcover.hpp"
-#include "vectors.hpp"
+#include "image_io.h"
+#include "landcover.h"
+#include "vectors.h"
 
 namespace pd {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "raster.hpp"
-#include "vectors.hpp"
+#include "raster.h"
+#include "vectors.h"
 
 namespace pd {
 

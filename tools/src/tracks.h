@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "../../flight/TrackTable.h"
-#include "terrain.hpp"
+#include "terrain.h"
 
 namespace pd {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "grid.hpp"
+#include "grid.h"
 
 namespace pd {
 
@@ -45,7 +45,7 @@ struct Layer {
 constexpr double kLowestHeight = -500, kHighestHeight = 9000;
 
 // Resamples any raster GDAL reads (in any projection) onto the grid with cubic resampling;
-// R raster grids (.grd) are read and checked by rraster.hpp. `scale`/`offset` turn stored values
+// R raster grids (.grd) are read and checked by rraster.h. `scale`/`offset` turn stored values
 // into metres; values below `minValid` or above kHighestHeight are no data. Throws a FileError
 // when the file cannot be read; returns false (and a message) when it holds no height inside the grid.
 bool loadRasterLayer(const std::string& path, Layer& out, std::string& error, int threads, double scale = 1.0,

@@ -4,8 +4,8 @@
 #pragma once
 #include <string>
 
-#include "places.hpp"
-#include "raster.hpp"
+#include "places.h"
+#include "raster.h"
 
 namespace pd {
 

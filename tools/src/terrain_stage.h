@@ -7,14 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "build.hpp"
-#include "landcover.hpp"
-#include "map.hpp"
-#include "places.hpp"
-#include "raster.hpp"
-#include "sources.hpp"
-#include "terrain.hpp"
-#include "vectors.hpp"
+#include "build.h"
+#include "landcover.h"
+#include "map.h"
+#include "places.h"
+#include "raster.h"
+#include "sources.h"
+#include "terrain.h"
+#include "vectors.h"
 
 namespace pd {
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "raster.hpp"
+#include "raster.h"
 
 namespace pd {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "source_list.hpp"
+#include "source_list.h"
 
 namespace pd {
 
