@@ -97,6 +97,23 @@ nlohmann::json labelsJson(const engine::EngineViewController& controller, const 
   return out;
 }
 
+// One motion update in the layout asked for (or the setting's): the candidates projected and laid
+// out on a view of width × height points.
+void layOutLabels(labels::LabelOverlay& overlay, const scene::FrameState& s, const SnapshotLabelOptions& options,
+                  int width, int height) {
+  overlay.setScreenSize(static_cast<float>(width), static_cast<float>(height));
+  overlay.setCamera(s);
+  const bool skyline = options.layout ? *options.layout == labels::LabelLayout::kSkyline
+                                      : settings::Manager::sharedInstance().labelLayout == 1;
+  overlay.setLabelLayout(skyline ? labels::LabelLayout::kSkyline : labels::LabelLayout::kFocus);
+  labels::ViewState state;
+  state.yaw = s.yaw;
+  state.roll = s.roll + static_cast<float>(M_PI / 2);
+  state.targetRefreshCount = 0;
+  overlay.autoFocus(state);
+  overlay.draw(state);
+}
+
 }  // namespace
 
 std::string placeKindName(int kind) {
@@ -174,19 +191,7 @@ int writeLabelledSnapshot(PanoramaSession& session, const SnapshotLabelOptions& 
     imgui->start();
     labels::useFontForLayout(overlay, font);
 
-    // One motion update: the candidates around the centre distance, projected and laid out.
-    const auto& s = session.scene().state();
-    overlay.setScreenSize(static_cast<float>(width), static_cast<float>(height));
-    overlay.setCamera(s);
-    const bool skyline = options.layout ? *options.layout == labels::LabelLayout::kSkyline
-                                        : settings::Manager::sharedInstance().labelLayout == 1;
-    overlay.setLabelLayout(skyline ? labels::LabelLayout::kSkyline : labels::LabelLayout::kFocus);
-    labels::ViewState state;
-    state.yaw = s.yaw;
-    state.roll = s.roll + static_cast<float>(M_PI / 2);
-    state.targetRefreshCount = 0;
-    overlay.autoFocus(state);
-    overlay.draw(state);
+    layOutLabels(overlay, session.scene().state(), options, width, height);
   }
 
   glView.render();
