@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <random>
 #include <set>
@@ -145,12 +146,37 @@ TEST(Prominence, SeveralSummitsOnOneSampleEachGetItsValue) {
   EXPECT_EQ(prominence[2], 0);
 }
 
-TEST(Prominence, ACatalogueSummitOffTheTopIsTakenToTheHighestSampleNearIt) {
-  // The flat top of the plateau shape, a catalogue position one and a half samples west of it.
+TEST(Prominence, ACatalogueSummitOnTheFlankClimbsToItsTopButAForeSummitStays) {
+  // A cone of 30 m a sample rising to 3000 m at (20, 10); a fore-summit of its own at (12, 10)
+  // (a bump of 40 m over the flank); a higher, steeper cone far off at (60, 10).
+  Field f(80, 21, 0);
+  for (int y = 0; y < f.h; ++y)
+    for (int x = 0; x < f.w; ++x) {
+      const double main = 3000 - 30 * std::max(std::abs(x - 20), std::abs(y - 10));
+      const double far = 3500 - 100 * std::max(std::abs(x - 60), std::abs(y - 10));
+      f.at(x, y) = static_cast<float>(std::max({0.0, main, far}));
+    }
+  f.at(12, 10) += 40;
+  struct Case {
+    double x, y;
+    std::pair<int, int> top;
+  } cases[] = {
+      {23.2, 14.1, {20, 10}},  // 4 samples down the flank: up to the top
+      {32.0, 10.0, {20, 10}},  // 12 samples out: the climb just reaches it
+      {12.3, 9.8, {12, 10}},   // the fore-summit is a top of its own
+  };
+  for (const auto& c : cases) EXPECT_EQ(summitCell(f, c.x, c.y), c.top) << c.x << "," << c.y;
+  // 16 samples out the climb stops after 12, four short of the top: 12 × 30 m above 2520 m.
+  const auto [x, y] = summitCell(f, 36, 10);
+  EXPECT_EQ(f.at(x, y), 2880);
+}
+
+TEST(Prominence, ACatalogueSummitBesideAPlateauClimbsOntoIt) {
+  // The flat top of the plateau shape, and a 1900 m sample apart from it.
   const Field f = fieldOf(10, 6, 100, {{2, 2, 1800}, {3, 2, 1800}, {2, 3, 1800}, {3, 3, 1800}, {6, 4, 1900}});
-  EXPECT_EQ(summitCell(f, 0.6, 2.4), std::make_pair(2, 2));  // the nearest of the equal top samples
+  EXPECT_EQ(summitCell(f, 0.6, 2.4), std::make_pair(2, 2));  // one sample off: onto the top
   EXPECT_EQ(summitCell(f, 3.2, 2.9), std::make_pair(3, 3));  // already on the top
-  // The 1900 m sample lies three samples away, beyond the search radius of two.
+  // The 1900 m sample is no neighbour of the top: the climb ends on the plateau.
   EXPECT_EQ(summitCell(f, 3.4, 2.6), std::make_pair(3, 3));
   EXPECT_EQ(summitCell(f, 4.6, 3.5), std::make_pair(6, 4));
 }

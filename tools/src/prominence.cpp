@@ -173,20 +173,21 @@ std::vector<double> prominenceOfCells(const Field& heights, const std::vector<st
   return out;
 }
 
-std::pair<int, int> summitCell(const Field& heights, double x, double y, int radius) {
-  const int cx = std::clamp(static_cast<int>(std::lround(x)), 0, heights.w - 1);
-  const int cy = std::clamp(static_cast<int>(std::lround(y)), 0, heights.h - 1);
-  std::pair<int, int> best{cx, cy};
-  double bestDistance = (cx - x) * (cx - x) + (cy - y) * (cy - y);
-  for (int ry = std::max(0, cy - radius); ry <= std::min(heights.h - 1, cy + radius); ++ry)
-    for (int rx = std::max(0, cx - radius); rx <= std::min(heights.w - 1, cx + radius); ++rx) {
-      const float here = heights.at(rx, ry), held = heights.at(best.first, best.second);
-      const double distance = (rx - x) * (rx - x) + (ry - y) * (ry - y);
-      if (here > held || (here == held && distance < bestDistance)) {
-        best = {rx, ry};
-        bestDistance = distance;
+std::pair<int, int> summitCell(const Field& heights, double x, double y, int climb) {
+  std::pair<int, int> best{std::clamp(static_cast<int>(std::lround(x)), 0, heights.w - 1),
+                           std::clamp(static_cast<int>(std::lround(y)), 0, heights.h - 1)};
+  for (int step = 0; step < climb; ++step) {
+    std::pair<int, int> up = best;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = best.first + dx, ny = best.second + dy;
+        if (nx >= 0 && ny >= 0 && nx < heights.w && ny < heights.h &&
+            heights.at(nx, ny) > heights.at(up.first, up.second))
+          up = {nx, ny};
       }
-    }
+    if (up == best) break;
+    best = up;
+  }
   return best;
 }
 

@@ -24,9 +24,12 @@ namespace pd {
 std::vector<double> prominenceOfCells(const Field& heights, const std::vector<std::pair<int, int>>& cells);
 
 // The sample that stands for a catalogue summit at grid position (x, y) (columns east, rows south
-// of the north-west corner): the highest sample within `radius` samples of the nearest one (a
-// summit's catalogued position may lie a sample or two off the field's top); the nearest of equal
-// ones.
-std::pair<int, int> summitCell(const Field& heights, double x, double y, int radius = 2);
+// of the north-west corner): from the nearest sample up the slope, each step to the highest of the
+// eight neighbours while one is higher, for at most `climb` steps. A summit's catalogued position
+// may lie a sample or two off the field's top, and on coarse ground (where the builder does not
+// move it onto a measured top) the field's top of the massif may stand a few hundred metres away;
+// 12 steps are 450 m, the distance the builder moves a summit onto a measured top. A fore-summit,
+// a top of its own, stays where it is.
+std::pair<int, int> summitCell(const Field& heights, double x, double y, int climb = 12);
 
 }  // namespace pd
