@@ -146,9 +146,10 @@ TEST(Prominence, SeveralSummitsOnOneSampleEachGetItsValue) {
   EXPECT_EQ(prominence[2], 0);
 }
 
-TEST(Prominence, ACatalogueSummitOnTheFlankClimbsToItsTopButAForeSummitStays) {
-  // A cone of 30 m a sample rising to 3000 m at (20, 10); a fore-summit of its own at (12, 10)
-  // (a bump of 40 m over the flank); a higher, steeper cone far off at (60, 10).
+TEST(Prominence, ACatalogueSummitNearItsTopIsTakenThereButAForeSummitStays) {
+  // A cone of 30 m a sample rising to 3000 m at (20, 10); on its flank a fore-summit of its own at
+  // (8, 10), 2800 m, ringed by a notch at 2700 m (100 m down before the flank rises again); a bump
+  // of 10 m at (26, 10), not a summit of its own; a higher, steeper cone far off at (60, 10).
   Field f(80, 21, 0);
   for (int y = 0; y < f.h; ++y)
     for (int x = 0; x < f.w; ++x) {
@@ -156,27 +157,29 @@ TEST(Prominence, ACatalogueSummitOnTheFlankClimbsToItsTopButAForeSummitStays) {
       const double far = 3500 - 100 * std::max(std::abs(x - 60), std::abs(y - 10));
       f.at(x, y) = static_cast<float>(std::max({0.0, main, far}));
     }
-  f.at(12, 10) += 40;
+  for (int y = 9; y <= 11; ++y)
+    for (int x = 7; x <= 9; ++x) f.at(x, y) = 2700;
+  f.at(8, 10) = 2800;
+  f.at(26, 10) += 10 + 30;  // 10 m above its neighbour towards the top
   struct Case {
     double x, y;
     std::pair<int, int> top;
   } cases[] = {
-      {23.2, 14.1, {20, 10}},  // 4 samples down the flank: up to the top
-      {32.0, 10.0, {20, 10}},  // 12 samples out: the climb just reaches it
-      {12.3, 9.8, {12, 10}},   // the fore-summit is a top of its own
+      {23.2, 14.1, {20, 10}},  // 4 samples down the flank: the top
+      {26.1, 10.2, {20, 10}},  // on the small bump: the top it belongs to
+      {8.3, 9.8, {8, 10}},     // the fore-summit is a summit of its own
+      {31.6, 10.0, {20, 10}},  // 12 samples out: the top just within reach
+      {36.0, 10.0, {24, 10}},  // 16 samples out: the highest within reach
   };
   for (const auto& c : cases) EXPECT_EQ(summitCell(f, c.x, c.y), c.top) << c.x << "," << c.y;
-  // 16 samples out the climb stops after 12, four short of the top: 12 × 30 m above 2520 m.
-  const auto [x, y] = summitCell(f, 36, 10);
-  EXPECT_EQ(f.at(x, y), 2880);
 }
 
-TEST(Prominence, ACatalogueSummitBesideAPlateauClimbsOntoIt) {
-  // The flat top of the plateau shape, and a 1900 m sample apart from it.
+TEST(Prominence, ACatalogueSummitOnAPlateauStandsForThePlateau) {
+  // A flat top at 1800 m over a 100 m plain and a 1900 m sample on the plain beside it: from the
+  // flat top the way to 1900 m descends 1700 m, so the top keeps its own summit; from the plain
+  // the highest ground within reach is the 1900 m sample.
   const Field f = fieldOf(10, 6, 100, {{2, 2, 1800}, {3, 2, 1800}, {2, 3, 1800}, {3, 3, 1800}, {6, 4, 1900}});
-  EXPECT_EQ(summitCell(f, 0.6, 2.4), std::make_pair(2, 2));  // one sample off: onto the top
-  EXPECT_EQ(summitCell(f, 3.2, 2.9), std::make_pair(3, 3));  // already on the top
-  // The 1900 m sample is no neighbour of the top: the climb ends on the plateau.
-  EXPECT_EQ(summitCell(f, 3.4, 2.6), std::make_pair(3, 3));
-  EXPECT_EQ(summitCell(f, 4.6, 3.5), std::make_pair(6, 4));
+  EXPECT_EQ(summitCell(f, 3.2, 2.9), std::make_pair(3, 3));  // the nearest of its equal samples
+  EXPECT_EQ(summitCell(f, 2.4, 2.4), std::make_pair(2, 2));
+  EXPECT_EQ(summitCell(f, 0.6, 2.4), std::make_pair(6, 4));
 }

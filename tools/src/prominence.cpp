@@ -173,20 +173,37 @@ std::vector<double> prominenceOfCells(const Field& heights, const std::vector<st
   return out;
 }
 
-std::pair<int, int> summitCell(const Field& heights, double x, double y, int climb) {
-  std::pair<int, int> best{std::clamp(static_cast<int>(std::lround(x)), 0, heights.w - 1),
-                           std::clamp(static_cast<int>(std::lround(y)), 0, heights.h - 1)};
-  for (int step = 0; step < climb; ++step) {
-    std::pair<int, int> up = best;
+std::pair<int, int> summitCell(const Field& heights, double x, double y, int reach, float dip) {
+  const int cx = std::clamp(static_cast<int>(std::lround(x)), 0, heights.w - 1);
+  const int cy = std::clamp(static_cast<int>(std::lround(y)), 0, heights.h - 1);
+  const int x0 = std::max(0, cx - reach), y0 = std::max(0, cy - reach);
+  const int x1 = std::min(heights.w - 1, cx + reach), y1 = std::min(heights.h - 1, cy + reach);
+  const int w = x1 - x0 + 1;
+  const float floor = heights.at(cx, cy) - dip;
+  // A flood over the window through the samples no lower than the floor.
+  std::vector<char> seen(static_cast<size_t>(w * (y1 - y0 + 1)), 0);
+  std::vector<std::pair<int, int>> todo{{cx, cy}};
+  seen[static_cast<size_t>((cy - y0) * w + (cx - x0))] = 1;
+  std::pair<int, int> best{cx, cy};
+  double bestDistance = (cx - x) * (cx - x) + (cy - y) * (cy - y);
+  while (!todo.empty()) {
+    const auto [px, py] = todo.back();
+    todo.pop_back();
+    const double distance = (px - x) * (px - x) + (py - y) * (py - y);
+    const float here = heights.at(px, py), held = heights.at(best.first, best.second);
+    if (here > held || (here == held && distance < bestDistance)) {
+      best = {px, py};
+      bestDistance = distance;
+    }
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) {
-        const int nx = best.first + dx, ny = best.second + dy;
-        if (nx >= 0 && ny >= 0 && nx < heights.w && ny < heights.h &&
-            heights.at(nx, ny) > heights.at(up.first, up.second))
-          up = {nx, ny};
+        const int nx = px + dx, ny = py + dy;
+        if (nx < x0 || ny < y0 || nx > x1 || ny > y1) continue;
+        char& s = seen[static_cast<size_t>((ny - y0) * w + (nx - x0))];
+        if (s || heights.at(nx, ny) < floor) continue;
+        s = 1;
+        todo.emplace_back(nx, ny);
       }
-    if (up == best) break;
-    best = up;
   }
   return best;
 }

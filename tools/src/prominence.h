@@ -24,12 +24,13 @@ namespace pd {
 std::vector<double> prominenceOfCells(const Field& heights, const std::vector<std::pair<int, int>>& cells);
 
 // The sample that stands for a catalogue summit at grid position (x, y) (columns east, rows south
-// of the north-west corner): from the nearest sample up the slope, each step to the highest of the
-// eight neighbours while one is higher, for at most `climb` steps. A summit's catalogued position
-// may lie a sample or two off the field's top, and on coarse ground (where the builder does not
-// move it onto a measured top) the field's top of the massif may stand a few hundred metres away;
-// 12 steps are 450 m, the distance the builder moves a summit onto a measured top. A fore-summit,
-// a top of its own, stays where it is.
-std::pair<int, int> summitCell(const Field& heights, double x, double y, int climb = 12);
+// of the north-west corner): the highest sample within `reach` samples of the nearest one that can
+// be reached from it without descending more than `dip` metres (the nearest of equal ones). A
+// summit's catalogued position may lie a sample or two off the field's top, and on coarse ground
+// (where the builder does not move it onto a measured top) the field's top of the massif may stand
+// a few hundred metres away, the position itself on a bump of a few metres: 12 samples are 450 m,
+// the distance the builder moves a summit onto a measured top, and 30 m is the drop of an
+// independent summit. A fore-summit of its own (more than `dip` above its col) stays where it is.
+std::pair<int, int> summitCell(const Field& heights, double x, double y, int reach = 12, float dip = 30);
 
 }  // namespace pd
