@@ -126,7 +126,7 @@ const char* gameName(int planeGame) {
   }
 }
 
-std::string gameStateJson(const Game& g) {
+nlohmann::ordered_json gameState(const Game& g) {
   const auto& game = g.flying.game;
   const auto& plane = g.flying.plane;
   nlohmann::ordered_json j;
@@ -177,7 +177,7 @@ std::string gameStateJson(const Game& g) {
   if (game.helpAlertVisible) j["alert"] = {{"title", game.helpAlertTitle}, {"message", game.helpAlertMessage}};
   j["controllers"] = g.controllers.size();
   j["autopilot"] = g.flying.autopilot;
-  return j.dump();
+  return j;
 }
 
 }  // namespace
@@ -214,7 +214,9 @@ void FlightGameRun::draw(double now) {
   if (game_) drawHud(*game_, now);
 }
 
-std::string FlightGameRun::stateJson() const { return game_ ? gameStateJson(*game_) : std::string(); }
+nlohmann::ordered_json FlightGameRun::state() const {
+  return game_ ? gameState(*game_) : nlohmann::ordered_json(nullptr);
+}
 
 // Tilt steering's sensor: the script's attitudes, else the first controller with a gyroscope.
 void FlightGameRun::findTiltSensor() {
@@ -581,7 +583,7 @@ int runFlightWindow(const FlightWindowSetup& setup) {
     run->tick(loop.now(), runner != nullptr);
     if (statePending && run->flying()) {
       statePending = false;
-      std::printf("%s\n", run->stateJson().c_str());
+      std::printf("%s\n", run->state().dump().c_str());
       std::fflush(stdout);
     }
     if (!session.view() || !session.view()->running()) w.surface()->presentOverlayOnly();

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -61,8 +62,8 @@ class FlightGameRun {
   void end();
   bool ended() const { return ended_; }
   bool leaveRequested() const { return leave_; }
-  // The game's state as one JSON object (plane, view, orbs, race clock); empty before the flight.
-  std::string stateJson() const;
+  // The game's state as one JSON object (plane, view, orbs, race clock); null before the flight.
+  nlohmann::ordered_json state() const;
   // Called once when the flight begins (a script's clock starts there).
   std::function<void()> started;
 

@@ -99,7 +99,12 @@ void MainMenuScreen::downloadUserPlaces() {
         break;
     }
   });
-  center.addObserver(this, net::kNotificationUserDownloadError, [this](const platform::Notification&) {
+  center.addObserver(this, net::kNotificationUserDownloadError, [this](const platform::Notification& n) {
+    // An answer refused by the client (too long) is the service's fault: its reason is shown.
+    if (const auto refused = n.userInfo.find("error"); refused != n.userInfo.end()) {
+      show(MenuAlert{"server error", "", "", refused->second});
+      return;
+    }
     show(MenuAlert{"connection status", "no server connection", ""});
   });
   // Only a service the settings name is asked (the built-in address is a local placeholder).
@@ -199,7 +204,7 @@ void MainMenuScreen::escape() {
   }
 }
 
-std::string MainMenuScreen::stateJson() const {
+nlohmann::ordered_json MainMenuScreen::state() const {
   nlohmann::ordered_json j;
   static const char* names[] = {"menu",        "search", "help",   "about",  "settings",
                                 "user places", "map",    "photos", "tracks", "plane games"};
@@ -241,7 +246,7 @@ std::string MainMenuScreen::stateJson() const {
     stored[key] = manager_.settingDictionary[key].boolValue();
   stored["SELECTED_DAY"] = manager_.settingDictionary["SELECTED_DAY"].stringValue();
   j["settings"] = stored;
-  return j.dump();
+  return j;
 }
 
 void MainMenuScreen::draw(int width, int height, double now) {

@@ -4,6 +4,7 @@
 // window and takes over again when that panorama goes back.
 #include <deque>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -46,9 +47,12 @@ class MainMenuScreen {
   // Escape: the open child screen closes; in the menu itself the program ends.
   void escape();
   bool quitRequested() const { return quit_; }
+  // Work of real time in progress (the photo picker reading its folder): a script on the manual
+  // clock waits for it.
+  bool working() const { return photos_ && !photos_->complete(); }
   Screen screen() const { return screen_; }
   // The menu's state as one JSON object (screen, indicator, modes, alert shown).
-  std::string stateJson() const;
+  nlohmann::ordered_json state() const;
 
   // Button layout (view points): the column's centre and the centre of entry `row`.
   // Menu rows of the flight game: the mode switch, and the track choice in place of "share position".

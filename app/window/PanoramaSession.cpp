@@ -327,7 +327,7 @@ void PanoramaSession::look(float yaw, float elevation, float pictureRotation) {
   }
 }
 
-std::string PanoramaSession::stateJson() const {
+nlohmann::ordered_json PanoramaSession::state() const {
   nlohmann::ordered_json j;
   const auto& c = control_;
   j["ready"] = ready();
@@ -383,7 +383,7 @@ std::string PanoramaSession::stateJson() const {
   animationState(j);
   searchState(j);
   if (bottomBarText) j["bottom_bar"] = bottomBarText();
-  return j.dump();
+  return j;
 }
 
 void PanoramaSession::close() {
