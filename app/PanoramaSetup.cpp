@@ -22,6 +22,10 @@ bool setUpManager(const CommonOptions& options, bool menuFollows) {
   }
   settings::Manager::setSharedInstance(std::make_unique<settings::Manager>(env));
   auto& m = settings::Manager::sharedInstance();
+  if (const std::string wrong = m.settingOutOfRange(); !wrong.empty()) {
+    std::fprintf(stderr, "error: %s\n", wrong.c_str());
+    return false;
+  }
   if (env.presetOverride) m.setDefaultSettings();
   if (!menuFollows) {
     m.defaults().setBool("firstTimeLaunch", false);
