@@ -63,7 +63,7 @@ std::optional<int> loadTerrainAround(const CommonOptions& options, bool quiet, T
   out.latitude = static_cast<float>(*options.latitude);
   out.longitude = static_cast<float>(*options.longitude);
   const int tiles = manager.neighboorsImagesNumber;
-  terrain::HeightMapSettings heightSettings = terrain::HeightMapSettings::fromManager();
+  terrain::HeightMapSettings heightSettings = terrain::HeightMapSettings::from(settings::Manager::sharedInstance());
   out.map = std::make_unique<terrain::HeightMap>(tiles, heightSettings);
   if (out.map->error()) {
     std::fprintf(stderr, "error: %s\n", out.map->error()->message.c_str());

@@ -34,7 +34,7 @@ void PanoramaSession::open(float latitude, float longitude, std::optional<platfo
   bindEnding();
   engine::wirePanoramaStages(*controller_);
   controller_->setRendererFactory([this](const scene::RendererCreation& creation, scene::SceneModel& model) {
-    auto settings = render::RendererSettings::fromManager();
+    auto settings = render::RendererSettings::from(settings::Manager::sharedInstance());
     if (resolution_) settings.resolution = *resolution_;
     settings.lod = levelsOfDetail;
     settings.lodTolerance = levelOfDetailTolerance;
