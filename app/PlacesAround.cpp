@@ -13,8 +13,7 @@ places::PlacesHooks skyHooks(const TerrainAround& terrain, bool& fileError) {
   places::PlacesHooks hooks;
   hooks.fileError = [&fileError] { fileError = true; };
   const float latitude = terrain.latitude;
-  const float mst = astro::computeMST(manager.myYear, manager.myMonth, manager.myDay, manager.myHour, manager.myMinute,
-                                      manager.summerDay, terrain.longitude);
+  const float mst = astro::computeMST(manager.dateInstant(), terrain.longitude);
   hooks.findAltitudeAndAzimut = [mst, latitude](float raH, float raM, float decD, float decM) {
     auto p = astro::findAltitudeAndAzimut(mst, latitude, raH, raM, decD, decM);
     return std::pair{p.elevation, p.azimuth};

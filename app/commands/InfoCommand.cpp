@@ -74,15 +74,15 @@ int runInfo(const app::CommonOptions& options) {
     in.detail_longitude = longitude;
     in.detail_altitude = altitude;
     in.computeIlluminationDay = [&](float lat, float lon, info::SkyFacts& facts) {
-      const auto day = astro::dayLightFigures(illumination.findSunIlluminationAllDay(lat, lon));
+      const auto day = astro::dayLightFigures(
+          illumination.findSunIlluminationAllDay(settings::Manager::sharedInstance().dateInstant(), lat, lon));
       facts.sunUpTime = day.sunUpTime;
       facts.sunDownTime = day.sunDownTime;
       facts.sunTotalTime = day.sunTotalTime;
     };
-    const auto sun = illumination.getSunLight(static_cast<float>(manager.myHour), static_cast<float>(manager.myMinute),
-                                              terrain.latitude, terrain.longitude);
+    const auto sun = illumination.getSunLight(manager.dateInstant(), terrain.latitude, terrain.longitude);
     const auto moon =
-        illumination.getMoonPositionSizeAndPhase(manager.myHour, manager.myMinute, terrain.latitude, terrain.longitude);
+        illumination.getMoonPositionSizeAndPhase(manager.dateInstant(), terrain.latitude, terrain.longitude);
     in.sky.sunElevation = sun[0];
     in.sky.sunAzimut = sun[1];
     in.sky.moonElevation = moon[0];
