@@ -49,6 +49,7 @@ PlacesAround::PlacesAround(TerrainAround& terrain) : selection(*terrain.map, sky
   view.minute = manager.myMinute;
   context.planeGameMode = manager.isPlaneGameMode();
   context.targetNumber = manager.targetNumber;
+  context.catalogue = [](int kind) { return settings::Manager::sharedInstance().coordinatePath(kind); };
 }
 
 }  // namespace app

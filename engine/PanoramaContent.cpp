@@ -30,6 +30,7 @@ places::TargetModeContext targetContext(const EngineViewController& c) {
   context.planeGameMode = c.planeGameMode;
   context.disableGesture = c.disableGesture;
   context.targetNumber = manager().targetNumber;
+  context.catalogue = [](int kind) { return settings::Manager::sharedInstance().coordinatePath(kind); };
   // The focus angle of terrain kinds: (8 + 0.1 × ⌊(nbreTarget − 2) / 3⌋)°.
   context.saveFocusFOV =
       (8.0f + 0.1f * static_cast<float>((c.nbreTarget - 2) / 3)) * static_cast<float>(math::kPi / 180);

@@ -63,6 +63,7 @@ std::string nearestCityText(terrain::HeightMap& map, float latitude, float longi
   view.neighboors = map.neighboors;
   places::TargetModeContext context;
   context.targetNumber = manager.targetNumber;
+  context.catalogue = [](int kind) { return settings::Manager::sharedInstance().coordinatePath(kind); };
   selection.changeTargetMode(places::kCity, context);
   selection.findNeighborsArrays(true, true, false);
   if (selection.arrayLength <= 0) return "";
