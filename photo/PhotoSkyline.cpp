@@ -256,7 +256,7 @@ PhotoSkyline extractSkyline(const platform::Image& picture) {
   PhotoSkyline out;
   out.width = picture.width, out.height = picture.height;
   if (picture.width < 16 || picture.height < 16 || picture.pixels.empty()) {
-    out.why = "the picture is too small";
+    out.why = "no skyline found: the picture is too small";
     return out;
   }
   const Reduced r = reduce(picture);
