@@ -118,8 +118,8 @@ std::vector<float> edges(const Reduced& r) {
 
 // The first guess of the sky scores: 1 down each column to its first strong edge, −1 below. The
 // edge is taken on the picture smoothed over 3 × 3 pixels, as the step over two rows: noise,
-// unlike a skyline, does not survive the smoothing, and the steps of a compressed sky's gradient
-// stay below kFirstEdgeLevels.
+// unlike a skyline, does not survive the smoothing (and the threshold rises with what is left of
+// it), and the steps of a compressed sky's gradient stay below kFirstEdgeLevels.
 constexpr float kFirstEdgeLevels = 15;
 std::vector<float> skyToFirstEdge(const Reduced& r) {
   const int w = r.width, h = r.height;
@@ -135,15 +135,24 @@ std::vector<float> skyToFirstEdge(const Reduced& r) {
         smooth[c][static_cast<size_t>(y) * w + x] = sum / n;
       }
   }
+  // The two-row step of each pixel; the threshold grows with the picture's noise (the steps'
+  // median: most of a picture is smooth sky or texture).
+  std::vector<float> step(r.feature[0].size(), 0);
+  for (size_t i = 2 * static_cast<size_t>(w); i < step.size(); ++i)
+    for (int c = 0; c < 3; ++c) step[i] += std::fabs(smooth[c][i] - smooth[c][i - 2 * static_cast<size_t>(w)]);
+  std::vector<float> sample;
+  for (size_t i = 2 * static_cast<size_t>(w); i < step.size(); i += 5) sample.push_back(step[i]);
+  float strong = kFirstEdgeLevels;
+  if (!sample.empty()) {
+    auto mid = sample.begin() + static_cast<long>(sample.size() / 2);
+    std::nth_element(sample.begin(), mid, sample.end());
+    strong = std::max(strong, 4 * *mid);
+  }
   std::vector<float> score(r.feature[0].size(), -1);
   for (int x = 0; x < w; ++x)
     for (int y = 0; y < h; ++y) {
       const size_t i = static_cast<size_t>(y) * w + x;
-      if (y >= 2) {
-        float step = 0;
-        for (int c = 0; c < 3; ++c) step += std::fabs(smooth[c][i] - smooth[c][i - 2 * static_cast<size_t>(w)]);
-        if (step >= kFirstEdgeLevels) break;
-      }
+      if (y >= 2 && step[i] >= strong) break;
       score[i] = 1;
     }
   return score;
