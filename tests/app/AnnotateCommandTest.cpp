@@ -15,6 +15,7 @@
 
 #include "platform/Image.h"
 #include "terrain/TileGrid.h"
+#include "tests/photo/SyntheticPhoto.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/support/PhotoFixture.h"
 #include "tests/support/ProgramRun.h"
@@ -165,6 +166,32 @@ TEST_F(AnnotateCommand, RefusesBadPhotosAndWritesNothing) {
   const auto r = run("--annotate " + path("alone.jpg") + " --lat 46.5 --lon 7.5");
   EXPECT_EQ(r.status, 2);
   EXPECT_FALSE(std::filesystem::exists(path("alone.jpg")));
+}
+
+TEST_F(AnnotateCommand, APhotoOfAnotherSkylineFallsBackToItsHeadingOrIsRefused) {
+  // A painted range of mountains the fixture's terrain does not have.
+  const auto sky = testphoto::makeSkyline(5);
+  const testphoto::TrueCamera camera{testphoto::deg(90), 0, 0, testphoto::deg(50), 640, 400};
+  const auto picture = testphoto::paint(sky, camera, testphoto::clearDay());
+  ASSERT_TRUE(platform::writeJpeg(path("other.jpg"), picture.pixels.data(), 640, 400, 3, 90));
+  std::ifstream in(path("other.jpg"), std::ios::binary);
+  auto tags = tagsAt(46.5, 7.5);
+  tags.pictureJpeg.assign(std::istreambuf_iterator<char>(in), {});
+  tags.focalLength35 = 37;  // 50° across 3:2
+  writePhoto(path("other-no-heading.jpg"), tags);
+  tags.imageDirection = 90;
+  writePhoto(path("other-heading.jpg"), tags);
+
+  auto r = run("--photo " + path("other-no-heading.jpg") + " --annotate " + path("refused.jpg") + " --tiles 9");
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(path("refused.jpg")));
+  r = run("--photo " + path("other-heading.jpg") + " --annotate " + path("heading.jpg") + " --tiles 9 --json");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto out = nlohmann::json::parse(r.out);
+  EXPECT_FALSE(out["camera"]["aligned"].get<bool>());
+  EXPECT_EQ(out["camera"]["source"], "recorded-heading");
+  EXPECT_NEAR(out["camera"]["yaw_deg"].get<double>(), 90, 1e-3);
+  EXPECT_TRUE(std::filesystem::exists(path("heading.jpg")));
 }
 
 }  // namespace
