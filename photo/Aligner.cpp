@@ -45,11 +45,11 @@ struct Candidate {
   double yaw = 0, pitch = 0, fov = 1, cost = 1e300;
 };
 
-// The fields of view the coarse search tries: steps of 2.5 % across the uncertainty (at least ±15 %).
+// The fields of view the coarse search tries: steps of 5 % across the uncertainty (at least ±15 %).
 std::vector<double> fovLadder(const AlignmentRequest& request) {
   const double spread = std::clamp(request.fovUncertainty, 0.15, 0.5);
   std::vector<double> out;
-  for (double f = 1 - spread; f <= 1 + spread + 1e-9; f += 0.025) out.push_back(request.fov * f);
+  for (double f = 1 - spread; f <= 1 + spread + 1e-9; f += 0.05) out.push_back(request.fov * f);
   return out;
 }
 
@@ -226,7 +226,7 @@ Alignment alignPhoto(const PhotoSkyline& skyline, const PanoramaProfile& profile
     out.why = skyline.found ? "no skyline of the panorama" : skyline.why;
     return out;
   }
-  const std::vector<Column> coarse = confidentColumns(skyline, 240), fine = confidentColumns(skyline, 1200);
+  const std::vector<Column> coarse = confidentColumns(skyline, 160), fine = confidentColumns(skyline, 1200);
   out.columns = static_cast<int>(fine.size());
   if (fine.size() < 8) {
     out.why = "too little of the photo's skyline is clear";
