@@ -26,4 +26,7 @@ struct DownloadResult {
 DownloadResult downloadFile(const std::string& url, const std::string& file, const DownloadProgress& progress,
                             int maxResumes = 4, bool continueFile = false);
 
+// The size the server gives for `url` (a HEAD request), or -1 when it says none or cannot be asked.
+std::int64_t remoteSize(const std::string& url);
+
 }  // namespace pd
