@@ -13,7 +13,9 @@
 #include <functional>
 #include <sstream>
 
+#include "build.h"
 #include "fetch.h"
+#include "fetch_progress.h"
 #include "grid.h"
 #include "places.h"
 #include "sha256.h"
@@ -327,6 +329,36 @@ TEST(Fetch, AnUnpinnedFileIsTakenOnFirstUseThenHeldToTheHashRecorded) {
   EXPECT_EQ(readAll(s / "cache/pins.sha256"), sha256Text(fx.tile) + "  dem/N46E009.hgt\n");
 }
 
+TEST(Fetch, ACachedFileChangedAfterItsFirstUseStopsTheBuild) {
+  Scratch s;
+  Fixture fx(s);
+  testsupport::LoopbackFileServer server;
+  fx.serveMirror(server);
+  FetchOptions opt;
+  opt.cache = s / "cache";
+  opt.mirror = server.baseUrl() + "/mirror";
+  SourceList list = fx.list("", false);
+  list.sources.erase(list.sources.begin(), list.sources.begin() + 2);  // the tile alone
+  ASSERT_TRUE(quietFetch(list, opt).ok());
+  // Still a sound tile, one post a metre higher: only its recorded hash tells.
+  std::string tile = readAll(s / "cache/dem/N46E009.hgt");
+  tile[2 * 1201 * 600 + 1] = static_cast<char>(tile[2 * 1201 * 600 + 1] + 1);
+  writeAll(s / "cache/dem/N46E009.hgt", tile);
+  BuildOptions build;
+  build.out = s / "out";
+  build.cache = opt.cache;
+  build.npm = s / "no-npm";
+  build.marble = s / "no-marble";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(runBuild(build), 1);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("error: " + s / "cache/dem/N46E009.hgt" + ": differs from its SHA-256 recorded on its first use"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find(sha256Text(fx.tile)), std::string::npos) << said;
+  EXPECT_FALSE(fs::exists(s / "out/.stamps/terrain"));
+}
+
 TEST(Fetch, RequirePinnedRefusesEveryFileWithoutAPinBeforeAnyRequest) {
   Scratch s;
   Fixture fx(s);
@@ -539,4 +571,49 @@ TEST(Fetch, ALinkPlantedAtADownloadsPartialNameIsNotWrittenThrough) {
   EXPECT_NE(log.find("CH.zip.part: exists and is a symbolic link"), std::string::npos) << log;
   EXPECT_FALSE(fs::exists(s / "cache/places/CH.zip"));
   EXPECT_EQ(entry(r, "dem/N46E009.hgt").status, FetchStatus::kDownloaded);  // the others still come
+}
+
+TEST(FetchProgress, OneLineWithTheMegabytesTheFilesAndTheTimeLeft) {
+  struct Case {
+    std::int64_t done, total;
+    int filesDone, files;
+    double seconds;
+    const char* line;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0, 0, "[fetch] 0.0 of 0.0 MB, 0 of 0 files"},
+      // 33.3 MB to go at 12.3 MB per 30 s: 81 s.
+      {12300000, 45600000, 3, 29, 30, "[fetch] 12.3 of 45.6 MB, 3 of 29 files, about 1 min 21 s left"},
+      // 999 MB to go at 1 MB a minute: 59940 s.
+      {1000000, 1000000000, 0, 10, 60, "[fetch] 1.0 of 1000.0 MB, 0 of 10 files, about 16 h 39 min left"},
+      {5000000, 10000000, 1, 2, 0.5, "[fetch] 5.0 of 10.0 MB, 1 of 2 files"},  // no rate yet
+      {10000000, 10000000, 2, 2, 9, "[fetch] 10.0 of 10.0 MB, 2 of 2 files"},
+      {12000000, 10000000, 2, 2, 9, "[fetch] 12.0 of 12.0 MB, 2 of 2 files"},  // more came than announced
+  };
+  for (const auto& c : cases) EXPECT_EQ(FetchProgress::line(c.done, c.total, c.filesDone, c.files, c.seconds), c.line);
+}
+
+TEST(Fetch, SeveralFilesAtOnceEndWithTheTotalAndASummaryOfWhereTheyCameFrom) {
+  Scratch s;
+  Fixture fx(s);
+  testsupport::LoopbackFileServer server;
+  fx.serveMirror(server);
+  FetchOptions opt;
+  opt.cache = s / "cache";
+  opt.mirror = server.baseUrl() + "/mirror";
+  opt.parallel = 3;
+  std::vector<std::string> lines;
+  opt.progressLine = [&](const std::string& line) { lines.push_back(line); };
+  std::string log;
+  FetchReport r = quietFetch(fx.list(""), opt, &log);
+  ASSERT_TRUE(r.ok()) << fetchReportJson(r);
+  const std::int64_t total =
+      static_cast<std::int64_t>(fx.tile.size() + fx.geonames.size() + fx.grd.size() + fx.gri.size());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), FetchProgress::line(total, total, 4, 4, 0)) << lines.back();
+  for (const std::string& part :
+       {std::string("fetch: what came from where:"), "SRTM tiles: 1 file; 1 fetched (2.9 MB) from " + server.baseUrl(),
+        "Swiss grid: 2 files; 2 fetched (0.0 MB) from " + server.baseUrl()})
+    EXPECT_NE(log.find(part), std::string::npos) << part << " in:\n" << log;
+  EXPECT_EQ(log.find("missing"), std::string::npos) << log;
 }

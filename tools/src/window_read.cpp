@@ -135,10 +135,13 @@ WindowPlan planWindow(const RasterShape& shape, int south, int west, const std::
   const double lonA = std::max(left, kLonMin - margin), lonB = std::min(left + shape.tileDegrees, kLonMax + margin);
   const double latA = std::max(top - shape.tileDegrees, kLatMin - margin), latB = std::min(top, kLatMax + margin);
   if (lonA >= lonB || latA >= latB) return p;
-  p.x0 = std::clamp(static_cast<int>(std::floor((lonA - left) / p.cellDegrees)), 0, width);
-  p.y0 = std::clamp(static_cast<int>(std::floor((top - latB) / p.cellDegrees)), 0, width);
-  p.width = std::clamp(static_cast<int>(std::ceil((lonB - left) / p.cellDegrees)), 0, width) - p.x0;
-  p.height = std::clamp(static_cast<int>(std::ceil((top - latA) / p.cellDegrees)), 0, width) - p.y0;
+  // Pixel edges within a millionth of a pixel count as met (the degrees are not exact in binary).
+  auto first = [&](double pixels) { return std::clamp(static_cast<int>(std::floor(pixels + 1e-6)), 0, width); };
+  auto end = [&](double pixels) { return std::clamp(static_cast<int>(std::ceil(pixels - 1e-6)), 0, width); };
+  p.x0 = first((lonA - left) / p.cellDegrees);
+  p.y0 = first((top - latB) / p.cellDegrees);
+  p.width = end((lonB - left) / p.cellDegrees) - p.x0;
+  p.height = end((top - latA) / p.cellDegrees) - p.y0;
   p.touches = p.width > 0 && p.height > 0;
   return p;
 }
