@@ -67,6 +67,25 @@ std::optional<int> validatePosition(const CommonOptions& options);
 
 // The number an option was given, when it was (options shared by several commands are found by name).
 std::optional<double> optionNumber(CLI::Option* option);
+
+// Every number option of the command line takes finite numbers only: CLI11 reads "nan" and "inf"
+// as numbers, which no option means. Called once all options are added.
+void refuseNonFiniteNumbers(CLI::App& cli);
+
+// The largest --tiles block: 25 × 25 tiles, the block fast mode's ladder ends with.
+inline constexpr int kMaxTileSide = 25;
+// Checks --tiles (the square of an odd number from 9 to 625); prints a clear error and returns
+// kExitUsage when it is not one.
+std::optional<int> checkTiles(const CommonOptions& options);
+// Checks the view direction options: --yaw from -360 to 360 and --pitch from -90 to 90 degrees.
+std::optional<int> checkViewAngles(std::optional<double> yaw, std::optional<double> pitch);
+
+// Checks a file an option names for reading (a regular file that can be opened) or writing (see
+// platform::writeFile: an existing folder, no folder, device or link at the path); prints
+// "error: cannot read OPTION PATH (why)" or "error: cannot write OPTION PATH: why" and returns
+// kExitUsage when it cannot be used. Nothing for an empty path (the option not given).
+std::optional<int> checkInputFile(const char* option, const std::string& path);
+std::optional<int> checkOutputFile(const char* option, const std::string& path);
 // The instant given by --date (civil time of the country), or none for the present moment.
 // Sets `error` when the text does not parse.
 std::optional<long long> parseDateOption(const std::string& text, bool& error);

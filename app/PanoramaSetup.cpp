@@ -8,6 +8,7 @@
 namespace app {
 
 bool setUpManager(const CommonOptions& options, bool menuFollows) {
+  if (checkTiles(options)) return false;
   auto env = settings::ManagerEnvironment::standard();
   if (!options.preset.empty()) {
     auto preset = settings::presetFromName(options.preset);

@@ -71,8 +71,10 @@ QuizScoreLink::QuizScoreLink(flight::QuizGame& game, net::ServiceRequests& reque
     lastAnswer_ = it == n.userInfo.end() ? std::string() : it->second;
     game_.gameScoreAddSuccess(lastAnswer_);
   });
-  center.addObserver(this, net::kNotificationGameScoreAddError, [this](const platform::Notification&) {
+  center.addObserver(this, net::kNotificationGameScoreAddError, [this](const platform::Notification& n) {
     ++answered_;
+    auto it = n.userInfo.find("error");
+    lastError_ = it == n.userInfo.end() ? std::string() : it->second;
     game_.gameScoreAddError();
   });
 }

@@ -34,11 +34,14 @@ class QuizScoreLink {
   int answered() const { return answered_; }
   // The body of the last successful answer.
   const std::string& lastAnswer() const { return lastAnswer_; }
+  // Why the last answer was refused by the client (too long), "" when none was.
+  const std::string& lastError() const { return lastError_; }
 
  private:
   flight::QuizGame& game_;
   int sent_ = 0, answered_ = 0;
   std::string lastAnswer_;
+  std::string lastError_;
 };
 
 }  // namespace app

@@ -40,8 +40,17 @@ int main(int argc, char** argv) {
     if (selector) selector->group("Commands (one at a time; without one the window opens)");
 
   for (auto& source : app::optionSourceRegistry()) source.addOptions(cli);
+  app::refuseNonFiniteNumbers(cli);
+  cli.failure_message([](const CLI::App*, const CLI::Error& error) {
+    return std::string("error: ") + error.what() + "\nRun with --help for more information.\n";
+  });
 
-  CLI11_PARSE(cli, argc, argv);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    // --help and --version end here too (status 0); every wrong option is the usage error.
+    return cli.exit(error) == 0 ? app::kExitOk : app::kExitUsage;
+  }
 
   for (auto& source : app::optionSourceRegistry())
     if (auto status = source.apply(common)) return *status;

@@ -3,13 +3,11 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <numbers>
 
 #include "platform/Localization.h"
+#include "platform/Paths.h"
 
 namespace info {
 
@@ -188,10 +186,7 @@ platform::Image drawMoreInfoGraph(const LineGraph& g) {
 }
 
 std::optional<std::string> writeGraphPng(const platform::Image& image, const std::filesystem::path& path) {
-  {
-    std::ofstream probe(path, std::ios::binary | std::ios::app);
-    if (!probe) return "cannot write " + path.string() + ": " + std::strerror(errno);
-  }
+  if (auto error = platform::outputFileError(path)) return "cannot write " + path.string() + ": " + *error;
   if (!platform::writePng(path, image.pixels.data(), image.width, image.height, image.bytesPerPixel))
     return "cannot write " + path.string();
   return std::nullopt;

@@ -4,7 +4,7 @@
 namespace net {
 
 // MD5 digest of the text's bytes as 32 lowercase hexadecimal digits.
-std::string MD5Hash(const std::string& text);
+std::string MD5Hash(const std::string& text);  // NOLINT(readability-identifier-naming): the requests' own name
 
 // Integrity checksum of a request: the input padded with (and cut to) the 5-character filler,
 // the 4-character mixing text and the first 5 characters of the user id, hashed with MD5.

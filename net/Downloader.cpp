@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+
 #include "net/FormEncoding.h"
 #include "net/Reachability.h"
 #include "net/TransferDriver.h"
@@ -12,9 +14,9 @@ namespace net {
 
 namespace {
 
+// Fewer bytes than offered (none) stop the transfer with a write error.
 size_t receive(char* bytes, size_t size, size_t count, void* user) {
-  static_cast<Downloader*>(user)->connectionDidReceiveData(bytes, size * count);
-  return size * count;
+  return static_cast<Downloader*>(user)->connectionDidReceiveData(bytes, size * count) ? size * count : 0;
 }
 
 }  // namespace
@@ -34,6 +36,7 @@ Downloader::~Downloader() = default;
 void Downloader::startDownload(const std::string& address, const std::string& parameters) {
   if (connection_) return;
   url = escapeUrl(address);
+  answerTooLong_ = false;
   downloadData.clear();
   downloadResponse.clear();
   CURL* easy = curl_easy_init();
@@ -81,12 +84,28 @@ bool Downloader::checkNetworkConnection() { return net::checkNetworkConnection()
 
 size_t Downloader::runningCount() { return TransferDriver::shared().runningCount(); }
 
-void Downloader::connectionDidReceiveData(const char* bytes, size_t length) { downloadData.append(bytes, length); }
+bool Downloader::connectionDidReceiveData(const char* bytes, size_t length) {
+  if (length > maxAnswerBytes_ - std::min(downloadData.size(), maxAnswerBytes_)) {
+    answerTooLong_ = true;
+    downloadData.clear();
+    downloadData.shrink_to_fit();
+    return false;
+  }
+  downloadData.append(bytes, length);
+  return true;
+}
 
 void Downloader::connectionDidFailWithError(const std::string& error) {
   connection_ = nullptr;
-  platform::log("request to %s failed: %s", url.c_str(), error.c_str());
   downloadData.clear();
+  if (answerTooLong_) {
+    const std::string reason =
+        "the answer of " + url + " is longer than " + std::to_string(maxAnswerBytes_) + " bytes: refused";
+    platform::log("%s", reason.c_str());
+    platform::NotificationCenter::defaultCenter().post(failureNotification, {{"error", reason}});
+    return;
+  }
+  platform::log("request to %s failed: %s", url.c_str(), error.c_str());
   platform::NotificationCenter::defaultCenter().post(failureNotification);
 }
 

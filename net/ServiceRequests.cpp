@@ -36,16 +36,19 @@ std::string ServiceRequests::buildChecksum(const std::string& input) const {
 
 std::string ServiceRequests::MD5Hash(const std::string& text) { return net::MD5Hash(text); }
 
-void ServiceRequests::send(const char* path, const std::string& body, const char* success, const char* failure) {
+void ServiceRequests::send(const char* path, const std::string& body, const char* success, const char* failure,
+                           bool placesDownload) {
   ServiceSettings s = serviceSettings();
   std::string address = s.host + path;
-  ServiceRequest request{platform::tr(address), body, success, failure};
+  ServiceRequest request{platform::tr(address), body, success, failure,
+                         placesDownload ? s.maxPlacesBytes : s.maxAnswerBytes};
   if (transport_) {
     transport_(request);
     return;
   }
   auto downloader = Downloader::initWithFailureNotification(request.failureNotification, request.successNotification);
   downloader->caFile = s.caFile;
+  downloader->setMaximumAnswerBytes(request.maxAnswerBytes);
   downloader->startDownload(request.url, request.body);
 }
 
@@ -61,7 +64,7 @@ void ServiceRequests::downloadUserTargets() {
                                {"pos", ""},
                                {"user", userID()},
                                {"checksum", buildChecksum("")}});
-  send(kUserTargetPath, body, kNotificationUserDownloadSuccess, kNotificationUserDownloadError);
+  send(kUserTargetPath, body, kNotificationUserDownloadSuccess, kNotificationUserDownloadError, true);
 }
 
 void ServiceRequests::placeRequest(const char* action, const std::string& feedId, const std::string& name,

@@ -11,6 +11,7 @@ struct ServiceRequest {
   std::string body;  // form body
   std::string successNotification;
   std::string failureNotification;
+  size_t maxAnswerBytes = 0;  // the longest answer taken (the settings' limit for this request)
 };
 
 // The request operations of the shared state: each builds the form body of one request with the
@@ -34,7 +35,7 @@ class ServiceRequests {
   bool checkNetworkConnection();
 
   std::string buildChecksum(const std::string& input) const;
-  static std::string MD5Hash(const std::string& text);
+  static std::string MD5Hash(const std::string& text);  // NOLINT(readability-identifier-naming)
 
   void downloadUserTargets();
   void addUserTarget(const std::string& feedId, const std::string& name, const std::string& description,
@@ -53,7 +54,8 @@ class ServiceRequests {
   void placeRequest(const char* action, const std::string& feedId, const std::string& name,
                     const std::string& description, const std::string& latitude, const std::string& longitude,
                     const std::string& altitude, const std::string& position, const char* success, const char* failure);
-  void send(const char* path, const std::string& body, const char* success, const char* failure);
+  void send(const char* path, const std::string& body, const char* success, const char* failure,
+            bool placesDownload = false);
   std::string userID() const;
 
   Transport transport_;

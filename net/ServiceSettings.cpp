@@ -1,5 +1,8 @@
 #include "net/ServiceSettings.h"
 
+#include <algorithm>
+
+#include "net/Downloader.h"
 #include "platform/Plist.h"
 #include "settings/Manager.h"
 
@@ -11,6 +14,8 @@ ServiceSettings defaultServiceSettings() {
   s.caFile = "";
   s.checksumFiller = "k3Pq9";
   s.checksumMix = "Zr7w";
+  s.maxAnswerBytes = kDefaultMaxAnswerBytes;
+  s.maxPlacesBytes = kDefaultMaxPlacesBytes;
   return s;
 }
 
@@ -25,6 +30,14 @@ ServiceSettings serviceSettingsFrom(const platform::PlistValue& settingDictionar
   take(kServiceCaFileKey, s.caFile);
   take(kChecksumFillerKey, s.checksumFiller);
   take(kChecksumMixKey, s.checksumMix);
+  auto limit = [&](const char* key, size_t& field) {
+    if (!settingDictionary.isDictionary() || !settingDictionary.contains(key)) return;
+    const platform::PlistValue& value = settingDictionary[key];
+    if (!value.isNumber() || !(value.doubleValue() >= 1)) return;
+    field = static_cast<size_t>(std::min(value.doubleValue(), static_cast<double>(kLargestAnswerLimit)));
+  };
+  limit(kMaxAnswerBytesKey, s.maxAnswerBytes);
+  limit(kMaxPlacesBytesKey, s.maxPlacesBytes);
   if (!s.host.empty() && s.host.back() != '/') s.host.push_back('/');
   return s;
 }

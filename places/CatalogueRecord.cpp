@@ -1,5 +1,8 @@
 #include "places/CatalogueRecord.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,10 +19,24 @@ CatalogueFile::~CatalogueFile() {
 }
 
 bool CatalogueFile::next(std::string& record) {
-  if (!file_) return false;
-  char buffer[kRecordBuffer];
-  if (!std::fgets(buffer, sizeof buffer, file_)) return false;
-  record.assign(buffer);
+  if (!file_ || error_) return false;
+  record.clear();
+  int c = 0;
+  while (record.size() + 1 < static_cast<size_t>(kRecordBuffer) && (c = std::getc(file_)) != EOF) {
+    if (c == '\0') {
+      error_ = "line " + std::to_string(line_ + (lineEnded_ ? 1 : 0)) + " holds a NUL byte: not a text file";
+      return false;
+    }
+    record.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  if (record.empty()) {
+    if (std::ferror(file_)) error_ = std::string("cannot be read (") + std::strerror(errno) + ")";
+    return false;
+  }
+  startsLine_ = lineEnded_;
+  if (startsLine_) ++line_;
+  lineEnded_ = record.back() == '\n';
   return true;
 }
 
@@ -77,6 +94,26 @@ std::string_view fieldRest(std::string_view record, int field) {
 }
 
 int recordTile(std::string_view record) { return fieldInteger(record, 5, kTileWidth); }
+
+std::optional<std::string> recordShapeError(std::string_view record, RecordShape shape) {
+  if (record == "\n" || record == "\r\n") return std::nullopt;
+  static constexpr const char* kPlaceFields[] = {"", "", "latitude", "longitude", "", "tile"};
+  static constexpr const char* kSkyFields[] = {
+      "", "", "right ascension hours", "right ascension minutes", "declination degrees", "declination minutes"};
+  const auto& names = shape == RecordShape::Place ? kPlaceFields : kSkyFields;
+  for (int field = 2; field <= 5; ++field) {
+    if (!*names[field]) continue;
+    const size_t start = fieldStart(record, field);
+    if (start == std::string_view::npos) return std::string("no ") + names[field] + " (too few tabs)";
+    const std::string_view rest = record.substr(start);
+    const std::string text(rest.substr(0, std::min(rest.find_first_of("\t\n"), size_t{kRecordBuffer})));
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !std::isfinite(value))
+      return std::string("the ") + names[field] + " \"" + text + "\" is not a number";
+  }
+  return std::nullopt;
+}
 
 PlaceRecord parsePlaceRecord(std::string_view record) {
   PlaceRecord r;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,15 +21,32 @@ class CatalogueFile {
 
   bool isOpen() const { return file_ != nullptr; }
   // The next record (at most 199 bytes, with its line feed when the line ended within them);
-  // false at the end of the file.
+  // false at the end of the file, and when the file cannot be read on (see error()).
   bool next(std::string& record);
+  // The line of the last record, and whether that record begins it (the rest of a longer line
+  // comes as further records).
+  int line() const { return line_; }
+  bool startsLine() const { return startsLine_; }
+  // Why the file is no text catalogue, once next() returned false: a read error (a folder) or a
+  // NUL byte (a binary file); nothing at a good end.
+  std::optional<std::string> error() const { return error_; }
 
  private:
   std::FILE* file_ = nullptr;
+  int line_ = 0;
+  bool startsLine_ = true, lineEnded_ = true;
+  std::optional<std::string> error_;
 };
 
 // The message written to the standard error stream when a reader cannot open its catalogue.
 void reportCatalogueOpenError();
+
+// The fields that place a record, which the record beginning each line must hold as numbers: a
+// place or user place its latitude, longitude and tile (fields 2, 3, 5), a star or constellation
+// its right ascension and declination (fields 2 to 5). An empty line is no record.
+enum class RecordShape { Place, Sky };
+// What the record lacks, nothing when it has the shape.
+std::optional<std::string> recordShapeError(std::string_view record, RecordShape shape);
 
 // The name: the bytes up to the first TAB (up to the line feed when there is no TAB), unconverted.
 std::string_view recordName(std::string_view record);

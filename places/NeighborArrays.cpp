@@ -62,6 +62,13 @@ void NeighborSelection::catalogueError() {
   if (hooks.fileError) hooks.fileError();
 }
 
+// A file that is no catalogue is named with what is wrong, and reported like one that cannot be
+// opened: no place is taken from it.
+void NeighborSelection::notACatalogue(const std::string& path, const std::string& why) {
+  std::fprintf(stderr, "error: the place catalogue %s is not a catalogue: %s\n", path.c_str(), why.c_str());
+  if (hooks.fileError) hooks.fileError();
+}
+
 std::vector<std::string> NeighborSelection::planetLines() {
   if (!hooks.planetsPositions) return {};
   return hooks.planetsPositions(view.day, view.month, view.year, view.hour, view.minute, 0);
@@ -95,18 +102,23 @@ void NeighborSelection::findNeighborsArrays(bool withHeading, bool sorting, bool
   const bool sky = isSkyKind(kind);
   const auto loaded = loadedTiles(view.neighboors);
 
-  // First pass: the capacity.
+  // First pass: the capacity, and the file is a catalogue (else the arrays are kept as they are).
   int capacity = 0;
   {
     CatalogueFile file(path);
     if (!file.isOpen()) return catalogueError();
+    const RecordShape shape = sky ? RecordShape::Sky : RecordShape::Place;
     std::string record;
     while (file.next(record)) {
+      if (file.startsLine())
+        if (auto why = recordShapeError(record, shape))
+          return notACatalogue(path, "line " + std::to_string(file.line()) + ": " + *why);
       if (sky)
         ++capacity;
       else if (isLoaded(loaded, recordTile(record)))
         ++capacity;
     }
+    if (auto why = file.error()) return notACatalogue(path, *why);
     if (sky) capacity += kPlanetReserve;
   }
 

@@ -115,6 +115,7 @@ class NeighborSelection {
   // with `addedHeight` metres added to the place's ground.
   Geometry terrainGeometry(float latitude, float longitude, float heightDifference);
   void catalogueError();
+  void notACatalogue(const std::string& path, const std::string& why);
   void loadDetail(const std::string& record, int index);
   void loadPlanetDetail(int index);
   std::vector<std::string> planetLines();

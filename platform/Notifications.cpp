@@ -38,13 +38,14 @@ void NotificationCenter::postNow(const Notification& notification) {
     for (const auto& e : entries_)
       if (e.name == notification.name) targets.emplace_back(e.id, e.callback);
   }
-  for (auto& [id, callback] : targets) {
+  for (auto& target : targets) {
+    const auto id = target.first;
     bool stillRegistered;
     {
       std::lock_guard lock(mutex_);
       stillRegistered = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
     }
-    if (stillRegistered) callback(notification);
+    if (stillRegistered) target.second(notification);
   }
 }
 

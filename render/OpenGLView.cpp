@@ -242,8 +242,8 @@ std::vector<std::string> finalUniforms() {
 }
 
 // The renderer's programs for its settings (`shadows`: the flight game's shadow map).
-std::vector<ProgramSpec> programSpecs(const RendererSettings& settings, bool shadows) {
-  std::vector<ProgramSpec> specs;
+// The sky box, the flight game's shadow caster and the AR picture.
+void addBackgroundSpecs(const RendererSettings& settings, bool shadows, std::vector<ProgramSpec>& specs) {
   specs.push_back({"sky",
                    "sky_v",
                    "sky_f",
@@ -260,6 +260,10 @@ std::vector<ProgramSpec> programSpecs(const RendererSettings& settings, bool sha
   if (settings.canUseAR)
     specs.push_back(
         {"ar", "arFrame_v", "arFrame_f", {}, {"Position", "TexCoord"}, withMatrices({"textureY", "textureUV"})});
+}
+
+// The terrain, in full and without what a plain sunlit frame does not use.
+void addTerrainSpecs(const RendererSettings& settings, bool shadows, std::vector<ProgramSpec>& specs) {
   const auto flags = landscapeFlags(settings.useLight, shadows, settings.useGrain, settings.canUseAR);
   specs.push_back(
       {"landscape", "landscape_v", "landscape_f", flags, {"Position", "TexCoord", "Normal"}, landscapeUniforms()});
@@ -273,6 +277,10 @@ std::vector<ProgramSpec> programSpecs(const RendererSettings& settings, bool sha
                    plainFlags,
                    {"Position", "TexCoord", "Normal"},
                    landscapeUniforms()});
+}
+
+// The stars, the constellations' lines and drawings, the moon.
+void addSkySpecs(std::vector<ProgramSpec>& specs) {
   specs.push_back({"stars",
                    "stars_v",
                    "stars_f",
@@ -293,6 +301,10 @@ std::vector<ProgramSpec> programSpecs(const RendererSettings& settings, bool sha
                    {},
                    {"Position"},
                    withMatrices({"OriginCoord", "Texture", "SizeFactor", "GravityAngle"})});
+}
+
+// The cockpit, the final composition (also without the depth blur) and the plane.
+void addOverlaySpecs(const RendererSettings& settings, std::vector<ProgramSpec>& specs) {
   if (settings.planeGameMode)
     specs.push_back({"cockpit",
                      "cockpit_v",
@@ -323,6 +335,14 @@ std::vector<ProgramSpec> programSpecs(const RendererSettings& settings, bool sha
                      withMatrices({"R", "T", "S", "Texture", "LightPosition", "EyeVector", "BeaconLightLuminosity",
                                    "LightSpecular", "Luminosity", "AttenuationLight", "DisplayMode", "BurnLightFactor",
                                    "Altitude", "FogAltitude"})});
+}
+
+std::vector<ProgramSpec> programSpecs(const RendererSettings& settings, bool shadows) {
+  std::vector<ProgramSpec> specs;
+  addBackgroundSpecs(settings, shadows, specs);
+  addTerrainSpecs(settings, shadows, specs);
+  addSkySpecs(specs);
+  addOverlaySpecs(settings, specs);
   return specs;
 }
 

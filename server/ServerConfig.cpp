@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include "net/ServiceSettings.h"
@@ -36,88 +38,96 @@ ServerConfig defaultServerConfig() {
   return c;
 }
 
+namespace {
+
+using Setter = std::function<bool(const std::string& value, ServerConfig& config)>;
+
+Setter text(std::string ServerConfig::*field) {
+  return [field](const std::string& value, ServerConfig& c) {
+    c.*field = value;
+    return true;
+  };
+}
+
+Setter flag(bool ServerConfig::*field) {
+  return [field](const std::string& value, ServerConfig& c) { return parseBool(value, c.*field); };
+}
+
+Setter integer(int ServerConfig::*field, long min, long max) {
+  return [=](const std::string& value, ServerConfig& c) {
+    auto v = parseInteger(value);
+    if (!v || *v < min || *v > max) return false;
+    c.*field = static_cast<int>(*v);
+    return true;
+  };
+}
+
+// A decimal of at least 0, or (seconds) above 0 and at most 300.
+Setter decimal(double ServerConfig::*field, bool seconds) {
+  return [=](const std::string& value, ServerConfig& c) {
+    auto v = parseDecimal(value);
+    if (!v || *v < 0 || (seconds && (*v == 0 || *v > 300))) return false;
+    c.*field = *v;
+    return true;
+  };
+}
+
+// Every key of the configuration file and how its value is read.
+const std::map<std::string, Setter>& configKeys() {
+  static const std::map<std::string, Setter> keys = {
+      {"checksum_filler", text(&ServerConfig::checksumFiller)},
+      {"checksum_mix", text(&ServerConfig::checksumMix)},
+      {"tls_cert", text(&ServerConfig::tlsCert)},
+      {"tls_key", text(&ServerConfig::tlsKey)},
+      {"database", text(&ServerConfig::database)},
+      {"listen", [](const std::string& v, ServerConfig& c) { return parseListen(v, c.listenHost, c.listenPort); }},
+      {"plain_http", flag(&ServerConfig::plainHttp)},
+      {"max_places_per_user", integer(&ServerConfig::maxPlacesPerUser, 1, 1000)},
+      {"ranking_size", integer(&ServerConfig::rankingSize, 1, 100000)},
+      {"rate_limit_per_second", decimal(&ServerConfig::rateLimitPerSecond, false)},
+      {"rate_limit_burst", decimal(&ServerConfig::rateLimitBurst, false)},
+      {"max_body_bytes",
+       [](const std::string& value, ServerConfig& c) {
+         auto v = parseInteger(value);
+         if (!v || *v < 256 || *v > (1 << 20)) return false;
+         c.maxBodyBytes = static_cast<size_t>(*v);
+         return true;
+       }},
+      {"threads", integer(&ServerConfig::threads, 1, 256)},
+      {"read_threads", integer(&ServerConfig::readThreads, 1, 256)},
+      {"io_threads", integer(&ServerConfig::ioThreads, 1, 64)},
+      {"keep_alive_seconds", integer(&ServerConfig::keepAliveSeconds, 0, 60)},
+      {"head_timeout_seconds", decimal(&ServerConfig::headTimeoutSeconds, true)},
+      {"body_timeout_seconds", decimal(&ServerConfig::bodyTimeoutSeconds, true)},
+      {"max_connections", integer(&ServerConfig::maxConnections, 1, 1000000)},
+      {"max_connections_per_address", integer(&ServerConfig::maxConnectionsPerAddress, 1, 1000000)},
+      {"log_requests", flag(&ServerConfig::logRequests)},
+  };
+  return keys;
+}
+
+}  // namespace
+
 bool applyConfigText(const std::string& text, ServerConfig& config, std::string& error) {
   std::istringstream in(text);
   std::string line;
   int number = 0;
+  auto fail = [&](const std::string& why) {
+    error = "line " + std::to_string(number) + ": " + why;
+    return false;
+  };
   while (std::getline(in, line)) {
     ++number;
     std::string content = trim(line);
     if (content.empty() || content[0] == '#') continue;
     size_t eq = content.find('=');
-    auto fail = [&](const std::string& why) {
-      error = "line " + std::to_string(number) + ": " + why;
-      return false;
-    };
     if (eq == std::string::npos) return fail("expected key = value");
     std::string key = trim(content.substr(0, eq));
     std::string value = trim(content.substr(eq + 1));
-    auto integer = [&](int& out, long min, long max) {
-      auto v = parseInteger(value);
-      if (!v || *v < min || *v > max) return false;
-      out = static_cast<int>(*v);
-      return true;
-    };
-    auto decimal = [&](double& out) {
-      auto v = parseDecimal(value);
-      if (!v || *v < 0) return false;
-      out = *v;
-      return true;
-    };
-    auto seconds = [&](double& out) {
-      auto v = parseDecimal(value);
-      if (!v || *v <= 0 || *v > 300) return false;
-      out = *v;
-      return true;
-    };
-    bool ok = true;
-    if (key == "checksum_filler")
-      config.checksumFiller = value;
-    else if (key == "checksum_mix")
-      config.checksumMix = value;
-    else if (key == "tls_cert")
-      config.tlsCert = value;
-    else if (key == "tls_key")
-      config.tlsKey = value;
-    else if (key == "database")
-      config.database = value;
-    else if (key == "listen")
-      ok = parseListen(value, config.listenHost, config.listenPort);
-    else if (key == "plain_http")
-      ok = parseBool(value, config.plainHttp);
-    else if (key == "max_places_per_user")
-      ok = integer(config.maxPlacesPerUser, 1, 1000);
-    else if (key == "ranking_size")
-      ok = integer(config.rankingSize, 1, 100000);
-    else if (key == "rate_limit_per_second")
-      ok = decimal(config.rateLimitPerSecond);
-    else if (key == "rate_limit_burst")
-      ok = decimal(config.rateLimitBurst);
-    else if (key == "max_body_bytes") {
-      int v = 0;
-      ok = integer(v, 256, 1 << 20);
-      config.maxBodyBytes = static_cast<size_t>(v);
-    } else if (key == "threads")
-      ok = integer(config.threads, 1, 256);
-    else if (key == "read_threads")
-      ok = integer(config.readThreads, 1, 256);
-    else if (key == "io_threads")
-      ok = integer(config.ioThreads, 1, 64);
-    else if (key == "keep_alive_seconds")
-      ok = integer(config.keepAliveSeconds, 0, 60);
-    else if (key == "head_timeout_seconds")
-      ok = seconds(config.headTimeoutSeconds);
-    else if (key == "body_timeout_seconds")
-      ok = seconds(config.bodyTimeoutSeconds);
-    else if (key == "max_connections")
-      ok = integer(config.maxConnections, 1, 1000000);
-    else if (key == "max_connections_per_address")
-      ok = integer(config.maxConnectionsPerAddress, 1, 1000000);
-    else if (key == "log_requests")
-      ok = parseBool(value, config.logRequests);
-    else
-      return fail("unknown key \"" + key + "\"");
-    if (!ok) return fail("bad value for \"" + key + "\"");
+    const auto& keys = configKeys();
+    auto setter = keys.find(key);
+    if (setter == keys.end()) return fail("unknown key \"" + key + "\"");
+    if (!setter->second(value, config)) return fail("bad value for \"" + key + "\"");
   }
   return true;
 }

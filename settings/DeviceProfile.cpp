@@ -25,7 +25,7 @@ constexpr std::array<Named, 8> kNames{{
     {GraphicsPreset::Extreme, "extreme", "extreme"},
     {GraphicsPreset::Maximum, "maximum", "maximum"},
 }};
-constexpr uint64_t GiB = 1ull << 30;
+constexpr uint64_t kGiB = 1ull << 30;
 }  // namespace
 
 DeviceCapabilities DeviceCapabilities::probe() {
@@ -63,13 +63,13 @@ DeviceCapabilities::Renderer DeviceCapabilities::rememberedRenderer() {
 }
 
 GraphicsPreset presetForDevice(const DeviceCapabilities& d) {
-  if (d.cores < 2 || d.memoryBytes < 2 * GiB) return GraphicsPreset::Minimal;
+  if (d.cores < 2 || d.memoryBytes < 2 * kGiB) return GraphicsPreset::Minimal;
   if (d.renderer != DeviceCapabilities::Renderer::Hardware) return GraphicsPreset::Low;
-  if (d.cores >= 16 && d.memoryBytes >= 32 * GiB) return GraphicsPreset::Maximum;
-  if (d.cores >= 8 && d.memoryBytes >= 16 * GiB) return GraphicsPreset::Extreme;
-  if (d.cores >= 8 && d.memoryBytes >= 8 * GiB) return GraphicsPreset::MoreVeryHigh;
-  if (d.cores >= 4 && d.memoryBytes >= 8 * GiB) return GraphicsPreset::VeryHigh;
-  if (d.cores >= 4 && d.memoryBytes >= 4 * GiB) return GraphicsPreset::High;
+  if (d.cores >= 16 && d.memoryBytes >= 32 * kGiB) return GraphicsPreset::Maximum;
+  if (d.cores >= 8 && d.memoryBytes >= 16 * kGiB) return GraphicsPreset::Extreme;
+  if (d.cores >= 8 && d.memoryBytes >= 8 * kGiB) return GraphicsPreset::MoreVeryHigh;
+  if (d.cores >= 4 && d.memoryBytes >= 8 * kGiB) return GraphicsPreset::VeryHigh;
+  if (d.cores >= 4 && d.memoryBytes >= 4 * kGiB) return GraphicsPreset::High;
   return GraphicsPreset::Medium;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/CorruptFiles.h"
 #include "platform/Log.h"
+#include "platform/Math.h"
 #include "platform/Memory.h"
 #include "platform/Paths.h"
 #include "platform/Uuid.h"
@@ -439,9 +440,9 @@ void Manager::setFOVAndUpdateMotion() {
   }
   float a = isLandscape() ? f : f / 2;
   float w = static_cast<float>(env_.screenWidth), h = static_cast<float>(env_.screenHeight);
-  constexpr float toRadians = static_cast<float>(M_PI / 180.0);
-  horizontalHalfFOV = a / 2 * toRadians;
-  verticalHalfFOV = (w > 0 ? a * h / w : 0) / 2 * toRadians;
+  const auto radiansPerDegree = static_cast<float>(math::kRadiansPerDegree);
+  horizontalHalfFOV = a / 2 * radiansPerDegree;
+  verticalHalfFOV = (w > 0 ? a * h / w : 0) / 2 * radiansPerDegree;
   int c = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(neighboorsImagesNumber)) / 3.0f) * 216.0f * 3.0f);
   texSize = c <= 1024 ? 1024 : c <= 2048 ? 2048 : 4096;
   texCount = 9;

@@ -16,8 +16,8 @@ namespace settings {
 struct SettingAlert {
   std::string title, message;
   bool messageIsText = false;
-  std::function<void()> onOK;      // may be empty
-  std::function<void()> onCancel;  // a "cancel" button when set
+  std::function<void()> onOK{};      // may be empty
+  std::function<void()> onCancel{};  // a "cancel" button when set
 };
 
 class SettingViewController {

@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "platform/Math.h"
+
 namespace terrain {
 
 float findDistFrom2Points(float lat1, float lon1, float lat2, float lon2) {
-  constexpr double k = 0.017453292519943295;
+  const double k = math::kRadiansPerDegree;
   float dLat = lat2 - lat1;
   float dLon = lon2 - lon1;
   double s1 = std::sin((dLat * k) / 2);

@@ -115,18 +115,18 @@ ChunkSight chunkSight(const std::vector<const MeshChunk*>& chunks, const std::ve
   // Raises the bins whose middle direction crosses a part's footprint (the picture samples the
   // terrain at its pixels' middles too) to the angle it guarantees, with the span narrowed by the
   // angles' error: neighbouring footprints leave no bin between them.
-  auto raise = [&](std::vector<float>& bins, const PartView& v, float angle) {
+  auto raise = [&](std::vector<float>& field, const PartView& v, float angle) {
     forRuns(binOf(v.fromAngle + kAngleError - perBin / 2) + 1, binOf(v.toAngle - kAngleError - perBin / 2),
             [&](size_t from, size_t to) {
-              float* bin = bins.data();
+              float* bin = field.data();
               for (size_t b = from; b <= to; ++b) bin[b] = std::max(bin[b], angle);
             });
   };
   // The least of the bins over a part's directions and their neighbours.
-  auto least = [&](const std::vector<float>& bins, const PartView& v) {
+  auto least = [&](const std::vector<float>& field, const PartView& v) {
     float lowest = std::numeric_limits<float>::infinity();
     forRuns(binOf(v.fromAngle - kAngleError) - 1, binOf(v.toAngle + kAngleError) + 1, [&](size_t from, size_t to) {
-      const float* bin = bins.data();
+      const float* bin = field.data();
       for (size_t b = from; b <= to; ++b) lowest = std::min(lowest, bin[b]);
     });
     return lowest;

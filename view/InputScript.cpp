@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -25,6 +26,48 @@ std::string keyNamesText() {
   for (const char* k : kKeyNames) text += (text.empty() ? "" : " ") + std::string(k);
   return text;
 }
+
+constexpr float kMaxSpread = 10;         // the fingers' spread changes by a fraction of the screen
+constexpr size_t kMaxTypedBytes = 1000;  // one text event a character: SDL's queue holds 65 535
+
+// A view point the window's events can carry.
+bool inView(float x, float y) {
+  return std::fabs(x) <= InputScript::kMaxCoordinate && std::fabs(y) <= InputScript::kMaxCoordinate;
+}
+
+// A whole word read as a number (strtod's forms); false for anything else.
+bool wordNumber(const std::string& word, double& value) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(word.c_str(), &end);
+  return end == word.c_str() + word.size();
+}
+
+// What is wrong with the script as a whole after a line, if anything.
+std::optional<std::string> beyondLimits(const InputScript& script, double clock) {
+  if (script.steps.size() > InputScript::kMaxSteps)
+    return "the script has more than " + std::to_string(InputScript::kMaxSteps) + " steps";
+  if (script.sensors.records.size() > InputScript::kMaxSensorRecords)
+    return "the script has more than " + std::to_string(InputScript::kMaxSensorRecords) + " sensor records";
+  if (clock > InputScript::kMaxSeconds)
+    return "the script lasts more than " + std::to_string(static_cast<int>(InputScript::kMaxSeconds)) +
+           " s on its clock";
+  return std::nullopt;
+}
+
+// A sensor recording named by a script: a regular file of bounded size, of records only.
+std::optional<platform::SensorRecording> loadRecording(const std::string& path, std::string& error) {
+  std::string why;
+  const auto text = platform::readInputFile(path, InputScript::kMaxFileBytes, why);
+  if (!text) {
+    error = "cannot read sensor recording " + path + " (" + why + ")";
+    return std::nullopt;
+  }
+  int bad = 0;
+  auto recording = platform::SensorRecording::parse(*text, &bad);
+  if (!recording) error = "sensor recording " + path + " line " + std::to_string(bad) + " is not a record";
+  return recording;
+}
 }  // namespace
 
 bool InputScript::knownKey(const std::string& name) {
@@ -38,6 +81,8 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
   std::string line;
   int number = 0;
   double t = 0;
+  const std::string outsideView =
+      "view points lie within " + std::to_string(static_cast<int>(kMaxCoordinate)) + " of the window's corner";
   auto fail = [&](const std::string& why) {
     error = "line " + std::to_string(number) + ": " + why;
     return std::nullopt;
@@ -82,6 +127,8 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       double seconds;
       if (!(in >> seconds) || seconds < 0 || !std::isfinite(seconds) || !nothingMore())
         return fail("wait needs a number of seconds (0 or more)");
+      if (seconds > kMaxWaitSeconds)
+        return fail("wait lasts at most " + std::to_string(static_cast<int>(kMaxWaitSeconds)) + " s");
       t += seconds;
     } else if (word == "mouse") {
       std::string action;
@@ -89,11 +136,13 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       bool ctrl = false;
       if (!(in >> action >> x >> y) || !trailingCtrl(ctrl) || (action != "down" && action != "move" && action != "up"))
         return fail("mouse needs down, move or up, then X Y [ctrl]");
+      if (!inView(x, y)) return fail(outsideView);
       const Kind kind = action == "down" ? Kind::MouseDown : action == "up" ? Kind::MouseUp : Kind::MouseMove;
       push(point(step(kind, t), x, y, ctrl));
     } else if (word == "click" || word == "doubleclick") {
       float x, y;
       if (!(in >> x >> y) || !nothingMore()) return fail(word + " needs X Y");
+      if (!inView(x, y)) return fail(outsideView);
       push(point(step(Kind::MouseMove, t), x, y));
       push(point(step(Kind::MouseDown, t), x, y));
       push(point(step(Kind::MouseUp, t + kPressSeconds), x, y));
@@ -112,18 +161,14 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       if (in >> rest) {
         if (rest == "ctrl") {
           ctrl = true;
-        } else {
-          try {
-            size_t used = 0;
-            seconds = std::stod(rest, &used);
-            if (used != rest.size()) throw std::invalid_argument(rest);
-          } catch (const std::exception&) {
-            return fail("drag needs X1 Y1 X2 Y2 [SECONDS] [ctrl]");
-          }
-          if (!trailingCtrl(ctrl)) return fail("drag needs X1 Y1 X2 Y2 [SECONDS] [ctrl]");
+        } else if (!wordNumber(rest, seconds) || !trailingCtrl(ctrl)) {
+          return fail("drag needs X1 Y1 X2 Y2 [SECONDS] [ctrl]");
         }
       }
-      if (seconds <= 0 || !nothingMore()) return fail("drag needs X1 Y1 X2 Y2 [SECONDS] [ctrl]");
+      if (!(seconds > 0) || !nothingMore()) return fail("drag needs X1 Y1 X2 Y2 [SECONDS] [ctrl]");
+      if (!(seconds <= kMaxDragSeconds))
+        return fail("a drag lasts at most " + std::to_string(static_cast<int>(kMaxDragSeconds)) + " s");
+      if (!inView(x1, y1) || !inView(x2, y2)) return fail(outsideView);
       push(point(step(Kind::MouseMove, t), x1, y1));
       push(point(step(Kind::MouseDown, t), x1, y1, ctrl));
       const int n = std::max(1, static_cast<int>(std::lround(seconds / kDragStep)));
@@ -136,6 +181,8 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
     } else if (word == "wheel") {
       float notches;
       if (!(in >> notches) || notches == 0 || !nothingMore()) return fail("wheel needs a number of notches (not 0)");
+      if (!(std::fabs(notches) <= kMaxNotches))
+        return fail("wheel turns at most " + std::to_string(static_cast<int>(kMaxNotches)) + " notches at once");
       auto s = step(Kind::Wheel, t);
       s.value = notches;
       push(s);
@@ -158,6 +205,7 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       if (!(in >> action >> finger >> x >> y) || !nothingMore() ||
           (action != "down" && action != "move" && action != "up"))
         return fail("touch needs down, move or up, then FINGER X Y");
+      if (!inView(x, y)) return fail(outsideView);
       auto s = point(step(action == "down" ? Kind::TouchDown
                           : action == "up" ? Kind::TouchUp
                                            : Kind::TouchMove,
@@ -167,7 +215,8 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       push(s);
     } else if (word == "spread") {
       float delta;
-      if (!(in >> delta) || !nothingMore()) return fail("spread needs the change of the fingers' spread");
+      if (!(in >> delta) || !nothingMore() || !(std::fabs(delta) <= kMaxSpread))
+        return fail("spread needs the change of the fingers' spread (from -10 to 10)");
       auto s = step(Kind::Spread, t);
       s.value = delta;
       push(s);
@@ -190,12 +239,12 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       if (!(in >> file) || !nothingMore()) return fail("sensor needs a recording file");
       std::filesystem::path path(file);
       if (path.is_relative()) path = std::filesystem::path(baseFolder) / path;
-      int bad = 0;
-      auto recording = platform::SensorRecording::load(path.string(), &bad);
-      if (!recording)
-        return fail(bad == 0
-                        ? "cannot read sensor recording " + path.string()
-                        : "sensor recording " + path.string() + " line " + std::to_string(bad) + " is not a record");
+      std::string why;
+      auto recording = loadRecording(path.string(), why);
+      if (!recording) return fail(why);
+      if (recording->records.size() > kMaxSensorRecords)
+        return fail("sensor recording " + path.string() + " has more than " + std::to_string(kMaxSensorRecords) +
+                    " records");
       for (auto record : recording->records) {
         record.time += t;
         script.sensors.records.push_back(record);
@@ -203,6 +252,7 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
     } else if (word == "capture") {
       std::string file;
       if (!(in >> file) || !nothingMore()) return fail("capture needs a PNG file name");
+      if (auto why = platform::outputFileError(file)) return fail("capture " + file + ": " + *why);
       auto s = step(Kind::Capture, t);
       s.name = file;
       push(s);
@@ -213,6 +263,8 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
       if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
       while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.pop_back();
       if (rest.empty()) return fail("type needs the text to type");
+      if (rest.size() > kMaxTypedBytes)
+        return fail("type types at most " + std::to_string(kMaxTypedBytes) + " bytes at once");
       auto s = step(Kind::Text, t);
       s.name = rest;
       push(s);
@@ -230,6 +282,7 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
     } else {
       return fail("unknown step \"" + word + "\"");
     }
+    if (auto why = beyondLimits(script, t)) return fail(*why);
   }
   std::stable_sort(script.steps.begin(), script.steps.end(),
                    [](const ScriptStep& a, const ScriptStep& b) { return a.time < b.time; });
@@ -241,9 +294,10 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
 }
 
 std::optional<InputScript> InputScript::load(const std::string& path, std::string& error) {
-  auto text = platform::readFile(path);
+  std::string why;
+  auto text = platform::readInputFile(path, kMaxFileBytes, why);
   if (!text) {
-    error = "cannot read " + path;
+    error = "cannot read " + path + " (" + why + ")";
     return std::nullopt;
   }
   return parse(*text, error, std::filesystem::path(path).parent_path().string());

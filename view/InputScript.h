@@ -18,7 +18,9 @@
 //   memory on|off                       (memory pressure as the panoramas read it from here on)
 //   capture FILE.png | state | quit
 // '#' starts a comment. `click`, `doubleclick`, `drag` and `key` take the script's clock past their
-// release; only `wait` advances it otherwise.
+// release; only `wait` advances it otherwise. Numbers are finite and bounded (see the limits
+// below), so that no script runs without end or asks for more memory than a long session would.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -66,8 +68,20 @@ struct InputScript {
   static constexpr double kPressSeconds = 0.05;
   static constexpr double kDragStep = 1.0 / 60;
 
-  // Nothing, and `error` ("line N: …"), when a line is not a step or a sensor file is unreadable
-  // (sensor files are read relative to `baseFolder`).
+  // Limits: one wait, one drag and the whole script on the script's clock; steps (a drag makes
+  // 60 a second), sensor records from the script and its recordings, bytes of a script or
+  // recording file, view points from the window's corner, wheel notches and spread.
+  static constexpr double kMaxWaitSeconds = 3600;
+  static constexpr double kMaxDragSeconds = 60;
+  static constexpr double kMaxSeconds = 3600;
+  static constexpr size_t kMaxSteps = 250000;
+  static constexpr size_t kMaxSensorRecords = 1000000;
+  static constexpr size_t kMaxFileBytes = 16u << 20;
+  static constexpr float kMaxCoordinate = 100000;
+  static constexpr float kMaxNotches = 1000;
+
+  // Nothing, and `error` ("line N: …"), when a line is not a step, a number is out of its limits
+  // or a sensor file is unreadable (sensor files are read relative to `baseFolder`).
   static std::optional<InputScript> parse(const std::string& text, std::string& error,
                                           const std::string& baseFolder = ".");
   static std::optional<InputScript> load(const std::string& path, std::string& error);

@@ -157,6 +157,14 @@ int runFlySnapshot(const flight::PlaneTrack& track, const app::CommonOptions& op
 }
 #endif
 
+// --seconds: a flight of at most an hour on the manual clock (a race takes a few minutes).
+constexpr double kMaxFlightSeconds = 3600;
+std::optional<int> checkFlightSeconds() {
+  if (g_fly.seconds > 0 && g_fly.seconds <= kMaxFlightSeconds) return std::nullopt;
+  std::fprintf(stderr, "error: --seconds must be positive and at most %.0f (an hour)\n", kMaxFlightSeconds);
+  return app::kExitUsage;
+}
+
 // The game's sound files are all readable; else each unreadable one is named on stderr.
 bool soundFilesReadable() {
   auto unreadable = flight::unreadableSoundFiles();
@@ -182,10 +190,7 @@ int runOpenGame(int game, const app::CommonOptions& options) {
     std::fprintf(stderr, "error: --snapshot with --fly shows a race only (--game track --track N)\n");
     return app::kExitUsage;
   }
-  if (!(g_fly.seconds > 0)) {
-    std::fprintf(stderr, "error: --seconds must be positive\n");
-    return app::kExitUsage;
-  }
+  if (auto status = checkFlightSeconds()) return *status;
   if (auto status = app::validatePosition(options)) return *status;
   if (options.json) platform::setLogEnabled(false);
   if (!app::setUpManager(options)) return app::kExitUsage;
@@ -299,10 +304,9 @@ int runFly(const app::CommonOptions& common) {
                  flight::kTrackTable.size() - 1);
     return app::kExitUsage;
   }
-  if (!(g_fly.seconds > 0)) {
-    std::fprintf(stderr, "error: --seconds must be positive\n");
-    return app::kExitUsage;
-  }
+  if (auto status = checkFlightSeconds()) return *status;
+  if (auto status = app::checkOutputFile("--snapshot", sharedOption<std::string>("--snapshot").value_or("")))
+    return *status;
   app::CommonOptions options = common;
   options.latitude = track->centerCoordinate.latitude;
   options.longitude = track->centerCoordinate.longitude;

@@ -2,8 +2,6 @@
 // heights on the straight line from the position to a point (--to LAT,LON, or the terrain met in
 // the direction --yaw/--pitch). `year`: the monthly hours of direct sun at the position over the
 // relief, with the export text of the detail view.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -71,16 +69,6 @@ std::string nearestCityText(terrain::HeightMap& map, float latitude, float longi
   if (selection.arrayLength <= 0) return "";
   return platform::format(platform::tr("near city").c_str(), selection.neighbor_distanceArray[0] / 1000.0,
                           selection.neighbor_nameArray[0].c_str());
-}
-
-// Whether the file can be written (checked before the terrain is loaded; the write itself reports
-// the remaining failures).
-bool writable(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return false;
-  if (std::filesystem::exists(path, ec)) return ::access(path.c_str(), W_OK) == 0;
-  const auto parent = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  return std::filesystem::is_directory(parent, ec) && ::access(parent.c_str(), W_OK) == 0;
 }
 
 int writeGraph(const info::LineGraph& graph) {
@@ -171,7 +159,8 @@ int runYear(const app::CommonOptions& options, app::TerrainAround& terrain) {
 int runGraph(const app::CommonOptions& options) {
   if (g_graph != "profile" && g_graph != "year") return usage("--graph takes profile or year");
   if (g_out.empty()) return usage("--graph needs --out FILE.png");
-  if (!writable(g_out)) return usage("cannot write --out " + g_out + ": no such folder, or not writable");
+  // Checked before the terrain is loaded; the write itself reports the remaining failures.
+  if (auto status = app::checkOutputFile("--out", g_out)) return *status;
   if (g_width < 200 || g_height < 150 || g_width > 8000 || g_height > 8000)
     return usage("--graph-width and --graph-height must lie between 200 x 150 and 8000 x 8000");
   if (g_graph == "profile") {
@@ -183,8 +172,8 @@ int runGraph(const app::CommonOptions& options) {
       if (!terrain::isInsideCoveredArea(to->first, to->second))
         return usage("--to " + g_to + " is outside the covered area (latitude 45.8 to 47.85, longitude 5.9 to 10.5)");
     }
-    if (std::fabs(app::optionNumber(g_pitchOption).value_or(0.0)) > 90)
-      return usage("--pitch must lie between -90 and 90 degrees");
+    if (auto status = app::checkViewAngles(app::optionNumber(g_yawOption), app::optionNumber(g_pitchOption)))
+      return *status;
   }
   app::TerrainAround terrain;
   if (auto status = app::loadTerrainAround(options, options.json, terrain)) return *status;

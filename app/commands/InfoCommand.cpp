@@ -36,10 +36,7 @@ int runInfo(const app::CommonOptions& options) {
     std::fprintf(stderr, "error: --info needs the viewing direction: --yaw DEG (and --pitch DEG, default 0)\n");
     return app::kExitUsage;
   }
-  if (std::fabs(pitchDegrees) > 90) {
-    std::fprintf(stderr, "error: --pitch must lie between -90 and 90 degrees\n");
-    return app::kExitUsage;
-  }
+  if (auto status = app::checkViewAngles(yawDegrees, pitchDegrees)) return *status;
   app::TerrainAround terrain;
   if (auto status = app::loadTerrainAround(options, options.json, terrain)) return *status;
   auto& manager = settings::Manager::sharedInstance();

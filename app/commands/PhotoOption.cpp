@@ -17,6 +17,7 @@ std::optional<int> applyPhoto(app::CommonOptions& options) {
     std::fprintf(stderr, "error: --photo gives the position and the date; leave out --lat, --lon and --date\n");
     return app::kExitUsage;
   }
+  if (auto status = app::checkInputFile("--photo", g_photo)) return status;
   const auto place = pickers::readPhotoPlace(g_photo);
   if (place.status != pickers::PhotoStatus::kUsable) {
     std::fprintf(stderr, "error: %s: %s\n", g_photo.c_str(), pickers::photoStatusMessage(place.status).c_str());

@@ -230,6 +230,8 @@ int runQuiz(const app::CommonOptions& options) {
                                                                         : nlohmann::ordered_json(nullptr);
     reply["text"] = game.bar.gameLabel;
     reply["alerts"] = alerts;
+    reply["error"] =
+        link.lastError().empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(link.lastError());
     out["service"] = reply;
     std::printf("%s\n", out.dump(2).c_str());
   } else {
@@ -248,6 +250,11 @@ int runQuiz(const app::CommonOptions& options) {
     for (const auto& a : alerts) std::printf("alert: %s\n", a.c_str());
   }
   if (timedOut) std::fprintf(stderr, "warning: no answer from the service within %.0f s\n", kServiceWait);
+  // An answer the client refused is a broken or hostile service, not a missing network.
+  if (!link.lastError().empty()) {
+    std::fprintf(stderr, "error: %s\n", link.lastError().c_str());
+    return app::kExitFailure;
+  }
   return app::kExitOk;
 }
 

@@ -159,10 +159,11 @@ int runSnapshot(const app::CommonOptions& options) {
     std::fprintf(stderr, "error: --descent-step must be 0 (on the observer) or more\n");
     return app::kExitUsage;
   }
-  if (g_snapshot.pitch && std::fabs(*g_snapshot.pitch) > 90) {
-    std::fprintf(stderr, "error: --pitch must lie between -90 and 90 degrees\n");
-    return app::kExitUsage;
-  }
+  if (auto status = app::checkViewAngles(g_snapshot.yaw, g_snapshot.pitch)) return *status;
+  // The files written: checked before the panorama loads, so that a wrong one costs nothing.
+  if (auto status = app::checkOutputFile("--snapshot", g_snapshot.path)) return *status;
+  if (auto status = app::checkOutputFile("--skyline", g_snapshot.skylinePath)) return *status;
+  if (auto status = app::checkOutputFile("--labels-json", g_labels.jsonPath)) return *status;
   if (auto status = app::checkSnapshotLabelOptions(options, g_labels)) return *status;
   int arStatus = app::kExitOk;
   auto arSnapshot = app::ArSnapshot::open(g_ar, arStatus);

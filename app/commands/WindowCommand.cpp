@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@
 #include "platform/Image.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/Paths.h"
 #include "platform/RunLoop.h"
 #include "platform/Sensors.h"
 #include "render/RenderModes.h"
@@ -70,6 +72,15 @@ void captureWindowFromEnvironment(SDL_Window* window, double seconds) {
   app::writeWindowPng(window, text.substr(0, colon));
 }
 
+// A state line with the frames the window has shown so far ("window_frames"), which tell how much a
+// script's wait drew.
+std::string withWindowFrames(const std::string& state, const app::SdlWindowSurface& surface) {
+  auto j = nlohmann::ordered_json::parse(state, nullptr, false);
+  if (!j.is_object()) return state;
+  j["window_frames"] = surface.framesPresented();
+  return j.dump();
+}
+
 int runWindow(const app::CommonOptions& options) {
   // Without a position the main menu opens; with one the panorama opens at once, and its "back"
   // leads to the menu.
@@ -94,13 +105,16 @@ int runWindow(const app::CommonOptions& options) {
   }
   std::shared_ptr<const platform::SensorRecording> recording;
   if (!g_window.replay.empty()) {
+    std::string why;
+    const auto text = platform::readInputFile(g_window.replay, view::InputScript::kMaxFileBytes, why);
+    if (!text) {
+      std::fprintf(stderr, "error: cannot read sensor recording %s (%s)\n", g_window.replay.c_str(), why.c_str());
+      return app::kExitUsage;
+    }
     int line = 0;
-    auto loaded = platform::SensorRecording::load(g_window.replay, &line);
+    auto loaded = platform::SensorRecording::parse(*text, &line);
     if (!loaded) {
-      if (line == 0)
-        std::fprintf(stderr, "error: cannot read sensor recording %s\n", g_window.replay.c_str());
-      else
-        std::fprintf(stderr, "error: sensor recording %s: line %d is not a record\n", g_window.replay.c_str(), line);
+      std::fprintf(stderr, "error: sensor recording %s: line %d is not a record\n", g_window.replay.c_str(), line);
       return app::kExitUsage;
     }
     recording = std::make_shared<const platform::SensorRecording>(std::move(*loaded));
@@ -385,12 +399,18 @@ int runWindow(const app::CommonOptions& options) {
     }
   };
 
+  // Whether this tick draws the window: always without a script; with one, around its steps, for a
+  // capture and while it waits for work of real time (ScriptRunner::idle), so that the manual
+  // clock's waits cost no real time.
+  auto frameWanted = [&] { return !runner || !runner->idle(loop.now()) || !pendingCaptures.empty(); };
+
   // Events, the loading screen and the screens over the panorama, between the loading steps too.
   auto uiTick = [&] {
     if (runner && !runner->started() && !sessionPtr) runner->start(loop.now());  // the menu is ready at once
-    // On the manual clock the menu's script waits for the service's answers, which take real time.
-    const bool menuAwaitsService = !sessionPtr && net::Downloader::runningCount() > 0;
-    if (runner && pendingCaptures.empty() && !menuAwaitsService) runner->advance(loop.now());
+    // On the manual clock the menu's script waits for the service's answers and the photo picker,
+    // which take real time (the window keeps drawing meanwhile, as it does without a script).
+    const bool menuAwaitsWork = !sessionPtr && (net::Downloader::runningCount() > 0 || menu.working());
+    if (runner && pendingCaptures.empty() && !menuAwaitsWork) runner->advance(loop.now());
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       ImGui_ImplSDL2_ProcessEvent(&event);
@@ -454,10 +474,10 @@ int runWindow(const app::CommonOptions& options) {
     if (!sessionPtr) {
       if (statePending) {
         statePending = false;
-        std::printf("%s\n", menu.stateJson().c_str());
+        std::printf("%s\n", withWindowFrames(menu.stateJson(), *w.surface()).c_str());
         std::fflush(stdout);
       }
-      w.surface()->presentOverlayOnly();
+      if (menuAwaitsWork || frameWanted()) w.surface()->presentOverlayOnly();
       if (quit && pendingCaptures.empty()) loop.stop();
       return;
     }
@@ -506,6 +526,8 @@ int runWindow(const app::CommonOptions& options) {
       }
       prepared = true;
       if (runner && !runner->started()) runner->start(loop.now());
+      // A script's window draws its frames itself, when its steps need them.
+      if (runner && session.view()) session.view()->stopRunLoop();
     }
     if (reloadAt) {
       // The window's own screens go before the panorama ends, as for "back".
@@ -530,10 +552,14 @@ int runWindow(const app::CommonOptions& options) {
       if (!state.empty() && state.back() == '}')
         state.insert(state.size() - 1, ",\"quiz\":" + (quiz ? quiz->stateJson() : "null"));
 #endif
-      std::printf("%s\n", state.c_str());
+      std::printf("%s\n", withWindowFrames(state, *w.surface()).c_str());
       std::fflush(stdout);
     }
-    if (!session.view() || !session.view()->running()) w.surface()->presentOverlayOnly();
+    if (prepared && runner && session.view()) {
+      if (frameWanted()) session.view()->render();
+    } else if (!session.view() || !session.view()->running()) {
+      w.surface()->presentOverlayOnly();
+    }
     if (quit && pendingCaptures.empty())
       loop.stop();
     else if (session.ended())

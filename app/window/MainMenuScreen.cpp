@@ -99,7 +99,12 @@ void MainMenuScreen::downloadUserPlaces() {
         break;
     }
   });
-  center.addObserver(this, net::kNotificationUserDownloadError, [this](const platform::Notification&) {
+  center.addObserver(this, net::kNotificationUserDownloadError, [this](const platform::Notification& n) {
+    // An answer refused by the client (too long) is the service's fault: its reason is shown.
+    if (const auto refused = n.userInfo.find("error"); refused != n.userInfo.end()) {
+      show(MenuAlert{"server error", "", "", refused->second});
+      return;
+    }
     show(MenuAlert{"connection status", "no server connection", ""});
   });
   // Only a service the settings name is asked (the built-in address is a local placeholder).

@@ -46,6 +46,9 @@ class MainMenuScreen {
   // Escape: the open child screen closes; in the menu itself the program ends.
   void escape();
   bool quitRequested() const { return quit_; }
+  // Work of real time in progress (the photo picker reading its folder): a script on the manual
+  // clock waits for it.
+  bool working() const { return photos_ && !photos_->complete(); }
   Screen screen() const { return screen_; }
   // The menu's state as one JSON object (screen, indicator, modes, alert shown).
   std::string stateJson() const;

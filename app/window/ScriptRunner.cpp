@@ -43,6 +43,7 @@ void ScriptRunner::advance(double now) {
   if (!started_) return;
   while (next_ < script_.steps.size() && script_.steps[next_].time <= now - start_ + 1e-9) {
     const auto& step = script_.steps[next_++];
+    lastPlayed_ = now - start_;
     play(step);
     // A capture shows the window as the steps before it left it: the next steps wait for it.
     if (step.kind == Kind::Capture) return;
@@ -51,6 +52,13 @@ void ScriptRunner::advance(double now) {
     quitSent_ = true;
     if (actions_.quit) actions_.quit();
   }
+}
+
+bool ScriptRunner::idle(double now) const {
+  if (!started_) return false;
+  const double clock = now - start_;
+  if (clock - lastPlayed_ < kSettleSeconds) return false;
+  return next_ >= script_.steps.size() || script_.steps[next_].time - clock > kFrameSeconds + 1e-9;
 }
 
 void ScriptRunner::play(const view::ScriptStep& s) {

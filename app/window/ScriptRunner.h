@@ -1,7 +1,8 @@
 #pragma once
 // Plays an input script in the real window: at each step's time on the run loop's clock, the
 // step's input is pushed into SDL's event queue (so it takes the same path as a person's), the
-// window is captured after the next frame, or the panorama's state is printed.
+// window is captured after the next frame, or the panorama's state is printed. On the manual clock
+// the window draws only around the steps (see idle()): a wait costs no real time.
 #include <SDL2/SDL.h>
 
 #include <functional>
@@ -28,6 +29,12 @@ class ScriptRunner {
   // capture is written); quits after the last one.
   void advance(double now);
   bool finished() const { return next_ >= script_.steps.size() && started_; }
+  // Whether no frame is needed at `now`: the script has started, its last step was played more
+  // than kSettleSeconds ago (the interface has taken its input by then) and its next one is more
+  // than a frame ahead (the frame before a step shows the window as the wait left it).
+  bool idle(double now) const;
+  static constexpr double kSettleSeconds = 0.25;
+  static constexpr double kFrameSeconds = 1.0 / 60;
 
   static SDL_Keycode keycode(const std::string& name);
 
@@ -38,6 +45,7 @@ class ScriptRunner {
   int width_, height_;
   Actions actions_;
   double start_ = 0;
+  double lastPlayed_ = 0;  // on the script's clock
   bool started_ = false, quitSent_ = false;
   size_t next_ = 0;
 };

@@ -35,6 +35,7 @@ void SdlWindowSurface::present(GLuint framebuffer, int width, int height) {
   glViewport(0, 0, w, h);
   if (overlay_) overlay_();
   SDL_GL_SwapWindow(window_);
+  ++frames_;
 }
 
 bool SdlWindowSurface::drawsStraightToWindow(int width, int height) {
@@ -53,6 +54,7 @@ void SdlWindowSurface::presentOverlayOnly() {
   glClear(GL_COLOR_BUFFER_BIT);
   if (overlay_) overlay_();
   SDL_GL_SwapWindow(window_);
+  ++frames_;
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 // screen and help, with Dear ImGui) and swaps.
 #include <SDL2/SDL.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "render/GlSurface.h"
@@ -26,11 +27,14 @@ class SdlWindowSurface : public render::GlSurface {
   void setOverlay(std::function<void()> overlay) { overlay_ = std::move(overlay); }
   // Clears the window and draws only the overlay (while no renderer exists yet).
   void presentOverlayOnly();
+  // Frames shown in the window so far, by either present.
+  uint64_t framesPresented() const { return frames_; }
 
  private:
   SDL_Window* window_;
   SDL_GLContext context_ = nullptr;
   std::function<void()> overlay_;
+  uint64_t frames_ = 0;
 };
 
 }  // namespace app

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "app/window/PanoramaSession.h"
@@ -15,6 +14,7 @@
 #include "places/NeighborSelection.h"
 #include "places/PlaceKinds.h"
 #include "platform/Image.h"
+#include "platform/Paths.h"
 
 namespace app {
 
@@ -186,13 +186,10 @@ int writeLabelledSnapshot(PanoramaSession& session, const SnapshotLabelOptions& 
     return kExitFailure;
   }
   if (!options.jsonPath.empty()) {
-    std::ofstream out(options.jsonPath);
-    out << labelsJson(controller, *content->places(), *content->overlay(), session.scene().state(), width, height,
-                      scale)
-               .dump(2)
-        << "\n";
-    if (!out) {
-      std::fprintf(stderr, "error: cannot write %s\n", options.jsonPath.c_str());
+    const auto json =
+        labelsJson(controller, *content->places(), *content->overlay(), session.scene().state(), width, height, scale);
+    if (auto error = platform::writeFile(options.jsonPath, json.dump(2) + "\n")) {
+      std::fprintf(stderr, "error: %s\n", error->c_str());
       return kExitFailure;
     }
   }

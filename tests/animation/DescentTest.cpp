@@ -188,7 +188,9 @@ TEST_F(Descent, StartModeDecidesTheControlAfterTheLastStep) {
                 : "";
     EXPECT_EQ(alerts.empty() ? "" : alerts[0], alert);
     EXPECT_EQ(labelsShown, c.labelsAfterATenth);
-    if (c.started == "manual") EXPECT_EQ(actions, std::vector<std::string>{platform::tr("pause mode")});
+    if (c.started == "manual") {
+      EXPECT_EQ(actions, std::vector<std::string>{platform::tr("pause mode")});
+    }
   }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/Plist.h"
 #include "platform/RunLoop.h"
 #include "settings/Manager.h"
+#include "tests/net/LongAnswerServer.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/server/ServiceProcesses.h"
 #include "tests/support/ProgramRun.h"
@@ -127,4 +128,20 @@ TEST_F(MenuService, WithoutTheServiceTheCatalogueIsKeptAndTheMenuSaysSo) {
   EXPECT_EQ(r.jsonLines[0]["alert_message"], "no server connection");
   EXPECT_FALSE(r.jsonLines[0]["user_places_downloaded"].get<bool>());
   EXPECT_EQ(userCatalogue("offline"), kEarlierPlace);
+}
+
+// A service whose catalogue does not end (128 MiB): the download stops at the limit (16 MiB; the
+// service gets to send some 20 MB), the catalogue stays as it was and the menu names the fault.
+TEST_F(MenuService, AnEndlessCatalogueIsRefusedAndTheOldOneKept) {
+  constexpr size_t kLength = size_t{128} << 20;
+  nettest::LongAnswerServer service(kLength, nettest::LongAnswerServer::Framing::kContentLength);
+  const auto r = runMenu("endless", "wait 2\nstate\n", service.baseUrl());
+  ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
+  ASSERT_EQ(r.jsonLines.size(), 1u) << r.out.substr(0, 2000);
+  EXPECT_EQ(r.jsonLines[0]["alert"], "server error") << r.out.substr(0, 2000);
+  EXPECT_EQ(r.jsonLines[0]["alert_message"],
+            "the answer of " + service.baseUrl() + "system/user_target3.php is longer than 16777216 bytes: refused");
+  EXPECT_FALSE(r.jsonLines[0]["user_places_downloaded"].get<bool>());
+  EXPECT_EQ(userCatalogue("endless"), kEarlierPlace);
+  EXPECT_LT(service.bytesSent(), kLength / 2);
 }

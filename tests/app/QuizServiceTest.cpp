@@ -14,6 +14,7 @@
 #include "platform/Localization.h"
 #include "platform/RunLoop.h"
 #include "settings/Manager.h"
+#include "tests/net/LongAnswerServer.h"
 #include "tests/server/ServiceProcesses.h"
 #include "tests/support/TileFixture.h"
 
@@ -230,6 +231,30 @@ TEST_F(QuizCommandTest, PlaysTheGivenAnswersAndPrintsTheScoreAndTheServiceReply)
   EXPECT_NE(run.out.find("3. Charlie (marker 3): marker 3 with 15 s left, right, +180"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("score: 900\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(tr("game ranking position") + ": 1"), std::string::npos) << run.out;
+}
+
+// A service that answers "OK" and then 64 MiB: the client reads 4 MiB of it, then refuses the
+// answer once, with the reason, and the command fails; the game's results are still printed. The
+// service gets to send some 8 MB (the limit and the sockets' buffers).
+TEST_F(QuizCommandTest, AnEndlessAnswerIsRefusedAtTheLimit) {
+  constexpr size_t kLength = size_t{64} << 20;
+  nettest::LongAnswerServer service(kLength, nettest::LongAnswerServer::Framing::kConnectionClose);
+  Run run = runProgram("--quiz --lat 46.5 --lon 7.5 --tiles 9 --kind city-all --answers 1,2,3,4,5 --json --service " +
+                       service.baseUrl());
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::string reason =
+      "the answer of " + service.baseUrl() + "system/user_score.php is longer than 4194304 bytes: refused";
+  const size_t first = run.err.find("error: " + reason);
+  EXPECT_NE(first, std::string::npos) << run.err.substr(0, 2000);
+  EXPECT_EQ(run.err.find("error: ", first + 1), std::string::npos) << run.err.substr(0, 2000);
+  EXPECT_LT(run.out.size(), 100000u);
+  auto out = nlohmann::json::parse(run.out, nullptr, false);
+  ASSERT_FALSE(out.is_discarded()) << run.out.substr(0, 2000);
+  EXPECT_EQ(out["score"], 900);
+  EXPECT_EQ(out["service"]["answer"], nullptr);
+  EXPECT_EQ(out["service"]["error"], reason);
+  EXPECT_EQ(service.answered(), 1);
+  EXPECT_LT(service.bytesSent(), kLength / 2);
 }
 
 TEST_F(QuizCommandTest, TooFewPlacesIsAClearFailure) {

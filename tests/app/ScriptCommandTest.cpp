@@ -354,6 +354,33 @@ TEST_F(ScriptCommand, SnapshotShowsAStepOfTheDescent) {
   EXPECT_TRUE(WIFEXITED(refused) && WEXITSTATUS(refused) == 2);
 }
 
+// The script's clock is the run loop's manual one: a wait draws only the frames around its steps
+// (a quarter of a second after a step, for the interface to take its input, and the frame before
+// the next one), so that half a minute of waiting costs no real time; a drag still draws a frame
+// at each of its moves. In the panorama and in the menu.
+TEST_F(ScriptCommand, AWaitDrawsOnlyTheFramesAroundItsSteps) {
+  const std::string script = "wait 1.5\nstate\nwait 30\nstate\ndrag 640 300 740 300 1\nwait 1.5\nstate\n";
+  const auto& d = dir_->path();
+  const auto menuScript = d / "menu-script.txt";
+  std::ofstream(menuScript) << script;
+  const auto menu = testsupport::runShell(testsupport::programEnvironment(d / "menu", d / "resources") +
+                                          "'" PANORAMA_PROGRAM "' --tiles 9 --script '" + menuScript.string() + "'");
+  const auto panorama = run("key space\n" + script);
+  for (const auto* r : {&menu.jsonLines, &panorama.states}) {
+    ASSERT_EQ(r->size(), 3u) << menu.out << panorama.out;
+    const int waited = (*r)[1]["window_frames"].get<int>() - (*r)[0]["window_frames"].get<int>();
+    const int dragged = (*r)[2]["window_frames"].get<int>() - (*r)[1]["window_frames"].get<int>();
+    EXPECT_GE(waited, 1);
+    EXPECT_LE(waited, 0.25 * 60 + 2);  // 30 s at 60 frames a second would be 1800
+    EXPECT_GE(dragged, 60);
+  }
+  // The panorama's view is where the wait left it, and the drag turned it.
+  const auto& states = panorama.states;
+  EXPECT_NEAR(yawChange(states[0]["yaw_deg"].get<double>(), states[1]["yaw_deg"].get<double>()), 0, 0.01);
+  EXPECT_GT(std::fabs(yawChange(states[1]["yaw_deg"].get<double>(), states[2]["yaw_deg"].get<double>())), 5)
+      << panorama.out;
+}
+
 TEST_F(ScriptCommand, UnreadableScriptOrReplayIsAUsageError) {
   struct Case {
     std::string script, extra, message;
@@ -361,6 +388,13 @@ TEST_F(ScriptCommand, UnreadableScriptOrReplayIsAUsageError) {
       {"wait x\n", "", "line 1: wait needs a number of seconds"},
       {"sensor nowhere.rec\n", "", "cannot read sensor recording"},
       {"state\n", "--replay /nonexistent.rec", "cannot read sensor recording /nonexistent.rec"},
+      // A folder or a device is no recording, and a script that would not end is refused at once.
+      {"state\n", "--replay '" + dir_->path().string() + "'", "(a folder, not a file)"},
+      {"state\n", "--replay /dev/zero", "cannot read sensor recording /dev/zero (not a regular file"},
+      {"key space\nwait 1e6\nstate\n", "", "line 2: wait lasts at most 3600 s"},
+      {"drag 1 2 3 4 inf\n", "", "line 1: a drag lasts at most 60 s"},
+      {"drag 1 2 3 4 nan\n", "", "line 1: drag needs X1 Y1 X2 Y2 [SECONDS] [ctrl]"},
+      {"drag 1 2 3 4 1e7\n", "", "line 1: a drag lasts at most 60 s"},
   };
   for (const auto& c : cases) {
     auto r = run(c.script, c.extra);
@@ -368,5 +402,13 @@ TEST_F(ScriptCommand, UnreadableScriptOrReplayIsAUsageError) {
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     EXPECT_TRUE(r.states.empty());
   }
+  // A folder given as the script.
+  const auto& d = dir_->path();
+  const auto folder =
+      testsupport::runShell(testsupport::programEnvironment(d, d / "resources") + "'" PANORAMA_PROGRAM "' --script '" +
+                            d.string() + "' --lat 46.5 --lon 7.5");
+  EXPECT_EQ(folder.status, 2) << folder.out;
+  EXPECT_NE(folder.out.find("cannot read " + d.string() + " (a folder, not a file)"), std::string::npos) << folder.out;
+  EXPECT_TRUE(folder.jsonLines.empty());
 }
 #endif

@@ -257,7 +257,9 @@ TEST_F(Overlay, SearchArrowHiddenWithinTwoDegreesElsePointsAtThePlace) {
     state.roll = c.roll;
     overlay.drawArrows(state);
     EXPECT_EQ(overlay.searchArrow().visible, c.visible) << c.placeAzimuth;
-    if (c.visible) EXPECT_NEAR(overlay.searchArrow().angle, c.angle, 1e-4) << c.placeAzimuth;
+    if (c.visible) {
+      EXPECT_NEAR(overlay.searchArrow().angle, c.angle, 1e-4) << c.placeAzimuth;
+    }
   }
 }
 
@@ -337,7 +339,9 @@ TEST_F(FocusOnTerrain, LabelsStartAtThePlacesAroundTheCentreDistance) {
   EXPECT_NEAR(overlay.distanceToTarget, 5000, 2 * kPixel);
   EXPECT_EQ(labelledNames(), (std::set<std::string>{"ThreeTwo", "Four", "FourNine"}));
   for (const auto& w : overlay.widgets())
-    if (w.alpha > 0) EXPECT_NEAR(w.x, kWidth / 2, 1.0);  // all due north: at the centre column
+    if (w.alpha > 0) {
+      EXPECT_NEAR(w.x, kWidth / 2, 1.0);  // all due north: at the centre column
+    }
 
   // Looking down at the ground 1 km away: every place is beyond 1 km − 2 km.
   const float down = std::atan(5.0f / 1000.0f);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "net/Downloader.h"
+#include "tests/net/LongAnswerServer.h"
 #include "tests/net/NetTestSupport.h"
 
 namespace {
@@ -92,6 +93,42 @@ TEST(Downloader, CancelDropsTheAnswer) {
   recorder.waitFor(2, 2.5);
   ASSERT_EQ(recorder.received.size(), 1u);
   EXPECT_EQ(recorder.received[0].name, "failed");
+}
+
+// An answer of any length is read only up to the limit: the transfer stops there, the data is
+// dropped and the failure says why; the service's sending stalls soon after (the socket buffers).
+TEST(Downloader, AnAnswerLongerThanTheLimitIsRefusedAsItArrives) {
+  constexpr size_t kLimit = 64 << 10, kLength = size_t{64} << 20;
+  for (auto framing :
+       {nettest::LongAnswerServer::Framing::kContentLength, nettest::LongAnswerServer::Framing::kConnectionClose}) {
+    SCOPED_TRACE(static_cast<int>(framing));
+    nettest::LongAnswerServer service(kLength, framing);
+    nettest::NotificationRecorder recorder({"ok", "failed"});
+    auto d = net::Downloader::initWithFailureNotification("failed", "ok");
+    d->setMaximumAnswerBytes(kLimit);
+    d->startDownload(service.baseUrl() + "system/user_score.php", "action=ADD");
+    ASSERT_TRUE(recorder.waitFor(1, 20));
+    ASSERT_EQ(recorder.received[0].name, "failed");
+    EXPECT_EQ(recorder.received[0].userInfo.count("data"), 0u);
+    EXPECT_EQ(recorder.received[0].userInfo.at("error"),
+              "the answer of " + service.baseUrl() + "system/user_score.php is longer than 65536 bytes: refused");
+    EXPECT_TRUE(d->downloadData.empty());
+    EXPECT_LT(service.bytesSent(), kLength / 4);
+    EXPECT_EQ(net::Downloader::runningCount(), 0u);
+  }
+}
+
+TEST(Downloader, AnAnswerOfExactlyTheLimitIsTaken) {
+  nettest::LongAnswerServer service(998, nettest::LongAnswerServer::Framing::kConnectionClose);
+  nettest::NotificationRecorder recorder({"ok", "failed"});
+  auto d = net::Downloader::initWithFailureNotification("failed", "ok");
+  d->setMaximumAnswerBytes(1000);  // "OK" and 998 bytes
+  d->startDownload(service.baseUrl(), "x=1");
+  ASSERT_TRUE(recorder.waitFor(1));
+  ASSERT_EQ(recorder.received[0].name, "ok");
+  EXPECT_EQ(recorder.received[0].userInfo.at("data"), "OK" + std::string(998, '7'));
+  // Without a limit of its own a transfer takes the default one.
+  EXPECT_EQ(net::Downloader::initWithFailureNotification("a", "b")->maximumAnswerBytes(), size_t{4} << 20);
 }
 
 TEST(Downloader, ConcurrentRequestsPostTheirOwnNames) {

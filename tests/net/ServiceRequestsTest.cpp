@@ -2,6 +2,8 @@
 
 #include "net/NotificationNames.h"
 #include "net/ServiceRequests.h"
+#include "platform/Plist.h"
+#include "settings/Manager.h"
 #include "tests/net/NetTestSupport.h"
 
 namespace {
@@ -65,6 +67,34 @@ TEST_F(ServiceRequestsTest, EachOperationSendsItsFormBody) {
     EXPECT_EQ(recorder_.sent[0].body, c.body);
     EXPECT_EQ(recorder_.sent[0].successNotification, c.success);
     EXPECT_EQ(recorder_.sent[0].failureNotification, c.failure);
+  }
+}
+
+// The shared places may be a long catalogue; every other answer is a status and a few words. Each
+// request carries the settings' limit of its kind, 4 MiB and 16 MiB unless the settings say
+// otherwise with a positive number.
+TEST_F(ServiceRequestsTest, EachRequestCarriesTheAnswerLimitOfItsKind) {
+  auto& settings = settings::Manager::sharedInstance().settingDictionary;
+  const struct {
+    platform::PlistValue answer, places;
+    size_t answerLimit, placesLimit;
+  } cases[] = {
+      {platform::PlistValue(), platform::PlistValue(), size_t{4} << 20, size_t{16} << 20},
+      {int64_t{1000}, int64_t{250000}, 1000, 250000},
+      {int64_t{-5}, 0.0, size_t{4} << 20, size_t{16} << 20},
+      {std::string("lots"), 1e300, size_t{4} << 20, size_t{1} << 30},
+  };
+  for (const auto& c : cases) {
+    settings[net::kMaxAnswerBytesKey] = c.answer;
+    settings[net::kMaxPlacesBytesKey] = c.places;
+    recorder_.sent.clear();
+    requests_.downloadUserTargets();
+    requests_.addUserTarget("ab", "A", "", "46", "7.5", "1200", "148");
+    requests_.addGameScore("ab", "Bern", "10");
+    ASSERT_EQ(recorder_.sent.size(), 3u);
+    EXPECT_EQ(recorder_.sent[0].maxAnswerBytes, c.placesLimit);
+    EXPECT_EQ(recorder_.sent[1].maxAnswerBytes, c.answerLimit);
+    EXPECT_EQ(recorder_.sent[2].maxAnswerBytes, c.answerLimit);
   }
 }
 

@@ -252,7 +252,9 @@ TEST_F(UserTargetStoreTest, RefusalsAndFailuresKeepThePendingState) {
     answer(c.notification, c.data);
     EXPECT_EQ(action(0), "TO_ADD") << c.alert;
     EXPECT_EQ(lastAlert(), c.alert);
-    if (c.message) EXPECT_EQ(alerts_.back().message, c.message);
+    if (c.message) {
+      EXPECT_EQ(alerts_.back().message, c.message);
+    }
     EXPECT_FALSE(activity_) << "the indicator stops in every case";
   }
 }

@@ -90,4 +90,51 @@ TEST(CatalogueFile, ReadsAsA200ByteBufferDoes) {
   EXPECT_FALSE(missing.next(r));
 }
 
+// Each record knows its line and whether it begins it: the checks below look at line beginnings
+// only, so that the rest of a long line (a user place's description) is never taken for garbage.
+TEST(CatalogueFile, RecordsKnowTheirLineAndWhatIsNoTextFile) {
+  testsupport::TempDir dir;
+  const auto path = (dir.path() / "c.txt").string();
+  std::ofstream(path) << "first\t1\n" << std::string(250, 'a') << "\nlast\t2";  // no line feed at the end
+  CatalogueFile file(path);
+  std::vector<std::pair<int, bool>> seen;
+  std::string r;
+  while (file.next(r)) seen.emplace_back(file.line(), file.startsLine());
+  EXPECT_EQ(seen, (std::vector<std::pair<int, bool>>{{1, true}, {2, true}, {2, false}, {3, true}}));
+  EXPECT_EQ(file.error(), std::nullopt);
+
+  std::ofstream(path, std::ios::binary) << std::string("ok\t1\nbad\0line\n", 14);
+  CatalogueFile binary(path);
+  EXPECT_TRUE(binary.next(r));
+  EXPECT_FALSE(binary.next(r));
+  EXPECT_EQ(binary.error(), "line 2 holds a NUL byte: not a text file");
+
+  CatalogueFile folder(dir.path().string());  // opens, as folders do, but reads nothing
+  EXPECT_FALSE(folder.next(r));
+  EXPECT_EQ(folder.error(), "cannot be read (Is a directory)");
+}
+
+TEST(CatalogueRecord, TheRecordBeginningALineHoldsTheNumbersThatPlaceIt) {
+  const struct {
+    const char* record;
+    RecordShape shape;
+    std::optional<std::string> error;
+  } cases[] = {
+      {"Eiger\t46.577500\t8.005300\t2\t725\n", RecordShape::Place, std::nullopt},
+      {"Hut\t46.5\t7.5\tXXXX\t725\tnice view\n", RecordShape::Place, std::nullopt},  // the altitude is not read
+      {"Eiger\t46.5775\t8.0053\t2\t725\r\n", RecordShape::Place, std::nullopt},
+      {"\n", RecordShape::Place, std::nullopt},  // an empty line is no record
+      {"Sirius\t6\t45\t-16\t43\t-1.4\t8.6\n", RecordShape::Sky, std::nullopt},
+      {"<!DOCTYPE html>\n", RecordShape::Place, "no latitude (too few tabs)"},
+      {"Eiger\t46.5775\t8.0053\n", RecordShape::Place, "no tile (too few tabs)"},
+      {"Eiger\tnorth\t8.0053\t2\t725\n", RecordShape::Place, "the latitude \"north\" is not a number"},
+      {"Eiger\tnan\t8.0053\t2\t725\n", RecordShape::Place, "the latitude \"nan\" is not a number"},
+      {"Eiger\t46.5\tinf\t2\t725\n", RecordShape::Place, "the longitude \"inf\" is not a number"},
+      {"Eiger\t46.5\t8.0\t2\t\n", RecordShape::Place, "the tile \"\" is not a number"},
+      {"Sirius\t6\t45\t-16\n", RecordShape::Sky, "no declination minutes (too few tabs)"},
+      {"Sirius\t6h\t45\t-16\t43\t-1.4\t8.6\n", RecordShape::Sky, std::nullopt},  // read as 6, as always
+  };
+  for (const auto& c : cases) EXPECT_EQ(recordShapeError(c.record, c.shape), c.error) << c.record;
+}
+
 }  // namespace

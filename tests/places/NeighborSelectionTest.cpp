@@ -205,6 +205,57 @@ TEST(NeighborSelection, MissingCatalogueReportsAndKeepsTheArrays) {
   EXPECT_EQ(s.neighbor_nameArray.at(0), "Col");
 }
 
+// A file that is no catalogue (a web page, a picture, a folder) is named with what is wrong and
+// reported as a file error; the arrays stay as the last good catalogue left them. A user place
+// whose description runs past a record's 199 bytes is no garbage.
+TEST(NeighborSelection, AFileThatIsNoCatalogueIsReportedByNameAndLine) {
+  LoadedPanorama p(kLat, kLon, flat);
+  auto& s = *p.selection;
+  int errors = 0;
+  s.hooks.fileError = [&] { ++errors; };
+  const std::string path = settings::Manager::sharedInstance().coordinatePath(kPass);
+  p.writeCatalogue(kPass, line("Col", 50, 0));
+  p.useKind(kPass);
+  s.findNeighborsArrays(false, true, true);
+  ASSERT_EQ(s.arrayLength, 1);
+  const struct {
+    std::string text, message;
+  } cases[] = {
+      {"<html>\n<body>gone</body>\n", "line 1: no latitude (too few tabs)"},
+      {line("Col", 50, 0) + "Pass\tfour\t7.5\t3\t412\n", "line 2: the latitude \"four\" is not a number"},
+      {std::string("\x89PNG\0\0\0\n", 8), "line 1 holds a NUL byte: not a text file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    p.writeCatalogue(kPass, c.text);
+    testing::internal::CaptureStderr();
+    errors = 0;
+    s.findNeighborsArrays(false, true, true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "error: the place catalogue " + path + " is not a catalogue: " + c.message + "\n");
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(s.arrayLength, 1);
+    EXPECT_EQ(s.neighbor_nameArray.at(0), "Col");
+  }
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);
+  testing::internal::CaptureStderr();
+  s.findNeighborsArrays(false, true, true);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "error: the place catalogue " + path + " is not a catalogue: cannot be read (Is a directory)\n");
+  std::filesystem::remove(path);
+
+  const auto [lat, lon] = at(50, 0);
+  char numbers[64];
+  std::snprintf(numbers, sizeof numbers, "\t%.6f\t%.6f\t1200\t%d\t", lat, lon, terrain::tileNumberAt(lat, lon));
+  p.writeCatalogue(kUser, "Hut" + std::string(numbers) + std::string(300, 'd') + "\nHut 2" + numbers + "short\n");
+  p.useKind(kUser);
+  errors = 0;
+  s.findNeighborsArrays(false, true, true);
+  EXPECT_EQ(errors, 0);
+  ASSERT_EQ(s.arrayLength, 2);  // the rest of the long line is a record of no loaded tile, as always
+}
+
 // ---- places in view and label records ----------------------------------------------------------
 
 // Neighbour arrays set by hand: names P0 … Pn−1 with the given azimuths and visibilities.

@@ -53,7 +53,9 @@ TEST_F(TargetModeStateTest, EachKindSetsItsState) {
     EXPECT_EQ(state.dynamicMode, row.dynamicMode);
     EXPECT_FLOAT_EQ(state.defaultFocusFOV, 0.25f * row.focusFactor);
     EXPECT_EQ(state.targetMapImage, row.mapImage);
-    if (!row.planeGame) EXPECT_EQ(state.gameButtonEnabled, row.gameEnabled);
+    if (!row.planeGame) {
+      EXPECT_EQ(state.gameButtonEnabled, row.gameEnabled);
+    }
     EXPECT_FLOAT_EQ(state.constellationAlpha, row.constellationAlpha);
     EXPECT_EQ(state.nbreTarget, 10);
   }

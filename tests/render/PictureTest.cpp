@@ -339,10 +339,10 @@ TEST_F(PictureFixture, TorchLightsTheTerrainAtNight) {
   s.lightTouch_x = s.lightTouch_z = 0;
   s.lightTouch_y = 305 + 7000;
   // The ground nearest to the observer, under the torch.
-  const float lit = frame().mean(0, kH - 15, kW, kH);
+  const float underTorch = frame().mean(0, kH - 15, kW, kH);
   s.lightTouch_y = 1e6f;  // the torch far away
   const float dark = frame().mean(0, kH - 15, kW, kH);
-  EXPECT_GT(lit, dark * 1.25f) << lit << " " << dark;
+  EXPECT_GT(underTorch, dark * 1.25f) << underTorch << " " << dark;
 }
 
 // The valley with the normal data of its slopes, as a normal map gives them.
@@ -560,8 +560,8 @@ TEST_F(PictureFixture, TurnedRoundTheTerrainIsAllDrawnBeforeTheBlocksFrustumIsBu
     }
     s.yaw = behind;
     frame();
-    const std::vector<uint8_t> scene = view->readScenePixels();
-    for (size_t i = 3; i < scene.size(); i += 4) mask.push_back(scene[i] < 255);
+    const std::vector<uint8_t> pixels = view->readScenePixels();
+    for (size_t i = 3; i < pixels.size(); i += 4) mask.push_back(pixels[i] < 255);
     return mask;
   };
   const std::vector<bool> fresh = terrainMask(1, false), turned = terrainMask(3, true);

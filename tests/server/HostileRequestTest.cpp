@@ -158,7 +158,9 @@ TEST_P(HostileRequestTest, IsRefusedWhileOthersAreAnswered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Attacks, HostileRequestTest, testing::ValuesIn(kAttacks),
-                         [](const testing::TestParamInfo<Attack>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Attack>& caseInfo) {
+                           return std::string(caseInfo.param.name);
+                         });
 
 // A log sink that throws for one path makes the work of that request's connection throw on the
 // service's I/O thread.

@@ -193,6 +193,8 @@ TEST_P(InstanceKillTest, NoAcknowledgedPlaceIsLost) {
 INSTANTIATE_TEST_SUITE_P(SetUps, InstanceKillTest,
                          testing::Values(KillSetUp{"OneInstanceOnSqlite", false},
                                          KillSetUp{"TwoInstancesBehindTheProxyOnPostgres", true}),
-                         [](const testing::TestParamInfo<KillSetUp>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<KillSetUp>& caseInfo) {
+                           return std::string(caseInfo.param.name);
+                         });
 
 }  // namespace

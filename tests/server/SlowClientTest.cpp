@@ -205,12 +205,12 @@ TEST_P(SlowClientTest, OtherClientsAreAnsweredAndSlowOnesClosedAtTheDeadline) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Attacks, SlowClientTest,
-                         testing::Values(SlowCase{"PartialTlsHello", Attack::kPartialTlsHello, 256, kSlowConnections},
-                                         SlowCase{"HalfRequestHead", Attack::kHalfRequestHead, 256, kSlowConnections},
-                                         SlowCase{"ShortRequestBody", Attack::kShortRequestBody, 256, kSlowConnections},
-                                         SlowCase{"HalfRequestHeadBeyondTheAddressLimit", Attack::kHalfRequestHead, 64,
-                                                  64}),
-                         [](const testing::TestParamInfo<SlowCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Attacks, SlowClientTest,
+    testing::Values(SlowCase{"PartialTlsHello", Attack::kPartialTlsHello, 256, kSlowConnections},
+                    SlowCase{"HalfRequestHead", Attack::kHalfRequestHead, 256, kSlowConnections},
+                    SlowCase{"ShortRequestBody", Attack::kShortRequestBody, 256, kSlowConnections},
+                    SlowCase{"HalfRequestHeadBeyondTheAddressLimit", Attack::kHalfRequestHead, 64, 64}),
+    [](const testing::TestParamInfo<SlowCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 }  // namespace

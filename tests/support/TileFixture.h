@@ -62,6 +62,7 @@ inline void writeHeightTile(const fs::path& folder, int column, int row, const H
     }
   }
   std::string name = std::to_string(column + (row - 1) * terrain::kColumns) + "h.png";
+  fs::create_directories(folder);  // the writer never makes folders
   platform::writePng(folder / name, rgb.data(), tileWidth, tileHeight, 3);
 }
 
@@ -73,6 +74,7 @@ inline void writeZeroTile(const fs::path& folder, double metres = 0, int tileWid
     rgb[i + 1] = static_cast<uint8_t>(v >> 8);
     rgb[i + 2] = static_cast<uint8_t>(v & 0xFF);
   }
+  fs::create_directories(folder);
   platform::writePng(folder / "0h.png", rgb.data(), tileWidth, tileHeight, 3);
 }
 

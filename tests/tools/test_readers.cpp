@@ -30,7 +30,9 @@ TEST(ViewerReaders, PlaceLinesReadAsWritten) {
     EXPECT_NEAR(r.longitude, c.lon, 1e-5);
     EXPECT_EQ(r.size, c.size);
     EXPECT_EQ(r.tile, c.tile);
-    if (c.name.size() < 100) EXPECT_EQ(r.name, c.name);  // back to UTF-8 from Mac OS Roman
+    if (c.name.size() < 100) {
+      EXPECT_EQ(r.name, c.name);  // back to UTF-8 from Mac OS Roman
+    }
   }
 }
 

@@ -120,7 +120,7 @@ TEST(InputScript, BadLinesAndUnreadableFilesAreNamed) {
       {"touch down x 1 2\n", "line 1: touch needs down, move or up, then FINGER X Y"},
       {"attitude 1 2\n", "line 1: attitude needs ROLL PITCH YAW [QX QY QZ QW]"},
       {"heading 90 5 7\n", "line 1: heading needs DEGREES ACCURACY"},
-      {"sensor missing.rec\n", "line 1: cannot read sensor recording ./missing.rec"},
+      {"sensor missing.rec\n", "line 1: cannot read sensor recording ./missing.rec (No such file or directory)"},
       {"memory high\n", "line 1: memory needs on or off"},
       {"state now\n", "line 1: state takes nothing"},
       {"jump 3\n", "line 1: unknown step \"jump\""},
@@ -134,7 +134,73 @@ TEST(InputScript, BadLinesAndUnreadableFilesAreNamed) {
   EXPECT_FALSE(InputScript::parse("sensor bad.rec\n", error, folder));
   EXPECT_EQ(error, "line 1: sensor recording " + folder + "/bad.rec line 1 is not a record");
   EXPECT_FALSE(InputScript::load(folder + "/none.txt", error));
-  EXPECT_EQ(error, "cannot read " + folder + "/none.txt");
+  EXPECT_EQ(error, "cannot read " + folder + "/none.txt (No such file or directory)");
+}
+
+// Waits, drags and counts with bounds, so that no script runs without end or fills the memory; a
+// folder or a device is no script or recording.
+TEST(InputScript, NumbersBeyondTheirLimitsAreRefusedWithTheLine) {
+  testsupport::TempDir dir;
+  const std::string folder = dir.path().string();
+  std::filesystem::create_directory(dir.path() / "recordings.rec");
+  struct Case {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"wait 1e6\n", "line 1: wait lasts at most 3600 s"},
+      {"wait 3600\nwait 1\n", "line 2: the script lasts more than 3600 s on its clock"},
+      {"drag 1 2 3 4 1e7\n", "line 1: a drag lasts at most 60 s"},
+      {"drag 1 2 3 4 inf\n", "line 1: a drag lasts at most 60 s"},
+      {"drag 1 2 3 4 nan\n", "line 1: drag needs X1 Y1 X2 Y2 [SECONDS] [ctrl]"},
+      {"drag 1 2 3 4 -inf\n", "line 1: drag needs X1 Y1 X2 Y2 [SECONDS] [ctrl]"},
+      {"drag 1 2 1e9 4\n", "line 1: view points lie within 100000 of the window's corner"},
+      {"mouse move 3e38 1\n", "line 1: view points lie within 100000 of the window's corner"},
+      {"click -200000 0\n", "line 1: view points lie within 100000 of the window's corner"},
+      {"touch down 1 5 1e30\n", "line 1: view points lie within 100000 of the window's corner"},
+      {"wheel 1e9\n", "line 1: wheel turns at most 1000 notches at once"},
+      {"spread 1e9\n", "line 1: spread needs the change of the fingers' spread (from -10 to 10)"},
+      {"type " + std::string(1001, 'x') + "\n", "line 1: type types at most 1000 bytes at once"},
+      {"sensor recordings.rec\n",
+       "line 1: cannot read sensor recording " + folder + "/recordings.rec (a folder, not a file)"},
+      {"sensor /dev/zero\n",
+       "line 1: cannot read sensor recording /dev/zero (not a regular file (a device, pipe or socket))"},
+      {"capture " + folder + "/missing/shot.png\n",
+       "line 1: capture " + folder + "/missing/shot.png: the folder " + folder + "/missing does not exist"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    std::string error;
+    EXPECT_FALSE(InputScript::parse(c.text, error, folder));
+    EXPECT_EQ(error, c.error);
+  }
+  // At the limits themselves a script is fine: an hour's wait, a minute's drag at 60 steps a second.
+  std::string error;
+  auto longest = InputScript::parse("drag 0 0 100000 -100000 60\nwait 3539.9\n", error);
+  ASSERT_TRUE(longest) << error;
+  EXPECT_EQ(longest->steps.size(), 2u + 3600u + 1u);
+  EXPECT_NEAR(longest->duration, 3600, 1e-6);
+  // A script's steps are counted: 200 000 moves at one moment pass (15 characters a line), more
+  // than 250 000 do not.
+  std::string moves;
+  for (int i = 0; i < 250001; ++i) moves += "mouse move 1 1\n";
+  EXPECT_FALSE(InputScript::parse(moves, error));
+  EXPECT_EQ(error, "line 250001: the script has more than 250000 steps");
+  EXPECT_TRUE(InputScript::parse(moves.substr(0, 200000 * 15), error)) << error;
+}
+
+TEST(InputScript, AFolderOrADeviceIsNoScript) {
+  testsupport::TempDir dir;
+  std::string error;
+  EXPECT_FALSE(InputScript::load(dir.path().string(), error));
+  EXPECT_EQ(error, "cannot read " + dir.path().string() + " (a folder, not a file)");
+  EXPECT_FALSE(InputScript::load("/dev/zero", error));
+  EXPECT_EQ(error, "cannot read /dev/zero (not a regular file (a device, pipe or socket))");
+  // A file far longer than any script is refused before it is read whole.
+  const auto big = dir.path() / "big.txt";
+  std::ofstream(big) << "state\n";
+  std::filesystem::resize_file(big, InputScript::kMaxFileBytes + 1);
+  EXPECT_FALSE(InputScript::load(big.string(), error));
+  EXPECT_EQ(error, "cannot read " + big.string() + " (larger than 16777216 bytes)");
 }
 
 TEST(InputScript, TypedTextIsTheRestOfTheLineAndTakesItsTime) {

@@ -12,7 +12,6 @@ namespace fa {
 
 namespace {
 
-constexpr float kTwoPi = 2 * std::numbers::pi_v<float>;
 constexpr size_t kLoopLength = 65536;  // about 2.97 s
 
 // In-place iterative radix-2 FFT; `inverse` without the 1/N factor.

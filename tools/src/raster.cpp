@@ -261,7 +261,7 @@ bool loadReliefTiles(const std::string& levelDir, Layer& out, std::string& error
     std::vector<float> tmp(data.size(), std::numeric_limits<float>::quiet_NaN());
     for (int pass = 0; pass < 2; ++pass) {
       const std::vector<float>& in = pass == 0 ? data : tmp;
-      std::vector<float> out(data.size(), std::numeric_limits<float>::quiet_NaN());
+      std::vector<float> blurred(data.size(), std::numeric_limits<float>::quiet_NaN());
       for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
           double sum = 0, wsum = 0;
@@ -274,12 +274,12 @@ bool loadReliefTiles(const std::string& levelDir, Layer& out, std::string& error
             wsum += k[d + R];
           }
           if (wsum > 0 && !std::isnan(in[static_cast<size_t>(y) * W + x]))
-            out[static_cast<size_t>(y) * W + x] = static_cast<float>(sum / wsum);
+            blurred[static_cast<size_t>(y) * W + x] = static_cast<float>(sum / wsum);
         }
       if (pass == 0)
-        tmp = std::move(out);
+        tmp = std::move(blurred);
       else
-        data = std::move(out);
+        data = std::move(blurred);
     }
   }
   GDALDriverH mem = GDALGetDriverByName("MEM");
