@@ -181,7 +181,7 @@ GroundSample sampleGround(const Field& h, const CoverFields& f, double gx, doubl
 }
 
 // The kind of surface, for the winter colour.
-enum class Surface { kOpen, kForest, kIce, kWater };
+enum class Surface { kOpen, kForest, kFrozen, kLake };
 
 Rgb forest(const GroundSample& g) {
   double broad = smoothstep(1100, 700, g.e);
@@ -232,7 +232,7 @@ Rgb syntheticSummer(const GroundSample& g, double gx, double gy, Surface& surfac
   double iceLine = 3000 - 260 * g.north - 750 * g.glacier + 120 * g.n1;
   double steep = smoothstep(0.75, 1.2, g.s + 0.15 * g.n2);  // bare cliffs
   if (g.e > iceLine && g.s < 0.9 + 0.2 * g.n2) {
-    surface = Surface::kIce;
+    surface = Surface::kFrozen;
     return mix(kIce, kSnow, 0.5 + 0.5 * g.n2);
   }
   if (steep > 0.5 || (g.e > screeLine + 250 && g.s > 0.45)) return rock(g, steep);
@@ -280,10 +280,10 @@ Rgb classSummer(const GroundSample& g, std::uint8_t cls, double gx, double gy, S
       return steep > 0.5 || g.s > 0.6 ? rock(g, steep) : mix(kScree, kRock, std::clamp(0.5 + g.n2, 0.0, 1.0));
     }
     case landclass::kSnowIce:
-      surface = Surface::kIce;
+      surface = Surface::kFrozen;
       return mix(kIce, kSnow, 0.5 + 0.5 * g.n2);
     case landclass::kWater:
-      surface = Surface::kWater;
+      surface = Surface::kLake;
       return kWater;
     case landclass::kWetland:
       return mix(kWetland, kMeadow, std::clamp(0.4 + 0.4 * g.n2, 0.0, 1.0));
@@ -299,7 +299,7 @@ Rgb classSummer(const GroundSample& g, std::uint8_t cls, double gx, double gy, S
 Rgb winterOf(const GroundSample& g, const Rgb& summer, Surface surface, double townShare) {
   double snowCover = smoothstep(250, 650, g.e + 150 * g.n3 + 60 * g.north);
   snowCover *= 1.0 - smoothstep(0.9, 1.35, g.s + 0.2 * g.n2);
-  if (surface == Surface::kIce) return kSnow;
+  if (surface == Surface::kFrozen) return kSnow;
   if (surface == Surface::kForest)
     // dark crowns with snow caught between them
     return mix(kWinterForest, kSnow, std::clamp(0.08 + 0.3 * std::max(0.0, g.grain) + 0.12 * snowCover, 0.0, 0.5));
@@ -322,7 +322,7 @@ void groundColours(const Field& h, const CoverFields& f, double gx, double gy, s
   const double townShare = measured ? (landClass == landclass::kBuiltUp ? 1.0 : 0.0) : (g.urban > 0.05 ? g.urban : 0.0);
   Rgb winter = winterOf(g, summer, surface, townShare);
   double shade = g.shade;
-  if (surface == Surface::kWater || g.water > 0.5) {
+  if (surface == Surface::kLake || g.water > 0.5) {
     summer = scale(kWater, 0.97 + 0.03 * g.n2);
     winter = scale(g.e > 1500 ? mix(kIce, kWaterWinter, 0.25) : kWaterWinter, 0.97 + 0.03 * g.n2);
     shade = 0.7;

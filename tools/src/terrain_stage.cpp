@@ -107,11 +107,11 @@ ElevationLayers loadElevationLayers(const Sources& src, int threads) {
     Layer l;
     l.name = std::string(model) + " (" + std::to_string(files->size()) + (files->size() == 1 ? " tile)" : " tiles)");
     l.real = true;
-    std::string err;
-    if (loadMosaicLayer(*files, l, err, threads))
+    std::string why;
+    if (loadMosaicLayer(*files, l, why, threads))
       e.finer.push_back(std::move(l));
     else
-      warn("skipping the " + std::string(model) + " tiles: " + err);
+      warn("skipping the " + std::string(model) + " tiles: " + why);
   }
   for (const auto& f : src.userDems) {
     if (loadLayer(f, "imported " + fs::path(f).filename().string(), true, threads, e.finer))
