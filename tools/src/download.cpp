@@ -65,18 +65,31 @@ void commonOptions(CURL* c, const std::string& url, char* errorText) {
 
 }  // namespace
 
-std::int64_t remoteSize(const std::string& url) {
+RemoteHead remoteHead(const std::string& url) {
   initialiseCurl();
+  RemoteHead head;
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-  if (!curl) return -1;
+  if (!curl) {
+    head.error = "cannot start a transfer";
+    return head;
+  }
   char errorText[CURL_ERROR_SIZE] = "";
   commonOptions(curl.get(), url, errorText);
   curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 15L);
-  if (curl_easy_perform(curl.get()) != CURLE_OK) return -1;
+  const CURLcode code = curl_easy_perform(curl.get());
+  long status = 0;
+  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+  if (code != CURLE_OK) {
+    head.error = code == CURLE_HTTP_RETURNED_ERROR ? "HTTP " + std::to_string(status)
+                                                   : (errorText[0] ? errorText : curl_easy_strerror(code));
+    return head;
+  }
+  head.ok = true;
   curl_off_t length = -1;
-  if (curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) return -1;
-  return length >= 0 ? static_cast<std::int64_t>(length) : -1;
+  if (curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
+    head.size = static_cast<std::int64_t>(length);
+  return head;
 }
 
 DownloadResult downloadFile(const std::string& url, const std::string& file, const DownloadProgress& progress,

@@ -52,18 +52,20 @@ void runJobs(std::vector<FetchJob>& jobs, Fetcher& fetcher, FetchProgress& progr
 
 bool missing(FetchStatus s) { return s == FetchStatus::kFailed || s == FetchStatus::kRefused; }
 
-// Each failure or refusal once per distinct reason, with how many other files had it.
+// Each failure or refusal in full once per source and reason, with how many more files had it.
 void reportFailures(const std::vector<FetchedFile>& files, const std::function<void(const std::string&)>& log) {
-  std::map<std::string, std::vector<const FetchedFile*>> byReason;
+  std::vector<std::pair<std::string, std::string>> order;
+  std::map<std::pair<std::string, std::string>, std::vector<const FetchedFile*>> byReason;
   for (const auto& f : files) {
     if (!missing(f.status) || !f.replacedBy.empty()) continue;
-    const size_t colon = f.message.find(" failed: "), refused = f.message.find(" was refused: ");
-    const size_t at = std::min(colon, refused);
-    byReason[at == std::string::npos ? f.message : f.message.substr(at)].push_back(&f);
+    auto key = std::make_pair(f.source, f.reason);
+    if (byReason[key].empty()) order.push_back(key);
+    byReason[key].push_back(&f);
   }
-  for (const auto& [reason, list] : byReason) {
+  for (const auto& key : order) {
+    const auto& list = byReason[key];
     std::string line = "fetch: " + list.front()->message;
-    if (list.size() > 1) line += " (the same for " + std::to_string(list.size() - 1) + " more files)";
+    if (list.size() > 1) line += " (the same for " + std::to_string(list.size() - 1) + " more files of this source)";
     log(line);
   }
 }
@@ -139,7 +141,11 @@ FetchReport fetchSources(const SourceList& list, const FetchOptions& options,
   progress.finish();
   report.downloads = fetcher.downloads();
   reportFailures(report.files, log);
-  for (const auto& line : fetchSummary(report)) log(line);
+  const bool anyHad = std::any_of(report.files.begin(), report.files.end(), [](const FetchedFile& f) {
+    return f.status == FetchStatus::kDownloaded || f.status == FetchStatus::kPresent;
+  });
+  if (anyHad)
+    for (const auto& line : fetchSummary(report)) log(line);
   if (std::string line = missingLine(report); !line.empty()) log(line);
   return report;
 }
@@ -187,19 +193,34 @@ std::vector<std::string> fetchSummary(const FetchReport& report) {
 }
 
 std::string missingLine(const FetchReport& report) {
-  std::vector<std::string> order;
-  std::map<std::string, int> count;
+  // Several sources named "Family, part" are listed as "Family (part, part)".
+  std::vector<std::string> sources, families;
+  std::map<std::string, int> files;
+  std::map<std::string, std::vector<std::string>> parts;
   std::string example;
   for (const auto& f : report.files) {
-    if (!missing(f.status) || !f.replacedBy.empty()) continue;
-    if (!count[f.source]++) order.push_back(f.source);
+    if (!missing(f.status) || !f.replacedBy.empty() || f.fallback) continue;
+    if (!files[f.source]++) sources.push_back(f.source);
     if (example.empty()) example = f.path;
   }
-  if (order.empty()) return {};
+  if (sources.empty()) return {};
+  for (const auto& s : sources) {
+    const std::string family = s.substr(0, s.find(", "));
+    if (parts[family].empty()) families.push_back(family);
+    parts[family].push_back(s);
+  }
   std::string line = "fetch: missing:";
-  for (size_t i = 0; i < order.size(); ++i)
-    line +=
-        (i ? ", " : " ") + order[i] + (count[order[i]] > 1 ? " (" + std::to_string(count[order[i]]) + " files)" : "");
+  for (size_t i = 0; i < families.size(); ++i) {
+    const std::vector<std::string>& members = parts[families[i]];
+    line += i ? "; " : " ";
+    if (members.size() == 1) {
+      line += members[0] + (files[members[0]] > 1 ? " (" + std::to_string(files[members[0]]) + " files)" : "");
+      continue;
+    }
+    line += families[i] + " (";
+    for (size_t k = 0; k < members.size(); ++k) line += (k ? ", " : "") + members[k].substr(families[i].size() + 2);
+    line += ")";
+  }
   return line + ". The build goes on without them. Give them with --sources DIR (a folder holding " + example +
          " and the others at the same paths; PANORAMA_DATA_SOURCES=DIR for make run) or --mirror URL.";
 }

@@ -37,6 +37,7 @@ struct FetchedFile {
   std::string from;        // folder label when present, address when downloaded or failed
   std::string location;    // the file on disk (present or downloaded)
   std::string message;     // why it failed or was refused, and what to do; warnings otherwise
+  std::string reason;      // why it failed or was refused, without the file's name and address
   std::string trust;       // "pinned", "recorded" (first used earlier), "first use" (recorded now), "as given"
   std::int64_t bytes = 0;  // received over the network for it
   std::string replacedBy;  // the fallback file standing in for it

@@ -99,6 +99,10 @@ std::string Fetcher::address(const SourceFile& f) const {
 void Fetcher::fail(FetchJob& job, FetchStatus status, const std::string& why, bool kept) {
   job.transfer = false;
   job.result.status = status;
+  job.result.reason = why;
+  for (const std::string& own : {job.url, job.file->path})
+    for (size_t at; !own.empty() && (at = job.result.reason.find(own)) != std::string::npos;)
+      job.result.reason.replace(at, own.size(), "the file");
   job.result.location.clear();
   job.result.message = job.source->name + ": " + job.file->path + " from " + job.url + " " +
                        (status == FetchStatus::kRefused ? "was refused: " : "failed: ") + why + "." +
@@ -169,6 +173,8 @@ void Fetcher::prepare(FetchJob& job) {
 // archive shared by several files counted once).
 void Fetcher::plan(FetchJob& job) {
   if (job.source->window) {
+    // A plain request first: it says at once (and plainly) when the tile or the network is not there.
+    if (RemoteHead head = remoteHead(job.url); !head.ok) return fail(job, FetchStatus::kFailed, head.error);
     job.window = std::make_unique<WindowReader>();
     std::string error;
     if (!job.window->open(job.url, job.source->raster, job.file->south, job.file->west, error))
@@ -188,7 +194,7 @@ void Fetcher::plan(FetchJob& job) {
     std::lock_guard<std::mutex> lock(archivesMutex_);
     if (!job.file->member.empty() && opt_.mirror.empty() && plannedArchives_[url]++) return;
   }
-  job.plannedBytes = job.file->size >= 0 && job.file->member.empty() ? job.file->size : remoteSize(url);
+  job.plannedBytes = job.file->size >= 0 && job.file->member.empty() ? job.file->size : remoteHead(url).size;
   job.plannedBytes = std::max<std::int64_t>(0, job.plannedBytes);
 }
 
