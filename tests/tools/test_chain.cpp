@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -18,6 +19,7 @@
 #include "platform/Paths.h"
 #include "sha256.h"
 #include "source_fixture.h"
+#include "source_folders.h"
 #include "source_list.h"
 #include "terrain/ColorMap.h"
 #include "terrain/HeightMap.h"
@@ -182,7 +184,20 @@ TEST(WholeChain, ATileWindowOutsideTheGridOrOfEvenSideIsRefused) {
 
 namespace {
 
-const std::string kTeamTile = "/work/shared/data/dem/N46E009.hgt";
+// The team's measured SRTM tile N46E009 when its copy is beside the repository (or named by
+// PANORAMA_SHARED_DATA), else a tile of generated relief written to `scratch`.
+std::string measuredTile(const Scratch& scratch) {
+  const char* named = std::getenv("PANORAMA_SHARED_DATA");
+  const std::string shared =
+      named && *named ? named : pd::defaultSharedDir(std::string(PANORAMA_TEST_SOURCE_DIR) + "/tools");
+  if (!shared.empty() && fs::exists(shared + "/dem/N46E009.hgt")) return shared + "/dem/N46E009.hgt";
+  const std::string file = scratch / "N46E009.hgt";
+  pd::testing::writeAll(file, pd::testing::srtmTile([](int r, int c) {
+                          return static_cast<int>(std::lround(1800 + 900 * std::sin(r / 37.0) * std::cos(c / 53.0) +
+                                                              150 * std::sin(r / 6.0 + c / 9.0)));
+                        }));
+  return file;
+}
 
 // The measured land cover of the fixture around 46.5 N 9.5 E, in bands and halves far wider than
 // a colour pixel: snow and ice to the north, water to the south, and between them forest to the
@@ -235,10 +250,9 @@ std::array<int, 3> viewerColour(terrain::HeightMap& map, double lat, double lon)
 
 TEST(WholeChain, CopernicusWorldCoverAndTheNeighboursDumpsFromAMirrorToTheViewer) {
   GDALAllRegister();
-  if (!fs::exists(kTeamTile)) GTEST_SKIP() << kTeamTile << " (the team's copy) is not here";
   Scratch s;
-  // A Copernicus-shaped tile made from the team's measured SRTM tile, bilinear between its posts.
-  const pd::testing::SrtmPosts posts(kTeamTile, 46, 9);
+  // A Copernicus-shaped tile made from a measured SRTM tile, bilinear between its posts.
+  const pd::testing::SrtmPosts posts(measuredTile(s), 46, 9);
   testsupport::LoopbackFileServer server;
   server.put("/mirror/dem/glo30/N46E009.tif", pd::testing::copernicusTile(s, 46, 9, 3600, [&](double lat, double lon) {
                const double h = posts.at(std::min(lat, 46.99999), std::max(lon, 9.0));
