@@ -11,10 +11,11 @@ namespace app {
 struct CommonOptions {
   std::optional<double> latitude;
   std::optional<double> longitude;
-  std::string date;          // civil time of the country, "YYYY-MM-DD[THH:MM]"
-  std::optional<int> tiles;  // tile count override (odd square)
-  std::string preset;        // graphics preset override
-  std::string kind;          // place kind by name ("peak", "city-all", …); empty: the command's default
+  std::string date;                  // civil time of the country, "YYYY-MM-DD[THH:MM]"
+  std::optional<int> tiles;          // tile count override (odd square)
+  std::string preset;                // graphics preset override
+  std::optional<double> refraction;  // refraction coefficient instead of the setting's
+  std::string kind;                  // place kind by name ("peak", "city-all", …); empty: the command's default
   bool json = false;
   bool fast = false;
 };

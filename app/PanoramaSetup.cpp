@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "platform/Log.h"
+#include "settings/Refraction.h"
+#include "terrain/FarField.h"
 #include "terrain/TileGrid.h"
 
 namespace app {
@@ -36,6 +38,12 @@ bool setUpManager(const CommonOptions& options, bool menuFollows) {
     m.setFOVAndUpdateMotion();
   }
   m.checkVisibilityForPlaneGameModeAndDayLight();
+  // The setting's refraction ("REFRACTION") or the option's, checked either way.
+  if (options.refraction) m.refraction = *options.refraction;
+  if (const std::string problem = settings::refractionProblem(m.refraction); !problem.empty()) {
+    std::fprintf(stderr, "error: %s\n", problem.c_str());
+    return false;
+  }
   return true;
 }
 
@@ -59,6 +67,7 @@ std::optional<int> loadTerrainAround(const CommonOptions& options, bool quiet, T
   }
   out.map->computeHeightMap(out.latitude, out.longitude,
                             terrain::neighbourTiles(terrain::lookForIndex(out.latitude, out.longitude), tiles));
+  if (manager.farField) terrain::attachFarField(*out.map, manager.summerTexture);
   return std::nullopt;
 }
 

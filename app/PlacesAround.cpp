@@ -3,6 +3,7 @@
 #include "astro/PlanetsPositions.h"
 #include "astro/SkyCoordinates.h"
 #include "terrain/Distance.h"
+#include "terrain/TileGrid.h"
 
 namespace app {
 
@@ -32,10 +33,16 @@ PlacesAround::PlacesAround(TerrainAround& terrain) : selection(*terrain.map, sky
   view.my_latitude = terrain.latitude;
   view.my_longitude = terrain.longitude;
   view.my_altitude = map.myAltitude();
-  view.distXPixel = terrain::gridMetresPerPixelX();
-  view.distYPixel = terrain::gridMetresPerPixelY();
+  view.distXPixel = map.metresPerPixelX();
+  view.distYPixel = map.metresPerPixelY();
   view.visibilityDistance = manager.visibilityDistance;
   view.neighboors = map.neighboors;
+  // With the far field the places of the whole grid are considered, and seen as far as it reaches.
+  view.sightDistance = view.visibilityDistance;
+  if (map.farField()) {
+    view.neighboors = terrain::allTiles();
+    view.sightDistance = static_cast<float>(map.reachMetres());
+  }
   view.year = manager.myYear;
   view.month = manager.myMonth;
   view.day = manager.myDay;

@@ -28,9 +28,9 @@ void connectQuizToPlaces(flight::QuizGame& game, places::NeighborSelection& sele
                                    selection.detail_altitude, selection.detail_index};
   };
   game.worldPoint = [&map, initAltitude](const flight::QuizPlaceDetail& d) {
-    const float* en =
-        map.returnPixelValue(d.latitude, d.longitude, terrain::gridMetresPerPixelX(), terrain::gridMetresPerPixelY());
-    return glm::vec3(en[0], d.altitude - initAltitude, -en[1]);
+    // Where the scene has the place: on the curved earth, seen from the start position.
+    const terrain::FramePoint p = map.scenePoint(d.latitude, d.longitude, d.altitude);
+    return glm::vec3(p.x, p.y - initAltitude, p.z);
   };
 }
 

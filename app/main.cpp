@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
   cli.add_option("--preset", common.preset,
                  "Graphics preset instead of the machine's: minimal, low, medium, high, very-high, "
                  "more-very-high, extreme, maximum");
+  cli.add_option("--refraction", common.refraction,
+                 "Refraction coefficient of the lines of sight instead of the setting's: 0 (straight) to 1 "
+                 "(bent as much as the earth); default 0.13");
   cli.add_option("--kind", common.kind,
                  "Place kind for --list (default peak) and the labels of --snapshot (default: the starting kind): "
                  "peak, city, city-all, pass, glacier, lake, building, user, star, constellation");

@@ -6,6 +6,7 @@
 
 #include "ar/ArGeometry.h"
 #include "platform/Log.h"
+#include "platform/Math.h"
 
 namespace ar {
 
@@ -93,7 +94,7 @@ void ARViewController::sessionDidUpdateFrame(const ArFrame& frame) {
   lastCameraTransform_ = frame.cameraTransform;
   cameraMatrix_ = glm::inverse(frame.cameraTransform);
   if (arWithPlaneMode_ && !landscape_)
-    cameraMatrix_ = glm::rotate(glm::mat4(1.0f), std::numbers::pi_v<float> / 2, glm::vec3(0, 0, -1)) * cameraMatrix_;
+    cameraMatrix_ = glm::rotate(glm::mat4(1.0f), math::kPiF / 2, glm::vec3(0, 0, -1)) * cameraMatrix_;
   glView_.ar.arCamera = cameraMatrix_;
 
   for (const ArAnchor& anchor : frame.anchors) {
@@ -207,7 +208,7 @@ void ARViewController::pause() { arSession_.pause(); }
 void ARViewController::pauseWithAngles(float roll, float yaw, float pitch) {
   scene::ArState& a = glView_.ar;
   if (!a.arPauseMode) {
-    a.arPauseRoll = -(roll - std::numbers::pi_v<float> / 2);
+    a.arPauseRoll = -(roll - math::kPiF / 2);
     a.arPauseYaw = -yaw;
     a.arPausePitch = pitch;
   }

@@ -4,15 +4,13 @@
 #include <cmath>
 
 #include "platform/Log.h"
+#include "platform/Math.h"
 #include "settings/Manager.h"
 #include "terrain/Distance.h"
 
 namespace astro {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kRad = kPi / 180.0;
-constexpr double kDeg = 180.0 / kPi;
 
 // acos of a value that rounding may push just outside [−1, 1].
 double safeAcos(double x) { return std::acos(std::clamp(x, -1.0, 1.0)); }
@@ -29,7 +27,9 @@ Illumination::Illumination(SunVisibilityTest test) : visibility_(std::move(test)
   if (settings::Manager::hasSharedInstance()) summerDay = settings::Manager::sharedInstance().summerDay;
   daySunElevation.assign(kDaySamples, 0.0f);
   daySunAzimut.assign(kDaySamples, 0.0f);
-  // Metres per pixel of the national height field (45.8°–47.85° N, 5.9°–10.5° E, 9460 × 6048 pixels).
+  // Metres per pixel of the national height field (45.8°–47.85° N, 5.9°–10.5° E, 9460 × 6048
+  // pixels) at its southern and western edges, for a test without a height field; one bound to a
+  // height field takes the true ones where the observer stands.
   mx_ = findDistFrom2Points(45.8f, 5.9f, 45.8f, 10.5f) / 9460.0f;
   my_ = findDistFrom2Points(45.8f, 5.9f, 47.85f, 5.9f) / 6048.0f;
 }
@@ -50,28 +50,30 @@ std::array<double, 2> Illumination::sunPosition(long jdn, int hour, int minute, 
   const double l0 = std::fmod(280.46646 + t * (36000.76983 + 0.0003032 * t), 360.0);
   const double m0 = 357.52911 + t * (35999.05029 - 0.0001537 * t);
   const double e = 0.016708634 - t * (0.000042037 + 0.0000001267 * t);
-  const double m0r = m0 * kRad;
+  const double m0r = m0 * math::kRadiansPerDegree;
   const double ec = std::sin(m0r) * (1.914602 - t * (0.004817 + 0.000014 * t)) +
                     std::sin(2 * m0r) * (0.019993 - 0.000101 * t) + std::sin(3 * m0r) * 0.000289;
   const double omega = 125.04 - 1934.136 * t;
-  const double lambda = l0 + ec - 0.00569 - 0.00478 * std::sin(omega * kRad);
+  const double lambda = l0 + ec - 0.00569 - 0.00478 * std::sin(omega * math::kRadiansPerDegree);
   const double eps0 = 23.0 + (26.0 + (21.448 - t * (46.815 + t * (0.00059 - 0.001813 * t))) / 60.0) / 60.0;
-  const double eps = eps0 + 0.00256 * std::cos(omega * kRad);
-  const double decl = std::asin(std::sin(eps * kRad) * std::sin(lambda * kRad));  // radians
+  const double eps = eps0 + 0.00256 * std::cos(omega * math::kRadiansPerDegree);
+  const double decl =
+      std::asin(std::sin(eps * math::kRadiansPerDegree) * std::sin(lambda * math::kRadiansPerDegree));  // radians
 
-  const double v = std::pow(std::tan(eps * kRad / 2), 2);
-  const double l0r = l0 * kRad;
+  const double v = std::pow(std::tan(eps * math::kRadiansPerDegree / 2), 2);
+  const double l0r = l0 * math::kRadiansPerDegree;
   const double eot = 229.1831180523293 *
                      (v * std::sin(2 * l0r) - 2 * e * std::sin(m0r) + 4 * e * v * std::sin(m0r) * std::cos(2 * l0r) -
                       0.5 * v * v * std::sin(4 * l0r) - 1.25 * e * e * std::sin(2 * m0r));
   const double tst = std::fmod((hour - s) * 60.0 + minute + eot + 4 * longitude - 60.0, 1440.0);
   const double ha = tst / 4 < 0 ? tst / 4 + 180 : tst / 4 - 180;
 
-  const double phi = latitude * kRad;
-  const double zenith = safeAcos(std::sin(phi) * std::sin(decl) + std::cos(phi) * std::cos(decl) * std::cos(ha * kRad));
-  const double elevation = 90.0 - zenith * kDeg;
-  const double a0 =
-      safeAcos((std::sin(phi) * std::cos(zenith) - std::sin(decl)) / (std::cos(phi) * std::sin(zenith))) * kDeg;
+  const double phi = latitude * math::kRadiansPerDegree;
+  const double zenith = safeAcos(std::sin(phi) * std::sin(decl) +
+                                 std::cos(phi) * std::cos(decl) * std::cos(ha * math::kRadiansPerDegree));
+  const double elevation = 90.0 - zenith * math::kDegreesPerRadian;
+  const double a0 = safeAcos((std::sin(phi) * std::cos(zenith) - std::sin(decl)) / (std::cos(phi) * std::sin(zenith))) *
+                    math::kDegreesPerRadian;
   double azimuth = ha > 0 ? std::fmod(a0 + 180.0, 360.0) : std::fmod(540.0 - a0, 360.0);
   if (azimuth < 0) azimuth += 360.0;
   return {elevation, azimuth};
@@ -92,8 +94,8 @@ void Illumination::findAllDaySunPosition(float latitude, float longitude) {
   for (int i = 0; i < 24; ++i) {
     for (int j = 0; j < 6; ++j) {
       auto p = sunPosition(jdn, i, 10 * j, latitude, longitude);
-      daySunElevation[6 * i + j] = static_cast<float>((p[0] + 90.0) * kRad);
-      daySunAzimut[6 * i + j] = static_cast<float>(p[1] * kRad);
+      daySunElevation[6 * i + j] = static_cast<float>((p[0] + 90.0) * math::kRadiansPerDegree);
+      daySunAzimut[6 * i + j] = static_cast<float>(p[1] * math::kRadiansPerDegree);
     }
   }
 }
@@ -102,7 +104,7 @@ int Illumination::dayCurve(float latitude, float longitude, float* out) {
   findAllDaySunPosition(latitude, longitude);
   int sunny = 0;
   for (int k = 0; k < kDaySamples; ++k) {
-    const float el = daySunElevation[k] - static_cast<float>(kPi / 2);
+    const float el = daySunElevation[k] - static_cast<float>(math::kPi / 2);
     const float az = daySunAzimut[k];
     const float east = std::cos(el) * std::sin(az);
     const float north = std::cos(el) * std::cos(az);

@@ -17,6 +17,13 @@ ReliefSunTest::ReliefSunTest(const terrain::HeightMap& heightMap) : map_(&height
   float top = 0;
   for (float h : heightMap.hpixels) top = std::max(top, h);
   highest_ = kHeightScale * top;
+  // The ground falls away below a point's horizon with the earth's curvature, less the refraction's
+  // bend of the line: (1 − k) s² / 2R, R the mean radius of curvature where the observer stands.
+  const terrain::LocalFrame& frame = heightMap.startFrame();
+  fall_ = static_cast<float>((1 - frame.refraction()) /
+                             (2 * std::sqrt(frame.meridianRadius() * frame.primeVerticalRadius())));
+  mx_ = heightMap.metresPerPixelX();
+  my_ = heightMap.metresPerPixelY();
 }
 
 float ReliefSunTest::operator()(float dx, float dy, float incA, float incB, float latitude, float longitude) const {
@@ -29,7 +36,8 @@ float ReliefSunTest::operator()(float dx, float dy, float incA, float incB, floa
   const float clear = highest_ + 5.0f + 1.0f;
   const float width = static_cast<float>(m.width) - 1, height = static_cast<float>(m.height) - 1;
   float a = g + 5.0f, b = g + 5.0f;
-  while (g > 0 && g < kHeightScale) {
+  const float step2 = dx * dx * mx_ * mx_ + dy * dy * my_ * my_;
+  for (int i = 1; g > 0 && g < kHeightScale; ++i) {
     y += dy;
     if (!(y > 0 && y < height)) return 1.0f;
     x += dx;
@@ -38,12 +46,18 @@ float ReliefSunTest::operator()(float dx, float dy, float incA, float incB, floa
     b += incB;
     const float r = majorX ? a : b;
     g = kHeightScale * m.bilinearInterpolationHeightWithX(x, y);
-    if (r - g < 5.0f) return 0.0f;
+    if (r - (g - fall_ * step2 * static_cast<float>(i) * static_cast<float>(i)) < 5.0f) return 0.0f;
     if (rise >= 0 && r > clear) return 1.0f;
   }
   return 1.0f;
 }
 
-Illumination::Illumination(terrain::HeightMap& heightMap) : Illumination(SunVisibilityTest(ReliefSunTest(heightMap))) {}
+Illumination::Illumination(terrain::HeightMap& heightMap) : Illumination(SunVisibilityTest(ReliefSunTest(heightMap))) {
+  // The rises toward the sun over the true pixel sizes where the observer stands.
+  if (heightMap.metresPerPixelX() > 0 && heightMap.metresPerPixelY() > 0) {
+    mx_ = heightMap.metresPerPixelX();
+    my_ = heightMap.metresPerPixelY();
+  }
+}
 
 }  // namespace astro

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Math.h"
+
 namespace astro {
 
-namespace {
-constexpr double kRad = 3.14159265358979323846 / 180.0;
-}
+namespace {}
 
 void skyPosition(float elevation, float azimuth, float radius, float& x, float& y, float& z) {
   float b = 180.0f - azimuth;
   if (b < 0) b += 360.0f;
-  const double e = elevation * kRad, br = b * kRad;
+  const double e = elevation * math::kRadiansPerDegree, br = b * math::kRadiansPerDegree;
   x = static_cast<float>(std::sin(br) * std::cos(e) * radius);
   y = static_cast<float>(std::sin(e) * radius);
   z = static_cast<float>(std::cos(br) * std::cos(e) * radius);

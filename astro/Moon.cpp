@@ -3,15 +3,13 @@
 #include <cmath>
 
 #include "astro/Illumination.h"
+#include "platform/Math.h"
 #include "settings/Manager.h"
 
 namespace astro {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kRad = kPi / 180.0;
-constexpr double kDeg = 180.0 / kPi;
-double safeAcosDeg(double x) { return std::acos(std::clamp(x, -1.0, 1.0)) * kDeg; }
+double safeAcosDeg(double x) { return std::acos(std::clamp(x, -1.0, 1.0)) * math::kDegreesPerRadian; }
 }  // namespace
 
 double Illumination::normalize(double x) {
@@ -26,11 +24,11 @@ double Illumination::range(double x) {
   if (a < 0) a += 360.0;
   return a;
 }
-double Illumination::dsin(double x) { return std::sin(x * kRad); }
-double Illumination::dcos(double x) { return std::cos(x * kRad); }
-double Illumination::dtan(double x) { return std::tan(x * kRad); }
-double Illumination::dasin(double x) { return std::asin(x) * kDeg; }
-double Illumination::datan(double x) { return std::atan(x) * kDeg; }
+double Illumination::dsin(double x) { return std::sin(x * math::kRadiansPerDegree); }
+double Illumination::dcos(double x) { return std::cos(x * math::kRadiansPerDegree); }
+double Illumination::dtan(double x) { return std::tan(x * math::kRadiansPerDegree); }
+double Illumination::dasin(double x) { return std::asin(x) * math::kDegreesPerRadian; }
+double Illumination::datan(double x) { return std::atan(x) * math::kDegreesPerRadian; }
 double Illumination::datan2(double y, double x) {
   if (x == 0 && y == 0) return 0;
   double a = datan(y / x);

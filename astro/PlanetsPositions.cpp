@@ -7,14 +7,11 @@
 #include <cmath>
 
 #include "platform/Localization.h"
+#include "platform/Math.h"
 
 namespace astro {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kRad = kPi / 180.0;
-constexpr double kDeg = 180.0 / kPi;
 
 double reduce360(double x) {
   x = std::fmod(x, 360.0);
@@ -85,12 +82,12 @@ struct SunPlace {
 SunPlace sunPlace(double t) {
   SunPlace s;
   const double m = 358.47583 + 35999.04975 * t - 0.000150 * t * t - 0.0000033 * t * t * t;
-  const double mr = m * kRad;
+  const double mr = m * math::kRadiansPerDegree;
   const double c = (1.91946 - 0.004789 * t - 0.000014 * t * t) * std::sin(mr) +
                    (0.020094 - 0.0001 * t) * std::sin(2 * mr) + 0.000293 * std::sin(3 * mr);
   const double l = 279.69668 + 36000.76892 * t + 0.0003025 * t * t;
   const double e = 0.01675104 - 0.0000418 * t - 0.000000126 * t * t;
-  const double nu = (m + c) * kRad;
+  const double nu = (m + c) * math::kRadiansPerDegree;
   // Perturbations by Venus, Jupiter and the Moon, and the long-period term (radians).
   const double a = 2.6743681596703643 + 393.0264240715687 * t;
   const double b = 3.7798597685819413 + 786.0528481431375 * t;
@@ -101,11 +98,12 @@ SunPlace sunPlace(double t) {
   s.radius = 1.0000002 * (1 - e * e) / (1 + e * std::cos(nu)) + 0.00000543 * std::sin(a) + 0.00001575 * std::sin(b) +
              0.00001627 * std::sin(cc) + 0.00003076 * std::cos(d) + 0.00000927 * std::sin(h);
   const double omega = 259.18 - 1934.142 * t;
-  s.longitude = reduce360(l + c + 0.00134 * std::cos(a) + 0.00154 * std::cos(b) + 0.00200 * std::cos(cc) +
-                          0.00179 * std::sin(d) + 0.00178 * std::sin(ee) - 0.00569 - 0.00479 * std::sin(omega * kRad));
+  s.longitude =
+      reduce360(l + c + 0.00134 * std::cos(a) + 0.00154 * std::cos(b) + 0.00200 * std::cos(cc) + 0.00179 * std::sin(d) +
+                0.00178 * std::sin(ee) - 0.00569 - 0.00479 * std::sin(omega * math::kRadiansPerDegree));
   s.meanAnomaly = m;
-  s.obliquity =
-      23.452294 - 0.0130125 * t - 0.00000164 * t * t + 0.000000503 * t * t * t + 0.00256 * std::cos(omega * kRad);
+  s.obliquity = 23.452294 - 0.0130125 * t - 0.00000164 * t * t + 0.000000503 * t * t * t +
+                0.00256 * std::cos(omega * math::kRadiansPerDegree);
   return s;
 }
 
@@ -126,13 +124,17 @@ struct MeanAnomalies {
 Perturbations mercuryPerturbations(double t) {
   Perturbations d;
   // Mercury's own arguments use the double-precision rates.
-  const double m = (102.27938 + 149472.51529 * t) * kRad, v = (212.60322 + 58517.80387 * t) * kRad,
-               j = (225.32833 + 3034.69202 * t) * kRad;
-  d.radius = 0.000007525 * std::cos(2 * j - m + 53.013 * kRad) +
-             0.000006802 * std::cos(5 * v - 3 * m - 259.918 * kRad) +
-             0.000005457 * std::cos(2 * v - 2 * m - 71.188 * kRad) + 0.000003569 * std::cos(5 * v - m - 77.75 * kRad);
-  d.longitude = 0.00204 * std::cos(5 * v - 2 * m + 12.220 * kRad) + 0.00103 * std::cos(2 * v - m - 160.692 * kRad) +
-                0.00091 * std::cos(2 * j - m - 37.003 * kRad) + 0.00078 * std::cos(5 * v - 3 * m + 10.137 * kRad);
+  const double m = (102.27938 + 149472.51529 * t) * math::kRadiansPerDegree,
+               v = (212.60322 + 58517.80387 * t) * math::kRadiansPerDegree,
+               j = (225.32833 + 3034.69202 * t) * math::kRadiansPerDegree;
+  d.radius = 0.000007525 * std::cos(2 * j - m + 53.013 * math::kRadiansPerDegree) +
+             0.000006802 * std::cos(5 * v - 3 * m - 259.918 * math::kRadiansPerDegree) +
+             0.000005457 * std::cos(2 * v - 2 * m - 71.188 * math::kRadiansPerDegree) +
+             0.000003569 * std::cos(5 * v - m - 77.75 * math::kRadiansPerDegree);
+  d.longitude = 0.00204 * std::cos(5 * v - 2 * m + 12.220 * math::kRadiansPerDegree) +
+                0.00103 * std::cos(2 * v - m - 160.692 * math::kRadiansPerDegree) +
+                0.00091 * std::cos(2 * j - m - 37.003 * math::kRadiansPerDegree) +
+                0.00078 * std::cos(5 * v - 3 * m + 10.137 * math::kRadiansPerDegree);
   return d;
 }
 
@@ -140,15 +142,19 @@ Perturbations mercuryPerturbations(double t) {
 Perturbations venusPerturbations(double t, const MeanAnomalies& an) {
   Perturbations d;
   const double ms = an.sun, ve = an.planet[Venus], ju = an.planet[Jupiter];
-  d.meanLongitude = d.meanAnomaly = 0.00077 * std::sin((237.24 + 150.27 * t) * kRad);
-  d.longitude = 0.00313 * std::cos(2 * ms - 2 * ve - 148.225 * kRad) +
-                0.00198 * std::cos(3 * ms - 3 * ve + 2.565 * kRad) + 0.00136 * std::cos(ms - ve - 119.107 * kRad) +
-                0.00096 * std::cos(3 * ms - 2 * ve - 135.912 * kRad) + 0.00082 * std::cos(ju - ve - 208.087 * kRad);
-  d.radius =
-      0.000022501 * std::cos(2 * ms - 2 * ve - 58.208 * kRad) +
-      0.000019045 * std::cos(3 * ms - 3 * ve + 92.577 * kRad) + 0.000006887 * std::cos(ju - ve - 118.090 * kRad) +
-      0.000005172 * std::cos(ms - ve - 29.110 * kRad) + 0.000003620 * std::cos(5 * ms - 4 * ve - 104.208 * kRad) +
-      0.000003283 * std::cos(4 * ms - 4 * ve + 63.513 * kRad) + 0.000003074 * std::cos(2 * ju - 2 * ve - 55.167 * kRad);
+  d.meanLongitude = d.meanAnomaly = 0.00077 * std::sin((237.24 + 150.27 * t) * math::kRadiansPerDegree);
+  d.longitude = 0.00313 * std::cos(2 * ms - 2 * ve - 148.225 * math::kRadiansPerDegree) +
+                0.00198 * std::cos(3 * ms - 3 * ve + 2.565 * math::kRadiansPerDegree) +
+                0.00136 * std::cos(ms - ve - 119.107 * math::kRadiansPerDegree) +
+                0.00096 * std::cos(3 * ms - 2 * ve - 135.912 * math::kRadiansPerDegree) +
+                0.00082 * std::cos(ju - ve - 208.087 * math::kRadiansPerDegree);
+  d.radius = 0.000022501 * std::cos(2 * ms - 2 * ve - 58.208 * math::kRadiansPerDegree) +
+             0.000019045 * std::cos(3 * ms - 3 * ve + 92.577 * math::kRadiansPerDegree) +
+             0.000006887 * std::cos(ju - ve - 118.090 * math::kRadiansPerDegree) +
+             0.000005172 * std::cos(ms - ve - 29.110 * math::kRadiansPerDegree) +
+             0.000003620 * std::cos(5 * ms - 4 * ve - 104.208 * math::kRadiansPerDegree) +
+             0.000003283 * std::cos(4 * ms - 4 * ve + 63.513 * math::kRadiansPerDegree) +
+             0.000003074 * std::cos(2 * ju - 2 * ve - 55.167 * math::kRadiansPerDegree);
   return d;
 }
 
@@ -185,9 +191,9 @@ struct OuterArguments {
   explicit OuterArguments(double centuries) : t(centuries) {}
   const double t;
   const double nu = t / 5 + 0.1;
-  const double P = (237.47555 + 3034.9061 * t) * kRad;
-  const double Q = (265.91650 + 1222.1139 * t) * kRad;
-  const double S = (243.51721 + 428.4677 * t) * kRad;
+  const double P = (237.47555 + 3034.9061 * t) * math::kRadiansPerDegree;
+  const double Q = (265.91650 + 1222.1139 * t) * math::kRadiansPerDegree;
+  const double S = (243.51721 + 428.4677 * t) * math::kRadiansPerDegree;
   const double V = 5 * Q - 2 * P;
   const double W = 2 * P - 6 * Q + 3 * S;
 };
@@ -289,7 +295,7 @@ struct UranusNeptune : OuterArguments {
   LongitudeAndPerihelion uranus(Perturbations& d) const;
   LongitudeAndPerihelion neptune(Perturbations& d) const;
 
-  const double G = (83.76922 + 218.4901 * t) * kRad;
+  const double G = (83.76922 + 218.4901 * t) * math::kRadiansPerDegree;
   const double H = 2 * G - S;
   const double sH = std::sin(H), cH = std::cos(H), s2H = std::sin(2 * H), c2H = std::cos(2 * H);
 };
@@ -365,18 +371,18 @@ struct Heliocentric {
 };
 
 Heliocentric orbit(double L, double M, double e, double i, double node, double a) {
-  const double m = PlanetsPositions::mod2pi(M * kRad);
+  const double m = PlanetsPositions::mod2pi(M * math::kRadiansPerDegree);
   double E = m;
   for (int k = 0; k < 10; ++k) E = m + e * std::sin(E);
   double nu = 2 * std::atan(std::sqrt((1 + e) / (1 - e)) * std::tan(E / 2));
-  if (nu < 0) nu += 2 * kPi;
+  if (nu < 0) nu += 2 * math::kPi;
   Heliocentric h;
   h.r = a * (1 - e * std::cos(E));
-  const double u = PlanetsPositions::mod2pi(nu + (L - M - node) * kRad);
-  double l = std::atan(std::cos(i * kRad) * std::tan(u));
-  if (std::cos(u) < 0) l += kPi;
-  h.l = l * kDeg + node;
-  h.b = std::asin(std::sin(i * kRad) * std::sin(u)) * kDeg;
+  const double u = PlanetsPositions::mod2pi(nu + (L - M - node) * math::kRadiansPerDegree);
+  double l = std::atan(std::cos(i * math::kRadiansPerDegree) * std::tan(u));
+  if (std::cos(u) < 0) l += math::kPi;
+  h.l = l * math::kDegreesPerRadian + node;
+  h.b = std::asin(std::sin(i * math::kRadiansPerDegree) * std::sin(u)) * math::kDegreesPerRadian;
   return h;
 }
 
@@ -399,8 +405,9 @@ double magnitude(Planet p, double m0, double phase, double jd, double lambda, do
       break;
     case Saturn: {
       const double n = 169.51 + 0.0000382 * (jd - 2451545.0);
-      const double ring = std::asin(std::sin(bet) * std::cos(28.06 * kRad) -
-                                    std::cos(bet) * std::sin(28.06 * kRad) * std::sin((lambda - n) * kRad));
+      const double ring = std::asin(std::sin(bet) * std::cos(28.06 * math::kRadiansPerDegree) -
+                                    std::cos(bet) * std::sin(28.06 * math::kRadiansPerDegree) *
+                                        std::sin((lambda - n) * math::kRadiansPerDegree));
       const double body = floorTo(m0 - 9.0 + 0.044 * phase, 0.01);
       const double rings = floorTo(-2.6 * std::sin(std::fabs(ring)) + 1.2 * std::sin(ring) * std::sin(ring), 0.01);
       mag = ceilTo(body + rings, 0.1);
@@ -423,24 +430,26 @@ double magnitude(Planet p, double m0, double phase, double jd, double lambda, do
 // radians), distance and magnitude.
 PlanetPlace apparentPlace(const Heliocentric& h, Planet p, const SunPlace& sun, double eps, double jd) {
   PlanetPlace place;
-  const double lr = (h.l - sun.longitude) * kRad, br = h.b * kRad;
+  const double lr = (h.l - sun.longitude) * math::kRadiansPerDegree, br = h.b * math::kRadiansPerDegree;
   const double x = h.r * std::cos(br) * std::sin(lr);
   const double y = h.r * std::cos(br) * std::cos(lr) + sun.radius;
-  double lambda = sun.longitude + std::atan(x / y) * kDeg;
+  double lambda = sun.longitude + std::atan(x / y) * math::kDegreesPerRadian;
   if (y < 0) lambda += 180;
   lambda = reduce360(lambda);
   const double z = h.r * std::sin(br);
   const double delta = std::sqrt(x * x + y * y + z * z);
-  const double beta = std::asin(z / delta) * kDeg;
+  const double beta = std::asin(z / delta) * math::kDegreesPerRadian;
 
-  const double lam = lambda * kRad, bet = beta * kRad;
-  double alpha = std::atan((std::cos(eps) * std::sin(lam) - std::tan(bet) * std::sin(eps)) / std::cos(lam)) * kDeg;
+  const double lam = lambda * math::kRadiansPerDegree, bet = beta * math::kRadiansPerDegree;
+  double alpha = std::atan((std::cos(eps) * std::sin(lam) - std::tan(bet) * std::sin(eps)) / std::cos(lam)) *
+                 math::kDegreesPerRadian;
   if (alpha < 0) alpha += 360;
   if (std::cos(lam) < 0) alpha += 180;
   alpha = reduce360(alpha);
-  const double dec = std::asin(std::sin(bet) * std::cos(eps) + std::cos(bet) * std::sin(eps) * std::sin(lam)) * kDeg;
+  const double dec = std::asin(std::sin(bet) * std::cos(eps) + std::cos(bet) * std::sin(eps) * std::sin(lam)) *
+                     math::kDegreesPerRadian;
   const double cosPhase = (h.r * h.r + delta * delta - sun.radius * sun.radius) / (2 * h.r * delta);
-  const double phase = std::acos(std::fmax(-1.0, std::fmin(1.0, cosPhase))) * kDeg;
+  const double phase = std::acos(std::fmax(-1.0, std::fmin(1.0, cosPhase))) * math::kDegreesPerRadian;
   const double m0 = 5 * std::log10(h.r * delta);
 
   place.rightAscension = alpha;
@@ -483,8 +492,8 @@ Heliocentric plutoOrbit(double t2000) {
 double PlanetsPositions::tronque(double x) { return std::trunc(x); }
 
 double PlanetsPositions::mod2pi(double x) {
-  double r = std::fmod(x, 2 * kPi);
-  return r < 0 ? r + 2 * kPi : r;
+  double r = std::fmod(x, 2 * math::kPi);
+  return r < 0 ? r + 2 * math::kPi : r;
 }
 
 double PlanetsPositions::julianDay(int day, int month, int year, int hour, int minute, int second) {
@@ -512,11 +521,11 @@ std::vector<PlanetPlace> PlanetsPositions::places(int day, int month, int year, 
   const double t = (jd - 2415020.0) / 36525.0;
   const double t2000 = (jd - 2451545.0) / 36525.0;
   const SunPlace sun = sunPlace(t);
-  const double eps = sun.obliquity * kRad;
+  const double eps = sun.obliquity * math::kRadiansPerDegree;
 
   MeanAnomalies an;
-  an.sun = sun.meanAnomaly * kRad;
-  for (int p = 0; p < 7; ++p) an.planet[p] = poly(kElements[p].M, t) * kRad;
+  an.sun = sun.meanAnomaly * math::kRadiansPerDegree;
+  for (int p = 0; p < 7; ++p) an.planet[p] = poly(kElements[p].M, t) * math::kRadiansPerDegree;
 
   std::vector<PlanetPlace> out;
   for (int pi = 0; pi < 7; ++pi) {

@@ -4,14 +4,11 @@
 #include <cmath>
 
 #include "astro/Illumination.h"
+#include "platform/Math.h"
 
 namespace astro {
 
-namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kRad = kPi / 180.0;
-constexpr double kDeg = 180.0 / kPi;
-}  // namespace
+namespace {}  // namespace
 
 float computeMST(int year, int month, int day, int hour, int minute, bool summerDay, float longitude) {
   const double u = hour - (summerDay ? 1 : 0) - 1 + minute / 60.0;
@@ -24,14 +21,15 @@ HorizontalPosition findAltitudeAndAzimut(float mst, float latitude, float raHour
   const double dec = std::signbit(decDegrees) ? decDegrees - decMinutes / 60.0 : decDegrees + decMinutes / 60.0;
   double ha = mst - 15.0 * (raHours + raMinutes / 60.0);
   if (ha < 0) ha += 360;
-  const double d = dec * kRad, phi = latitude * kRad, h = ha * kRad;
+  const double d = dec * math::kRadiansPerDegree, phi = latitude * math::kRadiansPerDegree,
+               h = ha * math::kRadiansPerDegree;
   const double a =
       std::asin(std::clamp(std::sin(d) * std::sin(phi) + std::cos(d) * std::cos(phi) * std::cos(h), -1.0, 1.0));
   const double az =
       std::acos(std::clamp((std::sin(d) - std::sin(a) * std::sin(phi)) / (std::cos(phi) * std::cos(a)), -1.0, 1.0)) *
-      kDeg;
+      math::kDegreesPerRadian;
   HorizontalPosition p;
-  p.elevation = static_cast<float>(a * kDeg);
+  p.elevation = static_cast<float>(a * math::kDegreesPerRadian);
   p.azimuth = static_cast<float>(std::sin(h) > 0 ? 360.0 - az : az);
   return p;
 }

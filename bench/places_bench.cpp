@@ -14,6 +14,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "terrain/Distance.h"
+#include "terrain/FarField.h"
 #include "terrain/HeightMap.h"
 #include "terrain/TileGrid.h"
 #include "tests/support/TileFixture.h"
@@ -126,6 +127,45 @@ void BM_FindNeighborsPeaksResourceSet(benchmark::State& state) {
   runRebuild(state, panorama);
 }
 BENCHMARK(BM_FindNeighborsPeaksResourceSet)->Unit(benchmark::kMillisecond);
+
+// Every peak of the area seen over the far field from the medium preset's 81 tiles: the rebuild
+// after a move of the observer, with a line of sight to each peak within the far field's reach.
+void BM_FindNeighborsPeaksFarField(benchmark::State& state) {
+  platform::setLogEnabled(false);
+  static std::unique_ptr<Panorama> panorama;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    if (platform::Resources::exists("peakCoord.txt") && platform::Resources::exists("1000h.png")) {
+      panorama = std::make_unique<Panorama>();
+      testsupport::installTestManager(panorama->dir.path(), 81);
+      auto& manager = settings::Manager::sharedInstance();
+      terrain::HeightMapSettings s = terrain::HeightMapSettings::fromManager();
+      s.neighboorsImagesNumber = 81;
+      panorama->map = std::make_unique<terrain::HeightMap>(81, s);
+      panorama->map->computeHeightMap(kLatitude, kLongitude,
+                                      terrain::neighbourTiles(terrain::lookForIndex(kLatitude, kLongitude), 81));
+      terrain::attachFarField(*panorama->map, true);
+      panorama->selection = std::make_unique<places::NeighborSelection>(*panorama->map);
+      auto& v = panorama->selection->view;
+      v.my_latitude = kLatitude;
+      v.my_longitude = kLongitude;
+      v.my_altitude = panorama->map->myAltitude();
+      v.visibilityDistance = manager.visibilityDistance;
+      v.sightDistance = static_cast<float>(panorama->map->reachMetres());
+      v.neighboors = terrain::allTiles();
+      panorama->selection->changeTargetMode(places::kPeak, places::TargetModeContext{});
+    }
+  }
+  if (!panorama) {
+    state.SkipWithError("no resource set with peakCoord.txt and the area's height tiles on the search path");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  runRebuild(state, panorama.get());
+}
+BENCHMARK(BM_FindNeighborsPeaksFarField)->Unit(benchmark::kMillisecond);
 
 void BM_FindNeighborsPeaksGenerated(benchmark::State& state) {
   platform::setLogEnabled(false);

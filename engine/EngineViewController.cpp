@@ -247,10 +247,14 @@ void EngineViewController::buildHeightField() {
     return;
   }
   heightMap_->computeHeightMap(my_latitude, my_longitude, neighboors);
+  // The true metres of a pixel where the observer stands (a degree of longitude shrinks northwards).
+  distXPixel = heightMap_->metresPerPixelX();
+  distYPixel = heightMap_->metresPerPixelY();
   loading_.add([this] { createSkyAndRenderer(); });
   for (int k = 0; k < heightMap_->texCount; ++k) loading_.add([this, k] { buildColorTexture(k); });
   loading_.add([this] { buildNormalsAndVertexSize(); });
   for (int b = 0; b < neighboorsImagesNumber; ++b) loading_.add([this, b] { buildMeshBlock(b); });
+  loading_.add([this] { buildFarField(); });
   loading_.add([this] { finishStarting(); });
 }
 
@@ -330,6 +334,11 @@ void EngineViewController::buildColorTexture(int k) {
     report("Computing illumination - please be patient", -1);
   else if (!m.fastMode && m.showSlope)
     report("Computing slope - please be patient", -1);
+}
+
+void EngineViewController::buildFarField() {
+  if (memoryWarningReceived || !stages_.buildFarField) return;
+  stages_.buildFarField(renderer_.get());
 }
 
 void EngineViewController::buildMeshBlock(int b) {

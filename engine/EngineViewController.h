@@ -56,6 +56,9 @@ struct PanoramaStages {
       getMeshBlock;
   // Places of the start kind, sorted, with visibility.
   std::function<void(int targetMode)> selectStartPlaces;
+  // The far field beyond the loaded block: its heights for the lines of sight and its mesh for the
+  // renderer (none: the view ends with the block).
+  std::function<void(scene::PanoramaRenderer* renderer)> buildFarField;
   // A time of day (`lighting`, fraction of the day; negative: keep the current time): sun, moon,
   // stars and light values recomputed, returned for the renderer. False without a sky.
   std::function<bool(float lighting, scene::SkyUpdate& out)> skyForLighting;
@@ -218,6 +221,7 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   void buildColorTexture(int k);
   void buildNormalsAndVertexSize();
   void buildMeshBlock(int b);
+  void buildFarField();
   void computeLoadingScreenValues();
   void chooseInitialViewDirection();
   void restartWith(const std::function<void()>& change);

@@ -12,10 +12,13 @@
 #include "labels/LabelOverlay.h"
 #include "places/LoadingFacts.h"
 #include "places/NeighborSelection.h"
+#include "platform/Math.h"
 #include "settings/Manager.h"
 #include "terrain/ColorMap.h"
 #include "terrain/DayLightSampler.h"
+#include "terrain/FarField.h"
 #include "terrain/MeshBuilder.h"
+#include "terrain/TileGrid.h"
 
 namespace engine {
 
@@ -28,7 +31,8 @@ places::TargetModeContext targetContext(const EngineViewController& c) {
   context.disableGesture = c.disableGesture;
   context.targetNumber = manager().targetNumber;
   // The focus angle of terrain kinds: (8 + 0.1 × ⌊(nbreTarget − 2) / 3⌋)°.
-  context.saveFocusFOV = (8.0f + 0.1f * static_cast<float>((c.nbreTarget - 2) / 3)) * static_cast<float>(M_PI / 180);
+  context.saveFocusFOV =
+      (8.0f + 0.1f * static_cast<float>((c.nbreTarget - 2) / 3)) * static_cast<float>(math::kPi / 180);
   return context;
 }
 }  // namespace
@@ -66,6 +70,13 @@ void PanoramaContent::syncPlacesView() {
   view.distYPixel = controller_.distYPixel;
   view.visibilityDistance = controller_.visibilityDistance;
   view.neighboors = controller_.neighboors;
+  // With the far field the places of the whole grid are considered, and seen as far as it reaches.
+  const auto* map = controller_.heightMap();
+  view.sightDistance = view.visibilityDistance;
+  if (map && map->farField()) {
+    view.neighboors = terrain::allTiles();
+    view.sightDistance = static_cast<float>(map->reachMetres());
+  }
   view.year = controller_.year;
   view.month = controller_.month;
   view.day = controller_.day;
@@ -107,7 +118,10 @@ bool PanoramaContent::ensurePlaces() {
   }
   point_->distXPixel = controller_.distXPixel;
   point_->distYPixel = controller_.distYPixel;
-  overlay_->visibilityDistance = controller_.visibilityDistance;
+  // The labels follow the terrain at the centre as far as the view reaches.
+  const auto* map = controller_.heightMap();
+  overlay_->visibilityDistance =
+      map && map->farField() ? static_cast<float>(map->reachMetres()) : controller_.visibilityDistance;
   overlay_->my_altitude = controller_.my_altitude;
   syncPlacesView();
   return true;
@@ -244,6 +258,16 @@ PanoramaStages PanoramaContent::stages() {
   s.getMeshBlock = [this](int b, std::vector<float>& vertices, int& vertexCount, std::vector<uint32_t>& indices,
                           int& indexCount, terrain::MeshBounds& bounds) {
     return meshBlock(b, vertices, vertexCount, indices, indexCount, bounds);
+  };
+  s.buildFarField = [this](scene::PanoramaRenderer* renderer) {
+    auto* map = controller_.heightMap();
+    if (!map || !manager().farField) return;
+    const auto far = terrain::attachFarField(*map, controller_.summerTexture);
+    if (!far) return;
+    if (renderer)
+      renderer->initFarField(terrain::buildFarFieldMesh(*far, *map), far->colour, far->colourWidth, far->colourHeight,
+                             static_cast<float>(map->reachMetres()));
+    if (places_) ensurePlaces();
   };
   s.centreScreenDistance = [this](float yaw, float roll) {
     if (!ensurePlaces()) return -1.0f;

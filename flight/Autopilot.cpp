@@ -4,13 +4,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/Math.h"
+
 namespace flight {
 
 namespace {
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kDegreesPerRadian = 180.0f / kPi;
-constexpr float kMaxClimb = 40.0f / kDegreesPerRadian;
-constexpr float kMaxDive = -30.0f / kDegreesPerRadian;
+constexpr float kMaxClimb = 40.0f / math::kDegreesPerRadianF;
+constexpr float kMaxDive = -30.0f / math::kDegreesPerRadianF;
 }  // namespace
 
 float Autopilot::groundOrHigh(float x, float z) const {
@@ -50,16 +50,16 @@ void Autopilot::steer(const FlightModel& plane, glm::vec3 target, FlightControls
   const glm::mat4& R = plane.planeRotationAxisGL;
   const glm::vec3 right(R[0]), nose(R[1]), top(R[2]);
   const float tx = glm::dot(want, right), ty = glm::dot(want, nose), tz = glm::dot(want, top);
-  const float error = std::acos(std::clamp(ty, -1.0f, 1.0f)) * kDegreesPerRadian;
+  const float error = std::acos(std::clamp(ty, -1.0f, 1.0f)) * math::kDegreesPerRadianF;
 
   // Roll: bring the wanted direction above the nose (bank toward it); nearly on target, level
   // the wings instead. The bank is the angle of the right wing under the horizon.
-  const float bank = std::atan2(-right.y, top.y) * kDegreesPerRadian;
-  float rollError = std::atan2(tx, tz) * kDegreesPerRadian;
+  const float bank = std::atan2(-right.y, top.y) * math::kDegreesPerRadianF;
+  float rollError = std::atan2(tx, tz) * math::kDegreesPerRadianF;
   bool push = false;
   if (std::fabs(rollError) > 110.0f && error < 60.0f) {
     // Below and close to the nose: push rather than roll over.
-    rollError = std::atan2(-tx, -tz) * kDegreesPerRadian;
+    rollError = std::atan2(-tx, -tz) * math::kDegreesPerRadianF;
     push = true;
   }
   const float w = std::clamp((error - 1.5f) / 4.0f, 0.0f, 1.0f);

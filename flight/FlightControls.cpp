@@ -4,10 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/Math.h"
+
 namespace flight {
 
 namespace {
-constexpr double kPi = std::numbers::pi;
 
 // The stick and rudder response: gentle near the centre, full at the end of the travel.
 float stickCurve(float u) { return 0.4f * u + 0.6f * u * u * u; }
@@ -111,8 +112,8 @@ GamepadElement updateGamepadButton(GamepadState& pad, int sdlButton, bool presse
 }
 
 FlightControls::FlightControls(bool tablet)
-    : tiltBoundRoll(kPi / 10 * (tablet ? 0.7 : 1.0)),
-      tiltBoundPitch(kPi / 16 * (tablet ? 0.7 : 1.0)),
+    : tiltBoundRoll(math::kPi / 10 * (tablet ? 0.7 : 1.0)),
+      tiltBoundPitch(math::kPi / 16 * (tablet ? 0.7 : 1.0)),
       panSensibilityFactor(tablet ? 1.0f : 2.0f),
       sensibilityFactor(tablet ? 1.2f : 0.95f) {}
 

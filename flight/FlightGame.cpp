@@ -7,14 +7,12 @@
 
 #include "flight/PlaneCamera.h"
 #include "platform/Localization.h"
+#include "platform/Math.h"
 #include "terrain/Distance.h"
 
 namespace flight {
 
 namespace {
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kTwoPi = 2 * kPi;
-constexpr float kDegreesPerRadian = 180.0f / kPi;
 constexpr float kQuizRadius = 15375.442f;                    // metres
 constexpr float kPickUpDistance = 100.0f;                    // metres, 3D
 constexpr float kPlaneAboveObserver = 200.0f;                // metres
@@ -24,8 +22,8 @@ constexpr double kCrashSequence = 1.2, kCrashFadeOut = 0.2;  // seconds
 constexpr double kBoostStep = 0.1, kTrackTick = 0.1;         // seconds
 
 float wrapTwoPi(float a) {
-  a = std::fmod(a, kTwoPi);
-  return a < 0 ? a + kTwoPi : a;
+  a = std::fmod(a, math::kTwoPiF);
+  return a < 0 ? a + math::kTwoPiF : a;
 }
 
 const char* viewNameKey(int view) {
@@ -70,8 +68,8 @@ FlightGame::FlightGame(FlightModel& plane, terrain::HeightMap& map, platform::Ru
                        std::optional<PlaneTrack> track)
     : planeGame(game),
       planeTrack(game == kGameTrack ? std::move(track) : std::nullopt),
-      distXPixel(terrain::gridMetresPerPixelX()),
-      distYPixel(terrain::gridMetresPerPixelY()),
+      distXPixel(map.metresPerPixelX()),
+      distYPixel(map.metresPerPixelY()),
       plane_(plane),
       map_(map),
       queries_(map),
@@ -104,10 +102,10 @@ void FlightGame::restartPlane(bool reset, bool crash) {
   if (planeTrack) {
     const auto& s = planeTrack->startCoordinate;
     const auto lat = static_cast<float>(s.latitude), lon = static_cast<float>(s.longitude);
-    const float* en = map_.returnPixelValue(lat, lon, distXPixel, distYPixel);
-    const float east = en[0], north = en[1];
-    const float e = map_.returnElevation(lat, lon);
-    position = {east, e - my_altitude + kPlaneAboveObserver, -north};
+    // Where the scene has the start: on the curved earth, seen from the observer's start.
+    const terrain::FramePoint p = map_.scenePoint(lat, lon, map_.returnElevation(lat, lon));
+    position = {static_cast<float>(p.x), static_cast<float>(p.y) - my_altitude + kPlaneAboveObserver,
+                static_cast<float>(p.z)};
   }
   plane_.joystickThrottle = 0.3f;
   plane_.reInitPlane(crash, position);
@@ -173,12 +171,10 @@ void FlightGame::planeChangeViewImageViewPressed() { selectView(nextPlaneView(pl
 void FlightGame::placeOrb(float latitude, float longitude) {
   orbLatitude = latitude;
   orbLongitude = longitude;
-  const float* en = map_.returnPixelValue(latitude, longitude, distXPixel, distYPixel);
-  const float east = en[0], north = en[1];
-  const float e = map_.returnElevation(latitude, longitude);
-  orbPositionX = east;
-  orbPositionY = e - my_altitude + kOrbAboveTerrain;
-  orbPositionZ = -north;
+  const terrain::FramePoint p = map_.scenePoint(latitude, longitude, map_.returnElevation(latitude, longitude));
+  orbPositionX = static_cast<float>(p.x);
+  orbPositionY = static_cast<float>(p.y) - my_altitude + kOrbAboveTerrain;
+  orbPositionZ = static_cast<float>(p.z);
   plane_.orbPositionX = orbPositionX;
   plane_.orbPositionY = orbPositionY;
   plane_.orbPositionZ = orbPositionZ;
@@ -248,7 +244,7 @@ void FlightGame::drawCenterInformationCockpit(float width, float height, bool ar
   placeCockpitLabels(plane_.cockpitMatrix, plane_, width, height, cockpitLabels);
   cockpitPlaneSpeedLabel = platform::format("| %.0f", plane_.planeSpeed * 3.6f);
   cockpitPlaneAltitudeLabel = platform::format("%.0f |", planeAltitude);
-  cockpitPlaneHeadingLabel = platform::format("%.0f°", plane_.planeHeadingYaw * kDegreesPerRadian);
+  cockpitPlaneHeadingLabel = platform::format("%.0f°", plane_.planeHeadingYaw * math::kDegreesPerRadianF);
 }
 
 void FlightGame::motionUpdate() {
@@ -278,7 +274,7 @@ void FlightGame::motionUpdate() {
 
   if (plane_.planeState != kFlying) return;
   planeInfoLabel = platform::format(platform::tr("altitude %.0f\nspeed %.0f\nheading %.0f").c_str(), planeAltitude,
-                                    plane_.planeSpeed * 3.6f, plane_.planeHeadingYaw * kDegreesPerRadian);
+                                    plane_.planeSpeed * 3.6f, plane_.planeHeadingYaw * math::kDegreesPerRadianF);
 
   cockpitLabelsVisible = false;
   if (plane_.planeView == kViewCockpit && viewWidth > 0 && viewHeight > 0)
@@ -298,7 +294,7 @@ void FlightGame::motionUpdate() {
   const float b = relativeBearing(p.x, p.z, plane_.planeHeadingYaw, orb.x, orb.z);
   if (!detail_name.empty()) {
     nextOrbInfoLabel = platform::format("%s:\n> %s\nheading %.0f\ndistance %.0f", platform::tr("orb position").c_str(),
-                                        detail_name.c_str(), b * kDegreesPerRadian, d);
+                                        detail_name.c_str(), b * math::kDegreesPerRadianF, d);
   } else if (planeTrack && gamePositionRun == gameTotalRun) {
     nextOrbInfoLabel = platform::format("%s!\n%s:\n> %.1f", platform::tr("bravo").c_str(),
                                         platform::tr("your time").c_str(), trackTime);

@@ -5,20 +5,20 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <numbers>
 
+#include "platform/Math.h"
+
 namespace flight {
 
 namespace {
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kRadiansPerDegree = kPi / 180.0f;
 
 glm::mat4 rotateX(const glm::mat4& m, float degrees) {
-  return glm::rotate(m, degrees * kRadiansPerDegree, glm::vec3(1, 0, 0));
+  return glm::rotate(m, degrees * math::kRadiansPerDegreeF, glm::vec3(1, 0, 0));
 }
 glm::mat4 rotateY(const glm::mat4& m, float degrees) {
-  return glm::rotate(m, degrees * kRadiansPerDegree, glm::vec3(0, 1, 0));
+  return glm::rotate(m, degrees * math::kRadiansPerDegreeF, glm::vec3(0, 1, 0));
 }
 glm::mat4 rotateZ(const glm::mat4& m, float degrees) {
-  return glm::rotate(m, degrees * kRadiansPerDegree, glm::vec3(0, 0, 1));
+  return glm::rotate(m, degrees * math::kRadiansPerDegreeF, glm::vec3(0, 0, 1));
 }
 }  // namespace
 
@@ -66,8 +66,8 @@ void FlightModel::reInitPlane(bool crash, glm::vec3 position) {
   joystickThrottle = throttle = 0.3f;
   planeRotationAxisGL = planeTranslationAxisGL = planeARTranslationAxisGL = planeScaleAxisGL = glm::mat4(1.0f);
   planeRotationAxisGL = rotateX(planeRotationAxisGL, -90.0f);
-  planeRotationAxisGL = rotateZ(planeRotationAxisGL, 360.0f - startYaw / kRadiansPerDegree);
-  planeRotationAxisGL = rotateY(planeRotationAxisGL, startRoll / kRadiansPerDegree - 90.0f);
+  planeRotationAxisGL = rotateZ(planeRotationAxisGL, 360.0f - startYaw / math::kRadiansPerDegreeF);
+  planeRotationAxisGL = rotateY(planeRotationAxisGL, startRoll / math::kRadiansPerDegreeF - 90.0f);
   cockpitMatrix = glm::mat4(1.0f);
   planePosition = glm::vec3(0.0f);
   planeTranslation = position;
@@ -145,7 +145,7 @@ void FlightModel::stall(float a, float d) {
     const float s = (55.0f * d - a) * 0.2f;
     stallTranslation = 6.0f * s;
     const float M = planeUp.y;
-    float N = std::cos(M * kPi / 2.0f);
+    float N = std::cos(M * math::kPiF / 2.0f);
     if (M > 0)
       anglePitch += s * (1.0f - N);
     else
@@ -173,7 +173,7 @@ void FlightModel::rotateAndMove(float a) {
 
 void FlightModel::measureMotion(float d) {
   altitudeChangeFactor = oldPlanePosition.y - planePosition.y;
-  planeHeadingYaw = kPi - std::atan2(planeHeading.x, planeHeading.z);
+  planeHeadingYaw = math::kPiF - std::atan2(planeHeading.x, planeHeading.z);
 
   // Distance to the camera and measured speed.
   planeDistance = glm::length(planePosition - camera);

@@ -4,17 +4,16 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/Math.h"
+
 namespace flight {
 
 namespace {
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kTwoPi = 2 * kPi;
 constexpr float kMinBeta = 0.0001f, kMaxBeta = 3.1414926f;
-constexpr float kRadiansPerDegree = kPi / 180.0f;
 
 float wrapTwoPi(float a) {
-  a = std::fmod(a, kTwoPi);
-  return a < 0 ? a + kTwoPi : a;
+  a = std::fmod(a, math::kTwoPiF);
+  return a < 0 ? a + math::kTwoPiF : a;
 }
 }  // namespace
 
@@ -26,15 +25,15 @@ void OrbitAngles::reset(float startRoll) {
 void OrbitAngles::follow(float f) {
   // Follow α the short way round.
   float delta = moveAlpha - alpha;
-  if (delta > kPi) delta -= kTwoPi;
-  if (delta < -kPi) delta += kTwoPi;
+  if (delta > math::kPiF) delta -= math::kTwoPiF;
+  if (delta < -math::kPiF) delta += math::kTwoPiF;
   alpha = wrapTwoPi(alpha + delta * f);
   beta = std::clamp(beta + (moveBeta - beta) * f, kMinBeta, kMaxBeta);
 }
 
 void OrbitAngles::drag(float dx, float dy, float sensibilityFactor) {
-  moveAlpha = wrapTwoPi(moveAlpha - dx * sensibilityFactor * 0.6f * kRadiansPerDegree);
-  moveBeta = std::clamp(moveBeta - dy * sensibilityFactor * 0.5f * kRadiansPerDegree, kMinBeta, kMaxBeta);
+  moveAlpha = wrapTwoPi(moveAlpha - dx * sensibilityFactor * 0.6f * math::kRadiansPerDegreeF);
+  moveBeta = std::clamp(moveBeta - dy * sensibilityFactor * 0.5f * math::kRadiansPerDegreeF, kMinBeta, kMaxBeta);
 }
 
 void OrbitAngles::addRates(float moveAlphaAdd, float moveBetaAdd, float panSensibilityFactor) {
@@ -89,8 +88,8 @@ CameraPose planeCameraPose(const FlightModel& plane, int view, float viewAngle, 
 }
 
 FieldOfView cockpitFieldOfView(float width, float height) {
-  if (width >= height) return {kPi / 2, 90.0f * kRadiansPerDegree * height / width};
-  return {45.0f * kRadiansPerDegree * width / height, kPi / 4};
+  if (width >= height) return {math::kPiF / 2, 90.0f * math::kRadiansPerDegreeF * height / width};
+  return {45.0f * math::kRadiansPerDegreeF * width / height, math::kPiF / 4};
 }
 
 void placeCockpitLabels(const glm::mat4& m, const FlightModel& plane, float width, float height,

@@ -14,9 +14,12 @@ ElevationProfile elevationProfile(terrain::TerrainQueries& queries, float latitu
   p.north = offset[1];
   p.distance = distance;
   p.altitudes.assign(kProfileSamples, 0.0f);  // samples outside the height field stay 0
+  // The straight line to the point in the height field's pixels (a pixel's metres change with
+  // the latitude).
+  const terrain::HeightMap& map = queries.heightMap();
+  const auto [x, y] = map.blockCoordinates(latitude, longitude);
   const float n = static_cast<float>(kProfileSamples);
-  queries.computeElevationArray(p.east / n / distXPixel, -p.north / n / distYPixel, kProfileSamples,
-                                p.altitudes.data());
+  queries.computeElevationArray((x - map.myXCoord) / n, (y - map.myYCoord) / n, kProfileSamples, p.altitudes.data());
   p.distances.resize(kProfileSamples);
   for (int i = 0; i < kProfileSamples; ++i)
     p.distances[static_cast<size_t>(i)] = static_cast<float>(i) * distance / static_cast<float>(kProfileSamples - 1);

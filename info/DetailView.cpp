@@ -3,11 +3,11 @@
 #include <numbers>
 
 #include "platform/Localization.h"
+#include "platform/Math.h"
 
 namespace info {
 
 namespace {
-constexpr float kDegrees = 180.0f / std::numbers::pi_v<float>;
 constexpr float kOwnPositionRay = 0.005f;  // yaw and roll of the ray at the observer's feet
 
 std::string oneLine(std::string text) {
@@ -54,7 +54,7 @@ DescribedPoint DetailView::displayCentre(float yaw, float roll, const std::strin
   d.moreInfoTargetIndex = kDescribedCentre;
   d.targetClickYaw = yaw;
   d.targetClickRoll = roll;
-  d.detail_azimut = yaw * kDegrees;
+  d.detail_azimut = yaw * math::kDegreesPerRadianF;
   point_.computeCenterScreenInformation(yaw, roll);
   point_.distanceToTarget = point_.findDistanceClicked();
   d.distanceToTarget = point_.distanceToTarget;
@@ -82,9 +82,9 @@ DescribedPoint DetailView::displayLabel(int index, const LabelFacts& label) {
   DescribedPoint d;
   d.moreInfoTargetIndex = index;
   d.detail_name = label.name;
-  d.detail_azimut = label.azimuth * kDegrees;
+  d.detail_azimut = label.azimuth * math::kDegreesPerRadianF;
   float roll = label.vertAngle;
-  const double elevation = static_cast<double>(label.vertAngle * kDegrees - 90);
+  const double elevation = static_cast<double>(label.vertAngle * math::kDegreesPerRadianF - 90);
   const double azimuth = static_cast<double>(d.detail_azimut);
   using Kind = LabelFacts::Kind;
   if (label.kind == Kind::kConstellation || label.kind == Kind::kStar) {

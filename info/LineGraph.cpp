@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "platform/Localization.h"
+#include "platform/Math.h"
 #include "platform/Paths.h"
 
 namespace info {
@@ -106,7 +107,7 @@ void drawXLabels(cairo_t* cr, const LineGraph& g, const GraphScale& s) {
     const std::string text = xLabel(g, i);
     cairo_save(cr);
     cairo_translate(cr, s.x(i) - 10, g.height - m);
-    cairo_rotate(cr, -std::numbers::pi / 2);
+    cairo_rotate(cr, -math::kPi / 2);
     // The box spans the margin below the axis (local x from −m to 0) and 5·dx across.
     cairo_rectangle(cr, -m, 0, m, 5 * s.dx);
     cairo_clip(cr);

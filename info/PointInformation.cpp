@@ -3,13 +3,12 @@
 #include <cmath>
 
 #include "platform/Localization.h"
+#include "platform/Math.h"
 
 namespace info {
 
 namespace {
 using platform::tr;
-constexpr float kPi = static_cast<float>(M_PI);
-constexpr float kDegrees = 180.0f / kPi;
 
 InfoRow row(const char* key, std::string title, std::string value) {
   return InfoRow{key, std::move(title), std::move(value)};
@@ -20,7 +19,7 @@ RaySetup computeRaySetup(float yaw, float roll, float distXPixel, float distYPix
   const float a = yaw, r = roll;
   const float east = std::sin(a) * std::sin(r);
   const float south = -std::cos(a) * std::sin(r);
-  const bool q = a > kPi / 4 && a < 5 * kPi / 4;
+  const bool q = a > math::kPiF / 4 && a < 5 * math::kPiF / 4;
   RaySetup ray;
   ray.incX = distXPixel * std::cos(r) / (q ? -east : east);
   ray.incY = distYPixel * std::cos(r) / (q ? std::cos(a) * std::sin(r) : south);
@@ -92,10 +91,11 @@ std::vector<InfoRow> PointInformation::computeMoreInfoInformationValue(const Mor
     if (in.targetMode == 3)
       rows.push_back(
           row("distance target", tr("distance target"), format("%0.1f al", static_cast<double>(in.labelDistance))));
+    rows.push_back(row("azimuth", tr("azimuth"),
+                       format("%.1f\xC2\xB0", static_cast<double>(in.labelAzimuth * math::kDegreesPerRadianF))));
     rows.push_back(
-        row("azimuth", tr("azimuth"), format("%.1f\xC2\xB0", static_cast<double>(in.labelAzimuth * kDegrees))));
-    rows.push_back(row("elevation", tr("elevation"),
-                       format("%0.1f\xC2\xB0", static_cast<double>(in.labelVertAngle * kDegrees - 90))));
+        row("elevation", tr("elevation"),
+            format("%0.1f\xC2\xB0", static_cast<double>(in.labelVertAngle * math::kDegreesPerRadianF - 90))));
     return rows;
   }
   if (distanceToTarget == -1) return rows;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <thread>
 #include <tuple>
 
 #include "astro/StarVisibility.h"
@@ -34,8 +35,6 @@ std::vector<char> loadedTiles(const std::vector<std::pair<int, int>>& tiles) {
 bool isLoaded(const std::vector<char>& loaded, int tile) {
   return tile >= 0 && static_cast<size_t>(tile) < loaded.size() && loaded[static_cast<size_t>(tile)];
 }
-
-double clampUnit(double v) { return std::clamp(v, -1.0, 1.0); }
 
 template <typename T>
 void permute(std::vector<T>& values, const std::vector<int>& order, int count) {
@@ -74,23 +73,15 @@ std::vector<std::string> NeighborSelection::planetLines() {
   return hooks.planetsPositions(view.day, view.month, view.year, view.hour, view.minute, 0);
 }
 
-NeighborSelection::Geometry NeighborSelection::terrainGeometry(float latitude, float longitude,
-                                                               float heightDifference) {
+NeighborSelection::Geometry NeighborSelection::terrainGeometry(float latitude, float longitude, float height) const {
+  // Seen from the eye on the curved earth, through the air: the true azimuth, the elevation with
+  // the earth's curvature and refraction, and the distance along the ellipsoid.
+  const terrain::LocalFrame frame(view.my_latitude, view.my_longitude, map_.startFrame().refraction());
+  const terrain::Sight sight = frame.sight(latitude, longitude, height, view.my_altitude);
   Geometry g{};
-  g.distance = terrain::findDistFrom2Points(view.my_latitude, view.my_longitude, latitude, longitude);
-  const float* en = map_.returnPixelValue(latitude, longitude, view.distXPixel, view.distYPixel);
-  const double e = en[0], n = en[1];
-  const double r = std::sqrt(e * e + n * n);
-  // A place at the observer's own position has no direction: north.
-  double azimuth = r > 0 ? std::acos(clampUnit(n / r)) : 0.0;
-  if (e <= 0) azimuth = -azimuth;
-  if (azimuth < 0) azimuth += 2 * kPi;
-  g.azimuth = static_cast<float>(azimuth);
-  const double d = g.distance, dh = heightDifference;
-  const double hyp = std::sqrt(d * d + dh * dh);
-  double elevation = hyp > 0 ? std::acos(clampUnit(d / hyp)) : 0.0;
-  if (dh <= 0) elevation = -elevation;
-  g.vertAngle = static_cast<float>(elevation + kPi / 2);
+  g.distance = static_cast<float>(sight.distance);
+  g.azimuth = static_cast<float>(sight.azimuth);
+  g.vertAngle = static_cast<float>(sight.elevation + kPi / 2);
   return g;
 }
 
@@ -203,8 +194,7 @@ void NeighborSelection::findNeighborsArrays(bool withHeading, bool sorting, bool
     for (int i = 0; i < g; ++i) {
       const float lat = neighbor_latitudeArray[static_cast<size_t>(i)];
       const float lon = neighbor_longitudeArray[static_cast<size_t>(i)];
-      const float dh = map_.returnElevation(lat, lon) - view.my_altitude + mode.addedTargetAltitude;
-      Geometry geometry = terrainGeometry(lat, lon, dh);
+      Geometry geometry = terrainGeometry(lat, lon, map_.returnElevation(lat, lon) + mode.addedTargetAltitude);
       neighbor_distanceArray[static_cast<size_t>(i)] = geometry.distance;
       neighbor_horizAngleArray[static_cast<size_t>(i)] = geometry.azimuth;
       neighbor_vertAngleArray[static_cast<size_t>(i)] = geometry.vertAngle;
@@ -235,13 +225,23 @@ void NeighborSelection::findNeighborsArrays(bool withHeading, bool sorting, bool
 void NeighborSelection::findVisibilityArray() {
   const size_t count = std::min(neighbor_latitudeArray.size(), neighbor_distanceArray.size());
   neighbor_visibilityArray.resize(neighbor_distanceArray.size(), 0.0f);
-  for (size_t i = 0; i < count; ++i) {
-    neighbor_visibilityArray[i] =
-        neighbor_distanceArray[i] < view.visibilityDistance
-            ? queries_.computeVisibilityWithTargetLat(neighbor_latitudeArray[i], neighbor_longitudeArray[i],
-                                                      mode.addedMyAltitude, mode.addedTargetAltitude)
-            : 0.0f;
-  }
+  const float reach = std::max(view.visibilityDistance, view.sightDistance);
+  // The frames are placed before the lines of sight share them.
+  map_.placement();
+  auto work = [&](size_t begin, size_t end) {
+    terrain::TerrainQueries queries(map_);
+    for (size_t i = begin; i < end; ++i)
+      neighbor_visibilityArray[i] =
+          neighbor_distanceArray[i] < reach
+              ? queries.computeVisibilityWithTargetLat(neighbor_latitudeArray[i], neighbor_longitudeArray[i],
+                                                       mode.addedMyAltitude, mode.addedTargetAltitude)
+              : 0.0f;
+  };
+  // Two threads over many places (every place of the far field); the lines of sight only read.
+  if (count < 256) return work(0, count);
+  std::thread second(work, count / 2, count);
+  work(0, count / 2);
+  second.join();
 }
 
 void NeighborSelection::findStarVisibilityArray() {

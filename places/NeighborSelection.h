@@ -17,7 +17,11 @@ struct PlacesView {
   float my_altitude = 0;  // eye altitude, metres
   float distXPixel = 37.7323f, distYPixel = 37.7323f;
   float visibilityDistance = 0;
-  std::vector<std::pair<int, int>> neighboors;  // loaded tiles (column, row); (−1, −1) outside the grid
+  // How far the lines of sight reach over the ground: the visibility distance, or the far field's
+  // reach when it is loaded.
+  float sightDistance = 0;
+  // The tiles whose places are considered (column, row); (−1, −1) outside the grid.
+  std::vector<std::pair<int, int>> neighboors;
   int year = 2000, month = 1, day = 1, hour = 12, minute = 0;
   float yaw = 0;       // radians clockwise from north
   float focusFOV = 0;  // half-angle of the places in view, radians
@@ -111,9 +115,9 @@ class NeighborSelection {
   struct Geometry {
     float distance, azimuth, vertAngle;
   };
-  // Distance, azimuth and elevation angle (+ π/2) of a terrain position seen from the observer,
-  // with `addedHeight` metres added to the place's ground.
-  Geometry terrainGeometry(float latitude, float longitude, float heightDifference);
+  // Distance, azimuth and elevation angle (+ π/2) of a terrain position at `height` metres seen
+  // from the observer's eye.
+  Geometry terrainGeometry(float latitude, float longitude, float height) const;
   void catalogueError();
   void notACatalogue(const std::string& path, const std::string& why);
   void loadDetail(const std::string& record, int index);

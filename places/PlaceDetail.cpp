@@ -111,7 +111,7 @@ void NeighborSelection::computeSearchTarget() {
     detail_altitude = elevation;
     detail_visibility = detail_vertAngle >= static_cast<float>(kPi / 2) ? 1.0f : 0.5f;
   } else {
-    Geometry g = terrainGeometry(detail_latitude, detail_longitude, detail_altitude - view.my_altitude);
+    Geometry g = terrainGeometry(detail_latitude, detail_longitude, detail_altitude);
     detail_distance = g.distance;
     detail_horizAngle = g.azimuth;
     detail_vertAngle = g.vertAngle;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/Math.h"
+
 namespace platform {
 
 void GyroAttitude::integrate(double rateX, double rateY, double rateZ, double seconds) {
@@ -21,7 +23,7 @@ void GyroAttitude::correctWithGravity(double ax, double ay, double az, double se
   tilt_ += k * (std::atan2(-az, across) - tilt_);
   if (across < 0.5 * g) return;  // nearly straight up or down: the rotation is not seen
   double gap = std::atan2(ax, ay) - twist_;
-  gap = std::remainder(gap, 2 * std::numbers::pi);  // the shorter way round
+  gap = std::remainder(gap, 2 * math::kPi);  // the shorter way round
   twist_ += k * gap;
 }
 
@@ -29,7 +31,7 @@ void GyroAttitude::reset() { tilt_ = turn_ = twist_ = 0; }
 
 Attitude GyroAttitude::attitude() const {
   Attitude a;
-  a.roll = std::numbers::pi / 2 + tilt_;  // tilting the top edge back looks up
+  a.roll = math::kPi / 2 + tilt_;  // tilting the top edge back looks up
   a.pitch = twist_;
   a.yaw = turn_;  // turning left is anticlockwise, as the platform's yaw
   const double cr = std::cos(a.roll / 2), sr = std::sin(a.roll / 2);

@@ -235,10 +235,13 @@ std::vector<std::string> landscapeUniforms() {
 }
 
 std::vector<std::string> finalUniforms() {
-  return withMatrices({"textureSceneColor", "texturePostProcess", "textureShadow", "textureAR", "textureLinDepth",
-                       "ARMode", "arPlaneDetection", "arWithPlaneMode", "sizePixel", "blurValue", "edgeColor",
-                       "edgeIntensity", "vignetteIntensity", "fogIntensity", "Luminosity", "SunsetIntensity",
-                       "SunsetColor", "Altitude", "FogAltitude"});
+  return withMatrices({"textureSceneColor", "texturePostProcess", "textureShadow",
+                       "textureAR",         "textureLinDepth",    "ARMode",
+                       "arPlaneDetection",  "arWithPlaneMode",    "sizePixel",
+                       "blurValue",         "edgeColor",          "edgeIntensity",
+                       "vignetteIntensity", "fogIntensity",       "Luminosity",
+                       "SunsetIntensity",   "SunsetColor",        "Altitude",
+                       "FogAltitude",       "DepthMetres",        "HazeMetres"});
 }
 
 // The renderer's programs for its settings (`shadows`: the flight game's shadow map).
@@ -468,6 +471,41 @@ void OpenGLView::createNoiseTexture() {
 void OpenGLView::initVertexArray(int block, std::vector<float> vertices, int vertexCount, std::vector<uint32_t> indices,
                                  int indexCount, const terrain::MeshBounds& meshFrustum) {
   if (block < 0 || block >= meshSize_ || !surface_->makeCurrent()) return;
+  nearReach_ = std::max(nearReach_, std::hypot(meshFrustum.centre[0], meshFrustum.centre[2]) + meshFrustum.radius);
+  uploadBlock(block, std::move(vertices), vertexCount, std::move(indices), indexCount, meshFrustum);
+}
+
+void OpenGLView::initFarField(std::vector<terrain::FarFieldBlock> blocks, std::vector<uint8_t> rgb, int width,
+                              int height, float reach) {
+  if (!surface_->makeCurrent() || farCount_ > 0) return;
+  const size_t total = static_cast<size_t>(meshSize_) + blocks.size();
+  vertexSize_.resize(total, 0);
+  indiceSize_.resize(total, 0);
+  vertexBuffer_landscape_.resize(total, 0);
+  indexBuffer_landscape_.resize(total, 0);
+  meshsFrustum_.resize(total);
+  lodIndexBuffer_.resize(total, 0);
+  lodChunks_.resize(total);
+  blockLacksNormals_.resize(total, false);
+  farCount_ = static_cast<int>(blocks.size());
+  farReach_ = reach;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    auto& b = blocks[i];
+    const int vertexCount = static_cast<int>(b.vertices.size() / terrain::kVertexFloats);
+    const int indexCount = static_cast<int>(b.indices.size());
+    uploadBlock(meshSize_ + static_cast<int>(i), std::move(b.vertices), vertexCount, std::move(b.indices), indexCount,
+                b.bounds);
+  }
+  if (static_cast<size_t>(std::max(0, width)) * std::max(0, height) * 3 > rgb.size()) return;
+  glGenTextures(1, &farTexture_);
+  glBindTexture(GL_TEXTURE_2D, farTexture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  setLinearClamp();
+}
+
+void OpenGLView::uploadBlock(int block, std::vector<float> vertices, int vertexCount, std::vector<uint32_t> indices,
+                             int indexCount, const terrain::MeshBounds& meshFrustum) {
   // Counts never reach beyond the arrays handed over; indices beyond the vertices are dropped.
   vertexCount = std::clamp(vertexCount, 0, static_cast<int>(vertices.size() / 7));
   indexCount = std::clamp(indexCount, 0, static_cast<int>(indices.size()));
@@ -498,6 +536,11 @@ void OpenGLView::initVertexArray(int block, std::vector<float> vertices, int ver
   lodChunks_[block].clear();
   chunkLevels_.forget();
   if (settings_.lod) makeLevels(block, vertices, vertexCount, indices, indexCount);
+  // A far block with levels is only ever drawn by them: its whole index list is not kept.
+  if (block >= meshSize_ && !lodChunks_[block].empty()) {
+    glDeleteBuffers(1, &indexBuffer_landscape_[block]);
+    indexBuffer_landscape_[block] = 0;
+  }
   std::vector<float>().swap(vertices);
   std::vector<uint32_t>().swap(indices);
 }
@@ -505,7 +548,9 @@ void OpenGLView::initVertexArray(int block, std::vector<float> vertices, int ver
 // Coarser index lists over the block's vertices, when they lie on a grid large enough for them.
 void OpenGLView::makeLevels(int block, const std::vector<float>& vertices, int vertexCount,
                             const std::vector<uint32_t>& indices, int indexCount) {
-  const terrain::MeshGrid grid = terrain::findMeshGrid(vertices.data(), vertexCount);
+  // The positions lie on the curved earth; the texture coordinates keep the grid's even steps.
+  const terrain::MeshGrid grid = terrain::findMeshGrid(vertices.data(), vertexCount, terrain::kVertexFloats,
+                                                       terrain::kTextureColumnOffset, terrain::kTextureRowOffset);
   if (!grid.valid()) return;
   const bool clockwise = terrain::trianglesClockwise(vertices.data(), indices.data(), indexCount);
   terrain::MeshLevels levels = terrain::buildMeshLevels(grid, vertices.data(), clockwise);
@@ -576,6 +621,7 @@ GlObjectNames OpenGLView::glObjects() const {
                       vertexBuffer_quad2_});
   for (size_t i = 0; i < vertexBuffer_landscape_.size(); ++i)
     add(names.buffers, {vertexBuffer_landscape_[i], indexBuffer_landscape_[i], lodIndexBuffer_[i]});
+  add(names.textures, {farTexture_});
   add(names.textures, {textures_scene_[0], textures_scene_[1], textures_shadow_[0], textures_shadow_[1], texture_ar_,
                        textures_frameAr_[0], textures_frameAr_[1], landscapeNoiseImageTexture_, skyBoxTexture_,
                        spriteTexture_, moonTexture_, constellationImageTexture_});

@@ -58,6 +58,12 @@ class OpenGLView : public scene::PanoramaRenderer {
                               int neighboorsImagesNumber) override;
   void initVertexArray(int block, std::vector<float> vertices, int vertexCount, std::vector<uint32_t> indices,
                        int indexCount, const terrain::MeshBounds& meshFrustum) override;
+  // The far field's blocks follow the loaded ones; they are drawn in a depth range of their own
+  // behind the loaded blocks' (which lie nearer along every line of sight from inside them), with a
+  // projection that reaches `reach` metres, and only by the panorama's own camera.
+  void initFarField(std::vector<terrain::FarFieldBlock> blocks, std::vector<uint8_t> rgb, int width, int height,
+                    float reach) override;
+  int farFieldBlocks() const { return farCount_; }
   // New star, constellation line and drawing arrays (buffers overwritten in place; counts beyond
   // the buffers' first size are cut); the moon vertex only when given.
   void updateStars(const std::vector<float>& stars, int starSize, const std::vector<float>& linkedStars,
@@ -207,6 +213,11 @@ class OpenGLView : public scene::PanoramaRenderer {
   std::vector<uint8_t> readPixels(GLuint framebuffer) const;
   void makeLevels(int block, const std::vector<float>& vertices, int vertexCount, const std::vector<uint32_t>& indices,
                   int indexCount);
+  void uploadBlock(int block, std::vector<float> vertices, int vertexCount, std::vector<uint32_t> indices,
+                   int indexCount, const terrain::MeshBounds& meshFrustum);
+  bool farFieldDrawn() const;
+  // Metres of the scene's stored distance 1: the far field's reach when it is drawn.
+  float depthMetres() const { return farFieldDrawn() ? std::max(farReach_, frame_.zFar) : frame_.zFar; }
 
   // Frame passes.
   void computeCameraMatrices();
@@ -215,8 +226,8 @@ class OpenGLView : public scene::PanoramaRenderer {
   void drawMoon();
   void drawLandscape();
   void selectBlocks();
-  void drawBlocksWhole();
-  void drawBlocksByLevel();
+  void drawBlocksWhole(const std::vector<int>& drawn);
+  void drawBlocksByLevel(const std::vector<int>& drawn, const float* projection);
   void bindBlock(int block);
   void renderFinal();
   void drawScreenQuad(const GlProgram& program);
@@ -249,6 +260,13 @@ class OpenGLView : public scene::PanoramaRenderer {
   std::vector<int> vertexSize_, indiceSize_;
   std::vector<GLuint> vertexBuffer_landscape_, indexBuffer_landscape_;
   std::vector<terrain::MeshBounds> meshsFrustum_;
+  // The far field: its blocks' place in the per-block tables, its texture, reach and projection;
+  // the loaded blocks' reach from the start position.
+  int farCount_ = 0;
+  GLuint farTexture_ = 0;
+  float farReach_ = 0, nearReach_ = 0;
+  float farProjection_[16];
+  std::vector<int> nearDrawn_, farDrawn_;
   // Levels of detail per block: one index buffer holding every level of every chunk.
   std::vector<GLuint> lodIndexBuffer_;
   std::vector<std::vector<terrain::MeshChunk>> lodChunks_;

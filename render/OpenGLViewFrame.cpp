@@ -173,8 +173,17 @@ void OpenGLView::render() {
 void OpenGLView::computeCameraMatrices() {
   scene::FrameState& s = frame_;
   const float top = std::tan(s.fovy / 2) * s.zNear, right = std::tan(s.fovx / 2) * s.zNear;
-  glm::mat4 projection = glm::frustum(-right, right, -top, top, s.zNear, s.zFar);
+  // With the far field the loaded blocks are drawn whole (their far plane beyond their farthest
+  // corner) and the far field with a projection of its own, from 200 m to its reach: a plane at the
+  // reach never cuts a point within it, and the far field ends there.
+  const bool far = farFieldDrawn();
+  const float nearFar = far ? std::max(s.zFar, nearReach_ * 1.01f) : s.zFar;
+  glm::mat4 projection = glm::frustum(-right, right, -top, top, s.zNear, nearFar);
   store(projection_, projection);
+  if (far) {
+    const float n = 200 / s.zNear;
+    store(farProjection_, glm::frustum(-right * n, right * n, -top * n, top * n, 200.0f, std::max(farReach_, 1000.0f)));
+  }
   store(model_, glm::mat4(1.0f));
   glm::mat4 rotation(1.0f);
   rotation = glm::rotate(rotation, -s.pitch, glm::vec3(0, 0, 1));
@@ -329,15 +338,36 @@ void OpenGLView::drawMoon() {
   glDrawArrays(GL_POINTS, 0, 1);
 }
 
+bool OpenGLView::farFieldDrawn() const {
+  const scene::FrameState& s = frame_;
+  return farCount_ > 0 && !planeCamera_ && !s.ARMode && !s.drawARGameLandscape;
+}
+
 void OpenGLView::selectBlocks() {
   const scene::FrameState& s = frame_;
   drawnBlocks_.clear();
+  farDrawn_.clear();
   if (s.drawARGameLandscape) {
-    drawnBlocks_ = centralBlocks(meshSize_, 5);
+    drawnBlocks_ = nearDrawn_ = centralBlocks(meshSize_, 5);
     return;
+  }
+  if (farFieldDrawn()) {
+    // The far blocks in this frame's far view, and within the reach: radial, not by a plane.
+    terrain::Frustum farFrustum;
+    farFrustum.buildFrustumWithModelView(modelView_, farProjection_);
+    const float eye[3] = {s.x, s.y + s.altitude, s.z};
+    for (int i = meshSize_; i < meshSize_ + farCount_; ++i) {
+      const terrain::MeshBounds& b = meshsFrustum_[i];
+      const float d = std::hypot(b.centre[0] - eye[0], b.centre[2] - eye[2]) - b.radius;
+      if (d < farReach_ && (s.drawFullLandscape ||
+                            farFrustum.isSphereInFrustum(b.centre[0], b.centre[1] - s.altitude, b.centre[2], b.radius)))
+        farDrawn_.push_back(i);
+    }
   }
   if (s.drawFullLandscape) {
     for (int i = 0; i < meshSize_; ++i) drawnBlocks_.push_back(i);
+    nearDrawn_ = drawnBlocks_;
+    drawnBlocks_.insert(drawnBlocks_.end(), farDrawn_.begin(), farDrawn_.end());
     return;
   }
   if (frustumRebuildDue(frustumDetectionCount_, settings_.frustumDetection)) {
@@ -350,6 +380,8 @@ void OpenGLView::selectBlocks() {
     if (frustum_.isSphereInFrustum(b.centre[0], b.centre[1] - s.altitude, b.centre[2], b.radius))
       drawnBlocks_.push_back(i);
   }
+  nearDrawn_ = drawnBlocks_;
+  drawnBlocks_.insert(drawnBlocks_.end(), farDrawn_.begin(), farDrawn_.end());
 }
 
 bool OpenGLView::plainSunlitTerrain() const { return plainSunlitTerrain(sceneModel_->frame()); }
@@ -392,7 +424,7 @@ void OpenGLView::drawLandscape() {
   u.f3("LightPositionTouch", s.lightTouch_x, s.lightTouch_y, s.lightTouch_z);
   u.f3("LightColorTouch", s.lightTouch_color_x, s.lightTouch_color_y, s.lightTouch_color_z);
   u.f1("LightIntensityTouch", s.lightTouchIntensity);
-  u.f2("zFarNear", s.zFar, s.zNear);
+  u.f2("zFarNear", depthMetres(), s.zNear);
   u.f1("FocusFactor", s.focusFactor);
   if (textures_shadow_[0]) {
     u.m4("ProjectionDepth", projectionDepth_);
@@ -409,10 +441,25 @@ void OpenGLView::drawLandscape() {
   useAttributes({position, texCoord, normal});
   trianglesDrawn_ = 0;
   terrainDraws_ = 0;
+  blockDrawOrder_.clear();
+  // The loaded blocks in the nearer half of the depth range, the far field behind them in the
+  // farther half: along every line of sight from inside the loaded blocks they come first.
+  const bool far = farFieldDrawn();
+  if (far) glDepthRangef(0, 0.5f);
   if (settings_.lod)
-    drawBlocksByLevel();
+    drawBlocksByLevel(nearDrawn_, projection_);
   else
-    drawBlocksWhole();
+    drawBlocksWhole(nearDrawn_);
+  if (far && !farDrawn_.empty()) {
+    u.m4("Projection", farProjection_);
+    glDepthRangef(0.5f, 1);
+    if (settings_.lod)
+      drawBlocksByLevel(farDrawn_, farProjection_);
+    else
+      drawBlocksWhole(farDrawn_);
+    u.m4("Projection", projection_);
+  }
+  if (far) glDepthRangef(0, 1);
   glActiveTexture(GL_TEXTURE0);
 }
 
@@ -421,8 +468,9 @@ void OpenGLView::bindBlock(int i) {
   Uniforms u{*terrainProgram_};
   const int k = meshsFrustum_[i].textureIndex;
   u.i1("TextureIndex", k);
-  const GLuint texture =
-      (k >= 0 && k < static_cast<int>(landscapeImageTextures_.size())) ? landscapeImageTextures_[k] : 0;
+  const GLuint texture = k == terrain::kFarFieldTextureIndex                                ? farTexture_
+                         : (k >= 0 && k < static_cast<int>(landscapeImageTextures_.size())) ? landscapeImageTextures_[k]
+                                                                                            : 0;
   bindTexture(0, GL_TEXTURE_2D, texture);
   u.i1("Texture", 0);
   if (settings_.useGrain) {
@@ -437,9 +485,8 @@ void OpenGLView::bindBlock(int i) {
 }
 
 // Every selected block whole, at full detail, in block order.
-void OpenGLView::drawBlocksWhole() {
-  blockDrawOrder_.clear();
-  for (int i : drawnBlocks_) {
+void OpenGLView::drawBlocksWhole(const std::vector<int>& drawn) {
+  for (int i : drawn) {
     if (indiceSize_[i] <= 0 || !vertexBuffer_landscape_[i]) continue;
     bindBlock(i);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_landscape_[i]);
@@ -454,7 +501,7 @@ void OpenGLView::drawBlocksWhole() {
 // within a block its chunks in the view, nearest first, each at the coarsest level whose height
 // error stays within the tolerance, unless nearer terrain hides it. Blocks without levels are drawn
 // whole.
-void OpenGLView::drawBlocksByLevel() {
+void OpenGLView::drawBlocksByLevel(const std::vector<int>& drawn, const float* projection) {
   const scene::FrameState& s = frame_;
   const float eye[3] = {s.x, s.y + s.altitude, s.z};
   const float pixelsPerRadian = static_cast<float>(heightResolution_) / 2 / std::max(std::tan(s.fovy / 2), 1e-4f);
@@ -482,8 +529,8 @@ void OpenGLView::drawBlocksByLevel() {
   // The chunks are small: they are culled with this frame's frustum, not the blocks' (which may be
   // a few frames old), so that none is missing at the picture's edge while the view turns.
   terrain::Frustum frustum;
-  if (cullChunks) frustum.buildFrustumWithModelView(modelView_, projection_);
-  for (int i : drawnBlocks_) {
+  if (cullChunks) frustum.buildFrustumWithModelView(modelView_, projection);
+  for (int i : drawn) {
     if (indiceSize_[i] <= 0 || !vertexBuffer_landscape_[i]) continue;
     BlockDraw draw{0, i, {}, {}};
     if (lodChunks_[i].empty()) {
@@ -536,7 +583,6 @@ void OpenGLView::drawBlocksByLevel() {
               [](const ChunkDraw& a, const ChunkDraw& b) { return a.distance < b.distance; });
   std::stable_sort(blocks.begin(), blocks.end(),
                    [](const BlockDraw& a, const BlockDraw& b) { return a.distance < b.distance; });
-  blockDrawOrder_.clear();
   for (const BlockDraw& draw : blocks) {
     const int i = draw.block;
     if (draw.chunks.empty() && !lodChunks_[i].empty()) continue;  // every chunk in view hidden
@@ -603,6 +649,10 @@ void OpenGLView::renderFinal() {
   u.f1("edgeIntensity", s.edgeIntensity + ((s.ARMode && !s.arWithPlaneMode) ? s.displayMode + 0.5f : 0.0f));
   u.f1("vignetteIntensity", s.vignetteIntensity * std::sqrt(s.zoom) + s.vignetteIntensityAdd);
   u.f1("fogIntensity", s.fogIntensity);
+  // The scene's stored distance is a fraction of the depth's metres; the haze and the blur keep the
+  // scale of the view distance, so that the far field fades further as it goes.
+  u.f1("DepthMetres", depthMetres());
+  u.f1("HazeMetres", std::max(s.zFar, 1.0f));
   u.f1("Luminosity", s.light_lum);
   u.f1("SunsetIntensity", s.sunsetIntensity);
   u.f3("SunsetColor", s.sunset_color_x, s.sunset_color_y, s.sunset_color_z);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "terrain/FarField.h"
 #include "terrain/HeightMap.h"
 
 namespace scene {
@@ -57,6 +58,11 @@ class PanoramaRenderer {
   virtual void computeShadowMap() = 0;
   // The sky arrays of a new time of day (stars, constellations, the moon).
   virtual void updateSky(const SkyUpdate& sky) = 0;
+  // The far field beyond the loaded blocks: its mesh blocks, its colour texture (RGB rows of
+  // `width` × `height`) and how far it reaches from the start position (metres: nothing beyond is
+  // drawn). Renderers without one ignore it.
+  virtual void initFarField(std::vector<terrain::FarFieldBlock> blocks, std::vector<uint8_t> rgb, int width, int height,
+                            float reach) {}
 };
 
 }  // namespace scene

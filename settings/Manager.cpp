@@ -299,6 +299,9 @@ void Manager::loadSettings() {
   fastModeAdd = d["FAST_MODE_ADD"].intValue();
   setVisibilityDistance();
   winter = d["WINTER"].intValue();
+  farField = !d.contains("FAR_FIELD") || d["FAR_FIELD"].boolValue();
+  refraction =
+      d.contains("REFRACTION") && d["REFRACTION"].isNumber() ? d["REFRACTION"].doubleValue() : kDefaultRefraction;
   daySelection = d["DAY_SELECTION"].boolValue();
 
   daySelected.reset();

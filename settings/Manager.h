@@ -9,6 +9,7 @@
 #include "platform/Plist.h"
 #include "platform/UserDefaults.h"
 #include "settings/DeviceProfile.h"
+#include "settings/Refraction.h"
 
 namespace settings {
 
@@ -83,6 +84,12 @@ class Manager {
   int originalNeighboorsImagesNumber = 49;
   int fastModeAdd = 1;
   int winter = 0;
+  // The refraction coefficient of the lines of sight ("REFRACTION"; the default when the key is
+  // absent; see refractionProblem for the values taken).
+  double refraction = kDefaultRefraction;
+  // Whether the view goes on past the loaded tiles over the rest of the area ("FAR_FIELD", on when
+  // the key is absent).
+  bool farField = true;
   bool daySelection = false;
   std::optional<platform::Instant> daySelected;
 

@@ -23,6 +23,8 @@ uniform float SunsetIntensity;
 uniform vec3 SunsetColor;
 uniform float Altitude;
 uniform float FogAltitude;
+uniform float DepthMetres;  // metres of a stored distance of 1
+uniform float HazeMetres;   // the view distance: the haze's and the blur's scale
 out vec4 fragColor;
 
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
@@ -56,10 +58,13 @@ void main() {
   vec4 scene = texelFetch(textureSceneColor, at, 0);
   float depth = texelFetch(textureLinDepth, at, 0).a;
   depth *= depth;
+  // The distance in view distances (beyond 1 in the far field).
+  float far = depth * DepthMetres / max(HazeMetres, 1.0);
   vec3 c = scene.rgb;
 #if defined(FIELD_BLUR) || defined(ATMOSPHERE_AND_FIELD_BLUR)
   // Depth blur of the far terrain; the sky and nearer samples stay out so outlines keep sharp.
-  float r = blurValue * depth * depth;
+  float blurDepth = min(far, 1.0);
+  float r = blurValue * blurDepth * blurDepth;
   // Below half a pixel the blur would only soften the near terrain: it is left sharp.
   // A software renderer runs both sides of a branch that differs between neighbouring pixels,
   // but leaves a loop as soon as none of them goes on: the taps are a loop whose count is 0 where
@@ -90,7 +95,7 @@ void main() {
 #else
     float k = 2.4;
 #endif
-    float haze = (1.0 - exp(-depth * k)) * clamp(fogIntensity, 0.0, 1.0);
+    float haze = (1.0 - exp(-far * k)) * clamp(fogIntensity, 0.0, 1.0);
     // Thinner air above: less haze seen from high up.
     haze *= clamp(1.15 - Altitude / 12000.0, 0.5, 1.15);
     vec3 hazeColor = vec3(0.72, 0.80, 0.93) * (0.2 + 0.85 * clamp(Luminosity, 0.0, 1.0));

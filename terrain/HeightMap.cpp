@@ -24,6 +24,7 @@ HeightMapSettings HeightMapSettings::fromManager() {
   s.texSize = m.texSize;
   s.texCount = m.texCount;
   s.planeGameMode = m.isPlaneGameMode();
+  s.refraction = m.refraction;
   return s;
 }
 
@@ -174,6 +175,7 @@ void HeightMap::computeHeightMap(float latitude, float longitude, const std::vec
   auto [x, y] = blockCoordinates(latitude, longitude);
   myXCoord = myInitXCoord = x;
   myYCoord = myInitYCoord = y;
+  placeOnEarth();
 
   trueAltitude_ = bilinearInterpolationHeightWithX(myXCoord, myYCoord) * kHeightScale;
   addedAltitudeViewElevation_ = 5;
@@ -234,15 +236,30 @@ std::pair<float, float> HeightMap::latLongOfBlock(float x, float y) const {
 }
 
 float HeightMap::returnElevation(float latitude, float longitude) const {
-  auto [x, y] = blockCoordinates(latitude, longitude);
-  return bilinearInterpolationHeightWithX(x, y) * kHeightScale;
+  // The far field's heights beyond the block, where there is one.
+  const PixelGrid grid = pixelGrid();
+  return groundAt(grid.x(longitude), grid.y(latitude));
 }
 
 const float* HeightMap::returnPixelValue(float latitude, float longitude, float mx, float my) {
-  auto [x, y] = blockCoordinates(latitude, longitude);
-  xyValue[0] = (x - myXCoord) * mx;
-  xyValue[1] = (myYCoord - y) * my;
+  if (placement().empty()) {
+    auto [x, y] = blockCoordinates(latitude, longitude);
+    xyValue[0] = (x - myXCoord) * mx;
+    xyValue[1] = (myYCoord - y) * my;
+    return xyValue;
+  }
+  // The true offsets on the earth from the current position (the metres per pixel given are those
+  // of the observer's latitude and serve only a field without frames).
+  const PixelGrid grid = pixelGrid();
+  const FramePoint p = placement().position(grid.x(longitude), grid.y(latitude), 0);
+  xyValue[0] = static_cast<float>(p.x);
+  xyValue[1] = static_cast<float>(-p.z);
   return xyValue;
+}
+
+FramePoint HeightMap::scenePoint(float latitude, float longitude, float heightMetres) const {
+  const PixelGrid grid = pixelGrid();
+  return startPlacement().apparent(grid.x(longitude), grid.y(latitude), heightMetres);
 }
 
 const float* HeightMap::returnFullHeightMapValue(float latitude, float longitude) {
@@ -264,20 +281,136 @@ const float* HeightMap::moveMyPositionOneStepLatLong(float dx, float dy) {
   return heightMapLatLong;
 }
 
+GridPlacement HeightMap::placeBlock(double latitude, double longitude) const {
+  const LocalFrame frame(latitude, longitude, settings.refraction);
+  if (stepWidth <= 0 || stepHeight <= 0) return GridPlacement(frame, longitude, 1, 2, latitude, 1, 2);
+  const PixelGrid grid = pixelGrid();
+  // The far field's pixels too, when there is one: the whole grid around the block.
+  const int left = farField_ ? static_cast<int>(xOffset) : 0, top = farField_ ? static_cast<int>(yOffset) : 0;
+  const int columns = farField_ ? kGridWidthPixels : static_cast<int>(width);
+  const int rows = farField_ ? kGridHeightPixels : static_cast<int>(height);
+  const double dLon = 1.0 / stepWidth, dLat = 1.0 / stepHeight;
+  return GridPlacement(frame, grid.lon0 - left * dLon, dLon, columns, grid.lat0 + top * dLat, dLat, rows, left, top);
+}
+
+void HeightMap::placeOnEarth() const {
+  const PixelGrid grid = pixelGrid();
+  const double latitude = grid.lat0 - myInitYCoord / grid.pixelsPerDegreeY;
+  const double longitude = grid.lon0 + myInitXCoord / grid.pixelsPerDegreeX;
+  startPlacement_ = placeBlock(latitude, longitude);
+  startPlacedX_ = myInitXCoord;
+  startPlacedY_ = myInitYCoord;
+  metresPerPixelX_ = static_cast<float>(startFrame().metresPerDegreeLongitude() / stepWidth);
+  metresPerPixelY_ = static_cast<float>(startFrame().metresPerDegreeLatitude() / stepHeight);
+  placeObserver();
+  findSteepestSlope();
+}
+
+void HeightMap::findSteepestSlope() const {
+  // Bilinear interpolation never slopes more along an axis than the steepest difference of two
+  // neighbours on it, nor in any direction more than √2 times the larger of the two.
+  double dx = 0, dy = 0;
+  for (unsigned y = 0; y + 1 < height; ++y) {
+    const float* row = &hpixels[static_cast<size_t>(y) * width];
+    const float* next = row + width;
+    for (unsigned x = 0; x + 1 < width; ++x) {
+      dx = std::max(dx, static_cast<double>(std::fabs(row[x + 1] - row[x])));
+      dy = std::max(dy, static_cast<double>(std::fabs(next[x] - row[x])));
+    }
+  }
+  double steepest = std::max(dx * kHeightScale / metresPerPixelX_, dy * kHeightScale / metresPerPixelY_);
+  if (farField_) {
+    const FarFieldHeights& f = *farField_;
+    double d = 0;
+    for (int r = 0; r + 1 < f.rows(); ++r)
+      for (int c = 0; c + 1 < f.columns(); ++c)
+        d = std::max({d, static_cast<double>(std::fabs(f.sample(c + 1, r) - f.sample(c, r))),
+                      static_cast<double>(std::fabs(f.sample(c, r + 1) - f.sample(c, r)))});
+    steepest = std::max(steepest, d / (f.step() * std::min(metresPerPixelX_, metresPerPixelY_) * 0.97));
+  }
+  steepest_ = std::max(1e-3, steepest * std::sqrt(2.0) * 1.01);
+}
+
+void HeightMap::setFarField(std::shared_ptr<const FarFieldHeights> far) {
+  farField_ = std::move(far);
+  if (stepWidth > 0 && stepHeight > 0) placeOnEarth();
+}
+
+PixelGrid HeightMap::pixelGrid() const {
+  PixelGrid grid;
+  grid.pixelsPerDegreeX = stepWidth;
+  grid.pixelsPerDegreeY = stepHeight;
+  grid.lon0 = 5.9 + xOffset / static_cast<double>(stepWidth);
+  grid.lat0 = 47.85 - yOffset / static_cast<double>(stepHeight);
+  return grid;
+}
+
+float HeightMap::groundAt(double x, double y) const {
+  if (x > 0 && y > 0 && x < static_cast<double>(width) - 1 && y < static_cast<double>(height) - 1)
+    return bilinearInterpolationHeightWithX(static_cast<float>(x), static_cast<float>(y)) * kHeightScale;
+  if (farField_) return farField_->at(x + xOffset, y + yOffset);
+  return bilinearInterpolationHeightWithX(static_cast<float>(x), static_cast<float>(y)) * kHeightScale;
+}
+
+bool HeightMap::hasGround(double x, double y) const {
+  if (x > 0 && y > 0 && x < static_cast<double>(width) - 1 && y < static_cast<double>(height) - 1) return true;
+  return farField_ && farField_->covers(x + xOffset, y + yOffset);
+}
+
+double HeightMap::reachMetres() const {
+  // The farthest corner of the block, or of the grid with a far field.
+  double x0 = 0, y0 = 0, x1 = width, y1 = height;
+  if (farField_) {
+    x0 = -xOffset;
+    y0 = -yOffset;
+    x1 = x0 + static_cast<double>((farField_->columns() - 1) * farField_->step());
+    y1 = y0 + static_cast<double>((farField_->rows() - 1) * farField_->step());
+  }
+  const double dx = std::max(std::fabs(x0 - myXCoord), std::fabs(x1 - myXCoord)) * metresPerPixelX_ * 1.05;
+  const double dy = std::max(std::fabs(y0 - myYCoord), std::fabs(y1 - myYCoord)) * metresPerPixelY_;
+  return std::hypot(dx, dy);
+}
+
+void HeightMap::placeObserver() const {
+  placedX_ = myXCoord;
+  placedY_ = myYCoord;
+  if (myXCoord == myInitXCoord && myYCoord == myInitYCoord) {
+    placement_ = startPlacement_;
+    return;
+  }
+  const PixelGrid grid = pixelGrid();
+  placement_ = placeBlock(grid.lat0 - myYCoord / grid.pixelsPerDegreeY, grid.lon0 + myXCoord / grid.pixelsPerDegreeX);
+}
+
+const GridPlacement& HeightMap::startPlacement() const {
+  if ((startPlacedX_ != myInitXCoord || startPlacedY_ != myInitYCoord) && stepWidth > 0 && stepHeight > 0)
+    placeOnEarth();
+  return startPlacement_;
+}
+
+const GridPlacement& HeightMap::placement() const {
+  startPlacement();
+  if ((placedX_ != myXCoord || placedY_ != myYCoord) && stepWidth > 0 && stepHeight > 0) placeObserver();
+  return placement_;
+}
+
 void HeightMap::updateMovedPosition(float dx, float dy) {
   myXCoord += dx;
   myYCoord += dy;
+  placeObserver();
 }
 
 void HeightMap::updatePositionWithLatitude(float latitude, float longitude) {
   auto [x, y] = blockCoordinates(latitude, longitude);
   myXCoord = x;
   myYCoord = y;
+  placeObserver();
 }
 
 void HeightMap::resetToInitPosition() {
   myXCoord = myInitXCoord;
   myYCoord = myInitYCoord;
+  placeObserver();
 }
 
 }  // namespace terrain

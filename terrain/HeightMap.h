@@ -8,6 +8,9 @@
 
 #include "platform/Image.h"
 #include "platform/Result.h"
+#include "terrain/FarFieldHeights.h"
+#include "terrain/Geodesy.h"
+#include "terrain/GroundTrack.h"
 
 namespace terrain {
 
@@ -28,6 +31,8 @@ struct HeightMapSettings {
   int texSize = 2048;
   int texCount = 9;
   bool planeGameMode = false;
+  // The refraction coefficient of the lines of sight (0: straight lines).
+  double refraction = kDefaultRefraction;
 
   // From the shared Manager.
   static HeightMapSettings fromManager();
@@ -69,8 +74,11 @@ class HeightMap {
   float bilinearInterpolationHeightWithX(float x, float y) const;
   // Ground height in metres at a position.
   float returnElevation(float latitude, float longitude) const;
-  // Offset from the observer's current position to the point: east × mx, north × my.
+  // Offset from the observer's current position to the point, metres east and north on the earth
+  // (with a field that has no frames: block pixels east × mx, north × my).
   const float* returnPixelValue(float latitude, float longitude, float mx, float my);
+  // Where a point at `height` metres stands in the scene (the mesh's frame, at the start position).
+  FramePoint scenePoint(float latitude, float longitude, float heightMetres) const;
   // Pixel position of the point in the whole 9460 × 6048 grid.
   const float* returnFullHeightMapValue(float latitude, float longitude);
   // Block coordinates of a position, and back.
@@ -88,6 +96,39 @@ class HeightMap {
   float notVisibleAlpha() const { return notVisibleAlpha_; }
   void setNotVisibleAlpha(float alpha) { notVisibleAlpha_ = alpha; }
   float trueAltitude() const { return trueAltitude_; }
+
+  // ---- the earth's geometry (set by computeHeightMap) ---------------------------------------
+  // The frame at the observer's start position, the loaded block's pixels placed in it (the mesh's
+  // frame), and the same at the observer's current position (the lines of sight's).
+  // They follow the observer's pixels (myInit*, my*) whenever these were changed directly.
+  const LocalFrame& startFrame() const { return startPlacement().frame(); }
+  const GridPlacement& startPlacement() const;
+  const GridPlacement& placement() const;
+  // True metres of one block pixel to the east and to the south at the observer's start latitude.
+  float metresPerPixelX() const { return startPlacement(), metresPerPixelX_; }
+  float metresPerPixelY() const { return startPlacement(), metresPerPixelY_; }
+  // The frames again from the block's coordinates and the observer's start and current pixels
+  // (computeHeightMap does it; for a field filled by hand).
+  void placeOnEarth() const;
+  // Block pixels of positions (x east, y south from the block's north-west corner).
+  PixelGrid pixelGrid() const;
+
+  // ---- ground beyond the block --------------------------------------------------------------
+  // The heights of the rest of the grid, which lines of sight follow past the block (none: they
+  // end at its edge).
+  void setFarField(std::shared_ptr<const FarFieldHeights> far);
+  const FarFieldHeights* farField() const { return farField_.get(); }
+  // Ground height in metres at a block pixel: the block's own heights inside it, the far field's
+  // outside.
+  float groundAt(double x, double y) const;
+  // Whether a march may go on at the block pixel: strictly inside the block (one pixel from its
+  // last row and column), or within the far field.
+  bool hasGround(double x, double y) const;
+  // The farthest a line of sight from the current position may reach over the ground, metres.
+  double reachMetres() const;
+  // The steepest the interpolated ground may rise, metres a metre in any direction (found with
+  // the frames, from the neighbouring heights of the block and the far field).
+  double steepestSlope() const { return startPlacement(), steepest_; }
 
   // Image file of a tile: "%d<kind>.png" when such a resource exists, else "%d<kind>.jpg".
   static std::string tileFileName(std::pair<int, int> tile, const std::string& kind);
@@ -140,6 +181,17 @@ class HeightMap {
   template <typename Store>
   void assemble(const std::vector<std::shared_ptr<platform::Image>>& tiles, Store store) const;
 
+  // The block's pixels placed in the frame at a position.
+  GridPlacement placeBlock(double latitude, double longitude) const;
+  void placeObserver() const;
+
+  // Kept with the pixels they were placed at.
+  mutable GridPlacement startPlacement_, placement_;
+  mutable float startPlacedX_ = -1e30f, startPlacedY_ = -1e30f, placedX_ = -1e30f, placedY_ = -1e30f;
+  std::shared_ptr<const FarFieldHeights> farField_;
+  mutable float metresPerPixelX_ = 0, metresPerPixelY_ = 0;
+  mutable double steepest_ = 1;
+  void findSteepestSlope() const;
   LoadingStatusDelegate* delegate_ = nullptr;
   float trueAltitude_ = 0;
   float addedAltitudeViewElevation_ = 5;

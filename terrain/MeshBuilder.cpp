@@ -10,9 +10,6 @@ namespace terrain {
 
 namespace {
 
-// Global row of the southern edge of the tile grid.
-constexpr long kGridHeightPixels = static_cast<long>(kRows) * kTileHeight;
-
 int blockCapacity(const HeightMap& map) { return static_cast<int>((map.width0 + 1) * (map.height0 + 2)); }
 
 }  // namespace
@@ -76,6 +73,8 @@ std::vector<float> MeshBuilder::getVertexArray(int b) {
   const float texSize = static_cast<float>(std::max(map_.texSize, 1));
   const unsigned nStride = map_.nbytesPerPixels;
   const bool hasNormals = nStride >= 2 && map_.npixels.size() >= static_cast<size_t>(nStride) * width * height;
+  const GridPlacement& placement = map_.startPlacement();
+  const bool placed = !placement.empty();
   const float myX = map_.myXCoord, myY = map_.myYCoord;
 
   float* out = vertices.data();
@@ -86,9 +85,18 @@ std::vector<float> MeshBuilder::getVertexArray(int b) {
       n1 = n[0] / 255.0f * 2.0f - 1.0f;
       n2 = n[1] / 255.0f * 2.0f - 1.0f;
     }
-    out[0] = (static_cast<float>(column) - myX) * xPixelMeter_;
-    out[1] = map_.hpixels[static_cast<size_t>(row) * width + column] * kHeightScale;
-    out[2] = (static_cast<float>(row) - myY) * yPixelMeter_;
+    const float h = map_.hpixels[static_cast<size_t>(row) * width + column] * kHeightScale;
+    if (placed) {
+      // Where the point is seen from the start position: the earth's curvature and refraction.
+      const FramePoint p = placement.apparent(static_cast<double>(column), static_cast<double>(row), h);
+      out[0] = static_cast<float>(p.x);
+      out[1] = static_cast<float>(p.y);
+      out[2] = static_cast<float>(p.z);
+    } else {
+      out[0] = (static_cast<float>(column) - myX) * xPixelMeter_;
+      out[1] = h;
+      out[2] = (static_cast<float>(row) - myY) * yPixelMeter_;
+    }
     out[3] = (3.0f * static_cast<float>(column) + J) / texSize;
     out[4] = (3.0f * static_cast<float>(row) + K) / texSize;
     out[5] = n1;

@@ -6,8 +6,10 @@
 
 namespace terrain {
 
-// Floats per mesh vertex: x, y, z (metres; x east, y up, z south of the observer's start point),
-// u, v (colour texture coordinates) and the two normal components.
+// Floats per mesh vertex: x, y, z (metres in the frame of the observer's start point: x east, y up,
+// z south; where the point is seen, the earth's curvature and refraction included), u, v (colour
+// texture coordinates, which follow the height pixels' columns and rows evenly) and the two normal
+// components.
 inline constexpr int kVertexFloats = 7;
 
 // Turns the height field into one triangle mesh per tile-sized block, one vertex per height pixel.

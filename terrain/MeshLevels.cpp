@@ -247,11 +247,11 @@ struct Builder {
 
 }  // namespace
 
-MeshGrid findMeshGrid(const float* vertices, int vertexCount, int stride) {
+MeshGrid findMeshGrid(const float* vertices, int vertexCount, int stride, int columnOffset, int rowOffset) {
   MeshGrid grid;
   if (!vertices || vertexCount < 4) return grid;
-  const std::vector<float> xs = distinctValues(vertices, vertexCount, stride, 0);
-  const std::vector<float> zs = distinctValues(vertices, vertexCount, stride, 2);
+  const std::vector<float> xs = distinctValues(vertices, vertexCount, stride, columnOffset);
+  const std::vector<float> zs = distinctValues(vertices, vertexCount, stride, rowOffset);
   if (xs.size() < 2 || zs.size() < 2) return grid;
   const int columns = static_cast<int>(xs.size()), rows = static_cast<int>(zs.size());
   if (static_cast<long>(rows) * columns > vertexCount) return grid;
@@ -261,7 +261,7 @@ MeshGrid findMeshGrid(const float* vertices, int vertexCount, int stride) {
   std::vector<uint32_t> cells(static_cast<size_t>(rows) * columns, kNone);
   for (int i = 0; i < vertexCount; ++i) {
     const float* v = vertices + static_cast<size_t>(i) * stride;
-    const float fc = (v[0] - xs.front()) / dx, fr = (v[2] - zs.front()) / dz;
+    const float fc = (v[columnOffset] - xs.front()) / dx, fr = (v[rowOffset] - zs.front()) / dz;
     const long c = std::lround(fc), r = std::lround(fr);
     // Every vertex must sit on a grid point: uneven spacing is no grid.
     if (std::fabs(fc - static_cast<float>(c)) > 0.01f || std::fabs(fr - static_cast<float>(r)) > 0.01f) return grid;

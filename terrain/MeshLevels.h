@@ -31,10 +31,16 @@ struct MeshGrid {
   uint32_t at(int r, int c) const { return vertex[static_cast<size_t>(r) * columns + c]; }
 };
 
-// Recovers the grid of a block's vertices (`vertexCount` vertices of `floatsPerVertex` floats, x at
-// 0 and z at 2). Vertices may come in any order and may repeat (a repeat keeps its first number).
-// An empty grid when the vertices do not fill a regular grid.
-MeshGrid findMeshGrid(const float* vertices, int vertexCount, int floatsPerVertex = kVertexFloats);
+// Recovers the grid of a block's vertices (`vertexCount` vertices of `floatsPerVertex` floats) from
+// two of their coordinates that run evenly along the grid's columns and rows: by default x at 0 and
+// z at 2; a mesh placed on the curved earth passes its texture coordinates instead, which stay
+// even where the positions do not. Vertices may come in any order and may repeat (a repeat keeps
+// its first number). An empty grid when the vertices do not fill a regular grid.
+MeshGrid findMeshGrid(const float* vertices, int vertexCount, int floatsPerVertex = kVertexFloats, int columnOffset = 0,
+                      int rowOffset = 2);
+// Offsets of the mesh vertices' texture coordinates (u along columns, v along rows).
+inline constexpr int kTextureColumnOffset = 3;
+inline constexpr int kTextureRowOffset = 4;
 
 // A box around vertices.
 struct MeshBox {

@@ -5,11 +5,12 @@
 #include <limits>
 #include <numbers>
 
+#include "platform/Math.h"
+
 namespace terrain {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr size_t kParts = kChunkParts * kChunkParts;
 
 // atan2 by the polynomial of Abramowitz and Stegun 4.4.49 (error below 2e-8 rad, a few times
@@ -28,8 +29,8 @@ float quickAtan2(float y, float x) {
                  s * (-0.1420889944f +
                       s * (0.1065626393f +
                            s * (-0.0752896400f + s * (0.0429096138f + s * (-0.0161657367f + s * 0.0028662257f))))))));
-  if (ay > ax) r = kPi / 2 - r;
-  if (x < 0) r = kPi - r;
+  if (ay > ax) r = math::kPiF / 2 - r;
+  if (x < 0) r = math::kPiF - r;
   return y < 0 ? -r : r;
 }
 
@@ -63,8 +64,8 @@ PartView footprintView(const MeshBox& part, const float eye[3]) {
   for (float x : {x0, x1})
     for (float z : {z0, z1}) {
       float d = quickAtan2(z, x) - centre;
-      if (d > kPi) d -= 2 * kPi;
-      if (d < -kPi) d += 2 * kPi;
+      if (d > math::kPiF) d -= 2 * math::kPiF;
+      if (d < -math::kPiF) d += 2 * math::kPiF;
       from = std::min(from, d);
       to = std::max(to, d);
     }
@@ -94,9 +95,9 @@ ChunkSight chunkSight(const std::vector<const MeshChunk*>& chunks, const std::ve
   sight.hidden.assign(chunks.size(), 0);
   std::vector<char>& reaching = sight.reachesSkyline;
   if (!(radiansPerBin > 0) || slack.size() != chunks.size() || fineSlack.size() != chunks.size()) return sight;
-  const int bins = static_cast<int>(std::min(std::ceil(2 * kPi / radiansPerBin), 1.0f * (1 << 20)));
-  const float perBin = 2 * kPi / static_cast<float>(bins);
-  auto binOf = [&](float angle) { return static_cast<long>(std::floor((angle + kPi) / perBin)); };
+  const int bins = static_cast<int>(std::min(std::ceil(2 * math::kPiF / radiansPerBin), 1.0f * (1 << 20)));
+  const float perBin = 2 * math::kPiF / static_cast<float>(bins);
+  auto binOf = [&](float angle) { return static_cast<long>(std::floor((angle + math::kPiF) / perBin)); };
   // Bins first … last, which may run past either end of the turn by less than a turn, as at most
   // two runs of the array.
   auto forRuns = [&](long first, long last, auto&& run) {

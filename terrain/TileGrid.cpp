@@ -35,6 +35,13 @@ std::vector<std::pair<int, int>> neighbourTiles(TileIndex centre, int tileCount)
   return tiles;
 }
 
+std::vector<std::pair<int, int>> allTiles() {
+  std::vector<std::pair<int, int>> tiles;
+  for (int x = 1; x <= kColumns; ++x)
+    for (int y = 1; y <= kRows; ++y) tiles.emplace_back(x, y);
+  return tiles;
+}
+
 bool isInsideCoveredArea(double latitude, double longitude) {
   return std::isfinite(latitude) && std::isfinite(longitude) && latitude >= 45.8 && latitude <= 47.85 &&
          longitude >= 5.9 && longitude <= 10.5;

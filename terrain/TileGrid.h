@@ -18,6 +18,11 @@ inline constexpr int kRows = 28;
 inline constexpr int kTileWidth = 215;
 inline constexpr int kTileHeight = 216;
 inline constexpr float kHeightScale = 5000.0f;  // metres of a normalised height of 1
+// The whole grid in pixels, and its pixels per degree (equal steps of longitude and latitude).
+inline constexpr int kGridWidthPixels = kColumns * kTileWidth;  // 9460
+inline constexpr int kGridHeightPixels = kRows * kTileHeight;   // 6048
+inline constexpr double kPixelsPerDegreeLongitude = kGridWidthPixels / 4.6;
+inline constexpr double kPixelsPerDegreeLatitude = kGridHeightPixels / 2.05;
 
 // Tile column and row (1-based; 0 outside to the west or south) of a position, counting the
 // column and row boundaries in single precision; a point on a boundary belongs to the tile east
@@ -32,6 +37,9 @@ TileIndex lookForIndex(float latitude, float longitude);
 // Tiles of the √N × √N block around (x, y), outer loop over columns west to east, inner loop over
 // rows south to north; tiles outside the grid are (−1, −1).
 std::vector<std::pair<int, int>> neighbourTiles(TileIndex centre, int tileCount);
+
+// Every tile of the grid (column, row), rows south to north within columns west to east.
+std::vector<std::pair<int, int>> allTiles();
 
 // True inside the covered rectangle.
 bool isInsideCoveredArea(double latitude, double longitude);

@@ -17,6 +17,7 @@
 #include "places/NeighborSelection.h"
 #include "places/PlaceKinds.h"
 #include "platform/Localization.h"
+#include "platform/Math.h"
 #include "settings/Manager.h"
 #include "terrain/Distance.h"
 #include "terrain/TerrainQueries.h"
@@ -31,8 +32,6 @@ int g_width = 900, g_height = 500;
 CLI::Option* g_yawOption = nullptr;
 CLI::Option* g_pitchOption = nullptr;
 std::optional<double> g_yaw, g_pitch;
-
-constexpr double kRadians = M_PI / 180.0;
 
 int usage(const std::string& message) {
   std::fprintf(stderr, "error: %s\n", message.c_str());
@@ -89,8 +88,9 @@ int runProfile(const app::CommonOptions& options, app::TerrainAround& terrain) {
     distance = std::hypot(offset[0], offset[1]);
     if (distance < 0.5f * std::min(mx, my)) return usage("--to is the observer's own position: no profile to draw");
   } else {
-    const double yaw = std::fmod(std::fmod(*app::optionNumber(g_yawOption), 360.0) + 360.0, 360.0) * kRadians;
-    const double roll = (app::optionNumber(g_pitchOption).value_or(0.0) + 90.0) * kRadians;
+    const double yaw =
+        std::fmod(std::fmod(*app::optionNumber(g_yawOption), 360.0) + 360.0, 360.0) * math::kRadiansPerDegree;
+    const double roll = (app::optionNumber(g_pitchOption).value_or(0.0) + 90.0) * math::kRadiansPerDegree;
     info::PointInformation point(queries, mx, my);
     point.computeCenterScreenInformation(static_cast<float>(yaw), static_cast<float>(roll));
     distance = point.findDistanceClicked();

@@ -42,7 +42,7 @@ int runInfo(const app::CommonOptions& options) {
   auto& manager = settings::Manager::sharedInstance();
   terrain::HeightMap& map = *terrain.map;
   terrain::TerrainQueries queries(map);
-  info::PointInformation point(queries, terrain::gridMetresPerPixelX(), terrain::gridMetresPerPixelY());
+  info::PointInformation point(queries, map.metresPerPixelX(), map.metresPerPixelY());
 
   // The view direction: azimuth clockwise from north, angle from straight down. "My position"
   // looks almost straight down at the ground under the observer.

@@ -13,14 +13,13 @@
 #include "places/NeighborSelection.h"
 #include "places/PlaceKinds.h"
 #include "platform/Log.h"
+#include "platform/Math.h"
 
 namespace {
 
 bool g_list = false;
 bool g_visibleOnly = false;
 bool g_csv = false;
-
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 std::string csvField(const std::string& text) {
   if (text.find_first_of(",\"\n") == std::string::npos) return text;
@@ -62,8 +61,8 @@ int runList(const app::CommonOptions& options) {
     const std::string& name = selection.neighbor_nameArray[i];
     const int index = selection.neighbor_indexArray[i];
     const double distance = selection.neighbor_distanceArray[i];
-    const double azimuth = selection.neighbor_horizAngleArray[i] * kDegreesPerRadian;
-    const double elevation = (selection.neighbor_vertAngleArray[i] - M_PI / 2) * kDegreesPerRadian;
+    const double azimuth = selection.neighbor_horizAngleArray[i] * math::kDegreesPerRadian;
+    const double elevation = (selection.neighbor_vertAngleArray[i] - math::kPi / 2) * math::kDegreesPerRadian;
     if (options.json) {
       json.push_back({{"name", name},
                       {"index", index},

@@ -7,13 +7,12 @@
 #include "app/window/PanoramaSession.h"
 #include "ar/ArGeometry.h"
 #include "platform/Localization.h"
+#include "platform/Math.h"
 #include "platform/RunLoop.h"
 
 namespace app {
 
-namespace {
-constexpr double kDegrees = 180.0 / M_PI;
-}
+namespace {}
 
 void addArSnapshotOptions(CLI::App& cli, ArSnapshotOptions& options) {
   cli.add_option("--ar", options.mode,
@@ -84,7 +83,7 @@ bool ArSnapshot::enter(PanoramaSession& session) {
   render::OpenGLView& view = *session.view();
   scene::FrameState& s = session.scene().state();
   if (options_.cameraFov) {
-    s.fovx = static_cast<float>(*options_.cameraFov / kDegrees);
+    s.fovx = static_cast<float>(*options_.cameraFov / math::kDegreesPerRadian);
     s.fovy = 2 * std::atan(std::tan(s.fovx / 2) * static_cast<float>(view.heightResolution()) /
                            static_cast<float>(view.widthResolution()));
   }
@@ -139,7 +138,7 @@ nlohmann::ordered_json ArSnapshot::summary() const {
   if (picture) out["picture"] = {picture->width, picture->height};
   const auto& v = controller_->viewport();
   out["viewport"] = {v.x, v.y, v.width, v.height};
-  out["fovx_deg"] = tracker_->settings().horizontalFieldOfView * kDegrees;
+  out["fovx_deg"] = tracker_->settings().horizontalFieldOfView * math::kDegreesPerRadian;
   out["near"] = controller_->nearPlane();
   out["far"] = controller_->farPlane();
   out["placed"] = controller_->objectPlaced();

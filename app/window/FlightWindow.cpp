@@ -25,6 +25,7 @@
 #include "nlohmann/json.hpp"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/Math.h"
 #include "platform/RunLoop.h"
 #include "platform/Sensors.h"
 #include "render/PlanePass.h"
@@ -126,7 +127,7 @@ const char* gameName(int planeGame) {
   }
 }
 
-std::string gameStateJson(const Game& g) {
+nlohmann::ordered_json gameState(const Game& g) {
   const auto& game = g.flying.game;
   const auto& plane = g.flying.plane;
   nlohmann::ordered_json j;
@@ -137,7 +138,7 @@ std::string gameStateJson(const Game& g) {
   j["speed"] = plane.planeSpeed;
   j["position_m"] = {std::round(plane.planePosition.x), std::round(plane.planePosition.y),
                      std::round(plane.planePosition.z)};
-  j["heading_deg"] = std::round(plane.planeHeadingYaw * 180 / std::numbers::pi_v<float>);
+  j["heading_deg"] = std::round(plane.planeHeadingYaw * 180 / math::kPiF);
   j["throttle"] = plane.joystickThrottle;
   j["orbs_total"] = game.planeTrack ? static_cast<int>(game.planeTrack->orbArray.size()) : 0;
   j["orbs_collected"] = game.orbsCollected;
@@ -177,7 +178,7 @@ std::string gameStateJson(const Game& g) {
   if (game.helpAlertVisible) j["alert"] = {{"title", game.helpAlertTitle}, {"message", game.helpAlertMessage}};
   j["controllers"] = g.controllers.size();
   j["autopilot"] = g.flying.autopilot;
-  return j.dump();
+  return j;
 }
 
 }  // namespace
@@ -214,7 +215,9 @@ void FlightGameRun::draw(double now) {
   if (game_) drawHud(*game_, now);
 }
 
-std::string FlightGameRun::stateJson() const { return game_ ? gameStateJson(*game_) : std::string(); }
+nlohmann::ordered_json FlightGameRun::state() const {
+  return game_ ? gameState(*game_) : nlohmann::ordered_json(nullptr);
+}
 
 // Tilt steering's sensor: the script's attitudes, else the first controller with a gyroscope.
 void FlightGameRun::findTiltSensor() {
@@ -514,6 +517,16 @@ void FlightGameRun::tick(double now, bool scripted) {
   last_ = now;
 }
 
+void FlightGameRun::present(SdlWindowSurface& surface, bool scripted, bool frameWanted) {
+  auto* view = session_.view();
+  if (scripted && game_ && view) {
+    if (view->running()) view->stopRunLoop();
+    if (frameWanted) view->render();
+    return;
+  }
+  if (!view || !view->running()) surface.presentOverlayOnly();
+}
+
 int runFlightWindow(const FlightWindowSetup& setup) {
   std::optional<view::InputScript> script;
   if (!setup.script.empty()) {
@@ -581,10 +594,10 @@ int runFlightWindow(const FlightWindowSetup& setup) {
     run->tick(loop.now(), runner != nullptr);
     if (statePending && run->flying()) {
       statePending = false;
-      std::printf("%s\n", run->stateJson().c_str());
+      std::printf("%s\n", run->state().dump().c_str());
       std::fflush(stdout);
     }
-    if (!session.view() || !session.view()->running()) w.surface()->presentOverlayOnly();
+    run->present(*w.surface(), runner != nullptr, !runner || !runner->idle(loop.now()) || !pendingCaptures.empty());
     if ((quit && pendingCaptures.empty()) || session.ended()) loop.stop();
   });
   loop.run();

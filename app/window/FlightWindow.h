@@ -10,9 +10,11 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "app/window/SdlWindowSurface.h"
 #include "flight/FlightGame.h"
 #include "flight/MeshLoader.h"
 #include "flight/PlaneTrack.h"
@@ -55,14 +57,17 @@ class FlightGameRun {
   void tick(double now, bool scripted);
   // Inside the window's ImGui frame: the loading screen, then the game's texts.
   void draw(double now);
+  // Shows the tick's frame. A script's game draws only the frames its steps need (`frameWanted`;
+  // its view's own clock is stopped once the flight begins), so that its waits cost no real time.
+  void present(SdlWindowSurface& surface, bool scripted, bool frameWanted);
   bool flying() const { return game_ != nullptr; }
   // The game ends (its controllers closed, its drawing removed from the view); call it before the
   // session closes. Events and ticks then do nothing.
   void end();
   bool ended() const { return ended_; }
   bool leaveRequested() const { return leave_; }
-  // The game's state as one JSON object (plane, view, orbs, race clock); empty before the flight.
-  std::string stateJson() const;
+  // The game's state as one JSON object (plane, view, orbs, race clock); null before the flight.
+  nlohmann::ordered_json state() const;
   // Called once when the flight begins (a script's clock starts there).
   std::function<void()> started;
 

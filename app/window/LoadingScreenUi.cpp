@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "platform/Math.h"
+
 namespace app {
 
 float blinkAlpha(double seconds) {
@@ -15,9 +17,9 @@ namespace {
 
 // A wheel of eight spokes that turns a quarter turn per second.
 void drawWheel(ImDrawList* list, ImVec2 centre, float radius, double seconds) {
-  const float angle = static_cast<float>(std::fmod(seconds, 4.0) * M_PI / 2);
+  const float angle = static_cast<float>(std::fmod(seconds, 4.0) * math::kPi / 2);
   for (int i = 0; i < 8; ++i) {
-    const float a = angle + static_cast<float>(i * M_PI / 4);
+    const float a = angle + static_cast<float>(i * math::kPi / 4);
     const ImVec2 inner(centre.x + std::cos(a) * radius * 0.45f, centre.y + std::sin(a) * radius * 0.45f);
     const ImVec2 outer(centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius);
     const int alpha = 90 + i * 20;

@@ -204,7 +204,7 @@ void MainMenuScreen::escape() {
   }
 }
 
-std::string MainMenuScreen::stateJson() const {
+nlohmann::ordered_json MainMenuScreen::state() const {
   nlohmann::ordered_json j;
   static const char* names[] = {"menu",        "search", "help",   "about",  "settings",
                                 "user places", "map",    "photos", "tracks", "plane games"};
@@ -246,7 +246,7 @@ std::string MainMenuScreen::stateJson() const {
     stored[key] = manager_.settingDictionary[key].boolValue();
   stored["SELECTED_DAY"] = manager_.settingDictionary["SELECTED_DAY"].stringValue();
   j["settings"] = stored;
-  return j.dump();
+  return j;
 }
 
 void MainMenuScreen::draw(int width, int height, double now) {

@@ -4,6 +4,7 @@
 // window and takes over again when that panorama goes back.
 #include <deque>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -51,7 +52,7 @@ class MainMenuScreen {
   bool working() const { return photos_ && !photos_->complete(); }
   Screen screen() const { return screen_; }
   // The menu's state as one JSON object (screen, indicator, modes, alert shown).
-  std::string stateJson() const;
+  nlohmann::ordered_json state() const;
 
   // Button layout (view points): the column's centre and the centre of entry `row`.
   // Menu rows of the flight game: the mode switch, and the track choice in place of "share position".

@@ -123,7 +123,7 @@ void PanoramaFinder::drawSearch(int width, int height) {
   session_.enterSearchMode(index);
 }
 
-std::string PanoramaFinder::stateJson() const {
+nlohmann::ordered_json PanoramaFinder::state() const {
   nlohmann::ordered_json j;
   j["screen"] = search_ ? "search" : map_ ? "map" : "";
   j["search_mode"] = session_.searchMode();
@@ -139,7 +139,7 @@ std::string PanoramaFinder::stateJson() const {
     }
     j["markers"] = markers;
   }
-  return j.dump();
+  return j;
 }
 
 }  // namespace app

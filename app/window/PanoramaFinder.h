@@ -4,6 +4,7 @@
 // result puts the panorama in search mode. The map shows the observer and the labelled places; a
 // click turns the view towards that point, a click on a place's marker searches it.
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "app/window/MapScreen.h"
@@ -27,7 +28,7 @@ class PanoramaFinder {
   void escape();
   void draw(int width, int height);
   // The finder's part of the window's state: the open screen, the results, the map's markers.
-  std::string stateJson() const;
+  nlohmann::ordered_json state() const;
 
  private:
   void drawSearch(int width, int height);

@@ -15,9 +15,7 @@
 
 namespace app {
 
-namespace {
-constexpr float kRadToDeg = 180 / math::kPiF;
-}
+namespace {}
 
 PanoramaSession::PanoramaSession(std::shared_ptr<render::GlSurface> surface, int width, int height,
                                  std::optional<float> resolution)
@@ -316,21 +314,21 @@ void PanoramaSession::look(float yaw, float elevation, float pictureRotation) {
   }
 }
 
-std::string PanoramaSession::stateJson() const {
+nlohmann::ordered_json PanoramaSession::state() const {
   nlohmann::ordered_json j;
   const auto& c = control_;
   j["ready"] = ready();
   j["started"] = started_;
-  j["yaw_deg"] = c.yaw * kRadToDeg;
-  j["pitch_deg"] = (c.roll - math::kHalfPiF) * kRadToDeg;  // elevation above the horizontal
-  j["roll_deg"] = c.pitch * kRadToDeg;                     // picture rotation
+  j["yaw_deg"] = c.yaw * math::kDegreesPerRadianF;
+  j["pitch_deg"] = (c.roll - math::kHalfPiF) * math::kDegreesPerRadianF;  // elevation above the horizontal
+  j["roll_deg"] = c.pitch * math::kDegreesPerRadianF;                     // picture rotation
   j["zoom"] = c.zoomScale;
   if (view_) {
     const auto& s = controller_->scene().state();
-    j["renderer"] = {{"yaw_deg", s.yaw * kRadToDeg},
-                     {"pitch_deg", s.roll * kRadToDeg},
-                     {"fovx_deg", s.fovx * kRadToDeg},
-                     {"fovy_deg", s.fovy * kRadToDeg},
+    j["renderer"] = {{"yaw_deg", s.yaw * math::kDegreesPerRadianF},
+                     {"pitch_deg", s.roll * math::kDegreesPerRadianF},
+                     {"fovx_deg", s.fovx * math::kDegreesPerRadianF},
+                     {"fovy_deg", s.fovy * math::kDegreesPerRadianF},
                      {"zoom", s.zoom},
                      {"x", s.x},
                      {"z", s.z},
@@ -344,7 +342,7 @@ std::string PanoramaSession::stateJson() const {
   j["mode"] = c.calibrateMode ? (c.manualCalibrateMode ? "manual calibration" : "calibration")
                               : (c.pauseMode ? "touch" : "sensor");
   j["motion_sensor"] = motionAvailable();
-  j["north_offset_deg"] = c.northOffset * kRadToDeg;
+  j["north_offset_deg"] = c.northOffset * math::kDegreesPerRadianF;
   int kind = -1;
   if (controller_ && controller_->content() && controller_->content()->places())
     kind = controller_->content()->places()->mode.targetMode;
@@ -364,7 +362,7 @@ std::string PanoramaSession::stateJson() const {
   animationState(j);
   searchState(j);
   if (bottomBarText) j["bottom_bar"] = bottomBarText();
-  return j.dump();
+  return j;
 }
 
 void PanoramaSession::close() {

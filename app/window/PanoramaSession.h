@@ -83,7 +83,7 @@ class PanoramaSession {
   // The name of the place of the last label tapped (empty when none).
   const std::string& lastTappedLabel() const { return lastTapped_; }
   // The panorama's state as one JSON object (camera, zoom, altitude, time, mode, place kind).
-  std::string stateJson() const;
+  nlohmann::ordered_json state() const;
   // Ends the panorama (every GL object of the renderer deleted).
   void close();
 

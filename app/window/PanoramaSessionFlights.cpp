@@ -10,7 +10,6 @@
 namespace app {
 
 namespace {
-constexpr float kRadToDeg = 180 / math::kPiF;
 
 // Runs `extra` after what the hook already did.
 template <typename R, typename... A, typename F>
@@ -160,7 +159,7 @@ std::optional<info::DescribedPoint> PanoramaSession::centrePoint() {
   p.detail_latitude = position[0];
   p.detail_longitude = position[1];
   p.detail_altitude = map->returnElevation(position[0], position[1]);
-  p.detail_azimut = control_.yaw * kRadToDeg;
+  p.detail_azimut = control_.yaw * math::kDegreesPerRadianF;
   p.distanceToTarget = distance;
   p.targetClickYaw = control_.yaw;
   p.targetClickRoll = control_.roll;
@@ -183,8 +182,8 @@ void PanoramaSession::animationState(nlohmann::ordered_json& j) const {
     s["camera"] = {{"x", st.x}, {"y", st.y}, {"z", st.z}, {"altitude_m", st.altitude}};
   }
   if (control_.orbit.active)
-    s["orbit"] = {{"alpha_deg", control_.orbit.alpha * kRadToDeg},
-                  {"beta_deg", control_.orbit.beta * kRadToDeg},
+    s["orbit"] = {{"alpha_deg", control_.orbit.alpha * math::kDegreesPerRadianF},
+                  {"beta_deg", control_.orbit.beta * math::kDegreesPerRadianF},
                   {"distance_m", control_.orbit.distance}};
   j["animation"] = s;
 }

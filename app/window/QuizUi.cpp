@@ -89,7 +89,7 @@ void QuizWindow::start() {
   game_->gameButtonPressed();
 }
 
-std::string QuizWindow::stateJson() const {
+nlohmann::ordered_json QuizWindow::state() const {
   nlohmann::ordered_json j;
   j["active"] = active();
   j["alert"] = alerts_.empty() ? nlohmann::ordered_json(nullptr)
@@ -106,7 +106,7 @@ std::string QuizWindow::stateJson() const {
       j["markers"].push_back(m.shown ? nlohmann::ordered_json{{"x", std::round(m.x)}, {"y", std::round(m.y)}}
                                      : nlohmann::ordered_json(nullptr));
   }
-  return j.dump();
+  return j;
 }
 
 void QuizWindow::draw(ImFont* labelFont) {

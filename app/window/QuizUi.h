@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "app/QuizLink.h"
@@ -53,7 +54,7 @@ class QuizWindow {
   // The quiz's state for the window's state line: active, the alert shown, question, score,
   // seconds left, bar text, whether it is played on the AR table, and each marker's screen
   // position when it was last drawn in the view.
-  std::string stateJson() const;
+  nlohmann::ordered_json state() const;
 
  private:
   void drawMarkers(ImFont* labelFont);

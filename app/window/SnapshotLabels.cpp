@@ -14,13 +14,12 @@
 #include "places/NeighborSelection.h"
 #include "places/PlaceKinds.h"
 #include "platform/Image.h"
+#include "platform/Math.h"
 #include "platform/Paths.h"
 
 namespace app {
 
 namespace {
-
-constexpr double kDegrees = 180.0 / M_PI;
 
 const char* const kKindNames[] = {"city", "city-all", "peak", "star",    "constellation", "user",
                                   "pass", "glacier",  "lake", "dynamic", "building"};
@@ -53,10 +52,10 @@ nlohmann::json labelsJson(const engine::EngineViewController& controller, const 
                           const labels::LabelOverlay& overlay, const scene::FrameState& s, int width, int height,
                           float scale) {
   nlohmann::json out;
-  out["camera"] = {{"yaw_deg", s.yaw * kDegrees},
-                   {"pitch_deg", s.roll * kDegrees},
-                   {"fovx_deg", s.fovx * kDegrees},
-                   {"fovy_deg", s.fovy * kDegrees},
+  out["camera"] = {{"yaw_deg", s.yaw * math::kDegreesPerRadian},
+                   {"pitch_deg", s.roll * math::kDegreesPerRadian},
+                   {"fovx_deg", s.fovx * math::kDegreesPerRadian},
+                   {"fovy_deg", s.fovy * math::kDegreesPerRadian},
                    {"width", static_cast<int>(std::lround(width * scale))},
                    {"height", static_cast<int>(std::lround(height * scale))}};
   nlohmann::json labels = nlohmann::json::array();
@@ -64,7 +63,7 @@ nlohmann::json labelsJson(const engine::EngineViewController& controller, const 
   for (const auto& w : overlay.widgets()) {
     if (w.alpha <= 0 || w.x == labels::kOffScreen || w.name.empty()) continue;
     const auto i = static_cast<size_t>(w.slot);
-    const float a = places.target_angle[i], e = places.target_vert_angle[i] - static_cast<float>(M_PI / 2);
+    const float a = places.target_angle[i], e = places.target_vert_angle[i] - static_cast<float>(math::kPi / 2);
     const float d = sky ? controller.visibilityDistance - 20 : places.target_dist[i];
     float x = 0, y = 0;
     if (!overlay.projectPoint(d * std::cos(e) * std::sin(a), d * std::sin(e), -d * std::cos(e) * std::cos(a), x, y))
@@ -73,8 +72,8 @@ nlohmann::json labelsJson(const engine::EngineViewController& controller, const 
                             {"kind", placeKindName(places.mode.targetMode)},
                             {"x", x * scale},
                             {"y", y * scale},
-                            {"azimuth_deg", a * kDegrees},
-                            {"elevation_deg", e * kDegrees}};
+                            {"azimuth_deg", a * math::kDegreesPerRadian},
+                            {"elevation_deg", e * math::kDegreesPerRadian}};
     if (sky)
       label["distance_m"] = nullptr;
     else
@@ -153,7 +152,7 @@ int writeLabelledSnapshot(PanoramaSession& session, const SnapshotLabelOptions& 
     overlay.setCamera(s);
     labels::ViewState state;
     state.yaw = s.yaw;
-    state.roll = s.roll + static_cast<float>(M_PI / 2);
+    state.roll = s.roll + static_cast<float>(math::kPi / 2);
     state.targetRefreshCount = 0;
     overlay.autoFocus(state);
     overlay.draw(state);

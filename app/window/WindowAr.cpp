@@ -63,7 +63,7 @@ std::string WindowAr::toggle(PanoramaSession& session, bool tableMode) {
   scene::FrameState& s = session.scene().state();
   ar::DesktopArSettings settings;
   settings.horizontalFieldOfView =
-      arOptions().cameraFov ? static_cast<float>(*arOptions().cameraFov * M_PI / 180) : s.fovx;
+      arOptions().cameraFov ? static_cast<float>(*arOptions().cameraFov * math::kPi / 180) : s.fovx;
   settings.tableDistance = static_cast<float>(arOptions().tableDistance);
   renderer_ = &s;
   arState_ = &view.arState();
@@ -206,7 +206,7 @@ std::string WindowAr::togglePause(PanoramaSession& session) {
   return text_ = platform::tr("ar pause mode");
 }
 
-std::string WindowAr::stateJson() const {
+nlohmann::ordered_json WindowAr::state() const {
   nlohmann::ordered_json j;
   j["mode"] = !controller_ ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(tableMode_ ? "table" : "overlay");
   j["placed"] = controller_ && controller_->objectPlaced();
@@ -215,7 +215,7 @@ std::string WindowAr::stateJson() const {
   j["picture_zoom"] = renderer_ ? renderer_->arPixelZoom : 1.0f;
   if (controller_) j["view"] = {viewPoints_.x, viewPoints_.y};
   j["text"] = text_;
-  return j.dump();
+  return j;
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <functional>
 #include <glm/glm.hpp>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -61,7 +62,7 @@ class WindowAr : public ar::ARViewControllerDelegate {
   std::string togglePause(PanoramaSession& session);
   bool paused() const;
   // AR's state for the window's state line: mode, placed, zoom, paused, the last zoom or pause text.
-  std::string stateJson() const;
+  nlohmann::ordered_json state() const;
 
   void arViewControllerObjectPlaced() override;
   void arViewControllerDidFinish() override {}

@@ -35,9 +35,10 @@ class ScriptCommand : public ::testing::Test {
     std::filesystem::create_directories(folder);
     testsupport::writeTerrainAround(folder, 46.5f, 7.5f, 9, [](double x, double y) { return 800 + 0.3 * x + 0.1 * y; });
     std::ofstream(folder / "cityCoord.txt") << "Thun\t46.7580000\t7.6280000\t3\t412\n";
-    // A second peak lies south-south-west, where the opening view of this terrain looks.
+    // A second peak lies south-south-west, where the opening view of this terrain looks (within the
+    // labels' azimuth window round the terrain met 6 km ahead on the curved earth).
     std::ofstream(folder / "peakCoord.txt") << "Niesen\t46.6460000\t7.6520000\t5\t412\n"
-                                               "Gantrisch\t46.4300000\t7.4700000\t5\t412\n";
+                                               "Gantrisch\t46.4300000\t7.4780000\t5\t412\n";
     // Sky, sprite and moon pictures of the renderer (every moon age draws the same disc).
     rendertest::writeWindowResources(folder);
   }

@@ -89,8 +89,11 @@ TEST_F(FlightGameTest, ARaceCountsOrbsCheersEachPickUpAndEndsWithTheTime) {
   EXPECT_EQ(game->detail_name, "0/13");
   EXPECT_TRUE(game->eventLabel.empty());  // no cheer at the start
   EXPECT_TRUE(game->trackTimeLabelVisible);
-  // 50 m above the flat ground, in the plane's frame whose origin is the panorama altitude.
-  EXPECT_NEAR(game->orbPositionY + game->my_altitude, kGround + 50, 1.0);
+  // 50 m above the flat ground, in the plane's frame whose origin is the panorama altitude; the
+  // ground there stands lower in the scene by the earth's curvature less refraction,
+  // (1 − 0.13) d² / 2R.
+  const double d2 = game->orbPositionX * game->orbPositionX + game->orbPositionZ * game->orbPositionZ;
+  EXPECT_NEAR(game->orbPositionY + game->my_altitude, kGround + 50 - 0.87 * d2 / (2 * 6.38e6), 1.0);
   for (int k = 1; k <= 13; ++k) {
     loop_.runFor(1.0);
     flyTo(*game, {game->orbPositionX, game->orbPositionY + 10, game->orbPositionZ});
@@ -123,7 +126,9 @@ TEST_F(FlightGameTest, ACrashResetsThePlaneAndHoldsTheRaceClockOnlyForTheCrashSe
   EXPECT_TRUE(game->crashViewVisible);
   EXPECT_EQ(plane_.planeState, flight::kPaused);
   const auto start = plane_.planeTranslation;
-  EXPECT_NEAR(start.y + game->my_altitude, kGround + 200, 1.0);  // 200 m above the start point's ground
+  // 200 m above the start point's ground, which stands lower in the scene as the orb's does.
+  const double s2 = start.x * start.x + start.z * start.z;
+  EXPECT_NEAR(start.y + game->my_altitude, kGround + 200 - 0.87 * s2 / (2 * 6.38e6), 1.0);
 
   loop_.runFor(3.0);
   EXPECT_EQ(plane_.planeState, flight::kFlying);

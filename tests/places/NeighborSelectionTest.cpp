@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <GeographicLib/LocalCartesian.hpp>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -99,10 +100,15 @@ TEST(NeighborSelection, ElevationAngleAndVisibilityOverTheRelief) {
   ASSERT_EQ(s.arrayLength, 4);
   ASSERT_EQ(s.neighbor_nameArray[0], "Top");
 
+  // The elevation seen on the earth (GeographicLib's frame at the observer), raised by the usual
+  // refraction's bend of k s² / 2R over the 6 km.
   auto [lat, lon] = at(160, 0);
-  const float d = terrain::findDistFrom2Points(kLat, kLon, lat, lon);
-  const float dh = p.map->returnElevation(lat, lon) - s.view.my_altitude + 5;
-  EXPECT_NEAR(s.neighbor_vertAngleArray[0], kPi / 2 + std::atan2(dh, d), 1e-4);
+  const GeographicLib::LocalCartesian frame(kLat, kLon, 0, GeographicLib::Geocentric::WGS84());
+  double east, north, up;
+  frame.Forward(lat, lon, p.map->returnElevation(lat, lon) + 5, east, north, up);
+  const double d = std::hypot(east, north);
+  up += 0.13 * d * d / (2 * 6.381e6);
+  EXPECT_NEAR(s.neighbor_vertAngleArray[0], kPi / 2 + std::atan2(up - s.view.my_altitude, d), 2e-5);
   EXPECT_GT(s.neighbor_vertAngleArray[0] - kPi / 2, 0.2f);  // ≈ 14° above the horizon
 
   std::map<std::string, float> visibility;
@@ -454,8 +460,12 @@ TEST(NeighborSelection, MovingToThePlaceInFocus) {
   const float ground = p.map->returnElevation(lat, lon);
   TargetMove move = s.defineTargetPosition();
   EXPECT_NEAR(move.newAltitude, ground + 10, 1e-3);
-  EXPECT_NEAR(move.north, 60 * s.view.distYPixel, 3);
-  EXPECT_NEAR(move.east, 0, 3);
+  // The true offsets on the earth (GeographicLib's frame at the old position).
+  const GeographicLib::LocalCartesian frame(kLat, kLon, 0, GeographicLib::Geocentric::WGS84());
+  double east, north, up;
+  frame.Forward(lat, lon, 0, east, north, up);
+  EXPECT_NEAR(move.north, north, 1);
+  EXPECT_NEAR(move.east, east, 1);
   EXPECT_NEAR(move.elevationHandle, 1 - move.newAltitude / 15000, 1e-6);
   EXPECT_TRUE(move.leftSearchMode);
   EXPECT_FALSE(s.view.searchMode);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "settings/Manager.h"
 #include "tests/support/TileFixture.h"
 
@@ -99,4 +101,28 @@ TEST_F(Store, SummerTimeLimitsAndSeason) {
   m->checkDate(platform::instantFromUtc({2026, 12, 24, 10, 0, 0}));
   EXPECT_TRUE(m->summerTexture);
   EXPECT_FALSE(m->summerDay);
+}
+
+// The refraction coefficient and the far field come from the settings when they are there.
+TEST_F(Store, RefractionAndFarFieldSettings) {
+  m->loadSettings();
+  EXPECT_DOUBLE_EQ(m->refraction, 0.13);
+  EXPECT_TRUE(m->farField);
+  m->settingDictionary["REFRACTION"] = 0.2;
+  m->settingDictionary["FAR_FIELD"] = false;
+  m->loadSettings();
+  EXPECT_DOUBLE_EQ(m->refraction, 0.2);
+  EXPECT_FALSE(m->farField);
+}
+
+// Coefficients between straight lines (0) and lines bent as much as the earth (1) are taken; the
+// others are refused with the value named.
+TEST(Refraction, RangeOfTheCoefficient) {
+  for (double k : {0.0, 0.13, 0.5, 1.0}) EXPECT_EQ(refractionProblem(k), "") << k;
+  for (double k : {-0.01, 1.01, 7.0, std::nan(""), HUGE_VAL}) {
+    const std::string problem = refractionProblem(k);
+    EXPECT_NE(problem.find("out of range"), std::string::npos) << k;
+    EXPECT_NE(problem.find("between 0"), std::string::npos) << k;
+  }
+  EXPECT_NE(refractionProblem(1.5).find("1.5"), std::string::npos);
 }

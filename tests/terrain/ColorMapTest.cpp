@@ -212,8 +212,11 @@ TEST_F(ColorMapTest, MeshTextureCoordinatesAddressTheColourOverTheirPixel) {
       // Vertices inside the block's own tile (the shared row above belongs to the tile above).
       for (int n = 2 * 216 + 1; n < mesh.writtenVertexCount(); n += 211) {
         const float* v = &vertices[static_cast<size_t>(n) * kVertexFloats];
-        int row = static_cast<int>(std::lround(v[2] / 37.7323f + map->myYCoord));
-        int column = static_cast<int>(std::lround(v[0] / 37.7323f + map->myXCoord));
+        // The pixel from the texture coordinates, less the block's texture offsets.
+        float j = 0, k = 0;
+        MeshBuilder::textureOffsets(w, texCount, map->side, map->width0, map->height0, j, k);
+        int row = static_cast<int>(std::lround((v[4] * 2048 - k) / 3));
+        int column = static_cast<int>(std::lround((v[3] * 2048 - j) / 3));
         if (row / 216 != b / 3 || column / 215 != b % 3) continue;
         int tx = static_cast<int>(std::lround(v[3] * 2048)), ty = static_cast<int>(std::lround(v[4] * 2048));
         const uint8_t* p = &textures[w][static_cast<size_t>(ty) * rowBytes[w] + tx * 4];

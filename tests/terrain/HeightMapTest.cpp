@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <GeographicLib/LocalCartesian.hpp>
 #include <cmath>
 #include <fstream>
 
@@ -85,10 +86,14 @@ TEST_F(HeightMapTest, CoordinatesRoundTripAndWholeGrid) {
     EXPECT_NEAR(whole[0], x + map->xOffset, 1e-2);
     EXPECT_NEAR(whole[1], y + map->yOffset, 1e-2);
   }
-  const float* offset = map->returnPixelValue(46.5f, 7.51f, 2, 3);
-  auto [x, y] = map->blockCoordinates(46.5f, 7.51f);
-  EXPECT_NEAR(offset[0], (x - map->myXCoord) * 2, 1e-3);
-  EXPECT_NEAR(offset[1], (map->myYCoord - y) * 3, 1e-3);
+  // Offsets on the earth from the observer, as GeographicLib's frame there has them (the metres
+  // per pixel given serve only a field without frames).
+  const float* offset = map->returnPixelValue(46.52f, 7.51f, 2, 3);
+  const GeographicLib::LocalCartesian frame(46.5, 7.5, 0, GeographicLib::Geocentric::WGS84());
+  double east, north, up;
+  frame.Forward(46.52f, 7.51f, 0, east, north, up);
+  EXPECT_NEAR(offset[0], east, 0.5);
+  EXPECT_NEAR(offset[1], north, 0.5);
 }
 
 TEST_F(HeightMapTest, BilinearInterpolation) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <GeographicLib/LocalCartesian.hpp>
 #include <cmath>
 #include <map>
 
@@ -33,10 +34,28 @@ Vertex vertexAt(const std::vector<float>& a, int n) {
   return {p[0], p[1], p[2], p[3], p[4], p[5], p[6]};
 }
 
-// Pixel (row, column) a vertex was made from, recovered from its position.
-std::pair<int, int> pixelOf(const HeightMap& map, const Vertex& v) {
-  return {static_cast<int>(std::lround(v.z / kMy + map.myYCoord)),
-          static_cast<int>(std::lround(v.x / kMx + map.myXCoord))};
+// Pixel (row, column) a vertex was made from, recovered from its texture coordinates (three colour
+// pixels a height pixel; the blocks' textures are not assigned here, so no offset).
+std::pair<int, int> pixelOf(const HeightMap&, const Vertex& v) {
+  return {static_cast<int>(std::lround(v.v * 2048 / 3)), static_cast<int>(std::lround(v.u * 2048 / 3))};
+}
+
+// Where GeographicLib puts the pixel's point at its height, seen from the observer's start position
+// in east, up, south (straight lines of sight: no refraction).
+std::array<double, 3> truePlace(const HeightMap& map, int row, int column) {
+  const GeographicLib::LocalCartesian frame(map.myLatitude, map.myLongitude, 0, GeographicLib::Geocentric::WGS84());
+  const double latitude = 47.85 - (row + map.yOffset) / static_cast<double>(map.stepHeight);
+  const double longitude = 5.9 + (column + map.xOffset) / static_cast<double>(map.stepWidth);
+  double east, north, up;
+  frame.Forward(latitude, longitude, map.h(column, row) * 5000.0, east, north, up);
+  return {east, up, -north};
+}
+
+void expectAtTruePlace(const HeightMap& map, const Vertex& v, int row, int column) {
+  const auto p = truePlace(map, row, column);
+  EXPECT_NEAR(v.x, p[0], 0.02) << row << "," << column;
+  EXPECT_NEAR(v.y, p[1], 0.02) << row << "," << column;
+  EXPECT_NEAR(v.z, p[2], 0.02) << row << "," << column;
 }
 
 class MeshBuilderTest : public ::testing::Test {
@@ -50,6 +69,7 @@ class MeshBuilderTest : public ::testing::Test {
     s.useLight = false;
     s.texCount = texCount;
     s.texSize = 2048;
+    s.refraction = refraction;
     auto map = std::make_unique<HeightMap>(9, s);
     map->setDelegate(&recorder);
     map->computeHeightMap(lat, lon, neighbourTiles(lookForIndex(lat, lon), 9));
@@ -59,6 +79,7 @@ class MeshBuilderTest : public ::testing::Test {
 
   TempDir dir;
   Recorder recorder;
+  double refraction = 0;
 };
 
 }  // namespace
@@ -85,9 +106,7 @@ TEST_F(MeshBuilderTest, BlockZeroStartsAtTheNorthWestPixelWithRowsZeroAndOne) {
   ASSERT_EQ(vertices.size(), static_cast<size_t>(216 * 218 * kVertexFloats));
 
   Vertex first = vertexAt(vertices, 0);
-  EXPECT_FLOAT_EQ(first.x, -map->myXCoord * kMx);
-  EXPECT_FLOAT_EQ(first.z, -map->myYCoord * kMy);
-  EXPECT_FLOAT_EQ(first.y, map->h(0, 0) * 5000.0f);
+  expectAtTruePlace(*map, first, 0, 0);
   EXPECT_FLOAT_EQ(first.u, 0.0f);
   EXPECT_FLOAT_EQ(first.v, 0.0f);
   // Zero-filled normal block (no light): both components −1.
@@ -99,7 +118,7 @@ TEST_F(MeshBuilderTest, BlockZeroStartsAtTheNorthWestPixelWithRowsZeroAndOne) {
     EXPECT_EQ(pixelOf(*map, vertexAt(vertices, 2 * c)), std::make_pair(0, c));
     EXPECT_EQ(pixelOf(*map, vertexAt(vertices, 2 * c + 1)), std::make_pair(1, c));
     Vertex lower = vertexAt(vertices, 2 * c + 1);
-    EXPECT_FLOAT_EQ(lower.y, map->h(c, 1) * 5000.0f);
+    expectAtTruePlace(*map, lower, 1, c);
     EXPECT_FLOAT_EQ(lower.u, 3.0f * c / 2048.0f);
     EXPECT_FLOAT_EQ(lower.v, 3.0f / 2048.0f);
   }
@@ -223,6 +242,24 @@ TEST_F(MeshBuilderTest, BlockEndingOnTheSouthernGridEdgeStopsThreeRowsEarlier) {
   EXPECT_EQ(builder.writtenVertexCount(), 108 * 2 * 216);
 }
 
+// Seen through the air, a point stands higher than its true place by the bend of the line of sight:
+// k s² / 2R, with R the earth's radius (6.37–6.39 Mm in any direction here).
+TEST_F(MeshBuilderTest, RefractionRaisesVerticesByTheBendOfTheLineOfSight) {
+  refraction = 0.13;
+  auto map = load(46.5f, 7.5f);
+  MeshBuilder builder(*map);
+  builder.getVertexSizeWithPixelMeterX(kMx, kMy);
+  auto vertices = builder.getVertexArray(0);
+  const Vertex corner = vertexAt(vertices, 0);
+  const auto p = truePlace(*map, 0, 0);
+  const double s2 = p[0] * p[0] + p[2] * p[2];
+  ASSERT_GT(s2, 1e4 * 1e4);
+  EXPECT_NEAR(corner.x, p[0], 0.02);
+  EXPECT_NEAR(corner.z, p[2], 0.02);
+  EXPECT_GT(corner.y - p[1], 0.13 * s2 / (2 * 6.39e6));
+  EXPECT_LT(corner.y - p[1], 0.13 * s2 / (2 * 6.37e6));
+}
+
 TEST_F(MeshBuilderTest, NormalComponentsComeFromTheFirstTwoBytes) {
   auto map = load(46.5f, 7.5f);
   for (size_t p = 0; p < map->npixels.size(); p += 4) {
@@ -280,7 +317,7 @@ TEST_F(MeshBuilderTest, TextureCoordinatesStartAtTheOriginOfTheBlocksTexture) {
   auto vertices = builder.getVertexArray(8);
   // Vertex 1 is pixel (432, 430), the block's own first row and column.
   Vertex v = vertexAt(vertices, 1);
-  ASSERT_EQ(pixelOf(*map, v), std::make_pair(432, 430));
+  expectAtTruePlace(*map, v, 432, 430);
   EXPECT_FLOAT_EQ(v.u, 0.0f);
   EXPECT_FLOAT_EQ(v.v, 0.0f);
 }

@@ -78,16 +78,22 @@ std::unique_ptr<Loaded> builderBlock() {
 TEST(MeshLevelsTest, GridOfABuilderBlockAndItsFullLevelIsTheBlocksOwnMesh) {
   auto l = builderBlock();
   const int count = static_cast<int>(l->vertices.size() / kVertexFloats);
-  MeshGrid grid = findMeshGrid(l->vertices.data(), count);
+  // On the curved earth the positions are no even grid (a degree of longitude shrinks northwards);
+  // the texture coordinates are.
+  EXPECT_FALSE(findMeshGrid(l->vertices.data(), count).valid());
+  MeshGrid grid = findMeshGrid(l->vertices.data(), count, kVertexFloats, kTextureColumnOffset, kTextureRowOffset);
   ASSERT_TRUE(grid.valid());
   EXPECT_EQ(grid.rows, 218);
   EXPECT_EQ(grid.columns, 216);
-  // Rows run south and columns east, one pixel apart.
+  // Rows run south and columns east, one pixel apart: east–west the grid's 4.6° / 9460 of longitude
+  // at 46.5° N, where a degree is 76.77 km: 37.33 m; north–south 2.05° / 6048 of latitude at
+  // 111.17 km a degree: 37.68 m. Over the block's 8 km the parallels bend north and the meridians
+  // draw together by a few metres in the frame.
   for (auto [r, c] : {std::pair{0, 0}, {0, 215}, {217, 0}, {100, 37}}) {
     const float* v = &l->vertices[static_cast<size_t>(grid.at(r, c)) * kVertexFloats];
     const float* o = &l->vertices[static_cast<size_t>(grid.at(0, 0)) * kVertexFloats];
-    EXPECT_NEAR(v[0] - o[0], c * 37.7323f, 0.05f);
-    EXPECT_NEAR(v[2] - o[2], r * 37.7323f, 0.05f);
+    EXPECT_NEAR(v[0] - o[0], c * 37.33f, 6);
+    EXPECT_NEAR(v[2] - o[2], r * 37.68f, 6);
   }
   // The padding after the written vertices repeats the last one and is never used by the grid.
   for (uint32_t n : grid.vertex) EXPECT_LT(n, static_cast<uint32_t>(l->written));

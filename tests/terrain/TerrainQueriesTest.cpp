@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <GeographicLib/Geodesic.hpp>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -41,6 +42,7 @@ class Field {
     map->myXCoord = map->myInitXCoord = x;
     map->myYCoord = map->myInitYCoord = y;
     map->setMyAltitude(eyeAltitude);
+    map->placeOnEarth();
   }
 
   // Position of a block point, nudged a little east so that the float round trip through
@@ -54,6 +56,18 @@ class Field {
 };
 
 double flat(unsigned, unsigned) { return 1000; }
+
+// True metres of one pixel east and one pixel south at a block pixel (GeographicLib's geodesics).
+std::pair<double, double> truePixel(const Field& field, float x, float y) {
+  const auto& g = GeographicLib::Geodesic::WGS84();
+  const HeightMap& m = *field.map;
+  auto lat = [&](double py) { return 47.85 - (py + m.yOffset) / static_cast<double>(m.stepHeight); };
+  auto lon = [&](double px) { return 5.9 + (px + m.xOffset) / static_cast<double>(m.stepWidth); };
+  double east, south;
+  g.Inverse(lat(y), lon(x), lat(y), lon(x + 1), east);
+  g.Inverse(lat(y), lon(x), lat(y + 1), lon(x), south);
+  return {east, south};
+}
 
 // ---- great-circle distance ---------------------------------------------------------------------
 
@@ -148,10 +162,12 @@ TEST(ReturnDistance, HitsTheGroundOrReturnsMinusOne) {
   Field field(100, 100, flat);
   field.placeObserver(10, 50, 1005);
   TerrainQueries queries(*field.map);
-  // The line sinks 1 m per step along x: 1005 − 6 = 999 < 1000 at the sixth step.
-  EXPECT_NEAR(queries.returnDistance(1, 0, kMetresPerPixel, kMetresPerPixel, -1, 0), 6 * kMetresPerPixel, 1e-3);
+  // The line sinks 1 m per step along x: 1005 − 6 = 999 < 1000 at the sixth step, six true pixels
+  // away (a pixel of the grid is 37.0 m east and 37.7 m south at 46.95° N).
+  const auto [east, south] = truePixel(field, 10, 50);
+  EXPECT_NEAR(queries.returnDistance(1, 0, kMetresPerPixel, kMetresPerPixel, -1, 0), 6 * east, 0.05);
   // Along y (|dx| ≠ 1) the second rise applies.
-  EXPECT_NEAR(queries.returnDistance(0, 1, kMetresPerPixel, kMetresPerPixel, 0, -1), 6 * kMetresPerPixel, 1e-3);
+  EXPECT_NEAR(queries.returnDistance(0, 1, kMetresPerPixel, kMetresPerPixel, 0, -1), 6 * south, 0.05);
   // A level line leaves the block without meeting the ground.
   EXPECT_EQ(queries.returnDistance(1, 0, kMetresPerPixel, kMetresPerPixel, 0, 0), -1.0f);
 }
@@ -200,7 +216,8 @@ TEST(ReturnDenivPosNegSlope, UniformRampGivesItsSlopeAtTheHitPoint) {
   const float* r = queries.returnDenivPosNegSlope(1, 0, 99.0f, kMetresPerPixel, 8, 0);
   EXPECT_NEAR(r[0], 20, 1e-3);
   EXPECT_EQ(r[1], 0);
-  EXPECT_NEAR(r[2], 26.5, 0.05);  // 100 × 20 / (2 × 37.7323)
+  // 20 m between the two neighbours across two true pixels eastwards.
+  EXPECT_NEAR(r[2], 100 * 20 / (2 * truePixel(field, 13, 50).first), 0.05);
 }
 
 TEST(ReturnDenivPosNegSlope, ValleyThenRiseCountsBothWays) {
@@ -210,9 +227,9 @@ TEST(ReturnDenivPosNegSlope, ValleyThenRiseCountsBothWays) {
   field.placeObserver(10, 50, 1105);
   TerrainQueries queries(*field.map);
   const float* r = queries.returnDenivPosNegSlope(1, 0, kMetresPerPixel, kMetresPerPixel, 0, 0);
-  EXPECT_NEAR(r[0], 100, 1e-3);
-  EXPECT_NEAR(r[1], -100, 1e-3);
-  EXPECT_NEAR(r[2], 26.5, 0.05);
+  EXPECT_NEAR(r[0], 100, 2e-3);
+  EXPECT_NEAR(r[1], -100, 2e-3);
+  EXPECT_NEAR(r[2], 100 * 20 / (2 * truePixel(field, 31, 50).first), 0.05);
 }
 
 TEST(ReturnDenivPosNegSlope, NoHitKeepsSlopeZero) {
@@ -220,7 +237,8 @@ TEST(ReturnDenivPosNegSlope, NoHitKeepsSlopeZero) {
   field.placeObserver(10, 50, 3000);
   TerrainQueries queries(*field.map);
   const float* r = queries.returnDenivPosNegSlope(1, 0, kMetresPerPixel, kMetresPerPixel, 0, 0);
-  EXPECT_NEAR(r[0], 88, 1e-2);  // x = 10 … 98
+  // x = 10 … 98, or a hair short of 99: the true track's steps are not exactly one pixel.
+  EXPECT_NEAR(r[0], 88.5, 0.51);
   EXPECT_EQ(r[1], 0);
   EXPECT_EQ(r[2], 0);
 }
@@ -244,8 +262,9 @@ TEST(ReturnWalkingSpeed, SteepGroundIsSlowerUphillThanDownhill) {
   TerrainQueries downQueries(*down.map);
   const float uphill = upQueries.returnWalkingSpeed(1, 0, kMetresPerPixel, kMetresPerPixel, 8, 0);
   const float downhill = downQueries.returnWalkingSpeed(1, 0, kMetresPerPixel, kMetresPerPixel, -12, 0);
-  // Three steps up at atan(10 / 37.7323): 6 e^(−3.5 |0.2590 + 0.05|) each, divided by 4.
-  EXPECT_NEAR(uphill, 3 * 6 * std::exp(-3.5 * (std::atan(10 / 37.7323) + 0.05)) / 4, 1e-3);
+  // Three steps up 10 m a true pixel: 6 e^(−3.5 |atan(10 / pixel) + 0.05|) each, divided by 4.
+  const double pixel = truePixel(up, 10, 50).first;
+  EXPECT_NEAR(uphill, 3 * 6 * std::exp(-3.5 * (std::atan(10 / pixel) + 0.05)) / 4, 2e-3);
   EXPECT_GT(downhill, uphill);
 }
 
@@ -288,7 +307,8 @@ TEST(ReturnXYZAltitude, ClearanceInsideAndSentinelOnTheBorder) {
   field.map->myXCoord = 60;  // current position differs from the start position
   TerrainQueries queries(*field.map);
   const float m = 32;  // a power of two keeps the offsets exact
-  EXPECT_NEAR(queries.returnXYZAltitude(10 * m, -5 * m, 20, m, m), 25, 1e-3);
+  // 25 m over the ground, which the earth's curvature lowers in the scene by centimetres here.
+  EXPECT_NEAR(queries.returnXYZAltitude(10 * m, -5 * m, 20, m, m), 25, 0.02);
   // Exactly on the borders x = 0, x = width − 1, y = 0, y = height − 1.
   EXPECT_EQ(queries.returnXYZAltitude(-50 * m, 0, 0, m, m), 999999.0f);
   EXPECT_EQ(queries.returnXYZAltitude(49 * m, 0, 0, m, m), 999999.0f);
@@ -296,7 +316,8 @@ TEST(ReturnXYZAltitude, ClearanceInsideAndSentinelOnTheBorder) {
   EXPECT_EQ(queries.returnXYZAltitude(0, 39 * m, 0, m, m), 999999.0f);
   // The plane clearance is measured from the current position: x = 60 + 39 = 99 is outside.
   EXPECT_EQ(queries.returnPlaneAltitude(39 * m, 0, 0, m, m), -1.0f);
-  EXPECT_NEAR(queries.returnPlaneAltitude(30 * m, 0, 20, m, m), 25, 1e-3);
+  // 40 pixels (1.5 km) from the start the ground stands 0.15 m lower in the scene.
+  EXPECT_NEAR(queries.returnPlaneAltitude(30 * m, 0, 20, m, m), 25.15, 0.03);
 }
 
 TEST(ReturnPlaneLatLon, PositionOfTheOffsetFromTheCurrentPosition) {

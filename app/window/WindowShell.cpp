@@ -1,0 +1,164 @@
+#include "app/window/WindowShell.h"
+
+#include <backends/imgui_impl_sdl.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/Command.h"
+#include "app/window/FlightScreen.h"
+#include "app/window/PanoramaScreen.h"
+#include "net/Downloader.h"
+
+namespace app {
+
+namespace {
+
+// PANORAMA_WINDOW_CAPTURE="file.png:seconds" writes what the window shows at that time once
+// (for looking at the window on machines without a screen, with SDL_VIDEODRIVER=offscreen).
+void captureWindowFromEnvironment(SDL_Window* window, double seconds) {
+  static bool done = false;
+  const char* spec = std::getenv("PANORAMA_WINDOW_CAPTURE");
+  if (done || !spec) return;
+  std::string text = spec;
+  auto colon = text.rfind(':');
+  const double at = colon == std::string::npos ? 3.0 : std::atof(text.c_str() + colon + 1);
+  if (seconds < at) return;
+  done = true;
+  writeWindowPng(window, text.substr(0, colon));
+}
+
+}  // namespace
+
+WindowShell::WindowShell(ShellContext& context, std::optional<PanoramaRequest> openAt) : c_(context) {
+  started_ = c_.loop.now();
+  if (openAt) open(*openAt);
+  c_.window.surface()->setOverlay([this] { drawOverlay(); });
+}
+
+WindowShell::~WindowShell() {
+  c_.window.surface()->setOverlay(nullptr);
+  c_.ar.leave();
+  screen_.reset();
+}
+
+int WindowShell::run() {
+  c_.loop.scheduleRepeating(1.0 / 60, [this] { tick(); });
+  c_.loop.run();
+  c_.ar.leave();
+  screen_.reset();  // the panorama's or the game's: every GL object of its renderer deleted
+  return exitStatus_;
+}
+
+void WindowShell::open(const PanoramaRequest& request) {
+  if (request.planeGame) {
+    screen_ = FlightScreen::open(c_, request);
+    return;
+  }
+  screen_ = std::make_unique<PanoramaScreen>(c_, request);
+  started_ = c_.loop.now();
+}
+
+bool WindowShell::frameWanted() const {
+  return !c_.runner || !c_.runner->idle(c_.loop.now()) || !pendingCaptures_.empty();
+}
+
+// ---- one tick ------------------------------------------------------------------------------------
+
+void WindowShell::tick() {
+  const double now = c_.loop.now();
+  advanceScript();
+  pollEvents();
+  if (!screen_) menuTick();
+  if (!screen_) {
+    if (statePending_) printStateLine();
+    // While the menu waits for work of real time, the window keeps drawing as without a script.
+    if (menuAwaitsWork_ || frameWanted()) c_.window.surface()->presentOverlayOnly();
+    if (quit_ && pendingCaptures_.empty()) c_.loop.stop();
+    return;
+  }
+  const auto transition = screen_->tick(now);
+  if (transition.to == ShellTransition::To::kMenu) {
+    screen_.reset();
+    return;
+  }
+  if (transition.to == ShellTransition::To::kSkip) return;
+  if (statePending_) printStateLine();
+  screen_->present(frameWanted());
+  if (quit_ && pendingCaptures_.empty()) {
+    c_.loop.stop();
+  } else if (screen_->afterFrame().to == ShellTransition::To::kMenu) {
+    screen_.reset();
+  }
+}
+
+void WindowShell::advanceScript() {
+  auto* runner = c_.runner;
+  const double now = c_.loop.now();
+  if (runner && !runner->started() && !screen_) runner->start(now);  // the menu is ready at once
+  // On the manual clock the menu's script waits for the service's answers and the photo picker,
+  // which take real time (the window keeps drawing meanwhile, as it does without a script).
+  menuAwaitsWork_ = !screen_ && (net::Downloader::runningCount() > 0 || c_.menu.working());
+  if (runner && pendingCaptures_.empty() && !menuAwaitsWork_) runner->advance(now);
+}
+
+void WindowShell::pollEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    if (event.type == SDL_MOUSEMOTION) scriptPointer_ = ImVec2(event.motion.x, event.motion.y);
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+      scriptPointer_ = ImVec2(event.button.x, event.button.y);
+    if (event.type == SDL_QUIT) quit_ = true;
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+    if (!screen_) {
+      // The menu takes its input through Dear ImGui; Escape goes back (and quits from the menu).
+      if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) c_.menu.escape();
+      continue;
+    }
+    screen_->route(event);
+    if (screen_->ended()) screen_.reset();  // went back to the menu
+  }
+}
+
+void WindowShell::menuTick() {
+  if (auto request = c_.menu.takePanorama()) open(*request);
+  if (c_.menu.quitRequested()) quit_ = true;
+}
+
+void WindowShell::printStateLine() {
+  statePending_ = false;
+  std::optional<nlohmann::ordered_json> state = screen_ ? screen_->state() : c_.menu.state();
+  if (!state) return;
+  // The frames the window has shown so far, which tell how much a script's wait drew.
+  if (state->is_object()) (*state)["window_frames"] = c_.window.surface()->framesPresented();
+  std::printf("%s\n", state->dump().c_str());
+  std::fflush(stdout);
+}
+
+// ---- drawing -------------------------------------------------------------------------------------
+
+void WindowShell::drawOverlay() {
+  const double now = c_.loop.now();
+  beginImGuiFrame(c_.runner ? scriptPointer_ : std::nullopt);
+  if (!screen_)
+    c_.menu.draw(c_.width, c_.height, now);
+  else
+    screen_->drawOverlay(now);
+  endImGuiFrame();
+  captureWindowFromEnvironment(c_.window.window(), now - started_);
+  writeCaptures();
+}
+
+void WindowShell::writeCaptures() {
+  for (const auto& file : pendingCaptures_) {
+    if (!writeWindowPng(c_.window.window(), file)) {
+      std::fprintf(stderr, "error: cannot write %s\n", file.c_str());
+      exitStatus_ = kExitFailure;
+      quit_ = true;
+    }
+  }
+  pendingCaptures_.clear();
+}
+
+}  // namespace app
