@@ -285,7 +285,7 @@ TEST(WholeChain, CopernicusWorldCoverAndTheNeighboursDumpsFromAMirrorToTheViewer
   build.aroundTiles = 3;
   ASSERT_EQ(runBuild(build), 0);
   const std::string attribution = readAll(build.out + "/ATTRIBUTION");
-  for (const char* notice : {"Copernicus DEM GLO-30 (1 tiles)", "WorldDEM-30", "ESA WorldCover project 2021",
+  for (const char* notice : {"Copernicus DEM GLO-30 (1 tile)", "WorldDEM-30", "ESA WorldCover project 2021",
                              "the dumps of Switzerland, Italy"})
     EXPECT_NE(attribution.find(notice), std::string::npos) << notice << " in:\n" << attribution;
 

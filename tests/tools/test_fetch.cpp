@@ -428,6 +428,52 @@ TEST(SourceOrder, TheUserWinsOverTheTeamCopyWhichWinsOverTheCache) {
   }
 }
 
+TEST(Attribution, NamesTheSourcesTheBuiltSetUsesWithTheirLicences) {
+  // The 18 one-degree tiles the grid touches (45-47 N, 5-10 E), all but the last, or none.
+  auto copernicus = [](int tiles) {
+    std::vector<std::string> files;
+    for (int lat = 45; lat <= 47; ++lat)
+      for (int lon = 5; lon <= 10; ++lon)
+        if (static_cast<int>(files.size()) < tiles) files.push_back("/c/dem/glo30/" + cellName(lat, lon) + ".tif");
+    return files;
+  };
+  struct Case {
+    const char* what;
+    int glo30;
+    std::vector<std::string> neighbours;
+    std::vector<std::string> present, absent;
+  };
+  const Case cases[] = {
+      {"Copernicus everywhere, every country's dump",
+       18,
+       {"FR", "IT", "DE", "AT", "LI"},
+       {"Copernicus DEM GLO-30 (18 tiles)", "WorldDEM-30", "(c) DLR e.V. 2010-2014", "ESA WorldCover project 2021",
+        "CC BY 4.0", "the dumps of Switzerland, France, Italy, Germany, Austria, Liechtenstein."},
+       {"SRTM", "DIVA-GIS", "Marble", "cities1000"}},
+      {"one Copernicus tile missing, Italy's dump only",
+       17,
+       {"IT"},
+       {"Copernicus DEM GLO-30 (17 tiles)", "SRTM3 tile N46E009", "DIVA-GIS", "Marble", "Switzerland, Italy.",
+        "cities1000"},
+       {"France"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sources src;
+    src.glo30 = copernicus(c.glo30);
+    src.landcover = {"/c/landcover/N45E006.tif"};
+    src.geonames = "/c/places/CH.zip";
+    for (const auto& country : c.neighbours) src.neighbours.push_back({country, "/c/places/" + country + ".zip"});
+    src.hgt = {"/c/dem/N46E009.hgt"};
+    src.swissGrid = "/c/dem/CHE_msk_alt.grd";
+    src.reliefDir = "/c/marble";
+    src.cities = "/c/cities1000.txt";
+    const std::string text = attributionText(src);
+    for (const auto& p : c.present) EXPECT_NE(text.find(p), std::string::npos) << p << " in:\n" << text;
+    for (const auto& a : c.absent) EXPECT_EQ(text.find(a), std::string::npos) << a << " in:\n" << text;
+  }
+}
+
 TEST(SourceList, RejectsUnsafeOrIncompleteEntries) {
   struct Case {
     const char* file;

@@ -55,6 +55,10 @@ Sources discoverSources(const BuildOptions& opt);
 // is one of `exts`; sorted.
 std::vector<std::string> listFiles(const std::string& dir, const std::set<std::string>& exts);
 
+// Whether the Copernicus tiles found (GLO-30 or GLO-90) cover every 1-degree tile the grid
+// touches: the coarser elevation sources are then not needed.
+bool copernicusCoversGrid(const Sources& src);
+
 // The files of the cache that the build uses, relative to the cache (for the pins check).
 std::vector<std::string> cacheFilesUsed(const Sources& src, const std::string& cache);
 

@@ -58,6 +58,26 @@ void writeImage(const std::string& path, bool png, const Image& img, int quality
   requireWritten(ok, path, why);
 }
 
+// Copernicus windows of one model make one layer; GLO-30 over GLO-90 where both are.
+void loadCopernicus(const Sources& src, int threads, std::vector<Layer>& into) {
+  for (const auto& [files, model] : {std::pair{&src.glo90, "Copernicus GLO-90"}, {&src.glo30, "Copernicus GLO-30"}}) {
+    if (files->empty()) continue;
+    Layer l;
+    l.name = std::string(model) + " (" + std::to_string(files->size()) + (files->size() == 1 ? " tile)" : " tiles)");
+    l.real = true;
+    std::string why;
+    if (loadMosaicLayer(*files, l, why, threads))
+      into.push_back(std::move(l));
+    else
+      warn("skipping the " + std::string(model) + " tiles: " + why);
+  }
+}
+
+void loadImported(const Sources& src, int threads, std::vector<Layer>& into) {
+  for (const auto& f : src.userDems)
+    if (loadLayer(f, "imported " + fs::path(f).filename().string(), true, threads, into)) into.back().imported = true;
+}
+
 }  // namespace
 
 std::pair<long long, long long> posKey(double lat, double lon) {
@@ -66,6 +86,13 @@ std::pair<long long, long long> posKey(double lat, double lon) {
 
 ElevationLayers loadElevationLayers(const Sources& src, int threads) {
   ElevationLayers e;
+  // Where Copernicus covers the whole grid, the coarser sources would weigh nothing anywhere.
+  if (copernicusCoversGrid(src)) {
+    info("[terrain] Copernicus covers the whole grid: the relief tiles, the Swiss grid and SRTM are not needed");
+    loadCopernicus(src, threads, e.finer);
+    loadImported(src, threads, e.finer);
+    return e;
+  }
   e.relief.name = "relief tiles 3.7 km";
   std::string err;
   e.haveRelief = !src.reliefDir.empty() && loadReliefTiles(src.reliefDir, e.relief, err, threads);
@@ -101,22 +128,8 @@ ElevationLayers loadElevationLayers(const Sources& src, int threads) {
     }
     e.finer.push_back(std::move(m.layer));
   }
-  // Copernicus windows of one model make one layer; GLO-30 over GLO-90 where both are.
-  for (const auto& [files, model] : {std::pair{&src.glo90, "Copernicus GLO-90"}, {&src.glo30, "Copernicus GLO-30"}}) {
-    if (files->empty()) continue;
-    Layer l;
-    l.name = std::string(model) + " (" + std::to_string(files->size()) + (files->size() == 1 ? " tile)" : " tiles)");
-    l.real = true;
-    std::string why;
-    if (loadMosaicLayer(*files, l, why, threads))
-      e.finer.push_back(std::move(l));
-    else
-      warn("skipping the " + std::string(model) + " tiles: " + why);
-  }
-  for (const auto& f : src.userDems) {
-    if (loadLayer(f, "imported " + fs::path(f).filename().string(), true, threads, e.finer))
-      e.finer.back().imported = true;
-  }
+  loadCopernicus(src, threads, e.finer);
+  loadImported(src, threads, e.finer);
   return e;
 }
 
