@@ -28,7 +28,7 @@ struct SkyFixture {
     auto& manager = testsupport::installTestManager(dir.path() / "manager", 49);
     manager.checkDate(platform::instantFromSwissCivil({2026, 6, 21, 12, 0, 0}));
     auto centre = testsupport::writeTerrainAround(dir.path(), latitude, longitude, 49, mountains);
-    terrain::HeightMapSettings settings = terrain::HeightMapSettings::fromManager();
+    terrain::HeightMapSettings settings = terrain::HeightMapSettings::from(settings::Manager::sharedInstance());
     map = std::make_unique<terrain::HeightMap>(49, settings);
     map->computeHeightMap(latitude, longitude, terrain::neighbourTiles(centre, 49));
 

@@ -32,7 +32,7 @@ struct Panorama {
   // Height field and selection once the tiles and the peak catalogue are in place.
   void load() {
     auto& manager = settings::Manager::sharedInstance();
-    terrain::HeightMapSettings s = terrain::HeightMapSettings::fromManager();
+    terrain::HeightMapSettings s = terrain::HeightMapSettings::from(settings::Manager::sharedInstance());
     s.neighboorsImagesNumber = kTiles;
     map = std::make_unique<terrain::HeightMap>(kTiles, s);
     map->computeHeightMap(kLatitude, kLongitude,
@@ -140,7 +140,7 @@ void BM_FindNeighborsPeaksFarField(benchmark::State& state) {
       panorama = std::make_unique<Panorama>();
       testsupport::installTestManager(panorama->dir.path(), 81);
       auto& manager = settings::Manager::sharedInstance();
-      terrain::HeightMapSettings s = terrain::HeightMapSettings::fromManager();
+      terrain::HeightMapSettings s = terrain::HeightMapSettings::from(settings::Manager::sharedInstance());
       s.neighboorsImagesNumber = 81;
       panorama->map = std::make_unique<terrain::HeightMap>(81, s);
       panorama->map->computeHeightMap(kLatitude, kLongitude,

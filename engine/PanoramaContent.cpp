@@ -197,7 +197,7 @@ bool PanoramaContent::computeColorMap(int k, std::vector<uint8_t>& rgba, int& wi
     colors_ = std::make_unique<terrain::ColorMap>(*map);
     colors_->setDayLightFactory(terrain::dayLightFromIllumination<astro::Illumination>(*map));
   }
-  colors_->computeColorMap(k);
+  colors_->computeColorMap(k, terrain::ColorSwitches::from(manager()));
   rgba = std::move(colors_->cpixels);
   colors_->cpixels.clear();
   width = colors_->widthC;

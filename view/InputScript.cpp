@@ -16,10 +16,10 @@ using Kind = ScriptStep::Kind;
 
 namespace {
 // Every key a script can press, in the order the error message lists them.
-constexpr const char* kKeyNames[] = {"left",     "right", "up", "down",      "plus",  "minus",  "pageup",
-                                     "pagedown", "[",     "]",  "w",         "space", "return", "escape",
-                                     "m",        "a",     "d",  "b",         "v",     "p",      "r",
-                                     "t",        "g",     "h",  "backspace", "tab",   "f",      "c"};
+constexpr const char* kKeyNames[] = {"left",      "right", "up", "down",  "plus",   "minus",  "pageup", "pagedown",
+                                     "[",         "]",     "w",  "space", "return", "escape", "m",      "a",
+                                     "d",         "b",     "v",  "p",     "r",      "t",      "g",      "h",
+                                     "backspace", "tab",   "f",  "c",     "l"};
 
 std::string keyNamesText() {
   std::string text;

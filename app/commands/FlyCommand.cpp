@@ -364,7 +364,7 @@ int runFly(const app::CommonOptions& common) {
   manager.checkDate(app::parseDateOption(options.date, dateError));
   const auto lat = static_cast<float>(*options.latitude), lon = static_cast<float>(*options.longitude);
   const int tiles = manager.neighboorsImagesNumber;
-  terrain::HeightMapSettings heightSettings = terrain::HeightMapSettings::fromManager();
+  terrain::HeightMapSettings heightSettings = terrain::HeightMapSettings::from(settings::Manager::sharedInstance());
   terrain::HeightMap map(tiles, heightSettings);
   if (map.error()) app::endForMissingResource(map.error()->message);
   map.computeHeightMap(lat, lon, terrain::neighbourTiles(terrain::lookForIndex(lat, lon), tiles));
