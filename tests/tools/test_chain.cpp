@@ -25,6 +25,7 @@
 #include "terrain/HeightMap.h"
 #include "terrain/TileGrid.h"
 #include "tests/support/LoopbackFileServer.h"
+#include "tests/support/ProgramRun.h"
 
 using namespace pd;
 using pd::testing::readAll;

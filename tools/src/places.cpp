@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "alternate_names.h"
 #include "grid.h"
 #include "place_lines.h"
 #include "records.h"
@@ -135,6 +136,7 @@ PlaceSets classifyPlaces(const std::vector<GeoRow>& geonames, const std::vector<
     p.elevation = r.elevation;
     p.rank = rank;
     p.fcode = r.fcode;
+    p.languageNames = searchableAlternates(r.name, r.altNames);
     out.byKind[k].push_back(std::move(p));
   };
   static const std::set<std::string> buildings = {"CSTL", "CH",   "CTRR", "HUT", "HUTS", "TOWR", "DAM",  "MSTY", "RUIN",
@@ -204,8 +206,12 @@ PlaceSets classifyPlaces(const std::vector<GeoRow>& geonames, const std::vector<
 std::string catalogueText(const std::vector<Place>& places) {
   std::string s;
   for (const auto& p : places) {
+    // The other entries' names first, then the place's names in other languages, each once.
     std::vector<std::string> alternates;
-    for (const auto& name : p.alternates) alternates.push_back(toMacRoman(name));
+    std::set<std::string> seen = {foldName(p.name)};
+    for (const auto* names : {&p.alternates, &p.languageNames})
+      for (const auto& name : *names)
+        if (seen.insert(foldName(name)).second) alternates.push_back(toMacRoman(name));
     s += placeLineWithExtras(toMacRoman(p.name), p.lat, p.lon, p.sizeClass, tileNumber(p.lat, p.lon), p.prominence,
                              alternates);
   }

@@ -41,6 +41,8 @@ struct Place {
   std::string fcode;
   double prominence = -1;               // peaks: metres (place_lines.hpp, field 6); < 0 not known
   std::vector<std::string> alternates;  // UTF-8: the names of other entries at this point (field 7)
+  // UTF-8: the place's own other names and spellings in GeoNames (field 7, after `alternates`).
+  std::vector<std::string> languageNames;
 };
 
 using LakeAreaFn = std::function<double(double lat, double lon)>;  // km2 of the outline holding the point, 0 if none
