@@ -216,6 +216,25 @@ TEST(Fetch, FailedDownloadsLeaveNoFileAndSayWhatToDo) {
   }
 }
 
+TEST(Fetch, AReasonManyFilesShareIsSaidOnceThenWhatIsMissingInOneLine) {
+  Scratch s;
+  Fixture fx(s);
+  testsupport::LoopbackFileServer server;  // serves nothing: every file answers 404
+  FetchOptions opt;
+  opt.cache = s / "cache";
+  opt.mirror = server.baseUrl() + "/mirror";
+  std::string log;
+  FetchReport r = quietFetch(fx.list(""), opt, &log);
+  EXPECT_FALSE(r.ok());
+  const std::string host = server.baseUrl().substr(7);
+  EXPECT_NE(log.find("fetch: 4 files could not be had: HTTP 404 (" + host + ")\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("fetch: missing: GeoNames, Switzerland; Swiss grid (2 files); SRTM tiles. The build goes on "
+                     "without them. Give them with --sources DIR (a folder holding places/CH.zip"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;  // no summary: nothing came
+}
+
 TEST(Fetch, ADroppedConnectionIsResumedWhereItStopped) {
   Scratch s;
   Fixture fx(s);

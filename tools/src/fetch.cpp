@@ -50,23 +50,43 @@ void runJobs(std::vector<FetchJob>& jobs, Fetcher& fetcher, FetchProgress& progr
   });
 }
 
+std::string hostOf(const std::string& url) {
+  size_t start = url.find("://");
+  if (start == std::string::npos) return url;
+  return url.substr(0, url.find('/', start + 3));
+}
+
 bool missing(FetchStatus s) { return s == FetchStatus::kFailed || s == FetchStatus::kRefused; }
 
-// Each failure or refusal in full once per source and reason, with how many more files had it.
+// A failure or refusal that one file alone had, in full; one that several had, once, with the
+// sources and hosts concerned (no network gives one line, not one per file).
 void reportFailures(const std::vector<FetchedFile>& files, const std::function<void(const std::string&)>& log) {
-  std::vector<std::pair<std::string, std::string>> order;
-  std::map<std::pair<std::string, std::string>, std::vector<const FetchedFile*>> byReason;
+  std::vector<std::string> order;
+  std::map<std::string, std::vector<const FetchedFile*>> byReason;
   for (const auto& f : files) {
-    if (!missing(f.status) || !f.replacedBy.empty()) continue;
-    auto key = std::make_pair(f.source, f.reason);
-    if (byReason[key].empty()) order.push_back(key);
-    byReason[key].push_back(&f);
+    if (!missing(f.status) || !f.replacedBy.empty() || f.fallback) continue;
+    if (byReason[f.reason].empty()) order.push_back(f.reason);
+    byReason[f.reason].push_back(&f);
   }
-  for (const auto& key : order) {
-    const auto& list = byReason[key];
-    std::string line = "fetch: " + list.front()->message;
-    if (list.size() > 1) line += " (the same for " + std::to_string(list.size() - 1) + " more files of this source)";
-    log(line);
+  for (const auto& reason : order) {
+    const auto& list = byReason[reason];
+    if (list.size() == 1) {
+      log("fetch: " + list.front()->message);
+      continue;
+    }
+    std::set<std::string> hosts;
+    for (const FetchedFile* f : list) {
+      const std::string address = hostOf(f->from);
+      hosts.insert(address.substr(address.find("://") == std::string::npos ? 0 : address.find("://") + 3));
+    }
+    std::string names;
+    for (const auto& h : hosts) names += (names.empty() ? "" : ", ") + h;
+    std::string said = reason;
+    if (size_t at = said.find("its host"); at != std::string::npos)
+      said.replace(at, 8, names);
+    else
+      said += " (" + names + ")";
+    log("fetch: " + std::to_string(list.size()) + " files could not be had: " + said);
   }
 }
 
@@ -79,12 +99,6 @@ std::vector<FetchJob> fallbackJobs(const SourceList& list, const std::vector<Fet
   return jobsOf(list, [&](const Source& s, const SourceFile& f) {
     return !s.fallbackFor.empty() && wanted.count({s.fallbackFor, f.cell});
   });
-}
-
-std::string hostOf(const std::string& url) {
-  size_t start = url.find("://");
-  if (start == std::string::npos) return url;
-  return url.substr(0, url.find('/', start + 3));
 }
 
 std::string megabytes(std::int64_t bytes) {

@@ -100,9 +100,13 @@ void Fetcher::fail(FetchJob& job, FetchStatus status, const std::string& why, bo
   job.transfer = false;
   job.result.status = status;
   job.result.reason = why;
-  for (const std::string& own : {job.url, job.file->path})
+  // Without the file's own name and address (and its host's), so that a reason many files share reads alike.
+  const size_t hostStart = job.url.find("://") == std::string::npos ? 0 : job.url.find("://") + 3;
+  const std::string host = job.url.substr(hostStart, job.url.find_first_of("/:", hostStart) - hostStart);
+  for (auto [own, said] :
+       {std::pair<std::string, std::string>{job.url, "the file"}, {job.file->path, "the file"}, {host, "its host"}})
     for (size_t at; !own.empty() && (at = job.result.reason.find(own)) != std::string::npos;)
-      job.result.reason.replace(at, own.size(), "the file");
+      job.result.reason.replace(at, own.size(), said);
   job.result.location.clear();
   job.result.message = job.source->name + ": " + job.file->path + " from " + job.url + " " +
                        (status == FetchStatus::kRefused ? "was refused: " : "failed: ") + why + "." +
