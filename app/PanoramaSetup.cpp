@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "net/ServiceRequests.h"
 #include "platform/Log.h"
 #include "settings/Refraction.h"
 #include "terrain/FarField.h"
@@ -22,6 +23,8 @@ bool setUpManager(const CommonOptions& options, bool menuFollows) {
   }
   settings::Manager::setSharedInstance(std::make_unique<settings::Manager>(env));
   auto& m = settings::Manager::sharedInstance();
+  // The service's requests speak for this installation, with its service settings.
+  net::ServiceRequests::shared().setAccount([] { return net::serviceAccount(settings::Manager::sharedInstance()); });
   if (const std::string wrong = m.settingOutOfRange(); !wrong.empty()) {
     std::fprintf(stderr, "error: %s\n", wrong.c_str());
     return false;

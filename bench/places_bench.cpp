@@ -47,6 +47,7 @@ struct Panorama {
     v.visibilityDistance = manager.visibilityDistance;
     v.neighboors = map->neighboors;
     places::TargetModeContext context;
+    context.catalogue = [](int kind) { return settings::Manager::sharedInstance().coordinatePath(kind); };
     selection->changeTargetMode(places::kPeak, context);
   }
 };
@@ -154,7 +155,9 @@ void BM_FindNeighborsPeaksFarField(benchmark::State& state) {
       v.visibilityDistance = manager.visibilityDistance;
       v.sightDistance = static_cast<float>(panorama->map->reachMetres());
       v.neighboors = terrain::allTiles();
-      panorama->selection->changeTargetMode(places::kPeak, places::TargetModeContext{});
+      places::TargetModeContext context;
+      context.catalogue = [](int kind) { return settings::Manager::sharedInstance().coordinatePath(kind); };
+      panorama->selection->changeTargetMode(places::kPeak, context);
     }
   }
   if (!panorama) {

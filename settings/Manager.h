@@ -144,6 +144,10 @@ class Manager {
   // ---- date in use (civil time of the country) ---------------------------------------------
   // The date given, else the selected day, else the present moment.
   void checkDate(std::optional<platform::Instant> date);
+  // The moment of the date in use (its civil day at myHour:myMinute).
+  platform::Instant dateInstant() const {
+    return platform::instantFromSwissCivil({myYear, myMonth, myDay, myHour, myMinute, 0});
+  }
   // flag 1: start, flag 0: end of the summer-time period of the date's year.
   platform::Instant getSummerTime(int flag, platform::Instant date) const;
   platform::Instant now() const;
