@@ -342,4 +342,23 @@ TEST(WholeChain, CopernicusWorldCoverAndTheNeighboursDumpsFromAMirrorToTheViewer
   EXPECT_NE(std::find(names.begin(), names.end(), "Cima di Prova"), names.end())
       << readAll(build.out + "/peakCoord.txt");
   EXPECT_NE(std::find(names.begin(), names.end(), "Testhorn"), names.end());
+
+#ifdef PANORAMA_PROGRAM
+  // The program's search over the built set finds the Italian peak by the other name its dump
+  // gives it, in another case, and says which name matched. (The set was built without the sky's
+  // sources; the search reads the sky catalogues too, so empty ones stand beside it.)
+  for (const char* sky : {"starCoord.txt", "constellationCoord.txt"}) pd::testing::writeAll(s / "sky/" + sky, "");
+  const testsupport::ProgramOutput searched =
+      testsupport::runShell(testsupport::programEnvironment(s / "home", build.out + ":" + s / "sky") +
+                            "'" PANORAMA_PROGRAM "' --search 'PIZZO DI PROVA' --json");
+  ASSERT_EQ(searched.status, 0) << searched.out;
+  const auto results =
+      nlohmann::json::parse(searched.out.substr(std::min(searched.out.find('{'), searched.out.size())), nullptr, false);
+  ASSERT_TRUE(results.is_object()) << searched.out;
+  bool byAlternate = false;
+  for (const auto& r : results["results"])
+    byAlternate |= r.value("name", "") == "Cima di Prova" && r.value("alternate_name", "") == "Pizzo di Prova" &&
+                   r.value("kind", "") == "peak";
+  EXPECT_TRUE(byAlternate) << searched.out;
+#endif
 }
