@@ -224,6 +224,10 @@ nlohmann::ordered_json MainMenuScreen::state() const {
                        : !alerts_.front().localizedMessage.empty() ? alerts_.front().localizedMessage
                                                                    : alerts_.front().message;
   if (search_ && screen_ == Screen::Search) j["results"] = search_->searchNameArray.size();
+  if (screen_ == Screen::About && dataSources_) {
+    j["data_sources"] = nlohmann::ordered_json::array();
+    for (const auto& source : *dataSources_) j["data_sources"].push_back(source.heading + ": " + source.notice);
+  }
   if (photos_ && screen_ == Screen::Photos) {
     j["photos"] = photos_->listed();
     j["photos_complete"] = photos_->complete();
@@ -558,6 +562,7 @@ void MainMenuScreen::drawText(int width, int height, const char* titleKey, const
   ImGui::PushTextWrapPos(left + 700);
   ImGui::TextUnformatted(text.c_str());
   ImGui::PopTextWrapPos();
+  if (about) drawDataSources(left);
   if (about) {
     ImGui::SetCursorPosX(left);
     if (ImGui::Button((tr("email") + "###mail").c_str()))
@@ -566,6 +571,19 @@ void MainMenuScreen::drawText(int width, int height, const char* titleKey, const
     if (ImGui::Button((tr("share") + "###share").c_str())) ImGui::SetClipboardText(tr("share text").c_str());
   }
   ImGui::End();
+}
+
+void MainMenuScreen::drawDataSources(float left) {
+  if (!dataSources_) dataSources_ = dataSources(readAttribution().value_or(""));
+  if (dataSources_->empty()) return;
+  ImGui::SetCursorPosX(left);
+  ImGui::TextUnformatted(tr("data sources").c_str());
+  ImGui::SetCursorPosX(left);
+  ImGui::BeginChild("###datasources", ImVec2(700, 220), false);
+  ImGui::PushTextWrapPos(680);
+  for (const auto& source : *dataSources_) ImGui::TextWrapped("%s: %s", source.heading.c_str(), source.notice.c_str());
+  ImGui::PopTextWrapPos();
+  ImGui::EndChild();
 }
 
 void MainMenuScreen::drawAlert(int width, int height) {

@@ -7,7 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/shell/DataSources.h"
 #include "app/shell/MainMenu.h"
 #include "app/window/MapScreen.h"
 #include "app/window/PhotosScreen.h"
@@ -75,6 +77,8 @@ class MainMenuScreen {
   void drawMenu(int width, int height);
   void drawSearch(int width, int height);
   void drawText(int width, int height, const char* titleKey, const std::string& text, bool about);
+  // The about screen's list of the data set's sources (its ATTRIBUTION), read when it first opens.
+  void drawDataSources(float left);
   void drawAlert(int width, int height);
   void drawTracks(int width, int height);
   // The flight game's choice after a start in plane game mode: the orb quiz or free flight.
@@ -91,6 +95,7 @@ class MainMenuScreen {
   std::deque<MenuAlert> alerts_;
   int alertFrame_ = -1;  // the frame the first alert was first drawn
   Screen screen_ = Screen::Menu;
+  std::optional<std::vector<DataSource>> dataSources_;
   bool quit_ = false, firstFrame_ = true, focusSearch_ = false;
   std::unique_ptr<pickers::PlaceSearch> search_;
   std::unique_ptr<SettingsScreen> settings_;

@@ -9,8 +9,8 @@
 
 namespace pd {
 
-Image reliefMap(const Field& h, const CoverFields& cover, const std::vector<Feature>& borders,
-                const std::vector<MapTown>& towns, int threads) {
+Image reliefMap(const Field& h, const CoverFields& cover, const std::vector<std::uint8_t>& landCover,
+                const std::vector<Feature>& borders, const std::vector<MapTown>& towns, int threads) {
   const int W = kMapW, H = kMapH;
   cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_RGB24, W, H);
   unsigned char* data = cairo_image_surface_get_data(surf);
@@ -21,7 +21,8 @@ Image reliefMap(const Field& h, const CoverFields& cover, const std::vector<Feat
       for (int x = 0; x < W; ++x) {
         double gx = 2 * x + 0.5, gy = 2 * y + 0.5;
         std::uint8_t rgb[3], unused[3];
-        groundColours(h, cover, gx, gy, rgb, unused);
+        groundColours(h, cover, gx, gy, rgb, unused,
+                      landCover.empty() ? std::uint8_t{0} : landCover[static_cast<size_t>(y) * W + x]);
         // stronger relief than on the ground textures, for reading the map
         double s = cover.shade.bilinear(gx, gy);
         double k = cover.water.bilinear(gx, gy) > 0.5 ? 1.0 : 0.55 + 0.75 * s;
