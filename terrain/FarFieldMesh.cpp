@@ -25,8 +25,9 @@ struct MeshGridOfFar {
 // The vertex of mesh point (c, r): position, far texture coordinates, normal from the heights round it.
 void putVertex(const MeshGridOfFar& g, int c, int r, float* out) {
   const HeightMap& block = g.block;
-  const double gx = std::min(c * kFarFieldMeshStep, kGridWidthPixels - 1);
-  const double gy = std::min(r * kFarFieldMeshStep, kGridHeightPixels - 1);
+  // Every mesh point on the even grid, the last row and column too (up to the grid's far edge, a
+  // pixel past its last one, whose heights they take): the levels of detail need an even grid.
+  const double gx = c * kFarFieldMeshStep, gy = r * kFarFieldMeshStep;
   const float h = g.height(c, r);
   const FramePoint p = block.startPlacement().apparent(gx - block.xOffset, gy - block.yOffset, h);
   out[0] = static_cast<float>(p.x);

@@ -7,6 +7,7 @@
 
 #include "terrain/FarField.h"
 #include "terrain/MeshBuilder.h"
+#include "terrain/MeshLevels.h"
 #include "terrain/TileGrid.h"
 #include "tests/support/TileFixture.h"
 
@@ -110,6 +111,29 @@ TEST_F(FarFieldTest, MeshBlocksStandOnTheCurvedEarthAroundTheLoadedBlock) {
   // The grid's 1183 × 757 mesh points, less the blocks wholly under the loaded one (a 3 × 3 tile
   // block covers no whole far block), so about all of them (blocks share their edges).
   EXPECT_GT(vertices, 1183u * 757);
+}
+
+// The levels of detail find a block's grid from its texture coordinates: every block must lie on an
+// even grid, the southern and eastern edge blocks too (a last row pulled in to the grid's last pixel
+// left the whole southern row of blocks without levels, drawn at full detail).
+TEST_F(FarFieldTest, EveryMeshBlockLiesOnAnEvenGridThatTheLevelsOfDetailFind) {
+  auto far = makeFarField(*map, true);
+  const auto blocks = buildFarFieldMesh(*far, *map);
+  ASSERT_FALSE(blocks.empty());
+  float southernmost = 0;
+  for (const auto& b : blocks) {
+    const int n = static_cast<int>(b.vertices.size() / kVertexFloats);
+    const MeshGrid grid = findMeshGrid(b.vertices.data(), n, kVertexFloats, kTextureColumnOffset, kTextureRowOffset);
+    ASSERT_TRUE(grid.valid()) << "block at " << b.vertices[3] << ", " << b.vertices[4];
+    EXPECT_EQ(grid.rows * grid.columns, n);
+    for (int v = 0; v < n; ++v)
+      southernmost = std::max(southernmost, b.vertices[static_cast<size_t>(v) * kVertexFloats + 4]);
+    const MeshLevels levels = buildMeshLevels(grid, b.vertices.data(), true);
+    ASSERT_FALSE(levels.empty());
+    EXPECT_NE(levels.chunks.back().first[kLevelCount - 1], levels.chunks.back().first[0]);
+  }
+  // The mesh reaches the grid's southern edge: 756 mesh steps of 8 pixels are its 6048 rows.
+  EXPECT_FLOAT_EQ(southernmost, 1.0f);
 }
 
 }  // namespace
