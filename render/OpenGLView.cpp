@@ -119,7 +119,7 @@ OpenGLView::OpenGLView(std::shared_ptr<GlSurface> surface, int width, int height
   compileShaders();
   if (startError_) return;
   multiDrawElements_ = multiDrawElements();
-  sharpWhileMoving = softwareRenderer();
+  sharpWhileMoving = reducedWhileMoving = softwareRenderer();
   createBuffers(creation);
   setInitialValues();
   spriteTexture_ = textureOrFail(setup2DTexture("particle.tif"));
@@ -186,6 +186,30 @@ void OpenGLView::createFrameTargets() {
     }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// The scene target of the frames drawn while the view moves, at the reduced resolution: colour
+// (whose alpha keeps the distance, as the whole scene's does) and depth, read by the final pass.
+void OpenGLView::createReducedSceneTarget() {
+  if (reducedSceneFBO_) return;
+  reducedWidth_ = std::max(1, static_cast<int>(std::lround(widthResolution_ * kMovingResolutionScale)));
+  reducedHeight_ = std::max(1, static_cast<int>(std::lround(heightResolution_ * kMovingResolutionScale)));
+  glGenFramebuffers(1, &reducedSceneFBO_);
+  glBindFramebuffer(GL_FRAMEBUFFER, reducedSceneFBO_);
+  textures_reducedScene_[0] = makeTargetTexture(GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, reducedWidth_, reducedHeight_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures_reducedScene_[0], 0);
+  textures_reducedScene_[1] =
+      makeTargetTexture(GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, reducedWidth_, reducedHeight_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, textures_reducedScene_[1], 0);
+  checkComplete("reducedSceneFBO");
+  // The final picture at that size, scaled up to the frame's.
+  glGenFramebuffers(1, &reducedFinalFBO_);
+  glBindFramebuffer(GL_FRAMEBUFFER, reducedFinalFBO_);
+  glGenRenderbuffers(1, &reducedFinalRenderbuffer_);
+  glBindRenderbuffer(GL_RENDERBUFFER, reducedFinalRenderbuffer_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, reducedWidth_, reducedHeight_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, reducedFinalRenderbuffer_);
+  checkComplete("reducedFinalFBO");
 }
 
 namespace {
@@ -535,6 +559,7 @@ void OpenGLView::uploadBlock(int block, std::vector<float> vertices, int vertexC
   lodIndexBuffer_[block] = 0;
   lodChunks_[block].clear();
   chunkLevels_.forget();
+  reducedChunkLevels_.forget();
   if (settings_.lod) makeLevels(block, vertices, vertexCount, indices, indexCount);
   // A far block with levels is only ever drawn by them: its whole index list is not kept.
   if (block >= meshSize_ && !lodChunks_[block].empty()) {
@@ -626,8 +651,9 @@ GlObjectNames OpenGLView::glObjects() const {
                        textures_frameAr_[0], textures_frameAr_[1], landscapeNoiseImageTexture_, skyBoxTexture_,
                        spriteTexture_, moonTexture_, constellationImageTexture_});
   for (GLuint t : landscapeImageTextures_) add(names.textures, {t});
-  add(names.framebuffers, {finalFBO_, sceneFBO_, shadowFBO_, arFBO_});
-  add(names.renderbuffers, {viewRenderbuffer_});
+  add(names.textures, {textures_reducedScene_[0], textures_reducedScene_[1]});
+  add(names.framebuffers, {finalFBO_, sceneFBO_, shadowFBO_, arFBO_, reducedSceneFBO_, reducedFinalFBO_});
+  add(names.renderbuffers, {viewRenderbuffer_, reducedFinalRenderbuffer_});
   for (const auto& p : programs_) {
     add(names.programs, {p.programHandle});
     add(names.shaders, {p.vertexShader, p.fragmentShader});
@@ -651,13 +677,17 @@ void OpenGLView::deleteEverything() {
   glFinish();
 }
 
-std::vector<uint8_t> OpenGLView::readFinalPixels() const { return readPixels(lastFinalTarget_); }
+std::vector<uint8_t> OpenGLView::readFinalPixels() const {
+  return readPixels(lastFinalTarget_, widthResolution_, heightResolution_);
+}
 
-std::vector<uint8_t> OpenGLView::readScenePixels() const { return readPixels(sceneFBO_); }
+std::vector<uint8_t> OpenGLView::readScenePixels() const {
+  return readPixels(frameSceneFBO(), sceneWidth(), sceneHeight());
+}
 
 std::vector<int> OpenGLView::skyline() const {
   const std::vector<uint8_t> scene = readScenePixels();
-  const int w = widthResolution_, h = heightResolution_;
+  const int w = sceneWidth(), h = sceneHeight();
   std::vector<int> rows(static_cast<size_t>(std::max(w, 0)), h);
   if (scene.empty()) return rows;
   for (int x = 0; x < w; ++x)
@@ -669,8 +699,7 @@ std::vector<int> OpenGLView::skyline() const {
   return rows;
 }
 
-std::vector<uint8_t> OpenGLView::readPixels(GLuint framebuffer) const {
-  const int w = widthResolution_, h = heightResolution_;
+std::vector<uint8_t> OpenGLView::readPixels(GLuint framebuffer, int w, int h) const {
   std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
   if (!surface_->makeCurrent() || w <= 0 || h <= 0) return {};
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
