@@ -231,6 +231,7 @@ class OpenGLView : public scene::PanoramaRenderer {
                   int indexCount);
   void uploadBlock(int block, std::vector<float> vertices, int vertexCount, std::vector<uint32_t> indices,
                    int indexCount, const terrain::MeshBounds& meshFrustum);
+  void uploadFarBlock(int block, terrain::FarFieldBlock b);
   bool farFieldDrawn() const;
   // Metres of the scene's stored distance 1: the far field's reach when it is drawn.
   float depthMetres() const { return farFieldDrawn() ? std::max(farReach_, frame_.zFar) : frame_.zFar; }
@@ -284,8 +285,10 @@ class OpenGLView : public scene::PanoramaRenderer {
   float farReach_ = 0, nearReach_ = 0;
   float farProjection_[16];
   std::vector<int> nearDrawn_, farDrawn_;
-  // Levels of detail per block: one index buffer holding every level of every chunk.
+  // Levels of detail per block: one index buffer holding every level of every chunk, and its
+  // index type (16 bits where the block's vertices allow).
   std::vector<GLuint> lodIndexBuffer_;
+  std::vector<GLenum> lodIndexType_;
   std::vector<std::vector<terrain::MeshChunk>> lodChunks_;
   // Kept while the eye stands still: one for the whole frame, one for the reduced scene.
   terrain::ChunkLevelChoice chunkLevels_, reducedChunkLevels_;

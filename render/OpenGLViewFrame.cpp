@@ -612,23 +612,25 @@ void OpenGLView::drawBlocksByLevel(const std::vector<int>& drawn, const float* p
       continue;
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lodIndexBuffer_[i]);
+    const GLenum type = lodIndexType_[i];
+    const intptr_t indexBytes = type == GL_UNSIGNED_SHORT ? 2 : 4;
     rangeCounts_.clear();
     rangeOffsets_.clear();
     for (const ChunkDraw& chunk : draw.chunks)
       for (int r = 0; r < chunk.ranges.size; ++r) {
         const terrain::IndexRange& range = chunk.ranges.range[static_cast<size_t>(r)];
         rangeCounts_.push_back(static_cast<GLsizei>(range.count));
-        rangeOffsets_.push_back(reinterpret_cast<const void*>(static_cast<intptr_t>(range.first) * 4));
+        rangeOffsets_.push_back(reinterpret_cast<const void*>(static_cast<intptr_t>(range.first) * indexBytes));
         trianglesDrawn_ += range.count / 3;
         ++terrainDraws_;
       }
     // One call for the block: the driver's work for each call (state, vertex set-up) is done once.
     if (useMultiDraw && multiDrawElements_)
-      multiDrawElements_(GL_TRIANGLES, rangeCounts_.data(), GL_UNSIGNED_INT, rangeOffsets_.data(),
+      multiDrawElements_(GL_TRIANGLES, rangeCounts_.data(), type, rangeOffsets_.data(),
                          static_cast<GLsizei>(rangeCounts_.size()));
     else
       for (size_t k = 0; k < rangeCounts_.size(); ++k)
-        glDrawElements(GL_TRIANGLES, rangeCounts_[k], GL_UNSIGNED_INT, rangeOffsets_[k]);
+        glDrawElements(GL_TRIANGLES, rangeCounts_[k], type, rangeOffsets_[k]);
   }
 }
 

@@ -202,9 +202,16 @@ TEST_F(GlFixture, TearDownDeletesEveryObject) {
   scene.includeMeshHeights(block.vertices, 25);
   view->initVertexArray(0, block.vertices, 25, block.indices, int(block.indices.size()), block.bounds);
   renderFrame(*view);
+  // A turned frame on the software renderer makes the reduced scene's targets too.
+  scene.state().yaw = 0.5f;
+  renderFrame(*view);
+  ASSERT_TRUE(view->lastFrameReduced());
   auto names = view->glObjects();
   EXPECT_EQ(names.buffers.size(), 9u + 2);
-  EXPECT_EQ(names.textures.size(), 2u + 5 + 2);  // scene targets, sky/sprite/moon/atlas/noise, landscape
+  // The scene targets whole and reduced, sky/sprite/moon/atlas/noise, landscape.
+  EXPECT_EQ(names.textures.size(), 2u + 2 + 5 + 2);
+  EXPECT_EQ(names.framebuffers.size(), 2u + 2);  // final and scene, whole and reduced
+  EXPECT_EQ(names.renderbuffers.size(), 2u);
   EXPECT_EQ(names.programs.size(), 8u);          // with the landscape program's plain sunlit variant
   EXPECT_EQ(names.shaders.size(), 16u);
   view.reset();  // the test keeps the context alive to look
