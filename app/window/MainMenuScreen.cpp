@@ -521,8 +521,7 @@ void MainMenuScreen::drawSearch(int width, int height) {
   ImGui::SetCursorPos(ImVec2(left, 110));
   ImGui::BeginChild("###results", ImVec2(600, height - 140.0f), true);
   for (size_t i = 0; i < search_->searchNameArray.size(); ++i) {
-    const std::string row =
-        search_->searchNameArray[i] + "   " + search_->distanceArray[i] + "###r" + std::to_string(i);
+    const std::string row = search_->shownName(i) + "   " + search_->distanceArray[i] + "###r" + std::to_string(i);
     if (ImGui::Selectable(row.c_str(), false)) chosenRow = i;
   }
   if (search_->searchNameArray.empty() && !searchedText_.empty()) ImGui::TextUnformatted(tr("no result").c_str());
