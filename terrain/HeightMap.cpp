@@ -223,14 +223,14 @@ float HeightMap::bilinearInterpolationHeightWithX(float x, float y) const {
 }
 
 std::pair<float, float> HeightMap::blockCoordinates(float latitude, float longitude) const {
-  double x = (static_cast<double>(longitude) - 5.9) * stepWidth - xOffset;
-  double y = (47.85 - static_cast<double>(latitude)) * stepHeight - yOffset;
+  double x = (static_cast<double>(longitude) - kWestEdge) * stepWidth - xOffset;
+  double y = (kNorthEdge - static_cast<double>(latitude)) * stepHeight - yOffset;
   return {static_cast<float>(x), static_cast<float>(y)};
 }
 
 std::pair<float, float> HeightMap::latLongOfBlock(float x, float y) const {
-  float latitude = static_cast<float>(47.85 - static_cast<double>((y + yOffset) / stepHeight));
-  float longitude = static_cast<float>(static_cast<double>((x + xOffset) / stepWidth) + 5.9);
+  float latitude = static_cast<float>(kNorthEdge - static_cast<double>((y + yOffset) / stepHeight));
+  float longitude = static_cast<float>(static_cast<double>((x + xOffset) / stepWidth) + kWestEdge);
   return {latitude, longitude};
 }
 
@@ -262,8 +262,8 @@ FramePoint HeightMap::scenePoint(float latitude, float longitude, float heightMe
 }
 
 const float* HeightMap::returnFullHeightMapValue(float latitude, float longitude) {
-  xyValue[0] = static_cast<float>((static_cast<double>(longitude) - 5.9) * stepWidth);
-  xyValue[1] = static_cast<float>((47.85 - static_cast<double>(latitude)) * stepHeight);
+  xyValue[0] = static_cast<float>((static_cast<double>(longitude) - kWestEdge) * stepWidth);
+  xyValue[1] = static_cast<float>((kNorthEdge - static_cast<double>(latitude)) * stepHeight);
   return xyValue;
 }
 
