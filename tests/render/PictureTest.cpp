@@ -240,8 +240,10 @@ float ridge(float z, float crestZ, float height) {
 TEST_F(PictureFixture, NearRidgeHidesTheFarOneJustBehindIt) {
   // Seen from 6 km, the far ridge stands 150 m behind the near one: less than one step of a
   // 16-bit depth buffer there. It is drawn first (block 0) when the blocks keep their order.
+  // The near crest lies under the far ridge, so with levels of detail it may be drawn at the
+  // tolerance of terrain under the skyline: a pixel here, so that the rows checked stay its own.
   for (bool lod : {false, true}) {
-    ASSERT_TRUE(make(2, rendertest::smallSky(), lod));
+    ASSERT_TRUE(make(2, rendertest::smallSky(), lod, kW, kH, 1, 1));
     add(0, makeBlock(0, -6150, 2000, 201, [](float, float z) { return ridge(z, -6150, 1300); }), 1);
     add(1, makeBlock(0, -6000, 2000, 201, [](float, float z) { return ridge(z, -6000, 800); }), 0);
     scene.state().altitude = 0;
