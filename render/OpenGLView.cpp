@@ -273,13 +273,10 @@ std::vector<std::string> landscapeUniforms() {
 }
 
 std::vector<std::string> finalUniforms() {
-  return withMatrices({"textureSceneColor", "texturePostProcess", "textureShadow",
-                       "textureAR",         "textureLinDepth",    "ARMode",
-                       "arPlaneDetection",  "arWithPlaneMode",    "sizePixel",
-                       "blurValue",         "edgeColor",          "edgeIntensity",
-                       "vignetteIntensity", "fogIntensity",       "Luminosity",
-                       "SunsetIntensity",   "SunsetColor",        "Altitude",
-                       "FogAltitude",       "DepthMetres",        "HazeMetres"});
+  return withMatrices({"textureSceneColor", "texturePostProcess", "textureShadow", "textureAR",   "ARMode",
+                       "arPlaneDetection",  "arWithPlaneMode",    "sizePixel",     "blurValue",   "edgeColor",
+                       "edgeIntensity",     "vignetteIntensity",  "fogIntensity",  "Luminosity",  "SunsetIntensity",
+                       "SunsetColor",       "Altitude",           "FogAltitude",   "DepthMetres", "HazeMetres"});
 }
 
 // The renderer's programs for its settings (`shadows`: the flight game's shadow map).

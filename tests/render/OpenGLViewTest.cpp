@@ -79,8 +79,8 @@ TEST_F(GlFixture, EveryProgramOfEveryModeLinksAndItsUniformsResolve) {
       {"constellationImage", {"Projection", "Modelview", "OriginCoord", "Texture", "Alpha"}},
       {"moon", {"Projection", "Modelview", "OriginCoord", "Texture", "SizeFactor", "GravityAngle"}},
       {"final",
-       {"Projection", "Modelview", "textureSceneColor", "edgeIntensity", "textureLinDepth", "textureAR", "blurValue",
-        "edgeColor", "vignetteIntensity", "fogIntensity", "Luminosity", "Altitude"}},
+       {"Projection", "Modelview", "textureSceneColor", "edgeIntensity", "textureAR", "blurValue", "edgeColor",
+        "vignetteIntensity", "fogIntensity", "Luminosity", "Altitude"}},
   };
   for (const auto& row : rows)
     for (const char* u : row.uniforms) EXPECT_GE(view->program(row.program).uniform(u), 0) << row.program << " " << u;
@@ -212,7 +212,7 @@ TEST_F(GlFixture, TearDownDeletesEveryObject) {
   EXPECT_EQ(names.textures.size(), 2u + 2 + 5 + 2);
   EXPECT_EQ(names.framebuffers.size(), 2u + 2);  // final and scene, whole and reduced
   EXPECT_EQ(names.renderbuffers.size(), 2u);
-  EXPECT_EQ(names.programs.size(), 8u);          // with the landscape program's plain sunlit variant
+  EXPECT_EQ(names.programs.size(), 8u);  // with the landscape program's plain sunlit variant
   EXPECT_EQ(names.shaders.size(), 16u);
   view.reset();  // the test keeps the context alive to look
   ASSERT_TRUE(surface->makeCurrent());
