@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "parallel.h"
 
@@ -93,7 +94,7 @@ Image reliefMap(const Field& h, const CoverFields& cover, const std::vector<std:
       if (!(b.x1 < o.x0 || b.x0 > o.x1 || b.y1 < o.y0 || b.y0 > o.y1)) clash = true;
     if (clash && t.population < 100000) continue;
     taken.push_back(b);
-    cairo_arc(cr, x, y, dot, 0, 2 * M_PI);
+    cairo_arc(cr, x, y, dot, 0, 2 * std::numbers::pi);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill_preserve(cr);
     cairo_set_source_rgb(cr, 0.15, 0.1, 0.1);
