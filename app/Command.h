@@ -18,6 +18,7 @@ struct CommonOptions {
   std::string kind;                  // place kind by name ("peak", "city-all", …); empty: the command's default
   bool json = false;
   bool fast = false;
+  std::string photo;  // --photo FILE, once it has given the position and the date
 };
 
 // A mode of the program selected by its own flag (`--list`, `--sun`, `--snapshot FILE`…).

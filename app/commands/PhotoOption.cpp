@@ -29,6 +29,7 @@ std::optional<int> applyPhoto(app::CommonOptions& options) {
   char date[32];
   std::snprintf(date, sizeof date, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
   options.date = date;
+  options.photo = g_photo;
   return std::nullopt;
 }
 

@@ -23,6 +23,14 @@ struct PhotoTags {
   bool exif = true;                           // false: a JPEG without any EXIF block
   std::string thumbnailJpeg{};                // an embedded thumbnail (JPEG bytes), "" for none
   std::string pictureJpeg{};                  // the photo itself (JPEG bytes), "" for 8 x 8 grey
+  // The camera's tags, each optional: 35 mm equivalent and true focal length (mm), the image
+  // direction (degrees, true north unless magnetic), the orientation, make and model.
+  std::optional<int> focalLength35{};
+  std::optional<double> focalLength{};
+  std::optional<double> imageDirection{};
+  bool magneticDirection = false;
+  std::optional<int> orientation{};
+  std::string make{}, model{};
 };
 
 namespace photo_detail {
@@ -56,6 +64,35 @@ inline void addCoordinate(ExifData* data, int tag, int referenceTag, double degr
   addEntry(data, EXIF_IFD_GPS, referenceTag, EXIF_FORMAT_ASCII, 2, reference);
 }
 
+inline void addShort(ExifData* data, ExifIfd ifd, int tag, int value) {
+  unsigned char bytes[2];
+  exif_set_short(bytes, EXIF_BYTE_ORDER_INTEL, static_cast<ExifShort>(value));
+  addEntry(data, ifd, tag, EXIF_FORMAT_SHORT, 1, bytes);
+}
+
+inline void addRational(ExifData* data, ExifIfd ifd, int tag, double value) {
+  unsigned char bytes[8];
+  exif_set_rational(bytes, EXIF_BYTE_ORDER_INTEL, {static_cast<ExifLong>(std::lround(value * 1000)), 1000});
+  addEntry(data, ifd, tag, EXIF_FORMAT_RATIONAL, 1, bytes);
+}
+
+inline void addAscii(ExifData* data, ExifIfd ifd, int tag, const std::string& text) {
+  addEntry(data, ifd, tag, EXIF_FORMAT_ASCII, static_cast<unsigned>(text.size() + 1), text.c_str());
+}
+
+template <typename Tags>
+void addCameraTags(ExifData* data, const Tags& tags) {
+  if (tags.focalLength35) addShort(data, EXIF_IFD_EXIF, EXIF_TAG_FOCAL_LENGTH_IN_35MM_FILM, *tags.focalLength35);
+  if (tags.focalLength) addRational(data, EXIF_IFD_EXIF, EXIF_TAG_FOCAL_LENGTH, *tags.focalLength);
+  if (tags.imageDirection) {
+    addRational(data, EXIF_IFD_GPS, EXIF_TAG_GPS_IMG_DIRECTION, *tags.imageDirection);
+    addAscii(data, EXIF_IFD_GPS, EXIF_TAG_GPS_IMG_DIRECTION_REF, tags.magneticDirection ? "M" : "T");
+  }
+  if (tags.orientation) addShort(data, EXIF_IFD_0, EXIF_TAG_ORIENTATION, *tags.orientation);
+  if (!tags.make.empty()) addAscii(data, EXIF_IFD_0, EXIF_TAG_MAKE, tags.make);
+  if (!tags.model.empty()) addAscii(data, EXIF_IFD_0, EXIF_TAG_MODEL, tags.model);
+}
+
 }  // namespace photo_detail
 
 // Writes the picture (an 8 × 8 grey JPEG unless given) carrying the tags; false when it cannot be written.
@@ -81,6 +118,7 @@ inline bool writeTaggedPhoto(const std::filesystem::path& path, const PhotoTags&
   if (!tags.dateTimeOriginal.empty())
     photo_detail::addEntry(data, EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL, EXIF_FORMAT_ASCII,
                            static_cast<unsigned>(tags.dateTimeOriginal.size() + 1), tags.dateTimeOriginal.c_str());
+  photo_detail::addCameraTags(data, tags);
   if (!tags.thumbnailJpeg.empty()) {
     data->data = static_cast<unsigned char*>(std::malloc(tags.thumbnailJpeg.size()));
     std::memcpy(data->data, tags.thumbnailJpeg.data(), tags.thumbnailJpeg.size());
