@@ -79,7 +79,7 @@ bool UserTargetStore::writeTargets() {
   auto& manager = settings::Manager::sharedInstance();
   targetArray();
   if (!platform::writePlistAtomically(manager.targetPath, manager.targetArray)) {
-    platform::log("cannot write the user places to %s", manager.targetPath.c_str());
+    platform::warn("cannot write the user places to %s", manager.targetPath.c_str());
     return false;
   }
   if (onListChanged) onListChanged();

@@ -34,7 +34,7 @@ GLuint makeTargetTexture(GLint internalFormat, GLenum format, GLenum type, int w
 
 void checkComplete(const char* what) {
   GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-  if (status != GL_FRAMEBUFFER_COMPLETE) platform::log("failed to make complete %s object %x", what, status);
+  if (status != GL_FRAMEBUFFER_COMPLETE) platform::warn("failed to make complete %s object %x", what, status);
 }
 
 GLuint makeBuffer(GLenum target, const void* data, size_t bytes, GLenum usage) {

@@ -254,7 +254,7 @@ void FlightGameRun::switchTilt() {
   g.flying.changeControlJoystickGyroButtonPressed();
   auto& defaults = settings::Manager::sharedInstance().defaults();
   defaults.setBool(kTiltChoiceKey, g.flying.controls.useTiltControl);
-  if (!defaults.synchronize()) platform::log("the tilt steering choice could not be saved");
+  if (!defaults.synchronize()) platform::warn("the tilt steering choice could not be saved");
 }
 
 void FlightGameRun::dropLostTiltSensor() {
