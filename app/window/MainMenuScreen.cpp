@@ -15,6 +15,7 @@
 #include "net/ServiceSettings.h"
 #include "pickers/PhotoLibrary.h"
 #include "places/PlaceKinds.h"
+#include "platform/LocaleText.h"
 #include "platform/Localization.h"
 #include "platform/Notifications.h"
 #include "platform/OpenUrl.h"
@@ -35,11 +36,7 @@ constexpr const char* kContactAddress = "panorama@users.noreply.invalid";
 // Distances of the search are measured from the located position, else from the country's middle.
 constexpr float kMiddleLatitude = 46.8f, kMiddleLongitude = 8.2f;
 
-std::string upper(std::string text) {
-  for (auto& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
+std::string upper(const std::string& text) { return platform::upperCase(text); }
 
 bool enterPressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false); }
 

@@ -9,6 +9,7 @@
 #include "app/window/ViewControlUi.h"
 #include "labels/LabelDrawing.h"
 #include "labels/LabelOverlay.h"
+#include "platform/LocaleText.h"
 #include "platform/Localization.h"
 #include "render/RenderModes.h"
 
@@ -258,7 +259,7 @@ void PanoramaScreen::drawOverlay(double now) {
 void PanoramaScreen::drawViewScreens(double now) {
   auto& session = *session_;
   const int minutes = session.minutesOfDay();
-  const std::string time = render::RenderModes::timeText(minutes / 60, minutes % 60);
+  const std::string time = platform::formatTime(minutes / 60, minutes % 60);
   if (c_.labelFont) {
     if (auto* labels = session.overlay()) {
       labels::useFontForLayout(*labels, c_.labelFont);

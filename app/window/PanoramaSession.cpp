@@ -8,6 +8,7 @@
 #include "engine/PanoramaWiring.h"
 #include "labels/LabelOverlay.h"
 #include "places/NeighborSelection.h"
+#include "platform/LocaleText.h"
 #include "platform/Localization.h"
 #include "platform/Math.h"
 #include "settings/DeviceProfile.h"
@@ -128,7 +129,7 @@ void PanoramaSession::bindViewControl() {
   v.hooks.showAction = show;
   v.hooks.lightingChanged = [this, show](float lighting) {
     controller_->changeLighting(lighting);
-    show(render::RenderModes::timeText(controller_->hour, controller_->minute));
+    show(platform::formatTime(controller_->hour, controller_->minute));
   };
   v.hooks.fogChanged = [this, show](float fog) {
     if (!modes_) return;
