@@ -188,6 +188,28 @@ void OpenGLView::createFrameTargets() {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void OpenGLView::resize(int width, int height) {
+  const int w = static_cast<int>(width * settings_.resolution), h = static_cast<int>(height * settings_.resolution);
+  if ((w == widthResolution_ && h == heightResolution_) || !surface_ || !surface_->makeCurrent() || !finalFBO_) return;
+  widthResolution_ = w;
+  heightResolution_ = h;
+  const int tw = std::max(1, w), th = std::max(1, h);
+  // The same objects with storage of the new size: the framebuffers keep their attachments.
+  glBindRenderbuffer(GL_RENDERBUFFER, viewRenderbuffer_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, tw, th);
+  glBindTexture(GL_TEXTURE_2D, textures_scene_[0]);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glBindTexture(GL_TEXTURE_2D, textures_scene_[1]);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, tw, th, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  if (texture_ar_) {
+    glBindTexture(GL_TEXTURE_2D, texture_ar_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  pixelSize_ = {settings_.resolution / static_cast<float>(tw), settings_.resolution / static_cast<float>(th)};
+  viewJumped();
+}
+
 namespace {
 
 // One program of the renderer: its name, shader sources, flags, attributes and uniforms.

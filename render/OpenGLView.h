@@ -136,6 +136,9 @@ class OpenGLView : public scene::PanoramaRenderer {
   // The AR target's pixels, RGBA rows from the top (empty without AR targets).
   std::vector<uint8_t> readARPixels() const;
 
+  // The view's new size in points (a resized window): the frame targets take it, the next frame
+  // is drawn at it. Nothing changes at the same size.
+  void resize(int width, int height);
   const RendererSettings& settings() const { return settings_; }
   int widthResolution() const { return widthResolution_; }
   int heightResolution() const { return heightResolution_; }

@@ -13,6 +13,7 @@
 
 #include "app/Command.h"
 #include "app/PanoramaSetup.h"
+#include "app/shell/WindowPlacement.h"
 #include "app/window/AppWindow.h"
 #include "app/window/MainMenuScreen.h"
 #include "app/window/ScriptRunner.h"
@@ -68,11 +69,11 @@ std::optional<int> readWindowInputs(std::optional<view::InputScript>& script,
 
 // Opens the window with the interface's font and the label font (none when it cannot be loaded:
 // the labels are then not drawn).
-bool openWindow(app::AppWindow& window, int width, int height, ImFont*& labelFont) {
+bool openWindow(app::AppWindow& window, const app::WindowPlacement& placement, ImFont*& labelFont) {
   auto& m = settings::Manager::sharedInstance();
   std::string error;
   const bool opened = window.open(
-      "Panorama", width, height, SDL_INIT_GAMECONTROLLER,
+      "Panorama", placement, SDL_INIT_GAMECONTROLLER,
       [&] {
         std::string fontError;
         labelFont = labels::loadLabelFont(
@@ -111,10 +112,14 @@ int runWindow(const app::CommonOptions& options) {
   auto& m = settings::Manager::sharedInstance();
   if (script) platform::setLogEnabled(false);  // stdout carries the script's state lines
 
-  const int width = m.environment().screenWidth, height = m.environment().screenHeight;
+  // The window as the user left it (the machine's screen size the first time).
+  const app::WindowPlacement placement = app::rememberedPlacement(
+      m.defaults(), app::WindowPlacement{m.environment().screenWidth, m.environment().screenHeight});
   app::AppWindow window;
   ImFont* labelFont = nullptr;
-  if (!openWindow(window, width, height, labelFont)) return app::kExitFailure;
+  if (!openWindow(window, placement, labelFont)) return app::kExitFailure;
+  int width = placement.width, height = placement.height;
+  SDL_GetWindowSize(window.window(), &width, &height);
   auto& loop = platform::RunLoop::main();
   // A script runs on the manual clock: its waits take no real time and its results do not
   // depend on the machine's speed.

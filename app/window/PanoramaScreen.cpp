@@ -217,6 +217,10 @@ ShellTransition PanoramaScreen::tick(double now) {
   return {};
 }
 
+void PanoramaScreen::resized(int width, int height) {
+  if (session_) session_->resize(width, height);
+}
+
 ShellTransition PanoramaScreen::afterFrame() {
   if (!session_->ended()) return {};
   panoramaEnded();

@@ -31,6 +31,7 @@ class PanoramaScreen : public ShellScreen {
   std::optional<nlohmann::ordered_json> state() const override;
   void present(bool frameWanted) override;
   ShellTransition afterFrame() override;
+  void resized(int width, int height) override;
 
  private:
   void handleKey(SDL_Keycode key);

@@ -37,6 +37,11 @@ class ScriptRunner {
   static constexpr double kFrameSeconds = 1.0 / 60;
 
   static SDL_Keycode keycode(const std::string& name);
+  // The window's new size in points (fingers are placed on it).
+  void setViewSize(int width, int height) {
+    width_ = width;
+    height_ = height;
+  }
 
  private:
   void play(const view::ScriptStep& step);

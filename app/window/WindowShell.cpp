@@ -8,7 +8,9 @@
 #include "app/Command.h"
 #include "app/window/FlightScreen.h"
 #include "app/window/PanoramaScreen.h"
+#include "app/window/Ui.h"
 #include "net/Downloader.h"
+#include "platform/Log.h"
 
 namespace app {
 
@@ -32,6 +34,7 @@ void captureWindowFromEnvironment(SDL_Window* window, double seconds) {
 
 WindowShell::WindowShell(ShellContext& context, std::optional<PanoramaRequest> openAt) : c_(context) {
   started_ = c_.loop.now();
+  normal_ = c_.window.placement();
   if (openAt) open(*openAt);
   c_.window.surface()->setOverlay([this] { drawOverlay(); });
 }
@@ -47,6 +50,12 @@ int WindowShell::run() {
   c_.loop.run();
   c_.ar.leave();
   screen_.reset();  // the panorama's or the game's: every GL object of its renderer deleted
+  // The next start opens the window as it is left.
+  WindowPlacement left = c_.window.placement();
+  if (!left.maximized && !left.fullscreen) normal_ = left;
+  left.width = normal_.width;
+  left.height = normal_.height;
+  if (!rememberPlacement(c_.manager.defaults(), left)) platform::warn("the window's size could not be kept");
   return exitStatus_;
 }
 
@@ -102,10 +111,31 @@ void WindowShell::advanceScript() {
   if (runner && pendingCaptures_.empty() && !menuAwaitsWork_) runner->advance(now);
 }
 
+void WindowShell::windowEvent(const SDL_Event& event) {
+  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized();
+  if (event.type != SDL_KEYDOWN) return;
+  const SDL_Keycode key = event.key.keysym.sym;
+  if (key == SDLK_F11) c_.window.setFullscreen(!c_.window.fullscreen());
+  if (key == SDLK_TAB) tabStep_ = (event.key.keysym.mod & KMOD_SHIFT) ? -1 : 1;
+}
+
+void WindowShell::resized() {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(c_.window.window(), &w, &h);
+  if (w <= 0 || h <= 0 || (w == c_.width && h == c_.height)) return;
+  c_.width = w;
+  c_.height = h;
+  const WindowPlacement now = c_.window.placement();
+  if (!now.maximized && !now.fullscreen) normal_ = now;
+  if (c_.runner) c_.runner->setViewSize(w, h);
+  if (screen_) screen_->resized(w, h);
+}
+
 void WindowShell::pollEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     ImGui_ImplSDL2_ProcessEvent(&event);
+    windowEvent(event);
     if (event.type == SDL_MOUSEMOTION) scriptPointer_ = ImVec2(event.motion.x, event.motion.y);
     if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
       scriptPointer_ = ImVec2(event.button.x, event.button.y);
@@ -131,16 +161,36 @@ void WindowShell::printStateLine() {
   std::optional<nlohmann::ordered_json> state = screen_ ? screen_->state() : c_.menu.state();
   if (!state) return;
   // The frames the window has shown so far, which tell how much a script's wait drew.
-  if (state->is_object()) (*state)["window_frames"] = c_.window.surface()->framesPresented();
+  if (state->is_object()) {
+    (*state)["window_frames"] = c_.window.surface()->framesPresented();
+    (*state)["window"] = windowState();
+  }
   std::printf("%s\n", state->dump().c_str());
   std::fflush(stdout);
+}
+
+nlohmann::ordered_json WindowShell::windowState() const {
+  const WindowPlacement p = c_.window.placement();
+  int pixelsW = 0, pixelsH = 0;
+  SDL_GL_GetDrawableSize(c_.window.window(), &pixelsW, &pixelsH);
+  nlohmann::ordered_json j;
+  j["width"] = c_.width;
+  j["height"] = c_.height;
+  j["pixels"] = {pixelsW, pixelsH};
+  j["scale"] = ui::scale();
+  j["maximized"] = p.maximized;
+  j["fullscreen"] = p.fullscreen;
+  j["focus"] = ui::focusedWidget();
+  j["texts"] = ui::textsState();
+  return j;
 }
 
 // ---- drawing -------------------------------------------------------------------------------------
 
 void WindowShell::drawOverlay() {
   const double now = c_.loop.now();
-  beginImGuiFrame(c_.runner ? scriptPointer_ : std::nullopt);
+  beginImGuiFrame(c_.runner ? scriptPointer_ : std::nullopt, tabStep_);
+  tabStep_ = 0;
   if (!screen_)
     c_.menu.draw(c_.width, c_.height, now);
   else

@@ -64,6 +64,8 @@ class ShellScreen {
   virtual void present(bool frameWanted) = 0;
   // After the frame: where the shell goes when the screen ended by itself.
   virtual ShellTransition afterFrame() = 0;
+  // The window's new size in points (the context already holds it).
+  virtual void resized(int width, int height) {}
 };
 
 class WindowShell {
@@ -90,6 +92,11 @@ class WindowShell {
   void menuTick();
   void open(const PanoramaRequest& request);
   void printStateLine();
+  // The window's events that are the shell's own: a new size, F11 (full screen), Tab.
+  void windowEvent(const SDL_Event& event);
+  void resized();
+  // The window's size, state and focus, and the open screen's texts, for every state line.
+  nlohmann::ordered_json windowState() const;
   // Whether this tick draws: always without a script; with one, around its steps, for a capture
   // and while it waits for work of real time (ScriptRunner::idle), so that the manual clock's
   // waits cost no real time.
@@ -103,6 +110,8 @@ class WindowShell {
   bool statePending_ = false, quit_ = false, menuAwaitsWork_ = false;
   int exitStatus_ = 0;
   double started_ = 0;
+  int tabStep_ = 0;         // the focus ring's step for the next interface frame
+  WindowPlacement normal_;  // the size of the ordinary window (neither maximised nor full screen)
   // A script's pointer: SDL's mouse state does not follow pushed events, so Dear ImGui takes the
   // position from the script's own mouse events.
   std::optional<ImVec2> scriptPointer_;
