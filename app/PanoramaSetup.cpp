@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "net/ServiceRequests.h"
 #include "platform/Log.h"
 #include "settings/Refraction.h"
 #include "terrain/FarField.h"
@@ -22,6 +23,12 @@ bool setUpManager(const CommonOptions& options, bool menuFollows) {
   }
   settings::Manager::setSharedInstance(std::make_unique<settings::Manager>(env));
   auto& m = settings::Manager::sharedInstance();
+  // The service's requests speak for this installation, with its service settings.
+  net::ServiceRequests::shared().setAccount([] { return net::serviceAccount(settings::Manager::sharedInstance()); });
+  if (const std::string wrong = m.settingOutOfRange(); !wrong.empty()) {
+    std::fprintf(stderr, "error: %s\n", wrong.c_str());
+    return false;
+  }
   if (env.presetOverride) m.setDefaultSettings();
   if (!menuFollows) {
     m.defaults().setBool("firstTimeLaunch", false);
@@ -59,7 +66,7 @@ std::optional<int> loadTerrainAround(const CommonOptions& options, bool quiet, T
   out.latitude = static_cast<float>(*options.latitude);
   out.longitude = static_cast<float>(*options.longitude);
   const int tiles = manager.neighboorsImagesNumber;
-  terrain::HeightMapSettings heightSettings = terrain::HeightMapSettings::fromManager();
+  terrain::HeightMapSettings heightSettings = terrain::HeightMapSettings::from(settings::Manager::sharedInstance());
   out.map = std::make_unique<terrain::HeightMap>(tiles, heightSettings);
   if (out.map->error()) {
     std::fprintf(stderr, "error: %s\n", out.map->error()->message.c_str());

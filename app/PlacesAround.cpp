@@ -13,8 +13,7 @@ places::PlacesHooks skyHooks(const TerrainAround& terrain, bool& fileError) {
   places::PlacesHooks hooks;
   hooks.fileError = [&fileError] { fileError = true; };
   const float latitude = terrain.latitude;
-  const float mst = astro::computeMST(manager.myYear, manager.myMonth, manager.myDay, manager.myHour, manager.myMinute,
-                                      manager.summerDay, terrain.longitude);
+  const float mst = astro::computeMST(manager.dateInstant(), terrain.longitude);
   hooks.findAltitudeAndAzimut = [mst, latitude](float raH, float raM, float decD, float decM) {
     auto p = astro::findAltitudeAndAzimut(mst, latitude, raH, raM, decD, decM);
     return std::pair{p.elevation, p.azimuth};
@@ -50,6 +49,7 @@ PlacesAround::PlacesAround(TerrainAround& terrain) : selection(*terrain.map, sky
   view.minute = manager.myMinute;
   context.planeGameMode = manager.isPlaneGameMode();
   context.targetNumber = manager.targetNumber;
+  context.catalogue = [](int kind) { return settings::Manager::sharedInstance().coordinatePath(kind); };
 }
 
 }  // namespace app

@@ -5,7 +5,6 @@
 
 #include "platform/Log.h"
 #include "platform/Math.h"
-#include "settings/Manager.h"
 #include "terrain/Distance.h"
 
 namespace astro {
@@ -24,7 +23,6 @@ long julianDayNumber(int year, int month, int day) {
 }
 
 Illumination::Illumination(SunVisibilityTest test) : visibility_(std::move(test)) {
-  if (settings::Manager::hasSharedInstance()) summerDay = settings::Manager::sharedInstance().summerDay;
   daySunElevation.assign(kDaySamples, 0.0f);
   daySunAzimut.assign(kDaySamples, 0.0f);
   // Metres per pixel of the national height field (45.8°–47.85° N, 5.9°–10.5° E, 9460 × 6048
@@ -40,10 +38,10 @@ float Illumination::findDistFrom2Points(float lat1, float lon1, float lat2, floa
   return terrain::findDistFrom2Points(lat1, lon1, lat2, lon2);
 }
 
-std::array<double, 2> Illumination::sunPosition(long jdn, int hour, int minute, double latitude,
-                                                double longitude) const {
-  const int s = summerDay ? 1 : 0;
-  const int u = hour - s - 1;
+std::array<double, 2> Illumination::sunPosition(platform::Instant when, double latitude, double longitude) const {
+  const auto utc = platform::utcFromInstant(when);
+  const long jdn = julianDayNumber(utc.year, utc.month, utc.day);
+  const int u = utc.hour, minute = utc.minute;
   const double jd = static_cast<double>(jdn) + (u - 12) / 24.0 + minute / 1440.0;
   const double t = (jd - 2451545.0) / 36525.0;
 
@@ -65,7 +63,7 @@ std::array<double, 2> Illumination::sunPosition(long jdn, int hour, int minute, 
   const double eot = 229.1831180523293 *
                      (v * std::sin(2 * l0r) - 2 * e * std::sin(m0r) + 4 * e * v * std::sin(m0r) * std::cos(2 * l0r) -
                       0.5 * v * v * std::sin(4 * l0r) - 1.25 * e * e * std::sin(2 * m0r));
-  const double tst = std::fmod((hour - s) * 60.0 + minute + eot + 4 * longitude - 60.0, 1440.0);
+  const double tst = std::fmod(u * 60.0 + minute + eot + 4 * longitude, 1440.0);
   const double ha = tst / 4 < 0 ? tst / 4 + 180 : tst / 4 - 180;
 
   const double phi = latitude * math::kRadiansPerDegree;
@@ -79,29 +77,33 @@ std::array<double, 2> Illumination::sunPosition(long jdn, int hour, int minute, 
   return {elevation, azimuth};
 }
 
-std::array<float, 2> Illumination::getSunLight(float hour, float minute, float latitude, float longitude) {
-  auto& manager = settings::Manager::sharedInstance();
-  year = manager.myYear;
-  month = manager.myMonth;
-  day = manager.myDay;
-  auto p = sunPosition(julianDayNumber(year, month, day), static_cast<int>(hour), static_cast<int>(minute), latitude,
-                       longitude);
+std::array<float, 2> Illumination::getSunLight(platform::Instant t, float latitude, float longitude) {
+  auto p = sunPosition(t, latitude, longitude);
   return {static_cast<float>(p[0]), static_cast<float>(p[1])};
 }
 
-void Illumination::findAllDaySunPosition(float latitude, float longitude) {
-  const long jdn = julianDayNumber(year, month, day);
+namespace {
+// The midnight that starts the civil day holding `t`.
+platform::Instant civilDayStart(platform::Instant t) {
+  auto c = platform::swissCivilFromInstant(t);
+  c.hour = c.minute = c.second = 0;
+  return platform::instantFromSwissCivil(c);
+}
+}  // namespace
+
+void Illumination::findAllDaySunPosition(platform::Instant day, float latitude, float longitude) {
+  const platform::Instant start = civilDayStart(day);
   for (int i = 0; i < 24; ++i) {
     for (int j = 0; j < 6; ++j) {
-      auto p = sunPosition(jdn, i, 10 * j, latitude, longitude);
+      auto p = sunPosition(start + 3600 * i + 600 * j, latitude, longitude);
       daySunElevation[6 * i + j] = static_cast<float>((p[0] + 90.0) * math::kRadiansPerDegree);
       daySunAzimut[6 * i + j] = static_cast<float>(p[1] * math::kRadiansPerDegree);
     }
   }
 }
 
-int Illumination::dayCurve(float latitude, float longitude, float* out) {
-  findAllDaySunPosition(latitude, longitude);
+int Illumination::dayCurve(platform::Instant dayStart, float latitude, float longitude, float* out) {
+  findAllDaySunPosition(dayStart, latitude, longitude);
   int sunny = 0;
   for (int k = 0; k < kDaySamples; ++k) {
     const float el = daySunElevation[k] - static_cast<float>(math::kPi / 2);
@@ -125,27 +127,21 @@ int Illumination::dayCurve(float latitude, float longitude, float* out) {
   return sunny;
 }
 
-std::vector<float> Illumination::findSunIlluminationAllDay(float latitude, float longitude) {
-  auto& manager = settings::Manager::sharedInstance();
-  year = manager.myYear;
-  month = manager.myMonth;
-  day = manager.myDay;
+std::vector<float> Illumination::findSunIlluminationAllDay(platform::Instant day, float latitude, float longitude) {
   std::vector<float> result(kDaySamples);
-  dayCurve(latitude, longitude, result.data());
+  dayCurve(day, latitude, longitude, result.data());
   return result;
 }
 
-std::vector<float> Illumination::findSunIlluminationAllYear(float latitude, float longitude) {
-  year = settings::Manager::sharedInstance().myYear;
+std::vector<float> Illumination::findSunIlluminationAllYear(int year, float latitude, float longitude) {
   std::vector<float> result(13, 0.0f);
   float samples[kDaySamples];
   float meanOfMonths = 0;
   for (int m = 1; m <= 12; ++m) {
     float monthSum = 0;
     for (int d = 1; d <= 30; ++d) {
-      month = m;
-      day = d;
-      dayCurve(latitude, longitude, samples);
+      // The noon of the day (days roll over: 30 February is 2 March), whose civil day is taken.
+      dayCurve(platform::instantFromUtc({year, m, 1, 12, 0, 0}) + 86400 * (d - 1), latitude, longitude, samples);
       float sum = 0;
       for (float v : samples) sum += v;
       monthSum += sum / 6.0f;

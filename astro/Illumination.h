@@ -3,6 +3,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/CivilTime.h"
+
 namespace terrain {
 class HeightMap;
 }
@@ -15,11 +17,12 @@ using SunVisibilityTest = std::function<float(float, float, float, float, float,
 
 inline constexpr int kDaySamples = 144;  // one sample every ten minutes, 00:00 … 23:50
 
-// Sun and moon calculator of one panorama, bound to its height field for the relief tests.
-// Keeps a working date and two day arrays: one object must not be used by two threads at once.
+// Sun and moon calculator of one panorama, bound to its height field for the relief tests. Times
+// are instants (seconds since 1970 in universal time); a day is the country's civil day holding
+// an instant. Keeps two day arrays: one object must not be used by two threads at once.
 class Illumination {
  public:
-  // Relief tests against the height field; summer time is copied from the shared Manager now.
+  // Relief tests against the height field.
   explicit Illumination(terrain::HeightMap& heightMap);
   // Relief tests through the given function (another terrain source, or a test double).
   explicit Illumination(SunVisibilityTest test);
@@ -27,19 +30,21 @@ class Illumination {
   Illumination(const Illumination&) = delete;
   Illumination& operator=(const Illumination&) = delete;
 
-  // Sun elevation and azimuth in degrees (azimuth from north, clockwise) for the civil time of
-  // the Manager's date; hour and minute are truncated. Stores the date in year, month, day.
-  std::array<float, 2> getSunLight(float hour, float minute, float latitude, float longitude);
-  // The 144 sun positions of the working date into daySunElevation / daySunAzimut.
-  void findAllDaySunPosition(float latitude, float longitude);
-  // 1 where the sun is seen from the point at that sample, 0 where not (Manager's date).
-  std::vector<float> findSunIlluminationAllDay(float latitude, float longitude);
-  // Average hours of direct sun per day for months 1 … 12, then the mean of the twelve.
-  std::vector<float> findSunIlluminationAllYear(float latitude, float longitude);
+  // Sun elevation and azimuth in degrees (azimuth from north, clockwise) at an instant, to the
+  // whole minute.
+  std::array<float, 2> getSunLight(platform::Instant t, float latitude, float longitude);
+  // The 144 sun positions of the civil day holding `day` (every ten minutes from its midnight)
+  // into daySunElevation / daySunAzimut.
+  void findAllDaySunPosition(platform::Instant day, float latitude, float longitude);
+  // 1 where the sun is seen from the point at that sample of the day, 0 where not.
+  std::vector<float> findSunIlluminationAllDay(platform::Instant day, float latitude, float longitude);
+  // Average hours of direct sun per day for months 1 … 12 of the year, then the mean of the twelve.
+  std::vector<float> findSunIlluminationAllYear(int year, float latitude, float longitude);
   static float findDistFrom2Points(float lat1, float lon1, float lat2, float lon2);
 
-  // Moon: elevation (°), azimuth (°), age (days since new moon), distance factor r/385000 km.
-  std::array<float, 4> getMoonPositionSizeAndPhase(double hour, double minute, double latitude, double longitude);
+  // Moon at an instant (to the whole minute): elevation (°), azimuth (°), age on its civil day
+  // (days since new moon), distance factor r/385000 km.
+  std::array<float, 4> getMoonPositionSizeAndPhase(platform::Instant t, double latitude, double longitude);
   // Age in days of the moon on a date (the time of day is not used).
   static double moonAge(int year, int month, int day);
   // Abridged lunar theory: apparent right ascension and declination (degrees) and distance (km)
@@ -63,16 +68,14 @@ class Illumination {
   static double datan2(double y, double x);
   static double day2000(int year, int month, int day, double hour);
 
-  bool summerDay = false;
-  int year = 2000, month = 1, day = 1;
   std::vector<float> daySunElevation;  // elevation + 90°, radians
   std::vector<float> daySunAzimut;     // radians from north, clockwise, [0, 2π)
 
  private:
-  // Steps of the sun position after the day number: elevation and azimuth in degrees.
-  std::array<double, 2> sunPosition(long jdn, int hour, int minute, double latitude, double longitude) const;
-  // One day curve for the working date into `out` (144 values); returns the count of sunny samples.
-  int dayCurve(float latitude, float longitude, float* out);
+  // The sun's elevation and azimuth in degrees at the whole minute of an instant.
+  std::array<double, 2> sunPosition(platform::Instant t, double latitude, double longitude) const;
+  // One day curve from the midnight `dayStart` into `out` (144 values); the count of sunny samples.
+  int dayCurve(platform::Instant dayStart, float latitude, float longitude, float* out);
 
   SunVisibilityTest visibility_;
   float mx_, my_;

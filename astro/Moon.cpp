@@ -4,7 +4,6 @@
 
 #include "astro/Illumination.h"
 #include "platform/Math.h"
-#include "settings/Manager.h"
 
 namespace astro {
 
@@ -104,16 +103,13 @@ double wholeSixtieths(double fraction) { return std::trunc(60.0 * fraction + std
 
 double Illumination::truncateToArcMinutes(double x) { return std::trunc(x) + wholeSixtieths(x - std::trunc(x)) / 60.0; }
 
-std::array<float, 4> Illumination::getMoonPositionSizeAndPhase(double hour, double minute, double latitude,
-                                                               double longitude) {
-  auto& manager = settings::Manager::sharedInstance();
-  const int y = manager.myYear, mo = manager.myMonth, dd = manager.myDay;
-  const int h = static_cast<int>(hour), mi = static_cast<int>(minute);
-  const int s = summerDay ? 1 : 0;
-
-  const double u = h - s - 1 + mi / 60.0;
+std::array<float, 4> Illumination::getMoonPositionSizeAndPhase(platform::Instant t, double latitude, double longitude) {
+  const auto utc = platform::utcFromInstant(t);
+  const int y = utc.year, mo = utc.month, dd = utc.day;
+  const double u = utc.hour + utc.minute / 60.0;
   const MoonEquatorial q = moonEquatorial(day2000(y, mo, dd, u));
   const double gmst = greenwichMeanSiderealTime(y, mo, dd, u);
+  const auto civil = platform::swissCivilFromInstant(t);  // the moon's age is its civil day's
 
   // Right ascension cut to whole minutes of time, declination toward zero to whole arc minutes.
   const double ah = q.rightAscension / 15.0;
@@ -128,8 +124,8 @@ std::array<float, 4> Illumination::getMoonPositionSizeAndPhase(double hour, doub
       safeAcosDeg((dsin(deltaCut) - dsin(elevation) * dsin(latitude)) / (dcos(latitude) * dcos(elevation)));
   const double azimuth = dsin(ha) > 0 ? 360 - a : a;
 
-  return {static_cast<float>(elevation), static_cast<float>(azimuth), static_cast<float>(moonAge(y, mo, dd)),
-          static_cast<float>(q.distance / 385000.0)};
+  return {static_cast<float>(elevation), static_cast<float>(azimuth),
+          static_cast<float>(moonAge(civil.year, civil.month, civil.day)), static_cast<float>(q.distance / 385000.0)};
 }
 
 }  // namespace astro

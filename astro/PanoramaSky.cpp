@@ -3,13 +3,12 @@
 #include <cmath>
 
 #include "astro/MoonPhase.h"
-#include "settings/Manager.h"
 #include "terrain/Distance.h"
 
 namespace astro {
 
-PanoramaSky::PanoramaSky(Illumination& illumination, StarField::Files files)
-    : illumination_(illumination), stars_(std::move(files)) {}
+PanoramaSky::PanoramaSky(Illumination& illumination, Settings settings, StarField::Files files)
+    : illumination_(illumination), settings_(settings), stars_(std::move(files)) {}
 
 void PanoramaSky::setObserver(float lat, float lon, float altitude) {
   latitude = lat;
@@ -17,13 +16,21 @@ void PanoramaSky::setObserver(float lat, float lon, float altitude) {
   openingAltitude = altitude;
 }
 
-void PanoramaSky::setInitialTime(int h, int m) {
-  hour = init_hour = h;
-  minute = init_minute = m;
+void PanoramaSky::setTime(platform::Instant opening) {
+  const auto c = platform::swissCivilFromInstant(opening);
+  year_ = c.year;
+  month_ = c.month;
+  day_ = c.day;
+  hour = init_hour = c.hour;
+  minute = init_minute = c.minute;
   lighting = (60.0f * hour + minute) / 1440.0f;
 }
 
-float PanoramaSky::skyRadius() const { return settings::Manager::sharedInstance().visibilityDistance - 3000.0f; }
+platform::Instant PanoramaSky::instant() const {
+  return platform::instantFromSwissCivil({year_, month_, day_, hour, minute, 0});
+}
+
+float PanoramaSky::skyRadius() const { return settings_.visibilityDistance - 3000.0f; }
 
 bool PanoramaSky::getSunLight(float t) {
   if (t >= 0) {
@@ -36,7 +43,7 @@ bool PanoramaSky::getSunLight(float t) {
   if (t == -1 || t == -2) lighting = (60.0f * hour + minute) / 1440.0f;
 
   const float r = skyRadius();
-  auto sun = illumination_.getSunLight(static_cast<float>(hour), static_cast<float>(minute), latitude, longitude);
+  auto sun = illumination_.getSunLight(instant(), latitude, longitude);
   sunElevation = sun[0];
   sunAzimut = sun[1];
   const LightValues v = computeLightValues(sunElevation, sunAzimut, hour, r);
@@ -53,13 +60,12 @@ bool PanoramaSky::getSunLight(float t) {
   lightY = v.lightY;
   lightZ = v.lightZ;
 
-  auto moon = illumination_.getMoonPositionSizeAndPhase(hour, minute, latitude, longitude);
+  auto moon = illumination_.getMoonPositionSizeAndPhase(instant(), latitude, longitude);
   moonElevation = moon[0];
   moonAzimut = moon[1];
   moonRelativeSize = moon[3];
   skyPosition(moonElevation, moonAzimut, r, moonX, moonY, moonZ);
-  moonVertices = {moonX, moonY, moonZ,
-                  static_cast<float>(settings::Manager::sharedInstance().qualityResolution) * 30.0f};
+  moonVertices = {moonX, moonY, moonZ, static_cast<float>(settings_.qualityResolution) * 30.0f};
   if (t == -1) {
     moonPhase = moon[2];
     moonImage = moonImageName(moonPhase);
@@ -77,22 +83,16 @@ bool PanoramaSky::resetTime(int presentHour, int presentMinute) {
 }
 
 bool PanoramaSky::findStarsPosition() {
-  auto& manager = settings::Manager::sharedInstance();
   SkyParameters p;
-  p.year = manager.myYear;
-  p.month = manager.myMonth;
-  p.day = manager.myDay;
-  p.hour = hour;
-  p.minute = minute;
-  p.summerDay = illumination_.summerDay;
+  p.time = instant();
   p.latitude = latitude;
   p.longitude = longitude;
   p.radius = skyRadius();
-  p.qualityResolution = manager.qualityResolution;
+  p.qualityResolution = settings_.qualityResolution;
   p.lightX = lightX;
   p.lightY = lightY;
   p.lightZ = lightZ;
-  p.planeGameMode = manager.isPlaneGameMode();
+  p.planeGameMode = settings_.planeGameMode;
   p.openingAltitude = openingAltitude;
   p.orbX = orbPositionX;
   p.orbY = orbPositionY;
@@ -105,7 +105,7 @@ bool PanoramaSky::findStarsPosition() {
 }
 
 void PanoramaSky::computeIlluminationDay(float lat, float lon) {
-  dayLight = dayLightFigures(illumination_.findSunIlluminationAllDay(lat, lon));
+  dayLight = dayLightFigures(illumination_.findSunIlluminationAllDay(instant(), lat, lon));
   sunUpTime = dayLight.sunUpTime;
   sunDownTime = dayLight.sunDownTime;
   sunTotalTime = dayLight.sunTotalTime;

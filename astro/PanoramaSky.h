@@ -14,12 +14,20 @@ namespace astro {
 // Owned by the panorama controller together with the Illumination it uses; main thread only.
 class PanoramaSky {
  public:
-  PanoramaSky(Illumination& illumination, StarField::Files files = StarField::Files::standard());
+  // What the sky takes from the settings.
+  struct Settings {
+    float visibilityDistance = 30000;  // metres; the sky sphere lies 3000 m inside it
+    int qualityResolution = 1;
+    bool planeGameMode = false;
+  };
+  PanoramaSky(Illumination& illumination, Settings settings, StarField::Files files = StarField::Files::standard());
 
   // Observer position and the altitude the view was opened with (metres).
   void setObserver(float latitude, float longitude, float openingAltitude);
-  // The time the view opens with: hour, minute, init_hour, init_minute.
-  void setInitialTime(int hour, int minute);
+  // The moment the view opens with: its civil day, and hour, minute, init_hour, init_minute.
+  void setTime(platform::Instant opening);
+  // The view's moment: its civil day at hour:minute.
+  platform::Instant instant() const;
 
   // t ≥ 0: minute of the day (the caller has set `lighting`); −1: keep the time (while the view
   // loads: also sets the moon's age and picture); −2: back to init_hour/init_minute. Computes sun,
@@ -78,6 +86,8 @@ class PanoramaSky {
 
  private:
   Illumination& illumination_;
+  Settings settings_;
+  int year_ = 2000, month_ = 1, day_ = 1;  // the view's civil day
   StarField stars_;
 };
 

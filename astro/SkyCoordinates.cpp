@@ -10,9 +10,10 @@ namespace astro {
 
 namespace {}  // namespace
 
-float computeMST(int year, int month, int day, int hour, int minute, bool summerDay, float longitude) {
-  const double u = hour - (summerDay ? 1 : 0) - 1 + minute / 60.0;
-  return static_cast<float>(greenwichMeanSiderealTime(year, month, day, u) + longitude);
+float computeMST(platform::Instant t, float longitude) {
+  const auto utc = platform::utcFromInstant(t);
+  const double u = utc.hour + utc.minute / 60.0;
+  return static_cast<float>(greenwichMeanSiderealTime(utc.year, utc.month, utc.day, u) + longitude);
 }
 
 HorizontalPosition findAltitudeAndAzimut(float mst, float latitude, float raHours, float raMinutes, float decDegrees,

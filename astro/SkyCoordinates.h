@@ -1,10 +1,11 @@
 #pragma once
+#include "platform/CivilTime.h"
 
 namespace astro {
 
-// Local mean sidereal time in degrees for a civil date and time of the country and an east
-// longitude: Greenwich sidereal time in [0°, 360°] plus the longitude (not reduced again).
-float computeMST(int year, int month, int day, int hour, int minute, bool summerDay, float longitude);
+// Local mean sidereal time in degrees at an instant (to the whole minute) and an east longitude:
+// Greenwich sidereal time in [0°, 360°] plus the longitude (not reduced again).
+float computeMST(platform::Instant t, float longitude);
 
 struct HorizontalPosition {
   float elevation = 0;  // degrees above the horizon

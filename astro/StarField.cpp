@@ -8,7 +8,6 @@
 #include "astro/PlanetsPositions.h"
 #include "astro/SkyCoordinates.h"
 #include "platform/Paths.h"
-#include "settings/Manager.h"
 
 namespace astro {
 
@@ -18,9 +17,9 @@ float starPointSize(float magnitude, int qualityResolution) {
   return size * 25.0f * static_cast<float>(qualityResolution);
 }
 
-StarField::Files StarField::Files::standard() {
+StarField::Files StarField::Files::standard(const std::string& starCatalogue) {
   Files f;
-  if (settings::Manager::hasSharedInstance()) f.starCoord = settings::Manager::sharedInstance().coordinatePath(3);
+  f.starCoord = starCatalogue;
   if (f.starCoord.empty())
     if (auto p = platform::Resources::find("starCoord.txt")) f.starCoord = p->string();
   if (auto p = platform::Resources::find("linkedStarMesh.txt")) f.linkedStarMesh = p->string();
@@ -67,7 +66,9 @@ void placeSunAndOrb(const SkyParameters& p, int n, SkyArrays& out) {
 }  // namespace
 
 SkyFileError StarField::placeStars(const SkyParameters& p, SkyArrays& out) {
-  auto planetLines = PlanetsPositions::computeWithDay(p.day, p.month, p.year, p.hour, p.minute, 0);
+  // The planets are placed for the view's civil date and time.
+  const auto civil = platform::swissCivilFromInstant(p.time);
+  auto planetLines = PlanetsPositions::computeWithDay(civil.day, civil.month, civil.year, civil.hour, civil.minute, 0);
   if (!stars_) stars_ = readStarFile(files_.starCoord);
   if (!stars_) {
     std::fprintf(stderr, "Can't open output star file!\n");
@@ -131,7 +132,7 @@ SkyFileError StarField::placeConstellationDrawings(const SkyParameters& p, SkyAr
 
 SkyFileError StarField::findStarsPosition(const SkyParameters& p, SkyArrays& out) {
   out = SkyArrays{};
-  out.mst = computeMST(p.year, p.month, p.day, p.hour, p.minute, p.summerDay, p.longitude);
+  out.mst = computeMST(p.time, p.longitude);
   if (const auto error = placeStars(p, out); error != SkyFileError::None) return error;
   if (p.planeGameMode) return SkyFileError::None;
   if (const auto error = placeConstellationLines(p, out); error != SkyFileError::None) return error;

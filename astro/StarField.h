@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "astro/StarCatalog.h"
+#include "platform/CivilTime.h"
 
 namespace astro {
 
 // What the sky placement needs from the view.
 struct SkyParameters {
-  int year = 2000, month = 1, day = 1, hour = 12, minute = 0;  // civil date and time of the view
-  bool summerDay = false;
+  platform::Instant time = 0;         // of the view (to the whole minute)
   float latitude = 0, longitude = 0;  // observer
   float radius = 0;                   // sky sphere: visibility distance − 3000 m
   int qualityResolution = 1;
@@ -45,8 +45,9 @@ class StarField {
  public:
   struct Files {
     std::string starCoord, linkedStarMesh, constellationImage;
-    // "starCoord.txt" from the Manager's catalogue copies (kind 3), the other two from the resources.
-    static Files standard();
+    // The star catalogue given (the settings' copy), else "starCoord.txt" of the resources; the
+    // other two from the resources.
+    static Files standard(const std::string& starCatalogue = {});
   };
 
   explicit StarField(Files files);

@@ -28,7 +28,7 @@ struct SkyFixture {
     auto& manager = testsupport::installTestManager(dir.path() / "manager", 49);
     manager.checkDate(platform::instantFromSwissCivil({2026, 6, 21, 12, 0, 0}));
     auto centre = testsupport::writeTerrainAround(dir.path(), latitude, longitude, 49, mountains);
-    terrain::HeightMapSettings settings = terrain::HeightMapSettings::fromManager();
+    terrain::HeightMapSettings settings = terrain::HeightMapSettings::from(settings::Manager::sharedInstance());
     map = std::make_unique<terrain::HeightMap>(49, settings);
     map->computeHeightMap(latitude, longitude, terrain::neighbourTiles(centre, 49));
 
@@ -58,7 +58,8 @@ void BM_SunPosition(benchmark::State& state) {
   astro::Illumination sun(*f.map);
   int minute = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(sun.getSunLight(10, static_cast<float>(minute), f.latitude, f.longitude));
+    benchmark::DoNotOptimize(
+        sun.getSunLight(platform::instantFromSwissCivil({2026, 6, 21, 10, minute, 0}), f.latitude, f.longitude));
     minute = (minute + 1) % 60;
   }
 }
@@ -67,7 +68,9 @@ BENCHMARK(BM_SunPosition);
 void BM_MoonPosition(benchmark::State& state) {
   auto& f = fixture();
   astro::Illumination moon(*f.map);
-  for (auto _ : state) benchmark::DoNotOptimize(moon.getMoonPositionSizeAndPhase(22, 30, f.latitude, f.longitude));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(moon.getMoonPositionSizeAndPhase(platform::instantFromSwissCivil({2026, 6, 21, 22, 30, 0}),
+                                                              f.latitude, f.longitude));
 }
 BENCHMARK(BM_MoonPosition);
 
@@ -75,7 +78,9 @@ BENCHMARK(BM_MoonPosition);
 void BM_DayCurveOnePoint(benchmark::State& state) {
   auto& f = fixture();
   astro::Illumination sun(*f.map);
-  for (auto _ : state) benchmark::DoNotOptimize(sun.findSunIlluminationAllDay(f.latitude, f.longitude));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(sun.findSunIlluminationAllDay(platform::instantFromSwissCivil({2026, 6, 21, 12, 0, 0}),
+                                                           f.latitude, f.longitude));
 }
 BENCHMARK(BM_DayCurveOnePoint)->Unit(benchmark::kMicrosecond);
 
@@ -83,7 +88,7 @@ BENCHMARK(BM_DayCurveOnePoint)->Unit(benchmark::kMicrosecond);
 void BM_YearCurveOnePoint(benchmark::State& state) {
   auto& f = fixture();
   astro::Illumination sun(*f.map);
-  for (auto _ : state) benchmark::DoNotOptimize(sun.findSunIlluminationAllYear(f.latitude, f.longitude));
+  for (auto _ : state) benchmark::DoNotOptimize(sun.findSunIlluminationAllYear(2026, f.latitude, f.longitude));
 }
 BENCHMARK(BM_YearCurveOnePoint)->Unit(benchmark::kMillisecond);
 
@@ -97,7 +102,7 @@ void BM_FindStarsPosition(benchmark::State& state) {
   auto& f = fixture();
   astro::StarField field(f.files);
   astro::SkyParameters p;
-  p.year = 2026, p.month = 6, p.day = 21, p.hour = 23;
+  p.time = platform::instantFromSwissCivil({2026, 6, 21, 23, 0, 0});
   p.latitude = f.latitude, p.longitude = f.longitude;
   p.radius = 40000;
   astro::SkyArrays sky;

@@ -67,7 +67,7 @@ void BM_RaceFrameWithPilot(benchmark::State& state) {
   testsupport::writeTerrainAround(
       dir.path(), lat, lon, 25, [](double x, double y) { return 900 + 300 * std::sin(x / 45.0) * std::cos(y / 55.0); });
   testsupport::installTestManager(dir.path(), 25);
-  terrain::HeightMapSettings settings = terrain::HeightMapSettings::fromManager();
+  terrain::HeightMapSettings settings = terrain::HeightMapSettings::from(settings::Manager::sharedInstance());
   terrain::HeightMap map(25, settings);
   map.computeHeightMap(lat, lon, terrain::neighbourTiles(terrain::lookForIndex(lat, lon), 25));
   platform::RunLoop loop;

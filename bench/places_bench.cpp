@@ -32,7 +32,7 @@ struct Panorama {
   // Height field and selection once the tiles and the peak catalogue are in place.
   void load() {
     auto& manager = settings::Manager::sharedInstance();
-    terrain::HeightMapSettings s = terrain::HeightMapSettings::fromManager();
+    terrain::HeightMapSettings s = terrain::HeightMapSettings::from(settings::Manager::sharedInstance());
     s.neighboorsImagesNumber = kTiles;
     map = std::make_unique<terrain::HeightMap>(kTiles, s);
     map->computeHeightMap(kLatitude, kLongitude,
@@ -47,6 +47,7 @@ struct Panorama {
     v.visibilityDistance = manager.visibilityDistance;
     v.neighboors = map->neighboors;
     places::TargetModeContext context;
+    context.catalogue = [](int kind) { return settings::Manager::sharedInstance().coordinatePath(kind); };
     selection->changeTargetMode(places::kPeak, context);
   }
 };
@@ -140,7 +141,7 @@ void BM_FindNeighborsPeaksFarField(benchmark::State& state) {
       panorama = std::make_unique<Panorama>();
       testsupport::installTestManager(panorama->dir.path(), 81);
       auto& manager = settings::Manager::sharedInstance();
-      terrain::HeightMapSettings s = terrain::HeightMapSettings::fromManager();
+      terrain::HeightMapSettings s = terrain::HeightMapSettings::from(settings::Manager::sharedInstance());
       s.neighboorsImagesNumber = 81;
       panorama->map = std::make_unique<terrain::HeightMap>(81, s);
       panorama->map->computeHeightMap(kLatitude, kLongitude,
@@ -154,7 +155,9 @@ void BM_FindNeighborsPeaksFarField(benchmark::State& state) {
       v.visibilityDistance = manager.visibilityDistance;
       v.sightDistance = static_cast<float>(panorama->map->reachMetres());
       v.neighboors = terrain::allTiles();
-      panorama->selection->changeTargetMode(places::kPeak, places::TargetModeContext{});
+      places::TargetModeContext context;
+      context.catalogue = [](int kind) { return settings::Manager::sharedInstance().coordinatePath(kind); };
+      panorama->selection->changeTargetMode(places::kPeak, context);
     }
   }
   if (!panorama) {

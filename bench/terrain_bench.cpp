@@ -134,7 +134,8 @@ BENCHMARK(BM_ColorTextures)->Arg(49)->Arg(81)->Unit(benchmark::kMillisecond)->Us
 void BM_DayLightShading81Tiles(benchmark::State& state) {
   auto& land = Landscape::of(81);
   const int workers = static_cast<int>(state.range(0));
-  auto factory = terrain::dayLightFromIllumination<astro::Illumination>(*land.map);
+  auto factory = terrain::dayLightFromIllumination<astro::Illumination>(
+      *land.map, platform::instantFromSwissCivil({2026, 6, 21, 12, 0, 0}));
   long sunny = 0;
   for (auto _ : state) {
     for (int k = 0; k < 9; ++k) {
@@ -156,7 +157,8 @@ void BM_DayLightColorStage81Tiles(benchmark::State& state) {
   land.writeColorTiles();
   for (auto _ : state) {
     terrain::ColorMap colors(*land.map);
-    colors.setDayLightFactory(terrain::dayLightFromIllumination<astro::Illumination>(*land.map));
+    colors.setDayLightFactory(terrain::dayLightFromIllumination<astro::Illumination>(
+        *land.map, platform::instantFromSwissCivil({2026, 6, 21, 12, 0, 0})));
     for (int k = 0; k < 9; ++k) {
       colors.computeColorMap(k, {.showDayLight = true});
       benchmark::DoNotOptimize(colors.cpixels.data());

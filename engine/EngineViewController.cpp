@@ -238,7 +238,7 @@ void EngineViewController::readMemoryPressure() {
 
 void EngineViewController::buildHeightField() {
   readMemoryPressure();
-  terrain::HeightMapSettings hs = terrain::HeightMapSettings::fromManager();
+  terrain::HeightMapSettings hs = terrain::HeightMapSettings::from(settings::Manager::sharedInstance());
   hs.neighboorsImagesNumber = neighboorsImagesNumber;
   heightMap_ = std::make_unique<terrain::HeightMap>(neighboorsImagesNumber, hs);
   heightMap_->setDelegate(this);

@@ -139,6 +139,10 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   float my_latitude, my_longitude;
   float my_altitude = 0, my_init_altitude = 0, newAltitude = 0;
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  // The moment the panorama opened with (its civil date and init_hour:init_minute).
+  platform::Instant openingInstant() const {
+    return platform::instantFromSwissCivil({year, month, day, init_hour, init_minute, 0});
+  }
   int init_hour = 0, init_minute = 0;
   bool memoryWarningReceived = false, memoryAlertDisplayed = false;
   int memoryWarningNumber = 0;

@@ -30,6 +30,7 @@ places::TargetModeContext targetContext(const EngineViewController& c) {
   context.planeGameMode = c.planeGameMode;
   context.disableGesture = c.disableGesture;
   context.targetNumber = manager().targetNumber;
+  context.catalogue = [](int kind) { return settings::Manager::sharedInstance().coordinatePath(kind); };
   // The focus angle of terrain kinds: (8 + 0.1 × ⌊(nbreTarget − 2) / 3⌋)°.
   context.saveFocusFOV =
       (8.0f + 0.1f * static_cast<float>((c.nbreTarget - 2) / 3)) * static_cast<float>(math::kPi / 180);
@@ -55,9 +56,12 @@ bool PanoramaContent::ensureSky() {
   auto* map = controller_.heightMap();
   if (!map) return false;
   illumination_ = std::make_unique<astro::Illumination>(*map);
-  sky_ = std::make_unique<astro::PanoramaSky>(*illumination_);
+  auto& m = manager();
+  sky_ = std::make_unique<astro::PanoramaSky>(
+      *illumination_, astro::PanoramaSky::Settings{m.visibilityDistance, m.qualityResolution, m.isPlaneGameMode()},
+      astro::StarField::Files::standard(m.coordinatePath(3)));
   sky_->setObserver(controller_.my_latitude, controller_.my_longitude, map->myAltitude());
-  sky_->setInitialTime(controller_.hour, controller_.minute);
+  sky_->setTime(controller_.openingInstant());
   return true;
 }
 
@@ -92,10 +96,8 @@ bool PanoramaContent::ensurePlaces() {
     places::PlacesHooks hooks;
     hooks.fileError = [this] { controller_.fileError(); };
     hooks.findAltitudeAndAzimut = [this](float raH, float raM, float decD, float decM) {
-      auto& m = manager();
-      int hour = sky_ ? sky_->hour : controller_.hour, minute = sky_ ? sky_->minute : controller_.minute;
-      float mst = astro::computeMST(controller_.year, controller_.month, controller_.day, hour, minute, m.summerDay,
-                                    controller_.my_longitude);
+      const platform::Instant when = sky_ ? sky_->instant() : controller_.openingInstant();
+      float mst = astro::computeMST(when, controller_.my_longitude);
       auto p = astro::findAltitudeAndAzimut(mst, controller_.my_latitude, raH, raM, decD, decM);
       return std::pair{p.elevation, p.azimuth};
     };
@@ -195,9 +197,10 @@ bool PanoramaContent::computeColorMap(int k, std::vector<uint8_t>& rgba, int& wi
   if (!map) return false;
   if (!colors_) {
     colors_ = std::make_unique<terrain::ColorMap>(*map);
-    colors_->setDayLightFactory(terrain::dayLightFromIllumination<astro::Illumination>(*map));
+    colors_->setDayLightFactory(
+        terrain::dayLightFromIllumination<astro::Illumination>(*map, controller_.openingInstant()));
   }
-  colors_->computeColorMap(k);
+  colors_->computeColorMap(k, terrain::ColorSwitches::from(manager()));
   rgba = std::move(colors_->cpixels);
   colors_->cpixels.clear();
   width = colors_->widthC;

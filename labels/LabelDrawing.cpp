@@ -66,6 +66,31 @@ void drawLabel(ImDrawList* list, const ImFont* font, float fontSize, const Label
   list->AddCircleFilled(ImVec2(w.x, w.y), r, colour(1, 1, 1, w.alpha), 12);
 }
 
+// A skyline label: the leader from the summit up to the box, a dot on the summit, the name in
+// white and the altitude and distance after it in a paler tone, each over a soft dark shadow.
+void drawSkylineLabel(ImDrawList* list, ImFont* font, const SkylineMetrics& m, const SkylineLabel& l, float alpha) {
+  const ImVec2 summit(l.summitX, l.summitY), foot(l.summitX, l.box[3]);
+  list->AddLine(summit, foot, colour(0, 0, 0, 0.45f * alpha), 3.0f);
+  list->AddLine(summit, foot, colour(1, 1, 1, 0.85f * alpha), 1.2f);
+  list->AddCircleFilled(summit, 3.5f, colour(0, 0, 0, 0.6f * alpha), 12);
+  list->AddCircleFilled(summit, 2.2f, colour(1, 1, 1, alpha), 12);
+  const char* text = l.text.c_str();
+  const char* nameEnd = text + l.nameBytes;
+  const char* end = text + l.text.size();
+  const ImVec2 at(l.box[0] + m.padding, l.box[1] + (m.lineHeight - m.fontSize) / 2);
+  // A dark outline all round, so that the text reads over snow and bright sky alike.
+  const float o = 1.3f;
+  for (const auto& offset : {ImVec2(-o, 0), ImVec2(o, 0), ImVec2(0, -o), ImVec2(0, o), ImVec2(-o, -o), ImVec2(o, -o),
+                             ImVec2(-o, o), ImVec2(o, o)})
+    list->AddText(font, m.fontSize, ImVec2(at.x + offset.x, at.y + offset.y), colour(0.05f, 0.07f, 0.1f, 0.7f * alpha),
+                  text, end);
+  list->AddText(font, m.fontSize, at, colour(1, 1, 1, alpha), text, nameEnd);
+  if (nameEnd < end) {
+    const float nameWidth = font->CalcTextSizeA(m.fontSize, FLT_MAX, 0, text, nameEnd).x;
+    list->AddText(font, m.fontSize, ImVec2(at.x + nameWidth, at.y), colour(1, 0.93f, 0.75f, alpha), nameEnd, end);
+  }
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> findLabelFont(std::string& error) {
@@ -104,9 +129,11 @@ ImFont* loadLabelFont(float pixelSize, std::string& error) {
 }
 
 void useFontForLayout(LabelOverlay& overlay, ImFont* font) {
-  overlay.setMeasureText([font](const std::string& text, float fontSize) {
-    return font->CalcTextSizeA(fontSize, FLT_MAX, 0, text.c_str(), text.c_str() + text.size()).x;
-  });
+  overlay.setMeasureText(
+      [font](const std::string& text, float fontSize) {
+        return font->CalcTextSizeA(fontSize, FLT_MAX, 0, text.c_str(), text.c_str() + text.size()).x;
+      },
+      font);
 }
 
 void drawLabelOverlay(ImDrawList* list, ImFont* font, const LabelOverlay& overlay) {
@@ -114,6 +141,10 @@ void drawLabelOverlay(ImDrawList* list, ImFont* font, const LabelOverlay& overla
   list->PushTextureID(font->ContainerAtlas->TexID);
   for (const LabelWidget& w : overlay.widgets())
     if (w.alpha > 0 && w.x != kOffScreen && !w.text.empty()) drawLabel(list, font, fontSize, w);
+  const auto& skyline = overlay.skylineLabels();
+  for (size_t i = 0; i < skyline.size(); ++i)
+    if (const float alpha = overlay.skylineAlpha(i); alpha > 0)
+      drawSkylineLabel(list, font, overlay.skylineMetrics(), skyline[i], alpha);
   list->PopTextureID();
 
   // Centre cursor: a ring with a dot.

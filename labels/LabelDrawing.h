@@ -1,8 +1,9 @@
 #pragma once
-// Draws the label overlay with Dear ImGui draw lists: each label's text is laid out at the
+// Draws the label overlay with Dear ImGui draw lists: each fan label's text is laid out at the
 // label's font size and its vertices are turned by the label's transform (ImGui has no rotated
 // text); the place's button as a ring, the centre cursor as a circle with a dot, the search arrow
-// and the action label. Works in the window and on any current GL context (headless snapshots)
+// and the action label; the skyline's labels as text over a shadow with a leader line down to a
+// dot on the summit. Works in the window and on any current GL context (headless snapshots)
 // through ImGui's OpenGL3 backend.
 #include <filesystem>
 #include <optional>
@@ -25,7 +26,8 @@ std::optional<std::filesystem::path> findLabelFont(std::string& error);
 // texture again afterwards (ImGui_ImplOpenGL3_DestroyFontsTexture, ImGui_ImplOpenGL3_CreateFontsTexture).
 ImFont* loadLabelFont(float pixelSize, std::string& error);
 
-// Installs the font's measure in the overlay (text widths for the layout and the hit test).
+// Installs the font's measure in the overlay (text widths for the layout and the hit test); again
+// with the same font, nothing.
 void useFontForLayout(LabelOverlay& overlay, ImFont* font);
 
 // Draws the overlay's labels, cursor, arrow and action label into `list`.

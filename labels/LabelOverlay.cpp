@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "info/PointInformation.h"
+#include "places/CatalogueRecord.h"
 #include "places/NeighborSelection.h"
 #include "platform/Localization.h"
 #include "platform/Math.h"
@@ -34,6 +35,27 @@ void multiply(const float* m, const float in[4], float out[4]) {
 }
 
 }  // namespace
+
+std::optional<LabelLayout> labelLayoutFromName(std::string_view name) {
+  if (name == "focus") return LabelLayout::kFocus;
+  if (name == "skyline") return LabelLayout::kSkyline;
+  return std::nullopt;
+}
+
+const char* labelLayoutName(LabelLayout layout) { return layout == LabelLayout::kSkyline ? "skyline" : "focus"; }
+
+SkylineMetrics skylineMetrics(const LabelMetrics& metrics, float width, float height) {
+  // Smaller than the fan's text (many labels share the frame), never below 13 points.
+  SkylineMetrics m;
+  m.width = width;
+  m.height = height;
+  m.fontSize = std::max(13.0f, 0.6f * metrics.targetLabelFontSize);
+  m.lineHeight = std::round(1.3f * m.fontSize);
+  m.padding = std::round(0.3f * m.fontSize);
+  m.rowGap = std::round(0.15f * m.fontSize);
+  m.leaderMin = std::round(0.7f * m.fontSize);
+  return m;
+}
 
 LabelMetrics LabelMetrics::forDevice(bool phoneIdiom, bool bigText) {
   LabelMetrics m;
@@ -89,7 +111,26 @@ void LabelOverlay::setScreenSize(float width, float height) {
   cursor_.y = screenHeightCenter;
 }
 
-void LabelOverlay::setCamera(const scene::FrameState& state) { camera_ = scene::computeCameraMatrices(state); }
+void LabelOverlay::setCamera(const scene::FrameState& state) {
+  camera_ = scene::computeCameraMatrices(state);
+  // The azimuths the frame can show: half its diagonal, widened by the tilt of the view (looking
+  // up or down, a frame spans more azimuth); near the zenith or nadir, all.
+  const float halfDiagonal = std::atan(std::hypot(std::tan(state.fovx / 2), std::tan(state.fovy / 2)));
+  const float tilt = std::fabs(state.roll) + halfDiagonal;
+  cullAngle_ = tilt < 1.3f ? std::atan(std::tan(halfDiagonal) / std::cos(tilt)) + 0.05f : 4.0f;
+}
+
+void LabelOverlay::setMeasureText(MeasureText measure, const void* font) {
+  if (font && font == measureFont_) return;
+  measureFont_ = font;
+  measure_ = std::move(measure);
+  if (!measure_) {
+    skyline_.setMeasureText(nullptr);
+    return;
+  }
+  skyline_.setMeasureText(
+      [this](std::string_view text, float fontSize) { return measure_(std::string(text), fontSize); });
+}
 
 bool LabelOverlay::projectPoint(float east, float up, float south, float& x, float& y, bool inFrontTest) const {
   const float p[4] = {east, up, south, 1};
@@ -184,10 +225,13 @@ void LabelOverlay::autoFocus(const ViewState& state) {
     focusFOV *= 0.6f;
   const float margin = kind == kCityAllKind ? 600.0f : 2000.0f;
 
-  // 3. The labels: from the first candidate around the centre distance.
+  // 3. The labels: from the first candidate around the centre distance (the skyline picks its
+  // own when it lays them out).
   places_.findTargetInArrayDone = false;
   const bool sky = kind == kStarKind || kind == kConstellationKind;
-  if (state.searchMode) {
+  if (skylineApplies(state)) {
+    // nothing to fill
+  } else if (state.searchMode) {
     fillFrom(0);
   } else {
     bool filled = false;
@@ -255,7 +299,19 @@ void LabelOverlay::draw(const ViewState& state) {
   zoomScale_ = state.zoomScale;
   const int pool = std::max(places_.mode.nbreTarget, static_cast<int>(widgets_.size()));
   widgets_.resize(static_cast<size_t>(pool));
+  skylineShown_ = skylineApplies(state);
+  if (!skylineShown_) skyline_.hide();
   if (places_.mode.targetMode == kDynamicKind) return;
+  if (skylineShown_) {
+    for (auto& w : widgets_) {
+      w.alpha = 0;
+      w.x = w.y = kOffScreen;
+      w.name.clear();
+      w.text.clear();
+    }
+    layoutSkyline(state);
+    return;
+  }
   if (state.searchMode) {
     drawTarget(0);
     drawArrows(state);
@@ -335,11 +391,117 @@ void LabelOverlay::updateFocusCircleCoordinates() {
   }
 }
 
+// ---- the skyline ----------------------------------------------------------------------------------
+
+bool LabelOverlay::skylineApplies(const ViewState& state) const {
+  const int kind = places_.mode.targetMode;
+  // The map's places on a heading and the searched place are the fan's records.
+  return layout_ == LabelLayout::kSkyline && !state.searchMode && !state.quiz && !state.mapOpen && kind != kStarKind &&
+         kind != kConstellationKind && kind != kDynamicKind;
+}
+
+int LabelOverlay::recordCount() const {
+  return skylineShown_ ? static_cast<int>(skyline_.labels().size()) : places_.mode.nbreTarget;
+}
+
+void LabelOverlay::layoutSkyline(const ViewState& state) {
+  if (places_.mode.targetMode != skylineKind_) {
+    skyline_.reset();
+    skylineKind_ = places_.mode.targetMode;
+  }
+  // Every visible place of the kind in the frame, projected as the label records are.
+  candidates_.clear();
+  candidateEntries_.clear();
+  const auto at = [](const auto& values, size_t i, float fallback) { return i < values.size() ? values[i] : fallback; };
+  for (int j = 0; j < places_.arrayLength; ++j) {
+    const auto e = static_cast<size_t>(j);
+    const float visibility = places_.neighbor_visibilityArray[e];
+    if (!(visibility > 0)) continue;
+    const float a = places_.neighbor_horizAngleArray[e];
+    float off = std::fabs(a - state.yaw);
+    if (off > math::kPiF) off = math::kTwoPiF - off;
+    if (off > cullAngle_) continue;
+    const float v = places_.neighbor_vertAngleArray[e] - math::kHalfPiF, d = places_.neighbor_distanceArray[e];
+    float x = 0, y = 0;
+    if (!projectPoint(d * std::cos(v) * std::sin(a), d * std::sin(v), -d * std::cos(v) * std::cos(a), x, y)) continue;
+    if (x < 0 || y < 0 || x > screenWidth || y > screenHeight) continue;
+    SkylineCandidate c;
+    c.id = places_.neighbor_indexArray[e];
+    c.name = places_.neighbor_nameArray[e];
+    c.x = x;
+    c.y = y;
+    c.distance = d;
+    c.altitude = at(places_.neighbor_altitudeArray, e, 0.0f);
+    c.prominence = at(places_.neighbor_prominenceArray, e, places::kUnknownProminence);
+    c.size = places_.neighbor_sizeArray[e];
+    c.visibility = visibility;
+    candidates_.push_back(c);
+    candidateEntries_.push_back(j);
+  }
+  skylineMetrics_ = labels::skylineMetrics(metrics_, screenWidth, screenHeight);
+  const auto& labels = skyline_.layout(candidates_, skylineMetrics_);
+
+  // The label records: the labelled places in the skyline's order, then empty ones.
+  const int count = static_cast<int>(labels.size());
+  const int previous = std::max(places_.visible_target_number, places_.mode.nbreTarget);
+  for (int i = 0; i < count; ++i) {
+    const auto& label = labels[static_cast<size_t>(i)];
+    places_.setRecordFromEntry(i, candidateEntries_[static_cast<size_t>(label.candidate)]);
+    places_.target_x[static_cast<size_t>(i)] = label.summitX;
+    places_.target_y[static_cast<size_t>(i)] = label.summitY;
+  }
+  for (int i = count; i < previous && static_cast<size_t>(i) < places_.target_name.size(); ++i) {
+    const auto s = static_cast<size_t>(i);
+    places_.target_name[s].clear();
+    places_.target_x[s] = places_.target_y[s] = kOffScreen;
+  }
+  places_.visible_target_number = count;
+  places_.findTargetInArrayDone = true;
+}
+
+float LabelOverlay::skylineAlpha(size_t i) const {
+  const auto& labels = skyline_.labels();
+  if (i >= labels.size()) return 0;
+  // Every skyline label was chosen for its place's importance: only a place partly hidden by the
+  // terrain before it is drawn fainter.
+  const float alpha = std::clamp(labels[i].visibility, 0.0f, 1.0f);
+  return targetAnimationAlphaIndex == static_cast<int>(i) ? alpha * tapPhase_ : alpha;
+}
+
+std::array<float, 4> LabelOverlay::textBox(const LabelWidget& w) const {
+  // The text's line in the label's frame (labels/LabelDrawing.cpp draws it there), turned.
+  const float v0 = (w.labelHeight - metrics_.targetLabelFontSize) / 2, v1 = v0 + metrics_.targetLabelFontSize;
+  std::array<float, 4> box{kOffScreen, kOffScreen, -kOffScreen, -kOffScreen};
+  for (float u : {0.0f, w.textWidth})
+    for (float v : {v0, v1}) {
+      const auto p = w.apply(u, v);
+      box = {std::min(box[0], p[0]), std::min(box[1], p[1]), std::max(box[2], p[0]), std::max(box[3], p[1])};
+    }
+  return box;
+}
+
 // ---- touches ------------------------------------------------------------------------------------
 
 int LabelOverlay::detectWhichLabelHasBeenTouched(float x, float y) const {
   int best = -1;
   float bestDistance = 0;
+  if (skylineShown_) {
+    // The nearest label box or leader within half a button.
+    const auto& labels = skyline_.labels();
+    for (size_t i = 0; i < labels.size(); ++i) {
+      const auto& l = labels[i];
+      if (skylineAlpha(i) <= 0) continue;
+      const float dx = std::max({l.box[0] - x, 0.0f, x - l.box[2]}), dy = std::max({l.box[1] - y, 0.0f, y - l.box[3]});
+      const float toBox = std::hypot(dx, dy);
+      const float toLeader = std::hypot(x - l.summitX, std::max({l.box[3] - y, 0.0f, y - l.summitY}));
+      const float distance = std::min(toBox, toLeader);
+      if (distance <= metrics_.sizeTargetButton / 2 && (best < 0 || distance < bestDistance)) {
+        best = static_cast<int>(i);
+        bestDistance = distance;
+      }
+    }
+    return best;
+  }
   for (const LabelWidget& w : widgets_) {
     if (w.alpha == 0 || w.x == kOffScreen) continue;
     const float length = w.textWidth * std::fabs(w.scale);
@@ -357,7 +519,7 @@ int LabelOverlay::detectWhichLabelHasBeenTouched(float x, float y) const {
 
 TapResult LabelOverlay::targetButtonPressed(int slot, const ViewState& state) {
   TapResult result;
-  if (state.disableGesture || slot < 0 || slot >= places_.mode.nbreTarget) return result;
+  if (state.disableGesture || slot < 0 || slot >= recordCount()) return result;
   const auto s = static_cast<size_t>(slot);
   result.slot = slot;
   result.catalogueIndex = places_.target_index[s];
@@ -382,6 +544,7 @@ TapResult LabelOverlay::targetButtonPressed(int slot, const ViewState& state) {
 // ---- widgets ------------------------------------------------------------------------------------
 
 void LabelOverlay::setNullAlphaTargets(bool all) {
+  skyline_.hide();
   const size_t count = all ? widgets_.size() : std::min(widgets_.size(), static_cast<size_t>(places_.mode.nbreTarget));
   for (size_t i = 0; i < count; ++i) widgets_[i].alpha = 0;
 }
@@ -460,14 +623,13 @@ void LabelOverlay::tick(double now, const ViewState& state) {
     if (tapAnimationStart_ < 0) tapAnimationStart_ = now;
     const double t = now - tapAnimationStart_;
     const auto s = static_cast<size_t>(targetAnimationAlphaIndex);
-    if (s < widgets_.size()) {
-      const float phase =
-          static_cast<float>(t < kTapFade ? 1 - t / kTapFade : std::min(1.0, (t - kTapFade) / kTapFade));
-      widgets_[s].alpha = tapAnimationAlpha_ * phase;
-    }
+    // The fan's widget fades; a skyline label reads the phase (skylineAlpha).
+    tapPhase_ = static_cast<float>(t < kTapFade ? 1 - t / kTapFade : std::min(1.0, (t - kTapFade) / kTapFade));
+    if (s < widgets_.size()) widgets_[s].alpha = tapAnimationAlpha_ * tapPhase_;
     if (t >= 2 * kTapFade) {
       if (s < widgets_.size()) widgets_[s].alpha = tapAnimationAlpha_;
       targetAnimationAlphaIndex = -1;
+      tapPhase_ = 1;
     }
   }
 }

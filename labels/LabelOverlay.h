@@ -12,11 +12,19 @@
 //   if (viewState.displayTarget) overlay.draw(viewState);
 // then draw `overlay.widgets()` (and the cursor, arrow and action label); route a tap that is not
 // a drag to `detectWhichLabelHasBeenTouched` and `targetButtonPressed`.
+//
+// Two layouts: the focus fan above (the default), and the skyline (labels/SkylineLayout.h), which
+// names every notable place of the kind seen in the frame. With the skyline the label records
+// hold the labelled places in the skyline's order, so a tap and the detail view read them as they
+// read the fan's; search mode, the map, the quiz and the sky kinds keep the fan.
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "labels/SkylineLayout.h"
 #include "scene/CameraMatrices.h"
 #include "scene/FrameState.h"
 
@@ -129,6 +137,14 @@ struct TapResult {
   int catalogueIndex = 0;
 };
 
+enum class LabelLayout { kFocus, kSkyline };
+// "focus" or "skyline"; nothing for any other text.
+std::optional<LabelLayout> labelLayoutFromName(std::string_view name);
+const char* labelLayoutName(LabelLayout layout);
+
+// The skyline's sizes for the label metrics of the device, on a view of width × height points.
+SkylineMetrics skylineMetrics(const LabelMetrics& metrics, float width, float height);
+
 class LabelOverlay {
  public:
   // Width in points of a text at a font size; the drawing layer installs the real font's.
@@ -142,7 +158,9 @@ class LabelOverlay {
   void setScreenSize(float width, float height);
   // The renderer's frame state after the motion handler wrote the camera angles.
   void setCamera(const scene::FrameState& state);
-  void setMeasureText(MeasureText measure) { measure_ = std::move(measure); }
+  // `font` names the measure's font: installing the same one again (every frame) keeps the widths
+  // the skyline measured with it.
+  void setMeasureText(MeasureText measure, const void* font = nullptr);
   // Localised texts ("here" in the quiz, the action label's own texts); the catalogues by default.
   void setTranslate(std::function<std::string(const std::string&)> tr) { tr_ = std::move(tr); }
   // The torch light for a lit terrain point (elevation in metres, latitude, longitude); returns
@@ -161,6 +179,18 @@ class LabelOverlay {
   void drawArrows(const ViewState& state);
   void hideSearchArrow() { arrow_.visible = false; }
   void updateFocusCircleCoordinates();
+
+  // ---- the layout --------------------------------------------------------------------------------
+  void setLabelLayout(LabelLayout layout) { layout_ = layout; }
+  LabelLayout labelLayout() const { return layout_; }
+  // The last draw laid the labels out as a skyline.
+  bool skylineShown() const { return skylineShown_; }
+  const std::vector<SkylineLabel>& skylineLabels() const { return skyline_.labels(); }
+  // Alpha of skyline label i, its tap fade included.
+  float skylineAlpha(size_t i) const;
+  const SkylineMetrics& skylineMetrics() const { return skylineMetrics_; }
+  // The fan label's text on the view: the box around its turned text, points from the top-left.
+  std::array<float, 4> textBox(const LabelWidget& widget) const;
 
   // ---- touches -----------------------------------------------------------------------------------
   // The slot whose label line passes nearest the touch (within a button width), or −1.
@@ -218,12 +248,25 @@ class LabelOverlay {
   double tapAnimationStart_ = -1;
   float tapAnimationAlpha_ = 0;
   void fillFrom(int index);
+  bool skylineApplies(const ViewState& state) const;
+  void layoutSkyline(const ViewState& state);
+  int recordCount() const;
   std::string tr(const std::string& key) const;
   std::vector<LabelWidget> widgets_;
   FocusCursor cursor_;
   SearchArrow arrow_;
   ActionLabel action_;
   float zoomScale_ = 1;
+  LabelLayout layout_ = LabelLayout::kFocus;
+  SkylineLayout skyline_;
+  SkylineMetrics skylineMetrics_;
+  bool skylineShown_ = false;
+  int skylineKind_ = -1;                      // the kind the skyline last laid out
+  std::vector<SkylineCandidate> candidates_;  // this frame's, and the neighbour entry of each
+  std::vector<int> candidateEntries_;
+  float cullAngle_ = 3.2f;  // half the view's diagonal field and a margin, radians
+  float tapPhase_ = 1;      // the tapped label's fade
+  const void* measureFont_ = nullptr;
 };
 
 // Fan angle of slot `i` among `n` labels: −π/2 + (2i − (n − 1)) × 10°.

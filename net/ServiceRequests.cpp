@@ -7,7 +7,6 @@
 #include "net/Reachability.h"
 #include "net/ServiceSettings.h"
 #include "platform/Localization.h"
-#include "settings/Manager.h"
 
 namespace net {
 
@@ -27,18 +26,22 @@ bool ServiceRequests::checkNetworkConnection() {
   return reachable.value_or(false);
 }
 
-std::string ServiceRequests::userID() const { return settings::Manager::sharedInstance().userID; }
+ServiceAccount ServiceRequests::account() const {
+  return account_ ? account_() : ServiceAccount{std::string(), defaultServiceSettings()};
+}
+
+std::string ServiceRequests::userID() const { return account().userID; }
 
 std::string ServiceRequests::buildChecksum(const std::string& input) const {
-  ServiceSettings s = serviceSettings();
-  return net::buildChecksum(input, userID(), s.checksumFiller, s.checksumMix);
+  const ServiceAccount a = account();
+  return net::buildChecksum(input, a.userID, a.settings.checksumFiller, a.settings.checksumMix);
 }
 
 std::string ServiceRequests::MD5Hash(const std::string& text) { return net::MD5Hash(text); }
 
 void ServiceRequests::send(const char* path, const std::string& body, const char* success, const char* failure,
                            bool placesDownload) {
-  ServiceSettings s = serviceSettings();
+  const ServiceSettings s = account().settings;
   std::string address = s.host + path;
   ServiceRequest request{platform::tr(address), body, success, failure,
                          placesDownload ? s.maxPlacesBytes : s.maxAnswerBytes};

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "net/ServiceSettings.h"
+
 namespace net {
 
 // One request to the service, ready to send.
@@ -29,6 +31,9 @@ class ServiceRequests {
   void setTransport(Transport transport);
   // Replaces the reachability probe (tests); an empty function restores the system's.
   void setReachabilityProbe(Probe probe);
+  // Who the requests speak for and the service settings, asked at each request (the application
+  // gives the settings manager's; none: no user and the default settings).
+  void setAccount(std::function<ServiceAccount()> account) { account_ = std::move(account); }
 
   bool isNetworkConnected = false;
   // Tests reachability; stores the result in isNetworkConnected when the test could be made.
@@ -57,9 +62,11 @@ class ServiceRequests {
   void send(const char* path, const std::string& body, const char* success, const char* failure,
             bool placesDownload = false);
   std::string userID() const;
+  ServiceAccount account() const;
 
   Transport transport_;
   Probe probe_;
+  std::function<ServiceAccount()> account_;
 };
 
 }  // namespace net

@@ -42,6 +42,8 @@ ServiceSettings serviceSettingsFrom(const platform::PlistValue& settingDictionar
   return s;
 }
 
-ServiceSettings serviceSettings() { return serviceSettingsFrom(settings::Manager::sharedInstance().settingDictionary); }
+ServiceAccount serviceAccount(const settings::Manager& manager) {
+  return {manager.userID, serviceSettingsFrom(manager.settingDictionary)};
+}
 
 }  // namespace net

@@ -6,6 +6,10 @@ namespace platform {
 class PlistValue;
 }
 
+namespace settings {
+class Manager;
+}
+
 namespace net {
 
 // Settings of the online service, kept in the settings dictionary ("userSetting.plist"):
@@ -39,8 +43,13 @@ inline constexpr size_t kLargestAnswerLimit = size_t{1} << 30;
 ServiceSettings defaultServiceSettings();
 // The settings read from a settings dictionary, completed with the defaults.
 ServiceSettings serviceSettingsFrom(const platform::PlistValue& settingDictionary);
-// The settings of the shared Manager's dictionary.
-ServiceSettings serviceSettings();
+// Who the requests speak for (the installation's user id) and the service settings they use.
+struct ServiceAccount {
+  std::string userID;
+  ServiceSettings settings;
+};
+// The account a settings manager holds (its user id and its dictionary's service keys).
+ServiceAccount serviceAccount(const settings::Manager& manager);
 
 // Paths of the two requests, appended to the host.
 inline constexpr const char* kUserTargetPath = "system/user_target3.php";

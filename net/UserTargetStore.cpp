@@ -6,7 +6,6 @@
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Uuid.h"
-#include "settings/Manager.h"
 #include "terrain/TileGrid.h"
 
 namespace net {
@@ -23,8 +22,8 @@ bool isPending(const std::string& action) { return action == "TO_ADD" || action 
 
 }  // namespace
 
-UserTargetStore::UserTargetStore(ServiceRequests& requests, PositionSource position)
-    : requests_(requests), position_(std::move(position)) {
+UserTargetStore::UserTargetStore(ServiceRequests& requests, Places places, PositionSource position)
+    : places_(std::move(places)), requests_(requests), position_(std::move(position)) {
   takePosition();
   auto& center = platform::NotificationCenter::defaultCenter();
   for (const char* name : kObservedNames)
@@ -34,7 +33,7 @@ UserTargetStore::UserTargetStore(ServiceRequests& requests, PositionSource posit
 UserTargetStore::~UserTargetStore() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
 
 platform::PlistValue::Array& UserTargetStore::targetArray() {
-  auto& list = settings::Manager::sharedInstance().targetArray;
+  auto& list = places_.list;
   if (!list.isArray()) list = platform::PlistValue(platform::PlistValue::Array{});
   return list.array();
 }
@@ -76,10 +75,9 @@ void UserTargetStore::activity(bool running) {
 }
 
 bool UserTargetStore::writeTargets() {
-  auto& manager = settings::Manager::sharedInstance();
   targetArray();
-  if (!platform::writePlistAtomically(manager.targetPath, manager.targetArray)) {
-    platform::warn("cannot write the user places to %s", manager.targetPath.c_str());
+  if (!platform::writePlistAtomically(places_.file, places_.list)) {
+    platform::warn("cannot write the user places to %s", places_.file.c_str());
     return false;
   }
   if (onListChanged) onListChanged();

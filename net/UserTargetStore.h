@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,8 +30,8 @@ struct UserTargetAlert {
   bool runsUploadAlertOK = false;
 };
 
-// The user's own places and their sharing: the list is the shared Manager's targetArray, kept in
-// "userTarget.plist" (rewritten atomically after every change). Each entry is a dictionary of
+// The user's own places and their sharing: the list (the settings manager's targetArray) is kept
+// in its file, "userTarget.plist" (rewritten atomically after every change). Each entry is a dictionary of
 // texts with a sync state "action" ("TO_ADD", "TO_EDIT", "TO_DELETE" or "OK"); a change made
 // offline stays pending until checkTargetToUpload() sends it. One change is sent at a time.
 // The screen shows the list and the edit panel and reacts to the callbacks.
@@ -39,8 +40,13 @@ class UserTargetStore {
   using PositionSource = std::function<ObserverPosition()>;
   static constexpr int kMaxTargets = 11;
 
+  // The list of places and the file it is kept in.
+  struct Places {
+    platform::PlistValue& list;
+    std::filesystem::path file;
+  };
   // Takes the observer's position and registers for the six add/edit/delete notifications.
-  UserTargetStore(ServiceRequests& requests, PositionSource position);
+  UserTargetStore(ServiceRequests& requests, Places places, PositionSource position);
   ~UserTargetStore();
   UserTargetStore(const UserTargetStore&) = delete;
   UserTargetStore& operator=(const UserTargetStore&) = delete;
@@ -85,6 +91,7 @@ class UserTargetStore {
   bool requestInFlight = false;
 
  private:
+  Places places_;
   void takePosition();
   bool writeTargets();
   void sendChange(const platform::PlistValue& record);

@@ -37,12 +37,18 @@ void EveryKindSearch::doSearch(const std::string& text) {
   std::vector<KindResult> beginning, inside;
   for (const auto& catalogue : catalogues_) {
     for (const auto& entry : catalogue.entries()) {
-      const auto at = entry.folded.find(wanted);
+      // The place's own name, else one of its other names (shown in brackets).
+      std::string shown = entry.name;
+      auto at = entry.folded.find(wanted);
+      for (size_t i = 0; at == std::string::npos && i < entry.foldedAlternates.size(); ++i) {
+        at = entry.foldedAlternates[i].find(wanted);
+        if (at != std::string::npos) shown = entry.name + " (" + entry.alternates[i] + ")";
+      }
       if (at == std::string::npos) continue;
       auto& list = at == 0 ? beginning : inside;
       if (list.size() >= kMaxSearchResults) continue;
       const float metres = terrain::findDistFrom2Points(latitude_, longitude_, entry.latitude, entry.longitude);
-      list.push_back({entry.name, catalogue.kind(), metres, entry.latitude, entry.longitude});
+      list.push_back({shown, catalogue.kind(), metres, entry.latitude, entry.longitude});
     }
   }
   for (auto* list : {&beginning, &inside})

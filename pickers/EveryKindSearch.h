@@ -18,7 +18,7 @@ namespace pickers {
 std::optional<std::pair<double, double>> parsePositionText(const std::string& text);
 
 struct KindResult {
-  std::string name;
+  std::string name;  // with the other name it was found by in brackets
   int kind = 0;  // the place kind (places/PlaceKinds.h); -1 for a typed position
   float distanceMetres = 0;
   double latitude = 0, longitude = 0;

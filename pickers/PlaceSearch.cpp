@@ -53,6 +53,8 @@ std::optional<PlaceCatalogue> PlaceCatalogue::load(const std::string& path, int 
     } else {
       entry.latitude = static_cast<float>(places::fieldNumber(record, 2, places::kLatitudeWidth));
       entry.longitude = static_cast<float>(places::fieldNumber(record, 3, places::kLongitudeWidth));
+      if (kind != places::kUser) entry.alternates = places::recordAlternateNames(record);
+      for (const auto& alternate : entry.alternates) entry.foldedAlternates.push_back(folder.fold(alternate));
     }
     entry.folded = folder.fold(entry.name);
     entries.push_back(std::move(entry));
@@ -76,6 +78,10 @@ void PlaceCatalogue::addPlanetLines(const std::vector<std::string>& records, con
 bool PlaceCatalogue::hasPositions() const { return !places::isSkyKind(kind_); }
 
 const CatalogueEntry* PlaceCatalogue::entryForIndex(int index) const {
+  // Files are read in order: the entry of record n is usually the n-th.
+  if (index >= 1 && static_cast<size_t>(index) <= entries_.size() &&
+      entries_[static_cast<size_t>(index) - 1].index == index)
+    return &entries_[static_cast<size_t>(index) - 1];
   for (const auto& entry : entries_)
     if (entry.index == index) return &entry;
   return nullptr;
@@ -91,15 +97,29 @@ void PlaceSearch::setNeighbours(NeighbourList neighbours) {
 }
 
 void PlaceSearch::addResult(const std::string& name, int index, std::string distance,
-                            std::optional<std::pair<float, float>> position) {
+                            std::optional<std::pair<float, float>> position, const std::string& alternate) {
   searchNameArray.push_back(name);
+  searchAlternateArray.push_back(alternate);
   searchIndexArray.push_back(index);
   distanceArray.push_back(std::move(distance));
   searchPositionArray.push_back(position);
 }
 
+const std::string* PlaceSearch::matchedAlternate(const CatalogueEntry& entry, const std::string& wanted) const {
+  for (size_t i = 0; i < entry.foldedAlternates.size(); ++i)
+    if (entry.foldedAlternates[i].find(wanted) != std::string::npos) return &entry.alternates[i];
+  return nullptr;
+}
+
+std::string PlaceSearch::shownName(size_t row) const {
+  if (row >= searchNameArray.size()) return {};
+  const std::string& alternate = searchAlternateArray[row];
+  return alternate.empty() ? searchNameArray[row] : searchNameArray[row] + " (" + alternate + ")";
+}
+
 void PlaceSearch::doSearch(const std::string& text) {
   searchNameArray.clear();
+  searchAlternateArray.clear();
   searchIndexArray.clear();
   distanceArray.clear();
   searchPositionArray.clear();
@@ -109,15 +129,26 @@ void PlaceSearch::doSearch(const std::string& text) {
   if (useNeighborArray) {
     const size_t count = std::min({neighbours_.names.size(), neighbours_.indices.size(), neighbours_.distances.size()});
     for (size_t i = 0; i < count && searchNameArray.size() < kMaxSearchResults; ++i) {
-      if (!text.empty() && neighbourFolded_[i].find(wanted) == std::string::npos) continue;
+      const std::string* alternate = nullptr;
+      if (!text.empty() && neighbourFolded_[i].find(wanted) == std::string::npos) {
+        // A neighbour is also found by the alternate names its catalogue entry holds.
+        const CatalogueEntry* entry = catalogue_.entryForIndex(neighbours_.indices[i]);
+        alternate = entry ? matchedAlternate(*entry, wanted) : nullptr;
+        if (!alternate) continue;
+      }
       addResult(neighbours_.names[i], neighbours_.indices[i],
-                formatDistance("%0.1f km", neighbours_.distances[i] / 1000), std::nullopt);
+                formatDistance("%0.1f km", neighbours_.distances[i] / 1000), std::nullopt,
+                alternate ? *alternate : std::string());
     }
   } else {
     const int kind = catalogue_.kind();
     for (const auto& entry : catalogue_.entries()) {
       if (searchNameArray.size() >= kMaxSearchResults) break;
-      if (entry.folded.find(wanted) == std::string::npos) continue;
+      const std::string* alternate = nullptr;
+      if (entry.folded.find(wanted) == std::string::npos) {
+        alternate = matchedAlternate(entry, wanted);
+        if (!alternate) continue;
+      }
       if (kind == places::kStar) {
         addResult(entry.name, entry.index, formatDistance("%0.1f al", entry.lightYears), std::nullopt);
       } else if (kind == places::kConstellation) {
@@ -125,7 +156,7 @@ void PlaceSearch::doSearch(const std::string& text) {
       } else {
         const float metres = terrain::findDistFrom2Points(latitude_, longitude_, entry.latitude, entry.longitude);
         addResult(entry.name, entry.index, formatDistance("%0.1f km", metres / 1000.0),
-                  std::pair{entry.latitude, entry.longitude});
+                  std::pair{entry.latitude, entry.longitude}, alternate ? *alternate : std::string());
       }
     }
   }

@@ -25,6 +25,7 @@ struct CatalogueEntry {
   int index = 0;                      // 1-based record number in the file; −1, −2, … for the planets
   float latitude = 0, longitude = 0;  // places with a position
   double lightYears = 0;              // stars and planets
+  std::vector<std::string> alternates, foldedAlternates;  // the place's other names, UTF-8 and folded
 };
 
 // The catalogue of one place kind, read and folded once, then searched at every keystroke.
@@ -69,8 +70,9 @@ class PlaceSearch {
 
   void doSearch(const std::string& text);
 
-  // Parallel result lists, at most kMaxSearchResults entries.
-  std::vector<std::string> searchNameArray;
+  // Parallel result lists, at most kMaxSearchResults entries. A place found by one of its
+  // alternate names has that name in searchAlternateArray ("" when its own name matched).
+  std::vector<std::string> searchNameArray, searchAlternateArray;
   std::vector<int> searchIndexArray;
   std::vector<std::string> distanceArray;
   // The position of each result (nothing for sky kinds and neighbours).
@@ -87,10 +89,14 @@ class PlaceSearch {
   bool chooseFirst();
 
   const PlaceCatalogue& catalogue() const { return catalogue_; }
+  // A result as listed: its name, with the alternate name it was found by in brackets.
+  std::string shownName(size_t row) const;
 
  private:
   void addResult(const std::string& name, int index, std::string distance,
-                 std::optional<std::pair<float, float>> position);
+                 std::optional<std::pair<float, float>> position, const std::string& alternate = {});
+  // The alternate name of `entry` holding the folded text, "" when none does.
+  const std::string* matchedAlternate(const CatalogueEntry& entry, const std::string& wanted) const;
 
   PlaceCatalogue catalogue_;
   NameFolder folder_;

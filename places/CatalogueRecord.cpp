@@ -1,6 +1,7 @@
 #include "places/CatalogueRecord.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -95,6 +96,27 @@ std::string_view fieldRest(std::string_view record, int field) {
 
 int recordTile(std::string_view record) { return fieldInteger(record, 5, kTileWidth); }
 
+float recordProminence(std::string_view record) {
+  const std::string_view rest = fieldRest(record, 6);
+  if (rest.empty() || !std::isdigit(static_cast<unsigned char>(rest.front()))) return kUnknownProminence;
+  return static_cast<float>(fieldNumber(record, 6, kProminenceWidth));
+}
+
+std::vector<std::string> recordAlternateNames(std::string_view record) {
+  std::string_view rest = fieldRest(record, 7);
+  const size_t end = rest.find_first_of("\t\r\n");
+  if (end != std::string_view::npos) rest = rest.substr(0, end);
+  std::vector<std::string> names;
+  while (!rest.empty()) {
+    const size_t cut = rest.find(kAlternateSeparator);
+    const std::string_view name = rest.substr(0, cut);
+    if (!name.empty()) names.push_back(platform::macRomanToUtf8(std::string(name)));
+    if (cut == std::string_view::npos) break;
+    rest.remove_prefix(cut + 1);
+  }
+  return names;
+}
+
 std::optional<std::string> recordShapeError(std::string_view record, RecordShape shape) {
   if (record == "\n" || record == "\r\n") return std::nullopt;
   static constexpr const char* kPlaceFields[] = {"", "", "latitude", "longitude", "", "tile"};
@@ -122,6 +144,7 @@ PlaceRecord parsePlaceRecord(std::string_view record) {
   r.longitude = static_cast<float>(fieldNumber(record, 3, kLongitudeWidth));
   r.size = static_cast<float>(fieldNumber(record, 4, kSizeWidth));
   r.tile = recordTile(record);
+  r.prominence = recordProminence(record);
   return r;
 }
 

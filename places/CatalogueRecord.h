@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace places {
 
@@ -10,6 +11,9 @@ namespace places {
 // read into a 200-byte buffer: a longer line is read as several records. Every field after the
 // name is a fixed-width slice starting just after its TAB, converted with atof/atoi.
 inline constexpr int kRecordBuffer = 200;
+
+// A place whose catalogue gives no prominence.
+inline constexpr float kUnknownProminence = -1.0f;
 
 // Reads a catalogue record by record, exactly as fgets into a 200-byte buffer does.
 class CatalogueFile {
@@ -57,12 +61,16 @@ int fieldInteger(std::string_view record, int field, int width);
 // The rest of the record after the (field − 1)-th TAB, line feed included ("" when absent).
 std::string_view fieldRest(std::string_view record, int field);
 
-// Cities, peaks, passes, glaciers, lakes, buildings.
+// Cities, peaks, passes, glaciers, lakes, buildings. Two fields may follow the five that every
+// reader takes: 6, a peak's topographic prominence in whole metres (empty for other kinds), and
+// 7, the place's alternate names (the names of other catalogue entries at the same point), joined
+// by '|'. A record without them is read as before.
 struct PlaceRecord {
   std::string name;  // UTF-8
   float latitude = 0, longitude = 0;
-  float size = 0;  // size class: smaller is more important
-  int tile = 0;    // x + (y − 1) × 44
+  float size = 0;                         // size class: smaller is more important
+  int tile = 0;                           // x + (y − 1) × 44
+  float prominence = kUnknownProminence;  // metres
 };
 
 // "userCoord.txt".
@@ -82,12 +90,17 @@ struct SkyRecord {
 };
 
 // Field widths of the place and user-place records.
-inline constexpr int kLatitudeWidth = 11, kLongitudeWidth = 11, kSizeWidth = 4, kTileWidth = 4;
+inline constexpr int kLatitudeWidth = 11, kLongitudeWidth = 11, kSizeWidth = 4, kTileWidth = 4, kProminenceWidth = 6;
+inline constexpr char kAlternateSeparator = '|';
 
 PlaceRecord parsePlaceRecord(std::string_view record);
 UserPlaceRecord parseUserPlaceRecord(std::string_view record);
 SkyRecord parseSkyRecord(std::string_view record);
 // Tile field (field 5) of a place or user-place record.
 int recordTile(std::string_view record);
+// Field 6 of a place record, kUnknownProminence when it is absent or empty.
+float recordProminence(std::string_view record);
+// Field 7 of a place record: the alternate names, UTF-8 (none when absent).
+std::vector<std::string> recordAlternateNames(std::string_view record);
 
 }  // namespace places

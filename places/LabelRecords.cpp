@@ -1,6 +1,7 @@
 // Label records: the places in view, paged, copied into the records the overlay draws.
 #include <algorithm>
 
+#include "places/CatalogueRecord.h"
 #include "places/NeighborSelection.h"
 
 namespace places {
@@ -9,8 +10,8 @@ namespace {
 constexpr float kEmpty = 999999.0f;
 }
 
-void NeighborSelection::allocateTargets() {
-  const size_t n = static_cast<size_t>(std::max(mode.nbreTarget, 1));
+void NeighborSelection::allocateTargets(int count) {
+  const size_t n = static_cast<size_t>(std::max({mode.nbreTarget, count, 1}));
   if (target_name.size() >= n) return;
   target_name.resize(n);
   target_size.resize(n, 0);
@@ -19,6 +20,8 @@ void NeighborSelection::allocateTargets() {
   target_vert_angle.resize(n, 0);
   target_visibility.resize(n, 0);
   target_index.resize(n, 0);
+  target_prominence.resize(n, kUnknownProminence);
+  target_altitude.resize(n, 0);
   target_x.resize(n, kEmpty);
   target_y.resize(n, kEmpty);
 }
@@ -30,6 +33,8 @@ void NeighborSelection::cleanTargets() {
     target_name[s].clear();
     target_size[s] = target_dist[s] = target_angle[s] = target_vert_angle[s] = target_visibility[s] = 0;
     target_index[s] = 0;
+    target_prominence[s] = kUnknownProminence;
+    target_altitude[s] = 0;
   }
 }
 
@@ -42,6 +47,14 @@ void NeighborSelection::copyEntryToRecord(int slot, int entry) {
   target_vert_angle[s] = neighbor_vertAngleArray[e];
   target_visibility[s] = neighbor_visibilityArray[e];
   target_index[s] = neighbor_indexArray[e];
+  // Arrays set without these two (by hand) give no prominence and no height.
+  target_prominence[s] = e < neighbor_prominenceArray.size() ? neighbor_prominenceArray[e] : kUnknownProminence;
+  target_altitude[s] = e < neighbor_altitudeArray.size() ? neighbor_altitudeArray[e] : 0.0f;
+}
+
+void NeighborSelection::setRecordFromEntry(int slot, int entry) {
+  allocateTargets(slot + 1);
+  copyEntryToRecord(slot, entry);
 }
 
 void NeighborSelection::findTargetInArray(int offset) {
@@ -60,6 +73,8 @@ void NeighborSelection::findTargetInArray(int offset) {
       target_name[s].clear();
       target_size[s] = target_dist[s] = target_angle[s] = target_vert_angle[s] = target_visibility[s] = 0;
       target_index[s] = 0;
+      target_prominence[s] = kUnknownProminence;
+      target_altitude[s] = 0;
       target_x[s] = target_y[s] = kEmpty;
     }
   }
@@ -85,6 +100,8 @@ void NeighborSelection::findTargetInArray(int offset) {
     target_vert_angle[s] = detail_vertAngle;
     target_visibility[s] = detail_visibility;
     target_index[s] = detail_index;
+    target_prominence[s] = kUnknownProminence;
+    target_altitude[s] = detail_altitude;
     visible_target_number = 1;
     if (hooks.getTargetScreenCoordinates) hooks.getTargetScreenCoordinates(0);
   } else {

@@ -131,6 +131,7 @@ void NeighborSelection::findNeighborsArrays(bool withHeading, bool sorting, bool
   fresh(neighbor_vertAngleArray);
   fresh(neighbor_visibilityArray);
   fresh(neighbor_indexArray);
+  fresh(neighbor_prominenceArray);
 
   auto addSky = [&](const SkyRecord& r, int index) {
     float elevation = 0, azimuth = 0;
@@ -146,8 +147,11 @@ void NeighborSelection::findNeighborsArrays(bool withHeading, bool sorting, bool
     neighbor_indexArray.push_back(index);
     neighbor_distanceArray.push_back(static_cast<float>(r.distance));
     neighbor_sizeArray.push_back(0);
+    neighbor_prominenceArray.push_back(kUnknownProminence);
   };
-  auto addPlace = [&](std::string name, float latitude, float longitude, float size, int index) {
+  auto addPlace = [&](std::string name, float latitude, float longitude, float size, int index,
+                      float prominence = kUnknownProminence) {
+    neighbor_prominenceArray.push_back(prominence);
     neighbor_nameArray.push_back(std::move(name));
     neighbor_latitudeArray.push_back(latitude);
     neighbor_longitudeArray.push_back(longitude);
@@ -167,7 +171,7 @@ void NeighborSelection::findNeighborsArrays(bool withHeading, bool sorting, bool
         addPlace(std::move(r.name), r.latitude, r.longitude, 0, line);
       } else {
         PlaceRecord r = parsePlaceRecord(record);
-        addPlace(std::move(r.name), r.latitude, r.longitude, r.size, line);
+        addPlace(std::move(r.name), r.latitude, r.longitude, r.size, line, r.prominence);
       }
     }
   }
@@ -180,6 +184,7 @@ void NeighborSelection::findNeighborsArrays(bool withHeading, bool sorting, bool
   arrayLength = currentNeighborsNumber = g;
   neighbor_visibilityArray.assign(static_cast<size_t>(g), 0.0f);
   neighbor_gamePossibleArray.assign(static_cast<size_t>(g), 0);
+  neighbor_altitudeArray.assign(static_cast<size_t>(g), 0.0f);
   if (withHeading) {
     headingTargetIndex.assign(static_cast<size_t>(g), 0);
     headingArrayLength = 0;
@@ -194,7 +199,9 @@ void NeighborSelection::findNeighborsArrays(bool withHeading, bool sorting, bool
     for (int i = 0; i < g; ++i) {
       const float lat = neighbor_latitudeArray[static_cast<size_t>(i)];
       const float lon = neighbor_longitudeArray[static_cast<size_t>(i)];
-      Geometry geometry = terrainGeometry(lat, lon, map_.returnElevation(lat, lon) + mode.addedTargetAltitude);
+      const float ground = map_.returnElevation(lat, lon);
+      neighbor_altitudeArray[static_cast<size_t>(i)] = ground;
+      Geometry geometry = terrainGeometry(lat, lon, ground + mode.addedTargetAltitude);
       neighbor_distanceArray[static_cast<size_t>(i)] = geometry.distance;
       neighbor_horizAngleArray[static_cast<size_t>(i)] = geometry.azimuth;
       neighbor_vertAngleArray[static_cast<size_t>(i)] = geometry.vertAngle;
@@ -217,6 +224,8 @@ void NeighborSelection::findNeighborsArrays(bool withHeading, bool sorting, bool
     permute(neighbor_distanceArray, order, g);
     permute(neighbor_visibilityArray, order, g);
     permute(neighbor_indexArray, order, g);
+    permute(neighbor_prominenceArray, order, g);
+    permute(neighbor_altitudeArray, order, g);
   }
 
   if (withHeading) findheadingTarget(view.yaw);

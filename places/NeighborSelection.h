@@ -78,6 +78,9 @@ class NeighborSelection {
   std::vector<std::string> neighbor_nameArray;
   std::vector<float> neighbor_sizeArray, neighbor_distanceArray, neighbor_horizAngleArray, neighbor_vertAngleArray,
       neighbor_visibilityArray;
+  // The catalogue's prominence (kUnknownProminence without one) and the terrain's height at the
+  // place, metres (0 for the sky kinds).
+  std::vector<float> neighbor_prominenceArray, neighbor_altitudeArray;
   std::vector<int> neighbor_indexArray;
   std::vector<char> neighbor_gamePossibleArray;
   std::vector<int> headingTargetIndex;
@@ -86,12 +89,16 @@ class NeighborSelection {
   // ---- label records ------------------------------------------------------------------------
   void findTargetInArray(int offset);
   void cleanTargets();
-  // Label records for `nbreTarget` (from the kind state); called by the constructor and after a
-  // kind change, keeps existing records.
-  void allocateTargets();
+  // Label records for `nbreTarget` (from the kind state), or for `count` when more; called by the
+  // constructor and after a kind change, keeps existing records.
+  void allocateTargets(int count = 0);
+  // Record `slot` becomes a copy of neighbour entry `entry` (a layout that labels more places
+  // than the fan fills its records so).
+  void setRecordFromEntry(int slot, int entry);
 
   std::vector<std::string> target_name;
   std::vector<float> target_size, target_dist, target_angle, target_vert_angle, target_visibility, target_x, target_y;
+  std::vector<float> target_prominence, target_altitude;
   std::vector<int> target_index;
   int visible_target_number = 0;
   bool findTargetInArrayDone = false;

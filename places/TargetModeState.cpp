@@ -1,7 +1,6 @@
 #include "places/TargetModeState.h"
 
 #include "places/PlaceKinds.h"
-#include "settings/Manager.h"
 
 namespace places {
 
@@ -14,7 +13,7 @@ void TargetModeState::changeTargetMode(int kind, const TargetModeContext& contex
   if (kind == kDynamic) {
     targetMapImage = "dynamic";
   } else {
-    targetModePath = settings::Manager::sharedInstance().coordinatePath(kind);
+    targetModePath = context.catalogue ? context.catalogue(kind) : std::string();
   }
   if (row) {
     if (row->mapImage) targetMapImage = row->mapImage;

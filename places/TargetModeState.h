@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 namespace places {
@@ -10,6 +11,8 @@ struct TargetModeContext {
   bool disableGesture = false;
   float saveFocusFOV = 0;  // the focus angle of terrain kinds
   int targetNumber = 1;    // Manager targetNumber
+  // The place catalogue file of a kind (the settings' copies).
+  std::function<std::string(int kind)> catalogue;
 };
 
 // The current place kind and everything that switches with it. The panorama controller owns one

@@ -45,7 +45,7 @@ class OpenGLView : public scene::PanoramaRenderer {
   // frame draws what `model` holds then (it must outlive the view); `initialFrameState` gives the
   // model its first values for these settings.
   OpenGLView(std::shared_ptr<GlSurface> surface, int width, int height, const scene::RendererCreation& creation,
-             const scene::SceneModel& model, const RendererSettings& settings = RendererSettings::fromManager());
+             const scene::SceneModel& model, const RendererSettings& settings);
   ~OpenGLView() override;
   OpenGLView(const OpenGLView&) = delete;
   OpenGLView& operator=(const OpenGLView&) = delete;

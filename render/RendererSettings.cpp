@@ -14,8 +14,7 @@ int preferredFPSForInterval(float updateMotionInterval) {
 
 float noiseRatioForTexSize(int texSize) { return static_cast<float>(texSize / 256); }
 
-RendererSettings RendererSettings::fromManager() {
-  const auto& m = settings::Manager::sharedInstance();
+RendererSettings RendererSettings::from(const settings::Manager& m) {
   RendererSettings s;
   s.resolution = static_cast<float>(m.qualityResolution > 0 ? m.qualityResolution : 1);
   s.planeGameMode = m.isPlaneGameMode();

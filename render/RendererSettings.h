@@ -2,6 +2,10 @@
 // Creation settings of the renderer, read once from the shared settings when a panorama's
 // renderer is made, and the small rules derived from them.
 
+namespace settings {
+class Manager;
+}
+
 namespace render {
 
 struct RendererSettings {
@@ -37,7 +41,7 @@ struct RendererSettings {
   // With levels of detail: the chunks that nearer terrain hides from the observer are left out.
   bool occlusionCulling = true;
 
-  static RendererSettings fromManager();
+  static RendererSettings from(const settings::Manager& manager);
 };
 
 // Frames per second of the frame clock for a motion update interval in seconds: 60 when the

@@ -76,6 +76,7 @@ const CarriedKey kCarriedOver[] = {
     {"DAY_SELECTION", Kind::Boolean, false},
     {"SELECTED_DAY", Kind::Unchanged, "-"},
     {"PERFORMANCES", Kind::Integer, 1},
+    {"LABEL_LAYOUT", Kind::Integer, 0},
 };
 
 // Ladder of tile counts for fast mode: (2k + 5)².
@@ -293,6 +294,8 @@ void Manager::loadSettings() {
   startMode = d["START_MODE"].intValue();
   startingDisplayMode = d["START_RENDER"].intValue() - 1;
   targetNumber = d["TARGET_NUMBER"].intValue();
+  // Read without adding the key (a key without a value would spoil the file).
+  labelLayout = d.contains("LABEL_LAYOUT") && d["LABEL_LAYOUT"].intValue() == 1 ? 1 : 0;
   performances = d["PERFORMANCES"].intValue();
   if (auto mode = startTargetMode(d["START_TARGET"].intValue())) startingTargetMode = *mode;
   neighboorsImagesNumber = originalNeighboorsImagesNumber = d["IMAGE_NUMBER"].intValue();
@@ -328,6 +331,22 @@ void Manager::changeStartRender(int render) {
   startingDisplayMode = render - 1;
   settingDictionary["START_RENDER"] = render;
   writeSettings();
+}
+
+void Manager::changeLabelLayout(int layout) {
+  if (layout != 0 && layout != 1) return;
+  labelLayout = layout;
+  settingDictionary["LABEL_LAYOUT"] = layout;
+  writeSettings();
+}
+
+std::string Manager::settingOutOfRange() const {
+  if (!settingDictionary.contains("LABEL_LAYOUT")) return {};
+  const PlistValue& value = settingDictionary["LABEL_LAYOUT"];
+  if (value.isNone() || (value.isInteger() && (value.intValue() == 0 || value.intValue() == 1))) return {};
+  const std::string shown = value.isString() ? "\"" + value.stringValue() + "\"" : value.stringValue();
+  return "the setting LABEL_LAYOUT in " + settingPath.string() + " is " + (shown.empty() ? "not a number" : shown) +
+         ": it must be 0 (the focus fan of labels) or 1 (the skyline)";
 }
 
 void Manager::changeStartTarget(int target) {

@@ -66,6 +66,10 @@ class Manager {
   void changeStartMode(int mode);
   void changeStartRender(int render);
   void changeStartTarget(int target);
+  // Stores the label layout (0 or 1; another value is ignored).
+  void changeLabelLayout(int layout);
+  // A stored setting that no reader accepts, said for the user ("" when all are fine).
+  std::string settingOutOfRange() const;
   // Writes the whole settings dictionary atomically; a failure is ignored (false).
   bool writeSettings();
 
@@ -79,6 +83,8 @@ class Manager {
   int startingDisplayMode = 0;
   int startingTargetMode = 2;
   int targetNumber = 1;
+  // "LABEL_LAYOUT": 0 the focus fan (the default), 1 the skyline.
+  int labelLayout = 0;
   int performances = 1;
   int neighboorsImagesNumber = 49;
   int originalNeighboorsImagesNumber = 49;
@@ -138,6 +144,10 @@ class Manager {
   // ---- date in use (civil time of the country) ---------------------------------------------
   // The date given, else the selected day, else the present moment.
   void checkDate(std::optional<platform::Instant> date);
+  // The moment of the date in use (its civil day at myHour:myMinute).
+  platform::Instant dateInstant() const {
+    return platform::instantFromSwissCivil({myYear, myMonth, myDay, myHour, myMinute, 0});
+  }
   // flag 1: start, flag 0: end of the summer-time period of the date's year.
   platform::Instant getSummerTime(int flag, platform::Instant date) const;
   platform::Instant now() const;

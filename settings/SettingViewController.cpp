@@ -65,6 +65,7 @@ void SettingViewController::readSettings() {
   slope = d["SLOPE"].boolValue();
   big_text = d["BIG_TEXT"].boolValue();
   target_number = d["TARGET_NUMBER"].intValue();
+  label_layout = d.contains("LABEL_LAYOUT") && d["LABEL_LAYOUT"].intValue() == 1 ? 1 : 0;
   day_selection = d["DAY_SELECTION"].boolValue();
   selectedDay = d["SELECTED_DAY"].isNone() ? std::string("-") : d["SELECTED_DAY"].stringValue();
   performances = d["PERFORMANCES"].intValue();
@@ -92,6 +93,7 @@ void SettingViewController::writeSettings() {
   d["SLOPE"] = slope;
   d["BIG_TEXT"] = big_text;
   d["TARGET_NUMBER"] = target_number;
+  d["LABEL_LAYOUT"] = label_layout;
   d["DAY_SELECTION"] = day_selection;
   d["SELECTED_DAY"] = selectedDay;
   d["PERFORMANCES"] = performances;

@@ -57,6 +57,10 @@ class SettingViewController {
   void atmosphereChanged(int s) { atmosphere = s == 1; }
   void grainChanged(int s) { grain = s == 1; }
   void bigTextChanged(int s) { big_text = s == 1; }
+  // 0: the focus fan of labels, 1: the skyline.
+  void labelLayoutChanged(int s) {
+    if (s == 0 || s == 1) label_layout = s;
+  }
   std::optional<SettingAlert> performancesChanged(int s);
   std::optional<SettingAlert> dayLightChanged(int s);
   std::optional<SettingAlert> slopeChanged(int s);
@@ -83,7 +87,7 @@ class SettingViewController {
 
   // Fields, one per settings key.
   int orientation = 1, quality = 1, fov = 1, start_render = 1, start_mode = 0, start_target = 4, image_number = 49,
-      fast_mode_add = 1, winter = 0, target_number = 1, performances = 1;
+      fast_mode_add = 1, winter = 0, target_number = 1, performances = 1, label_layout = 0;
   bool light = false, shadows = false, fieldBlur = false, atmosphere = false, grain = false, dayLight = false,
        slope = false, big_text = false, day_selection = false;
   std::string selectedDay = "-";

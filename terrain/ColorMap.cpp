@@ -11,18 +11,13 @@
 
 namespace terrain {
 
-ColorSwitches ColorSwitches::fromManager() {
-  auto& m = settings::Manager::sharedInstance();
-  return {m.fastMode, m.showDayLight, m.showSlope};
-}
+ColorSwitches ColorSwitches::from(const settings::Manager& m) { return {m.fastMode, m.showDayLight, m.showSlope}; }
 
 ColorMap::ColorMap(HeightMap& heightMap) : map_(heightMap) {}
 
 void ColorMap::report(const std::string& stage, float percent) {
   if (auto* delegate = map_.delegate()) delegate->heightMapLoadingStatus(stage, percent);
 }
-
-void ColorMap::computeColorMap(int k) { computeColorMap(k, ColorSwitches::fromManager()); }
 
 void ColorMap::computeColorMap(int k, const ColorSwitches& switches) {
   if (k == 0 || imgNameArray.empty()) imgNameArray = colorTileNames(map_.neighboors, map_.isSummer);

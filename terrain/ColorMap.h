@@ -7,6 +7,10 @@
 #include "terrain/HeightMap.h"
 #include "terrain/TextureSplit.h"
 
+namespace settings {
+class Manager;
+}
+
 namespace terrain {
 
 // What the colour textures show: plain white (fast mode), the colour tiles, or an analysis.
@@ -15,7 +19,7 @@ struct ColorSwitches {
   bool showDayLight = false;
   bool showSlope = false;
   // From the shared Manager, read at every texture.
-  static ColorSwitches fromManager();
+  static ColorSwitches from(const settings::Manager& manager);
 };
 
 // Colour of a texture pixel whose colour tile could not be read.
@@ -33,8 +37,7 @@ class ColorMap {
   // Threads sharing the day-light analysis.
   void setDayLightWorkers(int workers) { dayLightWorkers_ = workers; }
 
-  // Texture k; for k = 0 the tile names are listed first. The switches come from the Manager.
-  void computeColorMap(int k);
+  // Texture k; for k = 0 the tile names are listed first.
   void computeColorMap(int k, const ColorSwitches& switches);
   // Builds texture k into cpixels (widthC × heightC, 4 bytes a pixel) and sets the texture index of
   // the blocks it covers.

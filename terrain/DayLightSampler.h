@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/CivilTime.h"
 #include "terrain/HeightMap.h"
 
 namespace terrain {
@@ -30,28 +31,31 @@ float meanOfDayCurve(const Curve& curve) {
 }
 
 // Day share through a sun calculator bound to the height field (astro::Illumination): the mean of
-// its 144 ten-minute samples of the day curve with relief. Templated so that the terrain library
-// does not depend on the astronomy library, which depends on it.
+// its 144 ten-minute samples of the day curve with relief, on the civil day holding `day`.
+// Templated so that the terrain library does not depend on the astronomy library, which depends
+// on it.
 template <typename Illumination>
 class IlluminationDayLight : public DayLightSampler {
  public:
-  explicit IlluminationDayLight(HeightMap& heightMap) : illumination_(heightMap) {}
+  IlluminationDayLight(HeightMap& heightMap, platform::Instant day) : illumination_(heightMap), day_(day) {}
   float dayShare(float latitude, float longitude) override {
-    if constexpr (requires { illumination_.findSunIlluminationAllDayOnLatitude(latitude, longitude); })
-      return meanOfDayCurve(illumination_.findSunIlluminationAllDayOnLatitude(latitude, longitude));
+    if constexpr (requires { illumination_.findSunIlluminationAllDayOnLatitude(day_, latitude, longitude); })
+      return meanOfDayCurve(illumination_.findSunIlluminationAllDayOnLatitude(day_, latitude, longitude));
     else
-      return meanOfDayCurve(illumination_.findSunIlluminationAllDay(latitude, longitude));
+      return meanOfDayCurve(illumination_.findSunIlluminationAllDay(day_, latitude, longitude));
   }
 
  private:
   Illumination illumination_;
+  platform::Instant day_;
 };
 
-// A factory making one Illumination per worker on the given height field.
+// A factory making one Illumination per worker on the given height field, for the civil day
+// holding `day`.
 template <typename Illumination>
-DayLightSamplerFactory dayLightFromIllumination(HeightMap& heightMap) {
-  return [&heightMap]() -> std::unique_ptr<DayLightSampler> {
-    return std::make_unique<IlluminationDayLight<Illumination>>(heightMap);
+DayLightSamplerFactory dayLightFromIllumination(HeightMap& heightMap, platform::Instant day) {
+  return [&heightMap, day]() -> std::unique_ptr<DayLightSampler> {
+    return std::make_unique<IlluminationDayLight<Illumination>>(heightMap, day);
   };
 }
 

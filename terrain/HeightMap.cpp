@@ -14,8 +14,7 @@
 
 namespace terrain {
 
-HeightMapSettings HeightMapSettings::fromManager() {
-  auto& m = settings::Manager::sharedInstance();
+HeightMapSettings HeightMapSettings::from(const settings::Manager& m) {
   HeightMapSettings s;
   s.neighboorsImagesNumber = m.neighboorsImagesNumber;
   s.visibilityDistance = m.visibilityDistance;

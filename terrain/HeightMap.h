@@ -12,6 +12,10 @@
 #include "terrain/Geodesy.h"
 #include "terrain/GroundTrack.h"
 
+namespace settings {
+class Manager;
+}
+
 namespace terrain {
 
 // Receives the loading progress of long stages: a stage text and a fraction 0 … 1
@@ -35,7 +39,7 @@ struct HeightMapSettings {
   double refraction = kDefaultRefraction;
 
   // From the shared Manager.
-  static HeightMapSettings fromManager();
+  static HeightMapSettings from(const settings::Manager& manager);
 };
 
 // Bounds record of one mesh block (centre, horizontal radius, colour texture index).
@@ -54,7 +58,7 @@ class HeightMap {
   // Creates the field for N tiles; reads the size of the "0" height tile. When that tile cannot
   // be read, is not of the grid's size (215 × 216), or the block does not fit in memory, the
   // field stays empty and error() says why, naming the cause.
-  HeightMap(int meshSize, const HeightMapSettings& settings = HeightMapSettings::fromManager());
+  HeightMap(int meshSize, const HeightMapSettings& settings);
   const std::optional<platform::Error>& error() const { return error_; }
   ~HeightMap();
   HeightMap(const HeightMap&) = delete;

@@ -16,10 +16,10 @@ using Kind = ScriptStep::Kind;
 
 namespace {
 // Every key a script can press, in the order the error message lists them.
-constexpr const char* kKeyNames[] = {"left",     "right", "up", "down",      "plus",  "minus",  "pageup",
-                                     "pagedown", "[",     "]",  "w",         "space", "return", "escape",
-                                     "m",        "a",     "d",  "b",         "v",     "p",      "r",
-                                     "t",        "g",     "h",  "backspace", "tab",   "f",      "c"};
+constexpr const char* kKeyNames[] = {"left",      "right", "up", "down",  "plus",   "minus",  "pageup", "pagedown",
+                                     "[",         "]",     "w",  "space", "return", "escape", "m",      "a",
+                                     "d",         "b",     "v",  "p",     "r",      "t",      "g",      "h",
+                                     "backspace", "tab",   "f",  "c",     "l"};
 
 std::string keyNamesText() {
   std::string text;
@@ -68,6 +68,325 @@ std::optional<platform::SensorRecording> loadRecording(const std::string& path, 
   if (!recording) error = "sensor recording " + path + " line " + std::to_string(bad) + " is not a record";
   return recording;
 }
+
+// The message for a view point beyond the window's events.
+std::string outsideView() {
+  return "view points lie within " + std::to_string(static_cast<int>(InputScript::kMaxCoordinate)) +
+         " of the window's corner";
+}
+
+// Nothing more on the line.
+bool nothingMore(std::istream& in) {
+  std::string rest;
+  return !(in >> rest);
+}
+
+// Reads an optional trailing "ctrl"; false when something else follows.
+bool trailingCtrl(std::istream& in, bool& ctrl) {
+  std::string rest;
+  ctrl = false;
+  if (!(in >> rest)) return true;
+  if (rest != "ctrl") return false;
+  ctrl = true;
+  std::string more;
+  return !(in >> more);
+}
+
+// A step at a view point.
+ScriptStep point(ScriptStep s, float x, float y, bool ctrl = false, int clicks = 1) {
+  s.x = x;
+  s.y = y;
+  s.ctrl = ctrl;
+  s.clicks = clicks;
+  return s;
+}
+
+// One line of a script after its first word: the words still to read, and the script with its
+// clock, which the line's steps join and may advance.
+class ScriptLine {
+ public:
+  ScriptLine(std::istringstream& in, const std::string& word, int number, InputScript& script, double& clock,
+             const std::string& baseFolder)
+      : in_(in), word_(word), number_(number), script_(script), clock_(clock), baseFolder_(baseFolder) {}
+  std::istringstream& in() const { return in_; }
+  const std::string& word() const { return word_; }
+  InputScript& script() const { return script_; }
+  double& clock() const { return clock_; }
+  const std::string& baseFolder() const { return baseFolder_; }
+  // A step of this line at `at` on the script's clock.
+  ScriptStep step(Kind kind, double at) const {
+    ScriptStep s;
+    s.kind = kind;
+    s.time = at;
+    s.line = number_;
+    return s;
+  }
+  void push(ScriptStep s) const { script_.steps.push_back(std::move(s)); }
+
+ private:
+  std::istringstream& in_;
+  const std::string& word_;
+  int number_;
+  InputScript& script_;
+  double& clock_;
+  const std::string& baseFolder_;
+};
+
+// Each step word's parser: nothing when the line is a step, else what is wrong with it.
+using StepParser = std::optional<std::string> (*)(const ScriptLine&);
+
+std::optional<std::string> parseWait(const ScriptLine& line) {
+  auto& in = line.in();
+  double seconds;
+  if (!(in >> seconds) || seconds < 0 || !std::isfinite(seconds) || !nothingMore(in))
+    return "wait needs a number of seconds (0 or more)";
+  if (seconds > InputScript::kMaxWaitSeconds)
+    return "wait lasts at most " + std::to_string(static_cast<int>(InputScript::kMaxWaitSeconds)) + " s";
+  line.clock() += seconds;
+  return std::nullopt;
+}
+
+std::optional<std::string> parseMouse(const ScriptLine& line) {
+  auto& in = line.in();
+  std::string action;
+  float x, y;
+  bool ctrl = false;
+  if (!(in >> action >> x >> y) || !trailingCtrl(in, ctrl) || (action != "down" && action != "move" && action != "up"))
+    return "mouse needs down, move or up, then X Y [ctrl]";
+  if (!inView(x, y)) return outsideView();
+  const Kind kind = action == "down" ? Kind::MouseDown : action == "up" ? Kind::MouseUp : Kind::MouseMove;
+  line.push(point(line.step(kind, line.clock()), x, y, ctrl));
+  return std::nullopt;
+}
+
+// click and doubleclick: a move onto the point, then one or two presses and releases.
+std::optional<std::string> parseClick(const ScriptLine& line) {
+  auto& in = line.in();
+  const std::string& word = line.word();
+  double& t = line.clock();
+  float x, y;
+  if (!(in >> x >> y) || !nothingMore(in)) return word + " needs X Y";
+  if (!inView(x, y)) return outsideView();
+  line.push(point(line.step(Kind::MouseMove, t), x, y));
+  line.push(point(line.step(Kind::MouseDown, t), x, y));
+  line.push(point(line.step(Kind::MouseUp, t + InputScript::kPressSeconds), x, y));
+  t += 2 * InputScript::kPressSeconds;
+  if (word == "doubleclick") {
+    line.push(point(line.step(Kind::MouseDown, t), x, y, false, 2));
+    line.push(point(line.step(Kind::MouseUp, t + InputScript::kPressSeconds), x, y, false, 2));
+    t += 2 * InputScript::kPressSeconds;
+  }
+  return std::nullopt;
+}
+
+// A drag: press, a move every kDragStep seconds, release.
+std::optional<std::string> parseDrag(const ScriptLine& line) {
+  auto& in = line.in();
+  double& t = line.clock();
+  float x1, y1, x2, y2;
+  if (!(in >> x1 >> y1 >> x2 >> y2)) return "drag needs X1 Y1 X2 Y2 [SECONDS] [ctrl]";
+  double seconds = 0.5;
+  bool ctrl = false;
+  std::string rest;
+  if (in >> rest) {
+    if (rest == "ctrl") {
+      ctrl = true;
+    } else if (!wordNumber(rest, seconds) || !trailingCtrl(in, ctrl)) {
+      return "drag needs X1 Y1 X2 Y2 [SECONDS] [ctrl]";
+    }
+  }
+  if (!(seconds > 0) || !nothingMore(in)) return "drag needs X1 Y1 X2 Y2 [SECONDS] [ctrl]";
+  if (!(seconds <= InputScript::kMaxDragSeconds))
+    return "a drag lasts at most " + std::to_string(static_cast<int>(InputScript::kMaxDragSeconds)) + " s";
+  if (!inView(x1, y1) || !inView(x2, y2)) return outsideView();
+  line.push(point(line.step(Kind::MouseMove, t), x1, y1));
+  line.push(point(line.step(Kind::MouseDown, t), x1, y1, ctrl));
+  const int n = std::max(1, static_cast<int>(std::lround(seconds / InputScript::kDragStep)));
+  for (int i = 1; i <= n; ++i) {
+    const float f = static_cast<float>(i) / n;
+    line.push(point(line.step(Kind::MouseMove, t + i * seconds / n), x1 + f * (x2 - x1), y1 + f * (y2 - y1), ctrl));
+  }
+  line.push(point(line.step(Kind::MouseUp, t + seconds + InputScript::kPressSeconds), x2, y2, ctrl));
+  t += seconds + 2 * InputScript::kPressSeconds;
+  return std::nullopt;
+}
+
+std::optional<std::string> parseWheel(const ScriptLine& line) {
+  auto& in = line.in();
+  float notches;
+  if (!(in >> notches) || notches == 0 || !nothingMore(in)) return "wheel needs a number of notches (not 0)";
+  if (!(std::fabs(notches) <= InputScript::kMaxNotches))
+    return "wheel turns at most " + std::to_string(static_cast<int>(InputScript::kMaxNotches)) + " notches at once";
+  auto s = line.step(Kind::Wheel, line.clock());
+  s.value = notches;
+  line.push(s);
+  return std::nullopt;
+}
+
+// key (a press and its release), keydown and keyup.
+std::optional<std::string> parseKey(const ScriptLine& line) {
+  auto& in = line.in();
+  const std::string& word = line.word();
+  double& t = line.clock();
+  std::string name;
+  if (!(in >> name) || !InputScript::knownKey(name) || !nothingMore(in))
+    return word + " needs one of: " + keyNamesText();
+  auto s = line.step(word == "keyup" ? Kind::KeyUp : Kind::KeyDown, t);
+  s.name = name;
+  line.push(s);
+  if (word == "key") {
+    auto up = line.step(Kind::KeyUp, t + InputScript::kPressSeconds);
+    up.name = name;
+    line.push(up);
+    t += 2 * InputScript::kPressSeconds;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> parseTouch(const ScriptLine& line) {
+  auto& in = line.in();
+  std::string action;
+  int64_t finger;
+  float x, y;
+  if (!(in >> action >> finger >> x >> y) || !nothingMore(in) ||
+      (action != "down" && action != "move" && action != "up"))
+    return "touch needs down, move or up, then FINGER X Y";
+  if (!inView(x, y)) return outsideView();
+  auto s = point(line.step(action == "down" ? Kind::TouchDown
+                           : action == "up" ? Kind::TouchUp
+                                            : Kind::TouchMove,
+                           line.clock()),
+                 x, y);
+  s.finger = finger;
+  line.push(s);
+  return std::nullopt;
+}
+
+std::optional<std::string> parseSpread(const ScriptLine& line) {
+  auto& in = line.in();
+  float delta;
+  if (!(in >> delta) || !nothingMore(in) || !(std::fabs(delta) <= kMaxSpread))
+    return "spread needs the change of the fingers' spread (from -10 to 10)";
+  auto s = line.step(Kind::Spread, line.clock());
+  s.value = delta;
+  line.push(s);
+  return std::nullopt;
+}
+
+// attitude, heading and fix: the sensor record format, with the script's clock as its time.
+std::optional<std::string> parseSensorRecord(const ScriptLine& line) {
+  const std::string& word = line.word();
+  std::string rest;
+  std::getline(line.in(), rest);
+  std::ostringstream record;
+  record << word << ' ' << line.clock() << ' ' << rest;
+  int bad = 0;
+  auto parsed = platform::SensorRecording::parse(record.str(), &bad);
+  if (!parsed || parsed->records.size() != 1) {
+    return word == "attitude"  ? "attitude needs ROLL PITCH YAW [QX QY QZ QW]"
+           : word == "heading" ? "heading needs DEGREES ACCURACY"
+                               : "fix needs LATITUDE LONGITUDE ALTITUDE ACCURACY";
+  }
+  line.script().sensors.records.push_back(parsed->records.front());
+  return std::nullopt;
+}
+
+// A sensor recording file (relative to the script's folder), played from the script's clock on.
+std::optional<std::string> parseSensorFile(const ScriptLine& line) {
+  auto& in = line.in();
+  std::string file;
+  if (!(in >> file) || !nothingMore(in)) return "sensor needs a recording file";
+  std::filesystem::path path(file);
+  if (path.is_relative()) path = std::filesystem::path(line.baseFolder()) / path;
+  std::string why;
+  auto recording = loadRecording(path.string(), why);
+  if (!recording) return why;
+  if (recording->records.size() > InputScript::kMaxSensorRecords)
+    return "sensor recording " + path.string() + " has more than " + std::to_string(InputScript::kMaxSensorRecords) +
+           " records";
+  for (auto record : recording->records) {
+    record.time += line.clock();
+    line.script().sensors.records.push_back(record);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> parseCapture(const ScriptLine& line) {
+  auto& in = line.in();
+  std::string file;
+  if (!(in >> file) || !nothingMore(in)) return "capture needs a PNG file name";
+  if (auto why = platform::outputFileError(file)) return "capture " + file + ": " + *why;
+  auto s = line.step(Kind::Capture, line.clock());
+  s.name = file;
+  line.push(s);
+  return std::nullopt;
+}
+
+// The rest of the line, after one blank, as typed text (UTF-8).
+std::optional<std::string> parseType(const ScriptLine& line) {
+  std::string rest;
+  std::getline(line.in(), rest);
+  if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.pop_back();
+  if (rest.empty()) return "type needs the text to type";
+  if (rest.size() > kMaxTypedBytes) return "type types at most " + std::to_string(kMaxTypedBytes) + " bytes at once";
+  auto s = line.step(Kind::Text, line.clock());
+  s.name = rest;
+  line.push(s);
+  line.clock() += InputScript::kPressSeconds;
+  return std::nullopt;
+}
+
+// The system's memory pressure as the panoramas read it from here on.
+std::optional<std::string> parseMemory(const ScriptLine& line) {
+  auto& in = line.in();
+  std::string state;
+  if (!(in >> state) || (state != "on" && state != "off") || !nothingMore(in)) return "memory needs on or off";
+  auto s = line.step(Kind::Memory, line.clock());
+  s.value = state == "on" ? 1 : 0;
+  line.push(s);
+  return std::nullopt;
+}
+
+// state and quit: the word alone.
+std::optional<std::string> parseStateOrQuit(const ScriptLine& line) {
+  const std::string& word = line.word();
+  if (!nothingMore(line.in())) return word + " takes nothing";
+  line.push(line.step(word == "state" ? Kind::State : Kind::Quit, line.clock()));
+  return std::nullopt;
+}
+
+struct StepWord {
+  const char* word;
+  StepParser parse;
+};
+constexpr StepWord kStepWords[] = {{"wait", parseWait},
+                                   {"mouse", parseMouse},
+                                   {"click", parseClick},
+                                   {"doubleclick", parseClick},
+                                   {"drag", parseDrag},
+                                   {"wheel", parseWheel},
+                                   {"key", parseKey},
+                                   {"keydown", parseKey},
+                                   {"keyup", parseKey},
+                                   {"touch", parseTouch},
+                                   {"spread", parseSpread},
+                                   {"attitude", parseSensorRecord},
+                                   {"heading", parseSensorRecord},
+                                   {"fix", parseSensorRecord},
+                                   {"sensor", parseSensorFile},
+                                   {"capture", parseCapture},
+                                   {"type", parseType},
+                                   {"memory", parseMemory},
+                                   {"state", parseStateOrQuit},
+                                   {"quit", parseStateOrQuit}};
+
+// The parser of a step word; nothing for a word that is not a step.
+StepParser stepParser(const std::string& word) {
+  const auto* found = std::find_if(std::begin(kStepWords), std::end(kStepWords),
+                                   [&](const StepWord& entry) { return word == entry.word; });
+  return found == std::end(kStepWords) ? nullptr : found->parse;
+}
 }  // namespace
 
 bool InputScript::knownKey(const std::string& name) {
@@ -81,8 +400,6 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
   std::string line;
   int number = 0;
   double t = 0;
-  const std::string outsideView =
-      "view points lie within " + std::to_string(static_cast<int>(kMaxCoordinate)) + " of the window's corner";
   auto fail = [&](const std::string& why) {
     error = "line " + std::to_string(number) + ": " + why;
     return std::nullopt;
@@ -93,195 +410,9 @@ std::optional<InputScript> InputScript::parse(const std::string& text, std::stri
     std::istringstream in(line);
     std::string word;
     if (!(in >> word)) continue;
-    auto step = [&](Kind kind, double at) {
-      ScriptStep s;
-      s.kind = kind;
-      s.time = at;
-      s.line = number;
-      return s;
-    };
-    auto push = [&](ScriptStep s) { script.steps.push_back(std::move(s)); };
-    auto point = [&](ScriptStep s, float x, float y, bool ctrl = false, int clicks = 1) {
-      s.x = x;
-      s.y = y;
-      s.ctrl = ctrl;
-      s.clicks = clicks;
-      return s;
-    };
-    // Reads an optional trailing "ctrl"; false when something else follows.
-    auto trailingCtrl = [&](bool& ctrl) {
-      std::string rest;
-      ctrl = false;
-      if (!(in >> rest)) return true;
-      if (rest != "ctrl") return false;
-      ctrl = true;
-      std::string more;
-      return !(in >> more);
-    };
-    auto nothingMore = [&] {
-      std::string rest;
-      return !(in >> rest);
-    };
-
-    if (word == "wait") {
-      double seconds;
-      if (!(in >> seconds) || seconds < 0 || !std::isfinite(seconds) || !nothingMore())
-        return fail("wait needs a number of seconds (0 or more)");
-      if (seconds > kMaxWaitSeconds)
-        return fail("wait lasts at most " + std::to_string(static_cast<int>(kMaxWaitSeconds)) + " s");
-      t += seconds;
-    } else if (word == "mouse") {
-      std::string action;
-      float x, y;
-      bool ctrl = false;
-      if (!(in >> action >> x >> y) || !trailingCtrl(ctrl) || (action != "down" && action != "move" && action != "up"))
-        return fail("mouse needs down, move or up, then X Y [ctrl]");
-      if (!inView(x, y)) return fail(outsideView);
-      const Kind kind = action == "down" ? Kind::MouseDown : action == "up" ? Kind::MouseUp : Kind::MouseMove;
-      push(point(step(kind, t), x, y, ctrl));
-    } else if (word == "click" || word == "doubleclick") {
-      float x, y;
-      if (!(in >> x >> y) || !nothingMore()) return fail(word + " needs X Y");
-      if (!inView(x, y)) return fail(outsideView);
-      push(point(step(Kind::MouseMove, t), x, y));
-      push(point(step(Kind::MouseDown, t), x, y));
-      push(point(step(Kind::MouseUp, t + kPressSeconds), x, y));
-      t += 2 * kPressSeconds;
-      if (word == "doubleclick") {
-        push(point(step(Kind::MouseDown, t), x, y, false, 2));
-        push(point(step(Kind::MouseUp, t + kPressSeconds), x, y, false, 2));
-        t += 2 * kPressSeconds;
-      }
-    } else if (word == "drag") {
-      float x1, y1, x2, y2;
-      if (!(in >> x1 >> y1 >> x2 >> y2)) return fail("drag needs X1 Y1 X2 Y2 [SECONDS] [ctrl]");
-      double seconds = 0.5;
-      bool ctrl = false;
-      std::string rest;
-      if (in >> rest) {
-        if (rest == "ctrl") {
-          ctrl = true;
-        } else if (!wordNumber(rest, seconds) || !trailingCtrl(ctrl)) {
-          return fail("drag needs X1 Y1 X2 Y2 [SECONDS] [ctrl]");
-        }
-      }
-      if (!(seconds > 0) || !nothingMore()) return fail("drag needs X1 Y1 X2 Y2 [SECONDS] [ctrl]");
-      if (!(seconds <= kMaxDragSeconds))
-        return fail("a drag lasts at most " + std::to_string(static_cast<int>(kMaxDragSeconds)) + " s");
-      if (!inView(x1, y1) || !inView(x2, y2)) return fail(outsideView);
-      push(point(step(Kind::MouseMove, t), x1, y1));
-      push(point(step(Kind::MouseDown, t), x1, y1, ctrl));
-      const int n = std::max(1, static_cast<int>(std::lround(seconds / kDragStep)));
-      for (int i = 1; i <= n; ++i) {
-        const float f = static_cast<float>(i) / n;
-        push(point(step(Kind::MouseMove, t + i * seconds / n), x1 + f * (x2 - x1), y1 + f * (y2 - y1), ctrl));
-      }
-      push(point(step(Kind::MouseUp, t + seconds + kPressSeconds), x2, y2, ctrl));
-      t += seconds + 2 * kPressSeconds;
-    } else if (word == "wheel") {
-      float notches;
-      if (!(in >> notches) || notches == 0 || !nothingMore()) return fail("wheel needs a number of notches (not 0)");
-      if (!(std::fabs(notches) <= kMaxNotches))
-        return fail("wheel turns at most " + std::to_string(static_cast<int>(kMaxNotches)) + " notches at once");
-      auto s = step(Kind::Wheel, t);
-      s.value = notches;
-      push(s);
-    } else if (word == "key" || word == "keydown" || word == "keyup") {
-      std::string name;
-      if (!(in >> name) || !knownKey(name) || !nothingMore()) return fail(word + " needs one of: " + keyNamesText());
-      auto s = step(word == "keyup" ? Kind::KeyUp : Kind::KeyDown, t);
-      s.name = name;
-      push(s);
-      if (word == "key") {
-        auto up = step(Kind::KeyUp, t + kPressSeconds);
-        up.name = name;
-        push(up);
-        t += 2 * kPressSeconds;
-      }
-    } else if (word == "touch") {
-      std::string action;
-      int64_t finger;
-      float x, y;
-      if (!(in >> action >> finger >> x >> y) || !nothingMore() ||
-          (action != "down" && action != "move" && action != "up"))
-        return fail("touch needs down, move or up, then FINGER X Y");
-      if (!inView(x, y)) return fail(outsideView);
-      auto s = point(step(action == "down" ? Kind::TouchDown
-                          : action == "up" ? Kind::TouchUp
-                                           : Kind::TouchMove,
-                          t),
-                     x, y);
-      s.finger = finger;
-      push(s);
-    } else if (word == "spread") {
-      float delta;
-      if (!(in >> delta) || !nothingMore() || !(std::fabs(delta) <= kMaxSpread))
-        return fail("spread needs the change of the fingers' spread (from -10 to 10)");
-      auto s = step(Kind::Spread, t);
-      s.value = delta;
-      push(s);
-    } else if (word == "attitude" || word == "heading" || word == "fix") {
-      // The sensor record format, with the script's clock as its time.
-      std::string rest;
-      std::getline(in, rest);
-      std::ostringstream record;
-      record << word << ' ' << t << ' ' << rest;
-      int bad = 0;
-      auto parsed = platform::SensorRecording::parse(record.str(), &bad);
-      if (!parsed || parsed->records.size() != 1) {
-        return fail(word == "attitude"  ? "attitude needs ROLL PITCH YAW [QX QY QZ QW]"
-                    : word == "heading" ? "heading needs DEGREES ACCURACY"
-                                        : "fix needs LATITUDE LONGITUDE ALTITUDE ACCURACY");
-      }
-      script.sensors.records.push_back(parsed->records.front());
-    } else if (word == "sensor") {
-      std::string file;
-      if (!(in >> file) || !nothingMore()) return fail("sensor needs a recording file");
-      std::filesystem::path path(file);
-      if (path.is_relative()) path = std::filesystem::path(baseFolder) / path;
-      std::string why;
-      auto recording = loadRecording(path.string(), why);
-      if (!recording) return fail(why);
-      if (recording->records.size() > kMaxSensorRecords)
-        return fail("sensor recording " + path.string() + " has more than " + std::to_string(kMaxSensorRecords) +
-                    " records");
-      for (auto record : recording->records) {
-        record.time += t;
-        script.sensors.records.push_back(record);
-      }
-    } else if (word == "capture") {
-      std::string file;
-      if (!(in >> file) || !nothingMore()) return fail("capture needs a PNG file name");
-      if (auto why = platform::outputFileError(file)) return fail("capture " + file + ": " + *why);
-      auto s = step(Kind::Capture, t);
-      s.name = file;
-      push(s);
-    } else if (word == "type") {
-      // The rest of the line, after one blank, as typed text (UTF-8).
-      std::string rest;
-      std::getline(in, rest);
-      if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
-      while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.pop_back();
-      if (rest.empty()) return fail("type needs the text to type");
-      if (rest.size() > kMaxTypedBytes)
-        return fail("type types at most " + std::to_string(kMaxTypedBytes) + " bytes at once");
-      auto s = step(Kind::Text, t);
-      s.name = rest;
-      push(s);
-      t += kPressSeconds;
-    } else if (word == "memory") {
-      // The system's memory pressure as the panoramas read it from here on.
-      std::string state;
-      if (!(in >> state) || (state != "on" && state != "off") || !nothingMore()) return fail("memory needs on or off");
-      auto s = step(Kind::Memory, t);
-      s.value = state == "on" ? 1 : 0;
-      push(s);
-    } else if (word == "state" || word == "quit") {
-      if (!nothingMore()) return fail(word + " takes nothing");
-      push(step(word == "state" ? Kind::State : Kind::Quit, t));
-    } else {
-      return fail("unknown step \"" + word + "\"");
-    }
+    const StepParser parseStep = stepParser(word);
+    if (!parseStep) return fail("unknown step \"" + word + "\"");
+    if (auto why = parseStep(ScriptLine(in, word, number, script, t, baseFolder))) return fail(*why);
     if (auto why = beyondLimits(script, t)) return fail(*why);
   }
   std::stable_sort(script.steps.begin(), script.steps.end(),

@@ -63,46 +63,40 @@ std::optional<T> sharedOption(const char* name) {
   }
 }
 
-#ifdef PANORAMA_WITH_GUI
-// --snapshot with --fly: the race flown for --seconds (default 15) on the real panorama, then one
-// frame of the chosen camera view with the plane (or the cockpit) drawn, written as a PNG.
-int runFlySnapshot(const flight::PlaneTrack& track, const app::CommonOptions& options, const flight::Mesh& mesh,
-                   int view, const std::string& path) {
-  const int width = sharedOption<int>("--width").value_or(1280), height = sharedOption<int>("--height").value_or(720);
-  if (width < 16 || height < 16 || width > 8192 || height > 8192) {
-    std::fprintf(stderr, "error: --width and --height must lie between 16 and 8192\n");
-    return app::kExitUsage;
+// The plane's mesh; false (the reason on stderr) when it cannot be loaded.
+bool loadPlaneMesh(flight::Mesh& mesh) {
+  std::string error;
+  if (!flight::MeshLoader::loadObjMesh(mesh, error)) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
+    return false;
   }
-  bool dateError = false;
-  auto date = app::parseDateOption(options.date, dateError);
-  auto surface = render::makeSurfacelessSurface();
-  if (!surface) return app::kExitFailure;
-  auto& loop = platform::RunLoop::main();
-  loop.setManualClock(true);
-  app::PanoramaSession session(surface, width, height, 1.0f);
+  return true;
+}
+
+// The engine sound runs as in the game; without an audio device it is silent.
+void startEngineSound(flight::OpenALView& sound) {
+  for (const char* key : {"gaz", "gazPostComb", "near", "far", "boost"}) sound.initSound(key);
+  sound.playSound("start");
+}
+
+#ifdef PANORAMA_WITH_GUI
+// Opens the panorama at the race's centre and runs the loop until it has loaded with its height
+// field; false (said on stderr) when it did not finish.
+bool loadRacePanorama(app::PanoramaSession& session, platform::RunLoop& loop, const app::CommonOptions& options,
+                      const std::optional<long long>& date) {
   session.open(static_cast<float>(*options.latitude), static_cast<float>(*options.longitude), date);
   while (!session.ready() && !session.ended() && loop.pendingCount() > 0) loop.runFor(0.5);
   if (!session.ready() || !session.view() || !session.controller().heightMap()) {
     std::fprintf(stderr, "error: the panorama did not finish loading\n");
-    return app::kExitFailure;
+    return false;
   }
-  render::OpenGLView& gl = *session.view();
-  gl.stopRunLoop();
-  session.landDescent();  // the view on the observer, as after the click
-  session.prepareView(0);
+  return true;
+}
 
-  flight::FlightSession flying(*session.controller().heightMap(), loop, flight::kGameTrack, track);
-  flight::FlightModel& plane = flying.plane;
-  flight::FlightGame& game = flying.game;
-  plane.seedStallNoise(static_cast<uint32_t>(track.ID + 1));
-  game.altitudeChanged = [&](float altitude) { session.scene().setAltitude(altitude); };
-  flight::RaceRunOptions run;
-  run.autopilot = g_fly.autopilot;
-  run.maxSeconds = sharedOption<double>("--seconds").value_or(15);
-  run.view = view;
-  const auto result = flight::runRace(flying, loop, run);
-
-  auto& s = session.scene().state();
+// The camera of the chosen view on the flown plane: the scene's altitudes, the camera's pose (the
+// orbital view a little to the side) and its field of view.
+void aimPlaneCamera(render::OpenGLView& gl, scene::FrameState& s, const flight::FlightModel& plane,
+                    const flight::FlightGame& game, int view, int width, int height) {
   s.altitude = game.my_altitude;
   s.planeAltitude = plane.planeAltitude;
   flight::OrbitAngles orbit;
@@ -120,9 +114,10 @@ int runFlySnapshot(const flight::PlaneTrack& track, const app::CommonOptions& op
     s.fovx *= pose.fovScale;
     s.fovy *= pose.fovScale;
   }
-  surface->makeCurrent();
-  render::PlanePass pass(mesh.positions, mesh.normals, mesh.textureCoords, mesh.vertexCount);
-  if (pass.error()) app::endForMissingResource(pass.error()->message);
+}
+
+// The plane's pose and lights as the plane pass draws them.
+render::PlanePass::PlaneFrame planeFrame(const flight::FlightModel& plane) {
   render::PlanePass::PlaneFrame frame;
   frame.R = plane.planeRotationAxisGL;
   frame.T = plane.planeTranslationAxisGL;
@@ -130,7 +125,14 @@ int runFlySnapshot(const flight::PlaneTrack& track, const app::CommonOptions& op
   frame.beaconLightLuminosity = plane.secCount;
   frame.burnLightFactor = 10 * std::ceil(plane.boostValue) + 1.5f * plane.joystickThrottle + 0.5f;
   frame.altitude = plane.planeAltitude;
-  plane.setCockpitTextureBound(static_cast<float>(width) / 4096.0f * 50.0f);
+  return frame;
+}
+
+// One frame with the plane (or the cockpit over the view), the orb when it shows and the plane's
+// shadow, written as a PNG at `path`; false when it cannot be written.
+bool writePlaneSnapshot(render::OpenGLView& gl, const render::PlanePass& pass,
+                        const render::PlanePass::PlaneFrame& frame, const flight::FlightModel& plane,
+                        const flight::FlightGame& game, int view, const std::string& path) {
   const glm::vec3 orb(game.orbPositionX, game.orbPositionY, game.orbPositionZ);
   gl.setScenePass([&] {
     if (view != flight::kViewCockpit) pass.drawPlane(gl, frame);
@@ -145,7 +147,49 @@ int runFlySnapshot(const flight::PlaneTrack& track, const app::CommonOptions& op
   gl.setScenePass(nullptr);
   gl.setOverlayPass(nullptr);
   gl.setShadowCaster(nullptr);
-  if (!written) {
+  return written;
+}
+
+// --snapshot with --fly: the race flown for --seconds (default 15) on the real panorama, then one
+// frame of the chosen camera view with the plane (or the cockpit) drawn, written as a PNG.
+int runFlySnapshot(const flight::PlaneTrack& track, const app::CommonOptions& options, const flight::Mesh& mesh,
+                   int view, const std::string& path) {
+  const int width = sharedOption<int>("--width").value_or(1280), height = sharedOption<int>("--height").value_or(720);
+  if (width < 16 || height < 16 || width > 8192 || height > 8192) {
+    std::fprintf(stderr, "error: --width and --height must lie between 16 and 8192\n");
+    return app::kExitUsage;
+  }
+  bool dateError = false;
+  auto date = app::parseDateOption(options.date, dateError);
+  auto surface = render::makeSurfacelessSurface();
+  if (!surface) return app::kExitFailure;
+  auto& loop = platform::RunLoop::main();
+  loop.setManualClock(true);
+  app::PanoramaSession session(surface, width, height, 1.0f);
+  if (!loadRacePanorama(session, loop, options, date)) return app::kExitFailure;
+  render::OpenGLView& gl = *session.view();
+  gl.stopRunLoop();
+  session.landDescent();  // the view on the observer, as after the click
+  session.prepareView(0);
+
+  flight::FlightSession flying(*session.controller().heightMap(), loop, flight::kGameTrack, track);
+  flight::FlightModel& plane = flying.plane;
+  flight::FlightGame& game = flying.game;
+  plane.seedStallNoise(static_cast<uint32_t>(track.ID + 1));
+  game.altitudeChanged = [&](float altitude) { session.scene().setAltitude(altitude); };
+  flight::RaceRunOptions run;
+  run.autopilot = g_fly.autopilot;
+  run.maxSeconds = sharedOption<double>("--seconds").value_or(15);
+  run.view = view;
+  const auto result = flight::runRace(flying, loop, run);
+
+  aimPlaneCamera(gl, session.scene().state(), plane, game, view, width, height);
+  surface->makeCurrent();
+  render::PlanePass pass(mesh.positions, mesh.normals, mesh.textureCoords, mesh.vertexCount);
+  if (pass.error()) app::endForMissingResource(pass.error()->message);
+  const render::PlanePass::PlaneFrame frame = planeFrame(plane);
+  plane.setCockpitTextureBound(static_cast<float>(width) / 4096.0f * 50.0f);
+  if (!writePlaneSnapshot(gl, pass, frame, plane, game, view, path)) {
     std::fprintf(stderr, "error: cannot write %s\n", path.c_str());
     return app::kExitFailure;
   }
@@ -172,12 +216,8 @@ bool soundFilesReadable() {
   return unreadable.empty();
 }
 
-// The orb quiz or free flight over the panorama at --lat/--lon: the panorama loads as in plane
-// game mode and the view lands on the observer; the plane then sets off along the opening view
-// direction. Prints the boost earned (free flight) or the orbs placed and collected (quiz), the
-// time flown and the crashes.
-int runOpenGame(int game, const app::CommonOptions& options) {
-  const char* name = game == flight::kGameQuiz ? "quiz" : "free";
+// The options of the orb quiz or free flight (`name`) checked; a status when one is wrong.
+std::optional<int> checkOpenGameOptions(const char* name, const app::CommonOptions& options) {
   if (g_fly.track) {
     std::fprintf(stderr, "error: --track goes with the race (--game track), not with --game %s\n", name);
     return app::kExitUsage;
@@ -192,6 +232,101 @@ int runOpenGame(int game, const app::CommonOptions& options) {
   }
   if (auto status = checkFlightSeconds()) return *status;
   if (auto status = app::validatePosition(options)) return *status;
+  return std::nullopt;
+}
+
+#ifdef PANORAMA_WITH_GUI
+// The orb quiz or free flight in a window, over the panorama at --lat/--lon.
+int runOpenGameWindow(int game, const app::CommonOptions& options, const std::optional<long long>& date) {
+  app::FlightWindowSetup setup;
+  if (!loadPlaneMesh(setup.mesh)) return app::kExitUsage;
+  setup.date = date;
+  setup.script = sharedOption<std::string>("--script").value_or("");
+  setup.autopilot = g_fly.autopilot;
+  setup.planeGame = game;
+  setup.latitude = *options.latitude;
+  setup.longitude = *options.longitude;
+  return app::runFlightWindow(setup);
+}
+#endif
+
+// Loads the panorama as in plane game mode and lands the view on the observer as after the
+// click; false (said on stderr) when it did not finish loading.
+bool loadGamePanorama(engine::EngineViewController& controller, platform::RunLoop& loop) {
+  controller.setFatalErrorHandler([](const std::string& message) { app::endForMissingResource(message); });
+  engine::wirePanoramaStages(controller);
+  while (!controller.ready && !controller.ended() && loop.pendingCount() > 0) loop.runFor(0.5);
+  if (!controller.ready || !controller.heightMap()) {
+    std::fprintf(stderr, "error: the panorama did not finish loading\n");
+    return false;
+  }
+  // The view lands on the observer as after the click; the flight starts there.
+  controller.startAfterLoading();
+  while (controller.animations().descending() && loop.pendingCount() > 0) loop.runFor(0.1);
+  return true;
+}
+
+// What the orb quiz or free flight came to, as JSON: the boost earned (free flight) or the orbs
+// placed and collected (quiz), the time flown and the crashes.
+void printOpenGameJson(int game, const char* name, double heading, const flight::FlightGame& g, double seconds,
+                       int crashes) {
+  nlohmann::ordered_json out;
+  out["game"] = name;
+  out["start_heading_deg"] = heading;
+  if (game == flight::kGameFree) {
+    out["boost"] = std::round(static_cast<double>(g.boostNumber) * 1000) / 1000;
+  } else {
+    out["places"] = g.gameTotalRun;
+    out["orbs_placed"] = g.gamePositionRun;
+    out["orbs_collected"] = g.orbsCollected;
+    out["orb"] = g.orbReady ? nlohmann::json(g.detail_name) : nlohmann::json(nullptr);
+  }
+  out["flown_s"] = seconds;
+  out["crashes"] = crashes;
+  std::printf("%s\n", out.dump(2).c_str());
+}
+
+// The same as text, with the position flown over.
+void printOpenGameText(int game, float lat, float lon, double heading, const flight::FlightGame& g, double seconds,
+                       int crashes) {
+  std::printf("%s flight at %.5f, %.5f, setting off at %.1f°\n", game == flight::kGameFree ? "free" : "orb quiz", lat,
+              lon, heading);
+  if (game == flight::kGameFree)
+    std::printf("boost earned: %.3f\n", g.boostNumber);
+  else if (g.orbReady)
+    std::printf("orbs: %d placed, %d collected; now: %s\n", g.gamePositionRun, g.orbsCollected, g.detail_name.c_str());
+  else
+    std::printf("orbs: none, %s\n", platform::tr("game not possible").c_str());
+  std::printf("flown: %.1f s\ncrashes: %d\n", seconds, crashes);
+}
+
+// The orb quiz or free flight flown for --seconds over the loaded panorama, the plane setting off
+// along the opening view direction; prints what it came to.
+void flyOpenGame(int game, const char* name, engine::EngineViewController& controller, platform::RunLoop& loop,
+                 flight::OpenALView& sound, bool json, float lat, float lon) {
+  flight::FlightSession flying(*controller.heightMap(), loop, game, std::nullopt, &sound);
+  flying.plane.seedStallNoise(1);
+  app::connectGameToPanorama(flying, controller);
+  flight::RaceRunOptions run;
+  run.autopilot = g_fly.autopilot;
+  run.maxSeconds = g_fly.seconds;
+  const flight::RaceResult flown = flight::runRace(flying, loop, run);
+  const auto& g = flying.game;
+  const double seconds = std::round(flown.flownSeconds * 10) / 10;
+  const double heading = std::round(static_cast<double>(flying.plane.startYaw) * 180 / M_PI * 10) / 10;
+  if (json)
+    printOpenGameJson(game, name, heading, g, seconds, flown.crashes);
+  else
+    printOpenGameText(game, lat, lon, heading, g, seconds, flown.crashes);
+}
+
+// The orb quiz or free flight over the panorama at --lat/--lon: the panorama loads as in plane
+// game mode and the view lands on the observer; the plane then sets off along the opening view
+// direction. Prints the boost earned (free flight) or the orbs placed and collected (quiz), the
+// time flown and the crashes.
+int runOpenGame(int game, const app::CommonOptions& options) {
+  const char* name = game == flight::kGameQuiz ? "quiz" : "free";
+  if (auto status = checkOpenGameOptions(name, options)) return *status;
   if (options.json) platform::setLogEnabled(false);
   if (!app::setUpManager(options)) return app::kExitUsage;
   auto& manager = settings::Manager::sharedInstance();
@@ -201,19 +336,7 @@ int runOpenGame(int game, const app::CommonOptions& options) {
   const auto date = app::parseDateOption(options.date, dateError);
   if (g_fly.window) {
 #ifdef PANORAMA_WITH_GUI
-    app::FlightWindowSetup setup;
-    std::string error;
-    if (!flight::MeshLoader::loadObjMesh(setup.mesh, error)) {
-      std::fprintf(stderr, "error: %s\n", error.c_str());
-      return app::kExitUsage;
-    }
-    setup.date = date;
-    setup.script = sharedOption<std::string>("--script").value_or("");
-    setup.autopilot = g_fly.autopilot;
-    setup.planeGame = game;
-    setup.latitude = *options.latitude;
-    setup.longitude = *options.longitude;
-    return app::runFlightWindow(setup);
+    return runOpenGameWindow(game, options, date);
 #else
     std::fprintf(stderr, "error: this build has no window\n");
     return app::kExitUsage;
@@ -225,66 +348,17 @@ int runOpenGame(int game, const app::CommonOptions& options) {
   loop.setManualClock(true);
   const auto lat = static_cast<float>(*options.latitude), lon = static_cast<float>(*options.longitude);
   engine::EngineViewController controller(lat, lon, date, false, false);
-  controller.setFatalErrorHandler([](const std::string& message) { app::endForMissingResource(message); });
-  engine::wirePanoramaStages(controller);
-  while (!controller.ready && !controller.ended() && loop.pendingCount() > 0) loop.runFor(0.5);
-  if (!controller.ready || !controller.heightMap()) {
-    std::fprintf(stderr, "error: the panorama did not finish loading\n");
-    return app::kExitFailure;
-  }
-  // The view lands on the observer as after the click; the flight starts there.
-  controller.startAfterLoading();
-  while (controller.animations().descending() && loop.pendingCount() > 0) loop.runFor(0.1);
-
+  if (!loadGamePanorama(controller, loop)) return app::kExitFailure;
   flight::OpenALView sound;
-  for (const char* key : {"gaz", "gazPostComb", "near", "far", "boost"}) sound.initSound(key);
-  sound.playSound("start");
-  int result = app::kExitOk;
-  {
-    flight::FlightSession flying(*controller.heightMap(), loop, game, std::nullopt, &sound);
-    flying.plane.seedStallNoise(1);
-    app::connectGameToPanorama(flying, controller);
-    flight::RaceRunOptions run;
-    run.autopilot = g_fly.autopilot;
-    run.maxSeconds = g_fly.seconds;
-    const flight::RaceResult flown = flight::runRace(flying, loop, run);
-    const auto& g = flying.game;
-    const double seconds = std::round(flown.flownSeconds * 10) / 10;
-    const double heading = std::round(static_cast<double>(flying.plane.startYaw) * 180 / M_PI * 10) / 10;
-    if (options.json) {
-      nlohmann::ordered_json out;
-      out["game"] = name;
-      out["start_heading_deg"] = heading;
-      if (game == flight::kGameFree) {
-        out["boost"] = std::round(static_cast<double>(g.boostNumber) * 1000) / 1000;
-      } else {
-        out["places"] = g.gameTotalRun;
-        out["orbs_placed"] = g.gamePositionRun;
-        out["orbs_collected"] = g.orbsCollected;
-        out["orb"] = g.orbReady ? nlohmann::json(g.detail_name) : nlohmann::json(nullptr);
-      }
-      out["flown_s"] = seconds;
-      out["crashes"] = flown.crashes;
-      std::printf("%s\n", out.dump(2).c_str());
-    } else {
-      std::printf("%s flight at %.5f, %.5f, setting off at %.1f°\n", game == flight::kGameFree ? "free" : "orb quiz",
-                  lat, lon, heading);
-      if (game == flight::kGameFree)
-        std::printf("boost earned: %.3f\n", g.boostNumber);
-      else if (g.orbReady)
-        std::printf("orbs: %d placed, %d collected; now: %s\n", g.gamePositionRun, g.orbsCollected,
-                    g.detail_name.c_str());
-      else
-        std::printf("orbs: none, %s\n", platform::tr("game not possible").c_str());
-      std::printf("flown: %.1f s\ncrashes: %d\n", seconds, flown.crashes);
-    }
-  }
+  startEngineSound(sound);
+  flyOpenGame(game, name, controller, loop, sound, options.json, lat, lon);
   controller.removeAll();
-  return result;
+  return app::kExitOk;
 }
 
-int runFly(const app::CommonOptions& common) {
-  int game = flight::kGameTrack;
+// --game as the game to play in `game`: the race (track, the default), the orb quiz or free
+// flight; a status when it is none of them.
+std::optional<int> readGame(int& game) {
   if (g_fly.game == "quiz") {
     game = flight::kGameQuiz;
   } else if (g_fly.game == "free") {
@@ -293,17 +367,99 @@ int runFly(const app::CommonOptions& common) {
     std::fprintf(stderr, "error: --game must be quiz, free or track\n");
     return app::kExitUsage;
   }
-  if (game != flight::kGameTrack) return runOpenGame(game, common);
+  return std::nullopt;
+}
+
+// The race track of --track; nothing (said on stderr) without --track or for an unknown one.
+std::optional<flight::PlaneTrack> chosenTrack() {
   if (!g_fly.track) {
     std::fprintf(stderr, "error: --fly needs --track N with N from 0 to %zu\n", flight::kTrackTable.size() - 1);
-    return app::kExitUsage;
+    return std::nullopt;
   }
   auto track = flight::trackWithID(*g_fly.track);
   if (!track) {
     std::fprintf(stderr, "error: unknown track %d; the tracks are numbered 0 to %zu\n", *g_fly.track,
                  flight::kTrackTable.size() - 1);
+  }
+  return track;
+}
+
+// The settings of a race on `track`, which the visibility of the settings must allow; a status
+// (the reason on stderr) when it does not.
+std::optional<int> setUpRace(const flight::PlaneTrack& track) {
+  auto& manager = settings::Manager::sharedInstance();
+  manager.planeGameMode = true;
+  manager.planeGame = flight::kGameTrack;
+  manager.planeTrack = track.ID;
+
+  auto choice = flight::trackSelected(track, manager.visibilityDistance);
+  if (!choice.accepted) {
+    std::fprintf(stderr, "error: %s\n", choice.alertMessage.c_str());
     return app::kExitUsage;
   }
+  return std::nullopt;
+}
+
+// --view as the race's camera view; 0 when it is none of the four.
+int viewFromOption() {
+  int view = 0;
+  for (int v = flight::kViewAirshow; v <= flight::kViewCockpit; ++v) {
+    static const char* const names[] = {"", "airshow", "orbital", "behind", "cockpit"};
+    if (g_fly.view == names[v]) view = v;
+  }
+  return view;
+}
+
+void printRaceResult(const flight::PlaneTrack& track, int tiles, const flight::RaceResult& result, double raceTime,
+                     bool json) {
+  if (json) {
+    nlohmann::ordered_json out;
+    out["orbs_total"] = result.orbsTotal;
+    out["orbs_collected"] = result.orbsCollected;
+    out["race_time_s"] = raceTime;
+    out["crashes"] = result.crashes;
+    std::printf("%s\n", out.dump(2).c_str());
+  } else {
+    std::printf("track %d \"%s\" (%d km, %d tiles)\n", track.ID, track.name.c_str(), track.distance, tiles);
+    std::printf("orbs: %d of %d\nrace time: %.1f s%s\ncrashes: %d\n", result.orbsCollected, result.orbsTotal, raceTime,
+                result.finished ? "" : " (not finished)", result.crashes);
+  }
+}
+
+// The race flown without a window on the manual clock over the height field around the track's
+// centre, with the engine's sounds; prints the orbs, the race time and the crashes.
+int flyRace(const flight::PlaneTrack& track, const app::CommonOptions& options) {
+  auto& manager = settings::Manager::sharedInstance();
+  bool dateError = false;
+  manager.checkDate(app::parseDateOption(options.date, dateError));
+  const auto lat = static_cast<float>(*options.latitude), lon = static_cast<float>(*options.longitude);
+  const int tiles = manager.neighboorsImagesNumber;
+  terrain::HeightMapSettings heightSettings = terrain::HeightMapSettings::from(settings::Manager::sharedInstance());
+  terrain::HeightMap map(tiles, heightSettings);
+  if (map.error()) app::endForMissingResource(map.error()->message);
+  map.computeHeightMap(lat, lon, terrain::neighbourTiles(terrain::lookForIndex(lat, lon), tiles));
+
+  auto& loop = platform::RunLoop::main();
+  loop.setManualClock(true);
+  flight::OpenALView sound;
+  startEngineSound(sound);
+  flight::FlightSession flying(map, loop, flight::kGameTrack, track, &sound);
+  flying.plane.seedStallNoise(static_cast<uint32_t>(track.ID + 1));
+  flight::RaceRunOptions run;
+  run.autopilot = g_fly.autopilot;
+  run.maxSeconds = g_fly.seconds;
+  const flight::RaceResult result = flight::runRace(flying, loop, run);
+  const double raceTime = std::round(static_cast<double>(result.raceTime) * 10) / 10;
+  printRaceResult(track, tiles, result, raceTime, options.json);
+  return app::kExitOk;
+}
+
+int runFly(const app::CommonOptions& common) {
+  int game = flight::kGameTrack;
+  if (auto status = readGame(game)) return *status;
+  if (game != flight::kGameTrack) return runOpenGame(game, common);
+  const auto track = chosenTrack();
+  if (!track) return app::kExitUsage;
   if (auto status = checkFlightSeconds()) return *status;
   if (auto status = app::checkOutputFile("--snapshot", sharedOption<std::string>("--snapshot").value_or("")))
     return *status;
@@ -313,28 +469,11 @@ int runFly(const app::CommonOptions& common) {
   if (auto status = app::validatePosition(options)) return *status;
   if (options.json) platform::setLogEnabled(false);
   if (!app::setUpManager(options)) return app::kExitUsage;
-  auto& manager = settings::Manager::sharedInstance();
-  manager.planeGameMode = true;
-  manager.planeGame = flight::kGameTrack;
-  manager.planeTrack = track->ID;
-
-  auto choice = flight::trackSelected(*track, manager.visibilityDistance);
-  if (!choice.accepted) {
-    std::fprintf(stderr, "error: %s\n", choice.alertMessage.c_str());
-    return app::kExitUsage;
-  }
+  if (auto status = setUpRace(*track)) return *status;
   flight::Mesh mesh;
-  std::string error;
-  if (!flight::MeshLoader::loadObjMesh(mesh, error)) {
-    std::fprintf(stderr, "error: %s\n", error.c_str());
-    return app::kExitUsage;
-  }
+  if (!loadPlaneMesh(mesh)) return app::kExitUsage;
 
-  int view = 0;
-  for (int v = flight::kViewAirshow; v <= flight::kViewCockpit; ++v) {
-    static const char* const names[] = {"", "airshow", "orbital", "behind", "cockpit"};
-    if (g_fly.view == names[v]) view = v;
-  }
+  const int view = viewFromOption();
   if (view == 0) {
     std::fprintf(stderr, "error: --view must be airshow, orbital, behind or cockpit\n");
     return app::kExitUsage;
@@ -350,9 +489,9 @@ int runFly(const app::CommonOptions& common) {
 
   if (!soundFilesReadable()) return app::kExitUsage;
 
-  bool dateError = false;
   if (g_fly.window) {
 #ifdef PANORAMA_WITH_GUI
+    bool dateError = false;
     app::FlightWindowSetup setup{*track, std::move(mesh), app::parseDateOption(options.date, dateError),
                                  sharedOption<std::string>("--script").value_or(""), g_fly.autopilot};
     return app::runFlightWindow(setup);
@@ -361,41 +500,7 @@ int runFly(const app::CommonOptions& common) {
     return app::kExitUsage;
 #endif
   }
-  manager.checkDate(app::parseDateOption(options.date, dateError));
-  const auto lat = static_cast<float>(*options.latitude), lon = static_cast<float>(*options.longitude);
-  const int tiles = manager.neighboorsImagesNumber;
-  terrain::HeightMapSettings heightSettings = terrain::HeightMapSettings::fromManager();
-  terrain::HeightMap map(tiles, heightSettings);
-  if (map.error()) app::endForMissingResource(map.error()->message);
-  map.computeHeightMap(lat, lon, terrain::neighbourTiles(terrain::lookForIndex(lat, lon), tiles));
-
-  auto& loop = platform::RunLoop::main();
-  loop.setManualClock(true);
-  // The engine sound runs as in the game; without an audio device it is silent.
-  flight::OpenALView sound;
-  for (const char* key : {"gaz", "gazPostComb", "near", "far", "boost"}) sound.initSound(key);
-  sound.playSound("start");
-  flight::FlightSession flying(map, loop, flight::kGameTrack, track, &sound);
-  flying.plane.seedStallNoise(static_cast<uint32_t>(track->ID + 1));
-  flight::RaceRunOptions run;
-  run.autopilot = g_fly.autopilot;
-  run.maxSeconds = g_fly.seconds;
-  const flight::RaceResult result = flight::runRace(flying, loop, run);
-  const double raceTime = std::round(static_cast<double>(result.raceTime) * 10) / 10;
-
-  if (options.json) {
-    nlohmann::ordered_json out;
-    out["orbs_total"] = result.orbsTotal;
-    out["orbs_collected"] = result.orbsCollected;
-    out["race_time_s"] = raceTime;
-    out["crashes"] = result.crashes;
-    std::printf("%s\n", out.dump(2).c_str());
-  } else {
-    std::printf("track %d \"%s\" (%d km, %d tiles)\n", track->ID, track->name.c_str(), track->distance, tiles);
-    std::printf("orbs: %d of %d\nrace time: %.1f s%s\ncrashes: %d\n", result.orbsCollected, result.orbsTotal, raceTime,
-                result.finished ? "" : " (not finished)", result.crashes);
-  }
-  return app::kExitOk;
+  return flyRace(*track, options);
 }
 
 app::Registrar registrar{app::Command{

@@ -63,6 +63,7 @@ std::string nearestCityText(terrain::HeightMap& map, float latitude, float longi
   view.neighboors = map.neighboors;
   places::TargetModeContext context;
   context.targetNumber = manager.targetNumber;
+  context.catalogue = [](int kind) { return settings::Manager::sharedInstance().coordinatePath(kind); };
   selection.changeTargetMode(places::kCity, context);
   selection.findNeighborsArrays(true, true, false);
   if (selection.arrayLength <= 0) return "";
@@ -131,7 +132,8 @@ int runProfile(const app::CommonOptions& options, app::TerrainAround& terrain) {
 int runYear(const app::CommonOptions& options, app::TerrainAround& terrain) {
   terrain::HeightMap& map = *terrain.map;
   astro::Illumination illumination(map);
-  const auto sun = info::yearSunFromCurve(illumination.findSunIlluminationAllYear(terrain.latitude, terrain.longitude));
+  const auto sun = info::yearSunFromCurve(illumination.findSunIlluminationAllYear(
+      settings::Manager::sharedInstance().myYear, terrain.latitude, terrain.longitude));
   // The position given is the panorama's opening position: the heading names the nearest city.
   const std::string city = nearestCityText(map, terrain.latitude, terrain.longitude);
   const std::string text = info::yearSunExportText(sun, terrain.latitude, terrain.longitude, true, city);

@@ -106,73 +106,58 @@ struct QuestionResult {
   int points = 0;
 };
 
-int runQuiz(const app::CommonOptions& options) {
+// What --answers, --service and --kind ask for.
+struct QuizRequest {
+  std::vector<GivenAnswer> answers;
+  std::optional<std::string> service;
+  std::string kindName;
+  int kind = 0;
+};
+
+// Reads and checks --answers, --service and --kind; a status when one is wrong (the reason on stderr).
+std::optional<int> readQuizRequest(const app::CommonOptions& options, QuizRequest& request) {
   if (g_answers.empty()) {
     std::fprintf(stderr, "error: --quiz needs --answers, e.g. --answers 1,3@5,timeout,-,2\n");
     return app::kExitUsage;
   }
   std::string error;
-  const std::vector<GivenAnswer> answers = parseAnswers(g_answers, error);
-  if (answers.empty()) {
+  request.answers = parseAnswers(g_answers, error);
+  if (request.answers.empty()) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return app::kExitUsage;
   }
-  std::optional<std::string> service;
   if (!g_service.empty()) {
-    service = serviceAddress(g_service);
-    if (!service) {
+    request.service = serviceAddress(g_service);
+    if (!request.service) {
       std::fprintf(stderr, "error: --service must be an http:// or https:// address, got '%s'\n", g_service.c_str());
       return app::kExitUsage;
     }
   }
-  const std::string kindName = options.kind.empty() ? "peak" : options.kind;
-  const int kind = places::placeKindFromName(kindName.c_str());
-  if (kind < 0 || kind == places::kDynamic || places::isSkyKind(kind)) {
+  request.kindName = options.kind.empty() ? "peak" : options.kind;
+  request.kind = places::placeKindFromName(request.kindName.c_str());
+  if (request.kind < 0 || request.kind == places::kDynamic || places::isSkyKind(request.kind)) {
     std::fprintf(stderr,
                  "error: the quiz cannot ask for places of kind '%s' (peak, city, city-all, pass, glacier, lake, "
                  "building, user)\n",
-                 kindName.c_str());
+                 request.kindName.c_str());
     return app::kExitUsage;
   }
+  return std::nullopt;
+}
 
-  app::TerrainAround terrain;
-  if (auto status = app::loadTerrainAround(options, options.json, terrain)) return *status;
-  app::PlacesAround around(terrain);
-  places::NeighborSelection& selection = around.selection;
-  // The location sent with the score: the nearest city, as the loading screen gives it.
-  const places::LoadingFacts facts = places::computeLoadingFacts(selection, around.context);
+// The location sent with the score: the nearest city, as the loading screen gives it.
+std::string nearestCityLocation(app::PlacesAround& around) {
+  const places::LoadingFacts facts = places::computeLoadingFacts(around.selection, around.context);
   std::string location;
   if (facts.nearestCity)
     location = platform::format(platform::tr("near city").c_str(), facts.nearestCity->first / 1000.0,
                                 facts.nearestCity->second.c_str());
-  selection.changeTargetMode(kind, around.context);
-  selection.findNeighborsArrays(true, true, true);
-  if (around.fileError) return app::kExitFailure;
+  return location;
+}
 
-  // Place the answers on a manual clock; the transfer to the service runs on the main loop.
-  platform::RunLoop clock;
-  clock.setManualClock(true);
-  const flight::FixedMiniature table(
-      glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, -0.5f, -1.0f)), glm::vec3(kMiniatureScale)));
-  flight::QuizGame game(clock, table);
-  app::connectQuizToPlaces(game, selection, *terrain.map, terrain.map->myAltitude());
-  game.nearestCity = location;
-  std::vector<std::string> alerts;
-  game.showAlert = [&](const std::string& title, const std::string& message, std::function<void()>) {
-    alerts.push_back(title + ": " + message);
-  };
-  auto& requests = net::ServiceRequests::shared();
-  if (service) {
-    settings::Manager::sharedInstance().settingDictionary[net::kServiceHostKey] = *service;
-    requests.setReachabilityProbe([] { return std::optional<bool>(true); });  // the service named is used
-  }
-  app::QuizScoreLink link(game, requests);
-
-  if (!game.buildGame()) {
-    std::fprintf(stderr, "error: %s (%d places of kind %s with a unique name within 15 km, 5 needed)\n",
-                 platform::tr("game not possible").c_str(), game.gameTotalRun, kindName.c_str());
-    return app::kExitFailure;
-  }
+// Plays the built game with the given answers on the manual clock, question by question.
+std::vector<QuestionResult> playAnswers(flight::QuizGame& game, platform::RunLoop& clock,
+                                        const std::vector<GivenAnswer>& answers) {
   clock.runFor(1.0);  // AR placement and the first question
   std::vector<QuestionResult> results;
   for (size_t q = 0; q < answers.size() && game.questionOpen(); ++q) {
@@ -196,59 +181,122 @@ int runQuiz(const app::CommonOptions& options) {
     results.push_back(r);
     if (q + 1 < answers.size()) game.continueButtonPressed();
   }
+  return results;
+}
 
+// Runs the main loop until the service answers the score sent, kServiceWait at most; true when
+// a score was sent and no answer came.
+bool waitForService(const app::QuizScoreLink& link) {
   auto& main = platform::RunLoop::main();
   for (double waited = 0; link.sent() > 0 && link.answered() == 0 && waited < kServiceWait; waited += 0.05)
     main.runFor(0.05);
-  const bool timedOut = link.sent() > 0 && link.answered() == 0;
+  return link.sent() > 0 && link.answered() == 0;
+}
 
-  if (options.json) {
-    nlohmann::ordered_json out;
-    out["kind"] = kindName;
-    out["candidates"] = game.gameTotalRun;
-    out["feed_id"] = game.gameFeedId;
-    out["location"] = location;
-    out["questions"] = nlohmann::ordered_json::array();
-    for (size_t q = 0; q < results.size(); ++q) {
-      const auto& r = results[q];
-      nlohmann::ordered_json j;
-      j["place"] = r.place;
-      j["index"] = r.index;
-      j["right_marker"] = r.rightMarker;
-      j["marker"] = r.marker ? nlohmann::ordered_json(*r.marker) : nlohmann::ordered_json(nullptr);
-      j["result"] = r.result;
-      j["seconds_left"] = r.secondsLeft;
-      j["points"] = r.points;
-      j["marker_ar"] = {std::round(game.target_ar_x[q] * 1e4) / 1e4, std::round(game.target_ar_y[q] * 1e4) / 1e4,
-                        std::round(game.target_ar_z[q] * 1e4) / 1e4};
-      out["questions"].push_back(j);
-    }
-    out["score"] = game.gameScore;
-    nlohmann::ordered_json reply;
-    reply["sent"] = link.sent() > 0;
-    reply["answer"] = link.answered() > 0 && !link.lastAnswer().empty() ? nlohmann::ordered_json(link.lastAnswer())
-                                                                        : nlohmann::ordered_json(nullptr);
-    reply["text"] = game.bar.gameLabel;
-    reply["alerts"] = alerts;
-    reply["error"] =
-        link.lastError().empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(link.lastError());
-    out["service"] = reply;
-    std::printf("%s\n", out.dump(2).c_str());
-  } else {
-    std::printf("quiz of %d %s places around %.5f, %.5f\n", game.gameTotalRun, kindName.c_str(), terrain.latitude,
-                terrain.longitude);
-    for (size_t q = 0; q < results.size(); ++q) {
-      const auto& r = results[q];
-      std::printf("%zu. %s (marker %d): ", q + 1, r.place.c_str(), r.rightMarker);
-      if (r.result == "timeout")
-        std::printf("no answer, %+d\n", r.points);
-      else
-        std::printf("marker %d with %d s left, %s, %+d\n", *r.marker, r.secondsLeft, r.result.c_str(), r.points);
-    }
-    std::printf("score: %d\n", game.gameScore);
-    std::printf("service: %s\n", game.bar.gameLabel.c_str());
-    for (const auto& a : alerts) std::printf("alert: %s\n", a.c_str());
+// The service's side of the JSON: whether the score was sent, its answer, the score line, the
+// alerts and the client's error.
+nlohmann::ordered_json serviceJson(const flight::QuizGame& game, const app::QuizScoreLink& link,
+                                   const std::vector<std::string>& alerts) {
+  nlohmann::ordered_json reply;
+  reply["sent"] = link.sent() > 0;
+  reply["answer"] = link.answered() > 0 && !link.lastAnswer().empty() ? nlohmann::ordered_json(link.lastAnswer())
+                                                                      : nlohmann::ordered_json(nullptr);
+  reply["text"] = game.bar.gameLabel;
+  reply["alerts"] = alerts;
+  reply["error"] =
+      link.lastError().empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(link.lastError());
+  return reply;
+}
+
+void printQuizJson(const flight::QuizGame& game, const app::QuizScoreLink& link, const std::string& kindName,
+                   const std::string& location, const std::vector<QuestionResult>& results,
+                   const std::vector<std::string>& alerts) {
+  nlohmann::ordered_json out;
+  out["kind"] = kindName;
+  out["candidates"] = game.gameTotalRun;
+  out["feed_id"] = game.gameFeedId;
+  out["location"] = location;
+  out["questions"] = nlohmann::ordered_json::array();
+  for (size_t q = 0; q < results.size(); ++q) {
+    const auto& r = results[q];
+    nlohmann::ordered_json j;
+    j["place"] = r.place;
+    j["index"] = r.index;
+    j["right_marker"] = r.rightMarker;
+    j["marker"] = r.marker ? nlohmann::ordered_json(*r.marker) : nlohmann::ordered_json(nullptr);
+    j["result"] = r.result;
+    j["seconds_left"] = r.secondsLeft;
+    j["points"] = r.points;
+    j["marker_ar"] = {std::round(game.target_ar_x[q] * 1e4) / 1e4, std::round(game.target_ar_y[q] * 1e4) / 1e4,
+                      std::round(game.target_ar_z[q] * 1e4) / 1e4};
+    out["questions"].push_back(j);
   }
+  out["score"] = game.gameScore;
+  out["service"] = serviceJson(game, link, alerts);
+  std::printf("%s\n", out.dump(2).c_str());
+}
+
+void printQuizText(const flight::QuizGame& game, const std::string& kindName, const app::TerrainAround& terrain,
+                   const std::vector<QuestionResult>& results, const std::vector<std::string>& alerts) {
+  std::printf("quiz of %d %s places around %.5f, %.5f\n", game.gameTotalRun, kindName.c_str(), terrain.latitude,
+              terrain.longitude);
+  for (size_t q = 0; q < results.size(); ++q) {
+    const auto& r = results[q];
+    std::printf("%zu. %s (marker %d): ", q + 1, r.place.c_str(), r.rightMarker);
+    if (r.result == "timeout")
+      std::printf("no answer, %+d\n", r.points);
+    else
+      std::printf("marker %d with %d s left, %s, %+d\n", *r.marker, r.secondsLeft, r.result.c_str(), r.points);
+  }
+  std::printf("score: %d\n", game.gameScore);
+  std::printf("service: %s\n", game.bar.gameLabel.c_str());
+  for (const auto& a : alerts) std::printf("alert: %s\n", a.c_str());
+}
+
+int runQuiz(const app::CommonOptions& options) {
+  QuizRequest request;
+  if (auto status = readQuizRequest(options, request)) return *status;
+
+  app::TerrainAround terrain;
+  if (auto status = app::loadTerrainAround(options, options.json, terrain)) return *status;
+  app::PlacesAround around(terrain);
+  places::NeighborSelection& selection = around.selection;
+  const std::string location = nearestCityLocation(around);
+  selection.changeTargetMode(request.kind, around.context);
+  selection.findNeighborsArrays(true, true, true);
+  if (around.fileError) return app::kExitFailure;
+
+  // Place the answers on a manual clock; the transfer to the service runs on the main loop.
+  platform::RunLoop clock;
+  clock.setManualClock(true);
+  const flight::FixedMiniature table(
+      glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, -0.5f, -1.0f)), glm::vec3(kMiniatureScale)));
+  flight::QuizGame game(clock, table);
+  app::connectQuizToPlaces(game, selection, *terrain.map, terrain.map->myAltitude());
+  game.nearestCity = location;
+  std::vector<std::string> alerts;
+  game.showAlert = [&](const std::string& title, const std::string& message, std::function<void()>) {
+    alerts.push_back(title + ": " + message);
+  };
+  auto& requests = net::ServiceRequests::shared();
+  if (request.service) {
+    settings::Manager::sharedInstance().settingDictionary[net::kServiceHostKey] = *request.service;
+    requests.setReachabilityProbe([] { return std::optional<bool>(true); });  // the service named is used
+  }
+  app::QuizScoreLink link(game, requests);
+
+  if (!game.buildGame()) {
+    std::fprintf(stderr, "error: %s (%d places of kind %s with a unique name within 15 km, 5 needed)\n",
+                 platform::tr("game not possible").c_str(), game.gameTotalRun, request.kindName.c_str());
+    return app::kExitFailure;
+  }
+  const std::vector<QuestionResult> results = playAnswers(game, clock, request.answers);
+  const bool timedOut = waitForService(link);
+
+  if (options.json)
+    printQuizJson(game, link, request.kindName, location, results, alerts);
+  else
+    printQuizText(game, request.kindName, terrain, results, alerts);
   if (timedOut) std::fprintf(stderr, "warning: no answer from the service within %.0f s\n", kServiceWait);
   // An answer the client refused is a broken or hostile service, not a missing network.
   if (!link.lastError().empty()) {

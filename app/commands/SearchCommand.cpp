@@ -75,6 +75,8 @@ int runSearch(const app::CommonOptions& options) {
       const bool planet = search.searchIndexArray[i] < 0;
       nlohmann::ordered_json result;
       result["name"] = search.searchNameArray[i];
+      // Found by one of the place's other names (an entry merged into it at the same point).
+      if (!search.searchAlternateArray[i].empty()) result["alternate_name"] = search.searchAlternateArray[i];
       result["kind"] = planet ? "planet" : kind.name;
       if (const auto& position = search.searchPositionArray[i]) {
         result["lat"] = sixDecimals(position->first);
@@ -104,6 +106,7 @@ int runSearch(const app::CommonOptions& options) {
                                                   : std::to_string(result["lat"].get<double>()) + ", " +
                                                         std::to_string(result["lon"].get<double>());
       std::string name = result["name"].get<std::string>();
+      if (result.contains("alternate_name")) name += " (" + result["alternate_name"].get<std::string>() + ")";
       name.append(static_cast<size_t>(std::max<int>(1, 41 - static_cast<int>(platform::utf8Length(name)))), ' ');
       std::printf("%s%-13s %s\n", name.c_str(), result["kind"].get<std::string>().c_str(), where.c_str());
     }

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,9 +111,9 @@ void runBenchmark(render::OpenGLView& view, int frames, const std::function<void
   std::printf("%s\n", out.dump().c_str());
 }
 
-int runSnapshot(const app::CommonOptions& options) {
-  if (auto status = app::validatePosition(options)) return *status;
-  int displayMode = -1;
+// --mode as the renderer's display mode in `displayMode` (left at -1 without --mode: the
+// settings choose); a status when it is none of the three.
+std::optional<int> readDisplayMode(int& displayMode) {
   if (g_snapshot.mode == "real")
     displayMode = 0;
   else if (g_snapshot.mode == "design")
@@ -123,6 +124,12 @@ int runSnapshot(const app::CommonOptions& options) {
     std::fprintf(stderr, "error: --mode must be real, design or night\n");
     return app::kExitUsage;
   }
+  return std::nullopt;
+}
+
+// The colouring, levels of detail, benchmark, size and descent step asked for; a status when one
+// is wrong (the reason on stderr).
+std::optional<int> checkPictureOptions() {
   if (g_snapshot.slope && g_snapshot.daylight) {
     std::fprintf(stderr, "error: --slope and --daylight cannot be combined\n");
     return app::kExitUsage;
@@ -159,12 +166,95 @@ int runSnapshot(const app::CommonOptions& options) {
     std::fprintf(stderr, "error: --descent-step must be 0 (on the observer) or more\n");
     return app::kExitUsage;
   }
-  if (auto status = app::checkViewAngles(g_snapshot.yaw, g_snapshot.pitch)) return *status;
-  // The files written: checked before the panorama loads, so that a wrong one costs nothing.
+  return std::nullopt;
+}
+
+// The files written and the labels' options: checked before the panorama loads, so that a wrong
+// one costs nothing.
+std::optional<int> checkOutputs(const app::CommonOptions& options) {
   if (auto status = app::checkOutputFile("--snapshot", g_snapshot.path)) return *status;
   if (auto status = app::checkOutputFile("--skyline", g_snapshot.skylinePath)) return *status;
   if (auto status = app::checkOutputFile("--labels-json", g_labels.jsonPath)) return *status;
   if (auto status = app::checkSnapshotLabelOptions(options, g_labels)) return *status;
+  return std::nullopt;
+}
+
+// The settings of the picture: slope or day-light colours, the display mode when --mode does not
+// give it, and AR's targets and programs in the renderer when a camera is there.
+void applyPictureSettings(settings::Manager& m, bool withAr, int& displayMode) {
+  if (g_snapshot.slope || g_snapshot.daylight) {
+    m.setFastMode(false);
+    m.setShowSlope(g_snapshot.slope);
+    m.setShowDayLight(g_snapshot.daylight);
+    m.checkVisibilityForPlaneGameModeAndDayLight();
+  }
+  if (displayMode < 0) displayMode = m.fastMode ? 1 : m.startingDisplayMode;
+  if (withAr) m.canUseAR = true;
+}
+
+// Opens the panorama at the position with the levels of detail asked for and runs the loop until
+// it has loaded; false (said on stderr) when it did not finish.
+bool loadPanorama(app::PanoramaSession& session, platform::RunLoop& loop, const app::CommonOptions& options,
+                  const std::optional<long long>& date) {
+  session.levelsOfDetail = g_snapshot.lod == "on";
+  session.levelOfDetailTolerance = g_snapshot.lodPixels;
+  session.levelOfDetailSkylineTolerance = g_snapshot.lodSkylinePixels;
+  session.occlusionCulling = g_snapshot.occlusion == "on";
+  session.open(static_cast<float>(*options.latitude), static_cast<float>(*options.longitude), date);
+  while (!session.ready() && !session.ended() && loop.pendingCount() > 0) loop.runFor(0.5);
+  if (!session.ready() || !session.view()) {
+    std::fprintf(stderr, "error: the panorama did not finish loading\n");
+    return false;
+  }
+  return true;
+}
+
+// The view of the picture: at the descent's step, in the display mode, looking in the direction
+// asked for (the opening direction by default).
+void aimView(app::PanoramaSession& session, int displayMode) {
+  // The controller's frame clock is not needed: one frame is drawn here.
+  session.view()->stopRunLoop();
+  session.landDescent(g_snapshot.descentStep.value_or(0));
+  session.prepareView(displayMode);
+  auto& s = session.scene().state();
+  const float yaw = g_snapshot.yaw ? static_cast<float>(*g_snapshot.yaw * M_PI / 180) : s.yaw;
+  const float pitch = g_snapshot.pitch ? static_cast<float>(*g_snapshot.pitch * M_PI / 180) : s.roll;
+  session.look(wrappedTurn(yaw), pitch);
+}
+
+// --benchmark: the frames timed while turning as looking around does; then back to the asked
+// direction for the picture.
+void benchmarkView(app::PanoramaSession& session) {
+  auto& s = session.scene().state();
+  const float step = static_cast<float>(g_snapshot.benchmarkTurn) * math::kRadiansPerDegreeF;
+  const float start = s.yaw, startPitch = s.roll;
+  const auto turn = [&](int frame) {
+    if (step == 0) return;
+    session.scene().setYaw(wrappedTurn(start + step * static_cast<float>(frame)));
+  };
+  runBenchmark(*session.view(), g_snapshot.benchmark, turn);
+  if (step != 0) session.look(start, startPitch);
+}
+
+// --skyline: a frame drawn and its skyline rows written as JSON; false (said on stderr) when the
+// file cannot be written.
+bool writeSkyline(app::PanoramaSession& session) {
+  session.view()->render();
+  const nlohmann::json rows = session.view()->skyline();
+  if (!platform::writeFileAtomically(g_snapshot.skylinePath, rows.dump() + "\n")) {
+    std::fprintf(stderr, "error: cannot write %s\n", g_snapshot.skylinePath.c_str());
+    return false;
+  }
+  return true;
+}
+
+int runSnapshot(const app::CommonOptions& options) {
+  if (auto status = app::validatePosition(options)) return *status;
+  int displayMode = -1;
+  if (auto status = readDisplayMode(displayMode)) return *status;
+  if (auto status = checkPictureOptions()) return *status;
+  if (auto status = app::checkViewAngles(g_snapshot.yaw, g_snapshot.pitch)) return *status;
+  if (auto status = checkOutputs(options)) return *status;
   int arStatus = app::kExitOk;
   auto arSnapshot = app::ArSnapshot::open(g_ar, arStatus);
   if (arStatus != app::kExitOk) return arStatus;
@@ -180,63 +270,22 @@ int runSnapshot(const app::CommonOptions& options) {
   }
   if (!app::setUpManager(options)) return app::kExitUsage;
   auto& m = settings::Manager::sharedInstance();
-  if (g_snapshot.slope || g_snapshot.daylight) {
-    m.setFastMode(false);
-    m.setShowSlope(g_snapshot.slope);
-    m.setShowDayLight(g_snapshot.daylight);
-    m.checkVisibilityForPlaneGameModeAndDayLight();
-  }
-  if (displayMode < 0) displayMode = m.fastMode ? 1 : m.startingDisplayMode;
-  // AR needs its targets and programs in the renderer: a camera is there.
-  if (arSnapshot) m.canUseAR = true;
+  applyPictureSettings(m, arSnapshot != nullptr, displayMode);
 
   auto surface = render::makeSurfacelessSurface();
   if (!surface) return app::kExitFailure;
   auto& loop = platform::RunLoop::main();
   loop.setManualClock(true);
   app::PanoramaSession session(surface, g_snapshot.width, g_snapshot.height, 1.0f);
-  session.levelsOfDetail = g_snapshot.lod == "on";
-  session.levelOfDetailTolerance = g_snapshot.lodPixels;
-  session.levelOfDetailSkylineTolerance = g_snapshot.lodSkylinePixels;
-  session.occlusionCulling = g_snapshot.occlusion == "on";
-  session.open(static_cast<float>(*options.latitude), static_cast<float>(*options.longitude), date);
-  while (!session.ready() && !session.ended() && loop.pendingCount() > 0) loop.runFor(0.5);
-  if (!session.ready() || !session.view()) {
-    std::fprintf(stderr, "error: the panorama did not finish loading\n");
-    return app::kExitFailure;
-  }
-  // The controller's frame clock is not needed: one frame is drawn here.
-  session.view()->stopRunLoop();
-  session.landDescent(g_snapshot.descentStep.value_or(0));
-  session.prepareView(displayMode);
-  auto& s = session.scene().state();
-  const float yaw = g_snapshot.yaw ? static_cast<float>(*g_snapshot.yaw * M_PI / 180) : s.yaw;
-  const float pitch = g_snapshot.pitch ? static_cast<float>(*g_snapshot.pitch * M_PI / 180) : s.roll;
-  session.look(wrappedTurn(yaw), pitch);
+  if (!loadPanorama(session, loop, options, date)) return app::kExitFailure;
+  aimView(session, displayMode);
   if (arSnapshot) {
     if (!arSnapshot->enter(session)) return app::kExitFailure;
     // The table's miniature is seen from the tracked camera: the panorama's labels do not apply.
     if (arSnapshot->tableMode()) g_labels.noLabels = true;
   }
-  if (g_snapshot.benchmark > 0) {
-    // Turning as looking around does; then back to the asked direction for the picture.
-    const float step = static_cast<float>(g_snapshot.benchmarkTurn) * math::kRadiansPerDegreeF;
-    const float start = s.yaw, startPitch = s.roll;
-    const auto turn = [&](int frame) {
-      if (step == 0) return;
-      session.scene().setYaw(wrappedTurn(start + step * static_cast<float>(frame)));
-    };
-    runBenchmark(*session.view(), g_snapshot.benchmark, turn);
-    if (step != 0) session.look(start, startPitch);
-  }
-  if (!g_snapshot.skylinePath.empty()) {
-    session.view()->render();
-    const nlohmann::json rows = session.view()->skyline();
-    if (!platform::writeFileAtomically(g_snapshot.skylinePath, rows.dump() + "\n")) {
-      std::fprintf(stderr, "error: cannot write %s\n", g_snapshot.skylinePath.c_str());
-      return app::kExitFailure;
-    }
-  }
+  if (g_snapshot.benchmark > 0) benchmarkView(session);
+  if (!g_snapshot.skylinePath.empty() && !writeSkyline(session)) return app::kExitFailure;
   if (const int status =
           app::writeLabelledSnapshot(session, g_labels, g_snapshot.width, g_snapshot.height, g_snapshot.path);
       status != app::kExitOk)
@@ -245,6 +294,7 @@ int runSnapshot(const app::CommonOptions& options) {
     std::printf("%s\n", arSnapshot->summary().dump().c_str());
     arSnapshot->leave();
   }
+  const auto& s = session.scene().state();
   platform::log("snapshot %s: %dx%d, yaw %.1f°, elevation %.1f°, %02d:%02d", g_snapshot.path.c_str(), g_snapshot.width,
                 g_snapshot.height, s.yaw * 180 / M_PI, s.roll * 180 / M_PI, m.myHour, m.myMinute);
   session.close();

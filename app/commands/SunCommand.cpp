@@ -31,12 +31,13 @@ int runSun(const app::CommonOptions& options) {
   terrain::HeightMap& map = *terrain.map;
 
   astro::Illumination illumination(map);
-  const auto sun = illumination.getSunLight(static_cast<float>(manager.myHour), static_cast<float>(manager.myMinute),
-                                            latitude, longitude);
-  const auto moon = illumination.getMoonPositionSizeAndPhase(manager.myHour, manager.myMinute, latitude, longitude);
+  const auto sun = illumination.getSunLight(manager.dateInstant(), latitude, longitude);
+  const auto moon = illumination.getMoonPositionSizeAndPhase(manager.dateInstant(), latitude, longitude);
   const std::string phase = astro::getMoonPhaseText(moon[2]);
-  const auto day = astro::dayLightFigures(illumination.findSunIlluminationAllDay(latitude, longitude));
-  const auto year = illumination.findSunIlluminationAllYear(latitude, longitude);
+  const auto day = astro::dayLightFigures(
+      illumination.findSunIlluminationAllDay(settings::Manager::sharedInstance().dateInstant(), latitude, longitude));
+  const auto year =
+      illumination.findSunIlluminationAllYear(settings::Manager::sharedInstance().myYear, latitude, longitude);
 
   if (options.json) {
     nlohmann::ordered_json out;

@@ -122,17 +122,17 @@ info::MoreInfoInput DetailViewUi::moreInfoInput() const {
   terrain::HeightMap* map = pano_.map;
   in.computeIlluminationDay = [map](float latitude, float longitude, info::SkyFacts& facts) {
     astro::Illumination illumination(*map);
-    const auto day = astro::dayLightFigures(illumination.findSunIlluminationAllDay(latitude, longitude));
+    const auto day = astro::dayLightFigures(
+        illumination.findSunIlluminationAllDay(settings::Manager::sharedInstance().dateInstant(), latitude, longitude));
     facts.sunUpTime = day.sunUpTime;
     facts.sunDownTime = day.sunDownTime;
     facts.sunTotalTime = day.sunTotalTime;
   };
   if (map) {
     astro::Illumination illumination(*map);
-    const auto sun = illumination.getSunLight(static_cast<float>(manager.myHour), static_cast<float>(manager.myMinute),
-                                              pano_.openingLatitude, pano_.openingLongitude);
-    const auto moon = illumination.getMoonPositionSizeAndPhase(manager.myHour, manager.myMinute, pano_.openingLatitude,
-                                                               pano_.openingLongitude);
+    const auto sun = illumination.getSunLight(manager.dateInstant(), pano_.openingLatitude, pano_.openingLongitude);
+    const auto moon =
+        illumination.getMoonPositionSizeAndPhase(manager.dateInstant(), pano_.openingLatitude, pano_.openingLongitude);
     in.sky.sunElevation = sun[0];
     in.sky.sunAzimut = sun[1];
     in.sky.moonElevation = moon[0];
@@ -191,7 +191,8 @@ void DetailViewUi::menu360ViewIlluminationPressed() {
   }
   astro::Illumination illumination(*pano_.map);
   const float latitude = described_.detail_latitude, longitude = described_.detail_longitude;
-  const auto sun = info::yearSunFromCurve(illumination.findSunIlluminationAllYear(latitude, longitude));
+  const auto sun = info::yearSunFromCurve(
+      illumination.findSunIlluminationAllYear(settings::Manager::sharedInstance().myYear, latitude, longitude));
   const bool atOpening = latitude == pano_.openingLatitude && longitude == pano_.openingLongitude;
   exportText_ = info::yearSunExportText(sun, latitude, longitude, atOpening, pano_.nearestCity);
   setGraph(info::yearSunGraph(sun, kGraphWidth, kGraphHeight));

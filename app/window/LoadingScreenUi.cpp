@@ -90,7 +90,7 @@ void drawKeyHelp(const char* timeText, const char* modeText) {
   ImGui::Text("%s   %s", timeText, modeText);
   ImGui::TextDisabled(
       "drag / arrows: turn   wheel, Ctrl+drag, +/-: zoom   PgUp/PgDn: altitude   [ ]: time   "
-      "W: walk   m: render mode   Esc: quit");
+      "W: walk   m: render mode   l: labels (fan or skyline)   Esc: quit");
   ImGui::End();
 }
 

@@ -97,8 +97,7 @@ void PanoramaFinder::drawSearch(int width, int height) {
   ImGui::SetCursorPos(ImVec2(left, 110));
   ImGui::BeginChild("###psearchresults", ImVec2(kListWidth, static_cast<float>(height) - 140.0f), true);
   for (size_t i = 0; i < search_->searchNameArray.size(); ++i) {
-    const std::string line =
-        search_->searchNameArray[i] + "   " + search_->distanceArray[i] + "###pr" + std::to_string(i);
+    const std::string line = search_->shownName(i) + "   " + search_->distanceArray[i] + "###pr" + std::to_string(i);
     if (ImGui::Selectable(line.c_str(), false)) row = i;
   }
   if (search_->searchNameArray.empty() && !searched_.empty()) ImGui::TextUnformatted(tr("no result").c_str());

@@ -149,6 +149,10 @@ void PanoramaScreen::handleKey(SDL_Keycode key) {
     case SDLK_c:
       if (prepared_ && finder_) finder_->mapPressed(quizRunning(), c_.width, c_.height);
       break;
+    // The labels: the focus fan or the skyline.
+    case SDLK_l:
+      if (prepared_) session.switchLabelLayout();
+      break;
     // Camera flights: to the centre point's 360° view, and back from it.
     case SDLK_v:
       if (auto point = session.centrePoint()) session.visitPoint(*point);
@@ -280,7 +284,9 @@ void PanoramaScreen::drawViewScreens(double now) {
   // In search mode its action label stays.
   if (session.searchMode() && session.actionText() == platform::tr("search mode")) ui.actionAge = 1;
   ui.searchMode = session.searchMode();
+  ui.skylineLabels = session.labelLayout() == labels::LabelLayout::kSkyline;
   const auto pressed = drawViewControls(ui);
+  if (pressed.labelLayoutPressed) session.switchLabelLayout();
   if (pressed.searchPressed) finder_->searchPressed(quizRunning());
   if (pressed.mapPressed) finder_->mapPressed(quizRunning(), c_.width, c_.height);
   auto& control = session.control();

@@ -35,7 +35,7 @@ void PanoramaSession::open(float latitude, float longitude, std::optional<platfo
   bindEnding();
   engine::wirePanoramaStages(*controller_);
   controller_->setRendererFactory([this](const scene::RendererCreation& creation, scene::SceneModel& model) {
-    auto settings = render::RendererSettings::fromManager();
+    auto settings = render::RendererSettings::from(settings::Manager::sharedInstance());
     if (resolution_) settings.resolution = *resolution_;
     settings.lod = levelsOfDetail;
     settings.lodTolerance = levelOfDetailTolerance;
@@ -50,6 +50,16 @@ void PanoramaSession::open(float latitude, float longitude, std::optional<platfo
   });
   bindAnimations();
   bindSearch();
+  labelLayout_ = settings::Manager::sharedInstance().labelLayout == 1 ? labels::LabelLayout::kSkyline
+                                                                      : labels::LabelLayout::kFocus;
+}
+
+void PanoramaSession::switchLabelLayout() {
+  const bool skyline = labelLayout_ != labels::LabelLayout::kSkyline;
+  labelLayout_ = skyline ? labels::LabelLayout::kSkyline : labels::LabelLayout::kFocus;
+  settings::Manager::sharedInstance().changeLabelLayout(skyline ? 1 : 0);
+  actionText_ = platform::tr(skyline ? "label layout skyline" : "label layout focus");
+  actionTime_ = platform::RunLoop::main().now();
 }
 
 void PanoramaSession::prepareView(int startingDisplayMode) {
@@ -234,6 +244,7 @@ void PanoramaSession::layoutLabels() {
   if (!o || !view_) return;
   o->setScreenSize(static_cast<float>(width_), static_cast<float>(height_));
   o->setCamera(controller_->scene().state());
+  o->setLabelLayout(labelLayout_);
   const auto st = labelViewState();
   o->autoFocus(st);
   if (st.displayTarget && !labelsHidden_)
@@ -377,12 +388,20 @@ nlohmann::ordered_json PanoramaSession::state() const {
   j["labels_shown"] = c.displayTarget;
   auto labels = nlohmann::json::array();
   if (controller_ && controller_->content() && controller_->content()->overlay()) {
-    for (const auto& w : controller_->content()->overlay()->widgets()) {
+    const auto& o = *controller_->content()->overlay();
+    for (const auto& w : o.widgets()) {
       if (w.alpha <= 0 || w.x == labels::kOffScreen || w.name.empty()) continue;
       labels.push_back({{"name", w.name}, {"x", w.x}, {"y", w.y}, {"alpha", w.alpha}});
     }
+    const auto& skyline = o.skylineLabels();
+    for (size_t i = 0; i < skyline.size(); ++i)
+      labels.push_back({{"name", skyline[i].text.substr(0, skyline[i].nameBytes)},
+                        {"x", skyline[i].summitX},
+                        {"y", skyline[i].summitY},
+                        {"alpha", o.skylineAlpha(i)}});
   }
   j["labels"] = labels;
+  j["label_layout"] = labels::labelLayoutName(labelLayout_);
   j["last_tap"] = lastTapped_;
   j["action"] = actionText_;
   animationState(j);

@@ -81,6 +81,10 @@ class PanoramaSession {
   // updates reads.
   labels::LabelOverlay* overlay();
   labels::ViewState labelViewState() const;
+  // The label layout (the setting's at the start): the key `l` and the window's button switch it
+  // and store the choice in the settings; shows the action label.
+  labels::LabelLayout labelLayout() const { return labelLayout_; }
+  void switchLabelLayout();
   // Hides the panorama's labels and ignores taps on them (while the quiz shows its own markers).
   void setLabelsHidden(bool hidden) { labelsHidden_ = hidden; }
   // The name of the place of the last label tapped (empty when none).
@@ -208,6 +212,7 @@ class PanoramaSession {
   platform::RunLoop::TimerId motionTimer_ = 0;
   bool started_ = false;
   bool labelsHidden_ = false;
+  labels::LabelLayout labelLayout_ = labels::LabelLayout::kFocus;
   std::string actionText_, lastTapped_;
   double actionTime_ = -1;
   // Search and the map: the map's markers, the place file they are placed from, and the label

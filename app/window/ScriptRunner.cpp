@@ -7,6 +7,88 @@ namespace app {
 namespace {
 using Kind = view::ScriptStep::Kind;
 constexpr SDL_TouchID kScriptTouch = 1;
+
+// A press or release of the left button (a press with Ctrl held when the step says so).
+void pushMouseButton(const view::ScriptStep& s, Uint32 windowId) {
+  SDL_Event e{};
+  if (s.kind == Kind::MouseDown) SDL_SetModState(s.ctrl ? KMOD_LCTRL : KMOD_NONE);
+  e.type = s.kind == Kind::MouseDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.windowID = windowId;
+  e.button.which = 0;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = s.kind == Kind::MouseDown ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = static_cast<Uint8>(s.clicks);
+  e.button.x = static_cast<Sint32>(s.x);
+  e.button.y = static_cast<Sint32>(s.y);
+  SDL_PushEvent(&e);
+  if (s.kind == Kind::MouseUp) SDL_SetModState(KMOD_NONE);
+}
+
+void pushMouseMotion(const view::ScriptStep& s, Uint32 windowId) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = windowId;
+  e.motion.which = 0;
+  e.motion.x = static_cast<Sint32>(s.x);
+  e.motion.y = static_cast<Sint32>(s.y);
+  SDL_PushEvent(&e);
+}
+
+void pushWheel(const view::ScriptStep& s, Uint32 windowId) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.windowID = windowId;
+  e.wheel.which = 0;
+  e.wheel.y = static_cast<Sint32>(s.value);
+  e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  SDL_PushEvent(&e);
+}
+
+void pushKey(const view::ScriptStep& s, Uint32 windowId) {
+  SDL_Event e{};
+  e.type = s.kind == Kind::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.windowID = windowId;
+  e.key.state = s.kind == Kind::KeyDown ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = ScriptRunner::keycode(s.name);
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+  SDL_PushEvent(&e);
+}
+
+// A finger of the script's touch screen, at the step's view point as a fraction of the window.
+void pushFinger(const view::ScriptStep& s, int width, int height) {
+  SDL_Event e{};
+  e.type = s.kind == Kind::TouchDown ? SDL_FINGERDOWN : s.kind == Kind::TouchUp ? SDL_FINGERUP : SDL_FINGERMOTION;
+  e.tfinger.touchId = kScriptTouch;
+  e.tfinger.fingerId = s.finger;
+  e.tfinger.x = s.x / static_cast<float>(width);
+  e.tfinger.y = s.y / static_cast<float>(height);
+  e.tfinger.pressure = 1;
+  SDL_PushEvent(&e);
+}
+
+// The two-finger gesture that changes the fingers' spread.
+void pushSpread(const view::ScriptStep& s) {
+  SDL_Event e{};
+  e.type = SDL_MULTIGESTURE;
+  e.mgesture.touchId = kScriptTouch;
+  e.mgesture.dDist = s.value;
+  e.mgesture.numFingers = 2;
+  SDL_PushEvent(&e);
+}
+
+// The typed text as the keyboard's text events come: at most a few bytes each, whole characters.
+void pushText(const view::ScriptStep& s, Uint32 windowId) {
+  for (size_t i = 0; i < s.name.size();) {
+    size_t n = 1;
+    while (i + n < s.name.size() && (static_cast<unsigned char>(s.name[i + n]) & 0xC0) == 0x80) ++n;
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = windowId;
+    std::memcpy(text.text.text, s.name.data() + i, n);
+    SDL_PushEvent(&text);
+    i += n;
+  }
+}
 }  // namespace
 
 ScriptRunner::ScriptRunner(view::InputScript script, int width, int height, Actions actions)
@@ -62,80 +144,33 @@ bool ScriptRunner::idle(double now) const {
 }
 
 void ScriptRunner::play(const view::ScriptStep& s) {
-  SDL_Event e{};
   SDL_Window* window = SDL_GL_GetCurrentWindow();
   const Uint32 windowId = window ? SDL_GetWindowID(window) : 0;
-  const Sint32 x = static_cast<Sint32>(s.x), y = static_cast<Sint32>(s.y);
   switch (s.kind) {
     case Kind::MouseDown:
     case Kind::MouseUp:
-      if (s.kind == Kind::MouseDown) SDL_SetModState(s.ctrl ? KMOD_LCTRL : KMOD_NONE);
-      e.type = s.kind == Kind::MouseDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-      e.button.windowID = windowId;
-      e.button.which = 0;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = s.kind == Kind::MouseDown ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = static_cast<Uint8>(s.clicks);
-      e.button.x = x;
-      e.button.y = y;
-      SDL_PushEvent(&e);
-      if (s.kind == Kind::MouseUp) SDL_SetModState(KMOD_NONE);
+      pushMouseButton(s, windowId);
       break;
     case Kind::MouseMove:
-      e.type = SDL_MOUSEMOTION;
-      e.motion.windowID = windowId;
-      e.motion.which = 0;
-      e.motion.x = x;
-      e.motion.y = y;
-      SDL_PushEvent(&e);
+      pushMouseMotion(s, windowId);
       break;
     case Kind::Wheel:
-      e.type = SDL_MOUSEWHEEL;
-      e.wheel.windowID = windowId;
-      e.wheel.which = 0;
-      e.wheel.y = static_cast<Sint32>(s.value);
-      e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-      SDL_PushEvent(&e);
+      pushWheel(s, windowId);
       break;
     case Kind::KeyDown:
     case Kind::KeyUp:
-      e.type = s.kind == Kind::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
-      e.key.windowID = windowId;
-      e.key.state = s.kind == Kind::KeyDown ? SDL_PRESSED : SDL_RELEASED;
-      e.key.keysym.sym = keycode(s.name);
-      e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
-      SDL_PushEvent(&e);
+      pushKey(s, windowId);
       break;
     case Kind::TouchDown:
     case Kind::TouchMove:
     case Kind::TouchUp:
-      e.type = s.kind == Kind::TouchDown ? SDL_FINGERDOWN : s.kind == Kind::TouchUp ? SDL_FINGERUP : SDL_FINGERMOTION;
-      e.tfinger.touchId = kScriptTouch;
-      e.tfinger.fingerId = s.finger;
-      e.tfinger.x = s.x / static_cast<float>(width_);
-      e.tfinger.y = s.y / static_cast<float>(height_);
-      e.tfinger.pressure = 1;
-      SDL_PushEvent(&e);
+      pushFinger(s, width_, height_);
       break;
     case Kind::Spread:
-      e.type = SDL_MULTIGESTURE;
-      e.mgesture.touchId = kScriptTouch;
-      e.mgesture.dDist = s.value;
-      e.mgesture.numFingers = 2;
-      SDL_PushEvent(&e);
+      pushSpread(s);
       break;
     case Kind::Text:
-      // As the keyboard's text events come: at most a few bytes each, whole characters.
-      for (size_t i = 0; i < s.name.size();) {
-        size_t n = 1;
-        while (i + n < s.name.size() && (static_cast<unsigned char>(s.name[i + n]) & 0xC0) == 0x80) ++n;
-        SDL_Event text{};
-        text.type = SDL_TEXTINPUT;
-        text.text.windowID = windowId;
-        std::memcpy(text.text.text, s.name.data() + i, n);
-        SDL_PushEvent(&text);
-        i += n;
-      }
+      pushText(s, windowId);
       break;
     case Kind::Capture:
       if (actions_.capture) actions_.capture(s.name);

@@ -165,6 +165,9 @@ void SettingsScreen::drawPage(int width, int height) {
       }
       if ((s = segmentedRow(row++, width, tr("target number"), {"6", "8", "10"}, c.target_number - 1)) >= 0)
         show(c.labelCountChanged(s));
+      if ((s = segmentedRow(row++, width, tr("label layout"), {tr("label layout focus"), tr("label layout skyline")},
+                            c.label_layout)) >= 0)
+        c.labelLayoutChanged(s);
       break;
     case Page::SeasonAndExtra:
       if ((s = segmentedRow(row++, width, tr("winter"), {tr("season by date"), tr("winter"), tr("summer")},

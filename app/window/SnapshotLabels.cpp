@@ -16,6 +16,7 @@
 #include "platform/Image.h"
 #include "platform/Math.h"
 #include "platform/Paths.h"
+#include "settings/Manager.h"
 
 namespace app {
 
@@ -58,30 +59,58 @@ nlohmann::json labelsJson(const engine::EngineViewController& controller, const 
                    {"fovy_deg", s.fovy * math::kDegreesPerRadian},
                    {"width", static_cast<int>(std::lround(width * scale))},
                    {"height", static_cast<int>(std::lround(height * scale))}};
+  out["label_layout"] = overlay.skylineShown() ? "skyline" : "focus";
   nlohmann::json labels = nlohmann::json::array();
   const bool sky = places.mode.starMode;
-  for (const auto& w : overlay.widgets()) {
-    if (w.alpha <= 0 || w.x == labels::kOffScreen || w.name.empty()) continue;
-    const auto i = static_cast<size_t>(w.slot);
+  // Label record i with its text box on the picture; nothing when the place is not in front.
+  auto label = [&](size_t i, const std::array<float, 4>& box) -> std::optional<nlohmann::json> {
     const float a = places.target_angle[i], e = places.target_vert_angle[i] - static_cast<float>(math::kPi / 2);
     const float d = sky ? controller.visibilityDistance - 20 : places.target_dist[i];
     float x = 0, y = 0;
     if (!overlay.projectPoint(d * std::cos(e) * std::sin(a), d * std::sin(e), -d * std::cos(e) * std::cos(a), x, y))
-      continue;
-    nlohmann::json label = {{"name", places.target_name[i]},
-                            {"kind", placeKindName(places.mode.targetMode)},
-                            {"x", x * scale},
-                            {"y", y * scale},
-                            {"azimuth_deg", a * math::kDegreesPerRadian},
-                            {"elevation_deg", e * math::kDegreesPerRadian}};
-    if (sky)
-      label["distance_m"] = nullptr;
-    else
-      label["distance_m"] = places.target_dist[i];
-    labels.push_back(std::move(label));
+      return std::nullopt;
+    nlohmann::json l = {{"name", places.target_name[i]},
+                        {"kind", placeKindName(places.mode.targetMode)},
+                        {"x", x * scale},
+                        {"y", y * scale},
+                        {"box", {box[0] * scale, box[1] * scale, box[2] * scale, box[3] * scale}},
+                        {"azimuth_deg", a * math::kDegreesPerRadian},
+                        {"elevation_deg", e * math::kDegreesPerRadian}};
+    l["distance_m"] = sky ? nlohmann::json(nullptr) : nlohmann::json(places.target_dist[i]);
+    const float prominence = i < places.target_prominence.size() ? places.target_prominence[i] : -1;
+    l["prominence_m"] = prominence >= 0 ? nlohmann::json(prominence) : nlohmann::json(nullptr);
+    return l;
+  };
+  for (const auto& w : overlay.widgets()) {
+    if (w.alpha <= 0 || w.x == labels::kOffScreen || w.name.empty()) continue;
+    if (auto l = label(static_cast<size_t>(w.slot), overlay.textBox(w))) labels.push_back(std::move(*l));
+  }
+  const auto& skyline = overlay.skylineLabels();
+  for (size_t i = 0; i < skyline.size(); ++i) {
+    auto l = label(i, skyline[i].box);
+    if (!l) continue;
+    (*l)["text"] = skyline[i].text;
+    labels.push_back(std::move(*l));
   }
   out["labels"] = std::move(labels);
   return out;
+}
+
+// One motion update in the layout asked for (or the setting's): the candidates projected and laid
+// out on a view of width × height points.
+void layOutLabels(labels::LabelOverlay& overlay, const scene::FrameState& s, const SnapshotLabelOptions& options,
+                  int width, int height) {
+  overlay.setScreenSize(static_cast<float>(width), static_cast<float>(height));
+  overlay.setCamera(s);
+  const bool skyline = options.layout ? *options.layout == labels::LabelLayout::kSkyline
+                                      : settings::Manager::sharedInstance().labelLayout == 1;
+  overlay.setLabelLayout(skyline ? labels::LabelLayout::kSkyline : labels::LabelLayout::kFocus);
+  labels::ViewState state;
+  state.yaw = s.yaw;
+  state.roll = s.roll + static_cast<float>(math::kPi / 2);
+  state.targetRefreshCount = 0;
+  overlay.autoFocus(state);
+  overlay.draw(state);
 }
 
 }  // namespace
@@ -94,8 +123,11 @@ std::string placeKindName(int kind) {
 void addSnapshotLabelOptions(CLI::App& cli, SnapshotLabelOptions& options) {
   cli.add_flag("--no-labels", options.noLabels, "With --snapshot: the bare landscape, without labels");
   cli.add_option("--labels-json", options.jsonPath,
-                 "With --snapshot: write the camera and the labels (name, kind, projected point in pixels from the "
-                 "top-left, distance, azimuth, elevation) to this JSON file");
+                 "With --snapshot: write the camera and the labels (name, kind, projected point and text box in pixels "
+                 "from the top-left, distance, azimuth, elevation, prominence) to this JSON file");
+  cli.add_option("--label-layout", options.layoutName,
+                 "With --snapshot: the labels as the focus fan (focus) or naming every notable place in the frame "
+                 "(skyline); default: the setting");
 }
 
 std::optional<int> checkSnapshotLabelOptions(const CommonOptions& common, SnapshotLabelOptions& options) {
@@ -113,6 +145,18 @@ std::optional<int> checkSnapshotLabelOptions(const CommonOptions& common, Snapsh
   if (options.noLabels && !options.jsonPath.empty()) {
     std::fprintf(stderr, "error: --labels-json needs the labels: leave out --no-labels\n");
     return kExitUsage;
+  }
+  options.layout.reset();
+  if (!options.layoutName.empty()) {
+    options.layout = labels::labelLayoutFromName(options.layoutName);
+    if (!options.layout) {
+      std::fprintf(stderr, "error: --label-layout must be focus or skyline (not '%s')\n", options.layoutName.c_str());
+      return kExitUsage;
+    }
+    if (options.noLabels) {
+      std::fprintf(stderr, "error: --label-layout needs the labels: leave out --no-labels\n");
+      return kExitUsage;
+    }
   }
   return std::nullopt;
 }
@@ -146,16 +190,7 @@ int writeLabelledSnapshot(PanoramaSession& session, const SnapshotLabelOptions& 
     imgui->start();
     labels::useFontForLayout(overlay, font);
 
-    // One motion update: the candidates around the centre distance, projected and laid out.
-    const auto& s = session.scene().state();
-    overlay.setScreenSize(static_cast<float>(width), static_cast<float>(height));
-    overlay.setCamera(s);
-    labels::ViewState state;
-    state.yaw = s.yaw;
-    state.roll = s.roll + static_cast<float>(math::kPi / 2);
-    state.targetRefreshCount = 0;
-    overlay.autoFocus(state);
-    overlay.draw(state);
+    layOutLabels(overlay, session.scene().state(), options, width, height);
   }
 
   glView.render();

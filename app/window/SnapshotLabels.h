@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/Command.h"
+#include "labels/LabelOverlay.h"
 
 namespace app {
 
@@ -14,11 +15,13 @@ class PanoramaSession;
 
 struct SnapshotLabelOptions {
   bool noLabels = false;
-  std::string jsonPath;  // --labels-json
-  int kind = -1;         // from --kind; −1: the panorama's starting kind
+  std::string jsonPath;                       // --labels-json
+  int kind = -1;                              // from --kind; −1: the panorama's starting kind
+  std::string layoutName;                     // --label-layout: "focus" or "skyline"; empty: the setting's
+  std::optional<labels::LabelLayout> layout;  // read from it by checkSnapshotLabelOptions
 };
 
-// Adds --no-labels and --labels-json.
+// Adds --no-labels, --labels-json and --label-layout.
 void addSnapshotLabelOptions(CLI::App& cli, SnapshotLabelOptions& options);
 
 // Checks --kind (and the label options) before anything is loaded; prints a clear error and

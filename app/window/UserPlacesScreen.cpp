@@ -7,6 +7,7 @@
 #include "app/shell/TextLimit.h"
 #include "net/ServiceRequests.h"
 #include "platform/Localization.h"
+#include "settings/Manager.h"
 
 namespace app {
 
@@ -43,7 +44,9 @@ std::string stateText(const std::string& action) {
 UserPlacesScreen::UserPlacesScreen(net::UserTargetStore::PositionSource position) {
   auto& requests = net::ServiceRequests::shared();
   requests.checkNetworkConnection();
-  store_ = std::make_unique<net::UserTargetStore>(requests, std::move(position));
+  auto& m = settings::Manager::sharedInstance();
+  store_ = std::make_unique<net::UserTargetStore>(requests, net::UserTargetStore::Places{m.targetArray, m.targetPath},
+                                                  std::move(position));
   store_->onAlert = [this](const net::UserTargetAlert& alert) { alerts_.push_back(alert); };
   store_->onActivity = [this](bool running) { busy_ = running; };
   store_->checkTargetToUpload();

@@ -89,6 +89,11 @@ ViewControlUiResult drawViewControls(const ViewControlUiInput& in) {
   if (in.searchMode) ImGui::PopStyleColor();
   ImGui::SameLine();
   if (ImGui::Button((platform::tr("map") + "###mapbutton").c_str())) out.mapPressed = true;
+  // The label layout: selected while the labels stand as a skyline.
+  ImGui::SameLine();
+  if (in.skylineLabels) ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.2f, 0.5f, 0.9f, 1));
+  if (ImGui::Button((platform::tr("label layout skyline") + "###skylinebutton").c_str())) out.labelLayoutPressed = true;
+  if (in.skylineLabels) ImGui::PopStyleColor();
   if (!in.motionAvailable) ImGui::TextDisabled("%s", platform::tr("no motion sensor").c_str());
   ImGui::End();
 

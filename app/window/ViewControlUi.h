@@ -14,13 +14,15 @@ struct ViewControlUiInput {
   bool motionAvailable = false;
   std::string timeText;
   std::string actionText;
-  double actionAge = 1e9;   // seconds since the action text was shown
-  bool searchMode = false;  // the search button shows it selected
+  double actionAge = 1e9;      // seconds since the action text was shown
+  bool searchMode = false;     // the search button shows it selected
+  bool skylineLabels = false;  // the labels button shows the skyline layout selected
 };
 
 struct ViewControlUiResult {
   bool sensorPressed = false, touchPressed = false, calibrateOK = false, calibrateBack = false;
   bool searchPressed = false, mapPressed = false;
+  bool labelLayoutPressed = false;
 };
 
 ViewControlUiResult drawViewControls(const ViewControlUiInput& in);

@@ -56,6 +56,7 @@ class MenuService : public testing::Test {
     m.userID = "B0B00000-0000-4000-8000-000000000002";
     m.settingDictionary[net::kServiceHostKey] = address;
     net::ServiceRequests requests;
+    requests.setAccount([&m] { return net::serviceAccount(m); });
     requests.setReachabilityProbe([] { return std::optional<bool>(true); });
     requests.checkNetworkConnection();
     bool answered = false;

@@ -37,6 +37,7 @@ class QuizServiceTest : public testing::Test {
   void SetUp() override {
     testsupport::installTestManager(home_.path()).userID = "A11CE-0000-4000-8000-000000000001";
     requests_.setReachabilityProbe([] { return std::optional<bool>(true); });
+    requests_.setAccount([] { return net::serviceAccount(settings::Manager::sharedInstance()); });
     clock_.setManualClock(true);
   }
   void TearDown() override {

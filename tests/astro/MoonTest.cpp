@@ -24,11 +24,8 @@ TEST(MoonPosition, DistanceFactorAboveOneNearApogeeBelowNearPerigee) {
   astrotest::ManagerScope scope;
   Illumination moon([](float, float, float, float, float, float) { return 1.0f; });
   // Apogee of 1988 October 7 (406 000 km), perigee-side place of 1992 April 12 (368 410 km).
-  scope.setDate(1988, 10, 7);
-  moon.summerDay = false;
-  auto far = moon.getMoonPositionSizeAndPhase(21, 30, 46.5, 7.5);
-  scope.setDate(1992, 4, 12);
-  auto near = moon.getMoonPositionSizeAndPhase(1, 0, 46.5, 7.5);
+  auto far = moon.getMoonPositionSizeAndPhase(platform::instantFromUtc({1988, 10, 7, 20, 30, 0}), 46.5, 7.5);
+  auto near = moon.getMoonPositionSizeAndPhase(platform::instantFromUtc({1992, 4, 12, 0, 0, 0}), 46.5, 7.5);
   EXPECT_GT(far[3], 1.04f);
   EXPECT_LT(near[3], 0.97f);
   for (auto r : {far, near}) {

@@ -19,11 +19,13 @@ class PanoramaSkyTest : public ::testing::Test {
     std::ofstream(dir / "linkedStarMesh.txt") << "18\t36\t38\t47\t0\n";
     std::ofstream(dir / "constellationImage.txt") << "18\t36\t38\t47\t0.1\t0.2\n";
     illumination_ = std::make_unique<astro::Illumination>(openHorizon);
+    const auto& m = scope_.manager();
     sky_ = std::make_unique<astro::PanoramaSky>(
-        *illumination_, astro::StarField::Files{(dir / "starCoord.txt").string(), (dir / "linkedStarMesh.txt").string(),
-                                                (dir / "constellationImage.txt").string()});
+        *illumination_, astro::PanoramaSky::Settings{m.visibilityDistance, m.qualityResolution, m.isPlaneGameMode()},
+        astro::StarField::Files{(dir / "starCoord.txt").string(), (dir / "linkedStarMesh.txt").string(),
+                                (dir / "constellationImage.txt").string()});
     sky_->setObserver(46.5f, 7.5f, 1500);
-    sky_->setInitialTime(20, 15);
+    sky_->setTime(platform::instantFromSwissCivil({2026, 12, 13, 20, 15, 0}));
   }
   astrotest::ManagerScope scope_;
   std::unique_ptr<astro::Illumination> illumination_;
@@ -80,7 +82,7 @@ TEST_F(PanoramaSkyTest, EndOfTheHandleIsMidnightOfTheNextDay) {
   EXPECT_EQ(sky_->hour, 24);
   EXPECT_EQ(sky_->minute, 0);
   const float elevation = sky_->sunElevation, azimuth = sky_->sunAzimut;
-  scope_.setDate(2026, 12, 14, 12, 0);
+  sky_->setTime(platform::instantFromSwissCivil({2026, 12, 14, 0, 0, 0}));
   sky_->getSunLight(0);
   EXPECT_NEAR(sky_->sunElevation, elevation, 1e-3);
   EXPECT_NEAR(sky_->sunAzimut, azimuth, 1e-3);

@@ -13,17 +13,17 @@ namespace {
 
 TEST(SiderealTime, PublishedGreenwichValues) {
   // Astronomical Algorithms, examples 12.a and 12.b: 1987 April 10 at 0h UT, 197.693195°; at
-  // 19h21m UT, 128.7378734°. Summer time was in force: civil time is UT + 2.
-  EXPECT_NEAR(astro::computeMST(1987, 4, 10, 2, 0, true, 0.0f), 197.693195, 0.001);
-  EXPECT_NEAR(astro::computeMST(1987, 4, 10, 21, 21, true, 0.0f), 128.7378734, 0.001);
+  // 19h21m UT, 128.7378734°.
+  EXPECT_NEAR(astro::computeMST(platform::instantFromUtc({1987, 4, 10, 0, 0, 0}), 0.0f), 197.693195, 0.001);
+  EXPECT_NEAR(astro::computeMST(platform::instantFromUtc({1987, 4, 10, 19, 21, 0}), 0.0f), 128.7378734, 0.001);
   // The longitude is added without reducing again.
-  EXPECT_NEAR(astro::computeMST(1987, 4, 10, 2, 0, true, 170.0f), 367.693195, 0.001);
+  EXPECT_NEAR(astro::computeMST(platform::instantFromUtc({1987, 4, 10, 0, 0, 0}), 170.0f), 367.693195, 0.001);
 }
 
 TEST(SiderealTime, OneHourTurnsTheSkyByFifteenDegreesAndOneDayByOne) {
-  float a = astro::computeMST(2026, 12, 13, 20, 0, false, 7.5f);
-  float b = astro::computeMST(2026, 12, 13, 21, 0, false, 7.5f);
-  float c = astro::computeMST(2026, 12, 14, 20, 0, false, 7.5f);
+  float a = astro::computeMST(platform::instantFromUtc({2026, 12, 13, 19, 0, 0}), 7.5f);
+  float b = astro::computeMST(platform::instantFromUtc({2026, 12, 13, 20, 0, 0}), 7.5f);
+  float c = astro::computeMST(platform::instantFromUtc({2026, 12, 14, 19, 0, 0}), 7.5f);
   auto diff = [](float x, float y) { return std::fmod(y - x + 720.0f, 360.0f); };
   EXPECT_NEAR(diff(a, b), 15.041, 0.002);
   EXPECT_NEAR(diff(a, c), 0.9856, 0.002);
@@ -110,7 +110,7 @@ class SkyFiles : public ::testing::Test {
   }
   astro::SkyParameters parameters() const {
     astro::SkyParameters p;
-    p.year = 2026, p.month = 12, p.day = 13, p.hour = 22, p.minute = 0;
+    p.time = platform::instantFromSwissCivil({2026, 12, 13, 22, 0, 0});
     p.latitude = 46.5f, p.longitude = 7.5f;
     p.radius = 17000;
     p.qualityResolution = 2;
@@ -167,7 +167,7 @@ TEST_F(SkyFiles, AnHourLaterTheSkyHasTurned) {
   astro::SkyArrays a, b;
   auto p = parameters();
   field.findStarsPosition(p, a);
-  p.hour += 1;
+  p.time += 3600;
   field.findStarsPosition(p, b);
   EXPECT_NEAR(b.mst - a.mst, 15.04f, 0.01f);
   EXPECT_GT(std::fabs(a.starVertices[0] - b.starVertices[0]) + std::fabs(a.starVertices[2] - b.starVertices[2]), 100);

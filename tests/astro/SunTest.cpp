@@ -23,40 +23,39 @@ TEST(SunPosition, NoonElevationMatchesThePublishedDeclination) {
   astrotest::ManagerScope scope;
   scope.setDate(1992, 10, 13);
   Illumination sun(openHorizon);
-  sun.summerDay = false;  // civil 01:00 is 00:00 universal time
   float best = -90, bestAzimuth = 0;
   for (int minute = 0; minute < 60; ++minute) {
-    auto p = sun.getSunLight(1, minute, 45.0f, 176.6f);
+    auto p = sun.getSunLight(platform::instantFromUtc({1992, 10, 13, 0, minute, 0}), 45.0f, 176.6f);
     if (p[0] > best) best = p[0], bestAzimuth = p[1];
   }
   EXPECT_NEAR(best, 90.0 - (45.0 + 7.78507), 0.03);
   EXPECT_NEAR(bestAzimuth, 180.0, 1.0);
 }
 
-TEST(SunPosition, SummerTimeShiftsTheCivilClockByOneHour) {
-  astrotest::ManagerScope scope;
-  scope.setDate(2026, 7, 1);
+// The civil clock is two hours ahead of universal time in summer and one in winter: civil 14:30
+// on 1 July and 13:30 on 15 January are 12:30 universal time.
+TEST(SunPosition, ACivilTimeIsTheMomentItNamesInSummerAndInWinter) {
   Illumination sun(openHorizon);
-  sun.summerDay = true;
-  auto summer = sun.getSunLight(14, 30, 46.5f, 7.5f);
-  sun.summerDay = false;
-  auto standard = sun.getSunLight(13, 30, 46.5f, 7.5f);
-  EXPECT_FLOAT_EQ(summer[0], standard[0]);
-  EXPECT_FLOAT_EQ(summer[1], standard[1]);
-  EXPECT_EQ(sun.year, 2026);
-  EXPECT_EQ(sun.month, 7);
-  EXPECT_EQ(sun.day, 1);
+  const struct {
+    platform::CivilDateTime civil, utc;
+  } cases[] = {{{2026, 7, 1, 14, 30, 0}, {2026, 7, 1, 12, 30, 0}},
+               {{2026, 1, 15, 13, 30, 0}, {2026, 1, 15, 12, 30, 0}}};
+  for (const auto& c : cases) {
+    const auto civil = sun.getSunLight(platform::instantFromSwissCivil(c.civil), 46.5f, 7.5f);
+    const auto utc = sun.getSunLight(platform::instantFromUtc(c.utc), 46.5f, 7.5f);
+    EXPECT_FLOAT_EQ(civil[0], utc[0]) << c.civil.month;
+    EXPECT_FLOAT_EQ(civil[1], utc[1]) << c.civil.month;
+  }
 }
 
 TEST(SunPosition, AzimuthRunsClockwiseFromNorthThroughTheDay) {
   astrotest::ManagerScope scope;
   scope.setDate(2026, 3, 20);
   Illumination sun(openHorizon);
-  sun.summerDay = false;
-  auto morning = sun.getSunLight(8, 0, 46.5f, 7.5f);
-  auto noon = sun.getSunLight(12, 30, 46.5f, 7.5f);
-  auto evening = sun.getSunLight(17, 0, 46.5f, 7.5f);
-  auto night = sun.getSunLight(0, 30, 46.5f, 7.5f);
+  auto at = [&sun](int hour, int minute) {
+    return sun.getSunLight(platform::instantFromSwissCivil({2026, 3, 20, hour, minute, 0}), 46.5f, 7.5f);
+  };
+  auto morning = at(8, 0), noon = at(12, 30), evening = at(17, 0), night = at(0, 30);
   EXPECT_GT(morning[1], 90);
   EXPECT_LT(morning[1], 135);
   EXPECT_NEAR(noon[1], 180, 5);
@@ -73,10 +72,9 @@ TEST(SunPosition, DaySamplesAreTenMinutesApartInRadians) {
   astrotest::ManagerScope scope;
   scope.setDate(2026, 6, 21);
   Illumination sun(openHorizon);
-  sun.year = 2026, sun.month = 6, sun.day = 21;
-  sun.findAllDaySunPosition(46.5f, 7.5f);
-  // Sample 45 is 07:30.
-  auto p = sun.getSunLight(7, 30, 46.5f, 7.5f);
+  sun.findAllDaySunPosition(platform::instantFromSwissCivil({2026, 6, 21, 15, 0, 0}), 46.5f, 7.5f);
+  // Sample 45 is 07:30 of the civil day.
+  auto p = sun.getSunLight(platform::instantFromSwissCivil({2026, 6, 21, 7, 30, 0}), 46.5f, 7.5f);
   EXPECT_NEAR(sun.daySunElevation[45], (p[0] + 90) * M_PI / 180, 1e-5);
   EXPECT_NEAR(sun.daySunAzimut[45], p[1] * M_PI / 180, 1e-5);
 }
@@ -150,7 +148,8 @@ astro::DayLightFigures dayAt(const Relief& relief, int month, int day) {
   astrotest::ReliefField field(200, 200, relief.metres);
   Illumination sun(*field.map);
   auto [lat, lon] = field.latLong(100, 100);
-  return astro::dayLightFigures(sun.findSunIlluminationAllDay(lat, lon));
+  return astro::dayLightFigures(
+      sun.findSunIlluminationAllDay(platform::instantFromSwissCivil({2026, month, day, 12, 0, 0}), lat, lon));
 }
 
 TEST(SunIlluminationAllDay, ReliefDecidesSunUpAndDown) {
@@ -183,16 +182,12 @@ TEST(SunIlluminationAllYear, MonthlyHoursFollowTheSeasons) {
   astrotest::ManagerScope scope;
   scope.setDate(2024, 5, 5);  // a leap year: February still has 30 sampled days
   Illumination sun(openHorizon);
-  auto year = sun.findSunIlluminationAllYear(46.5f, 7.5f);
+  auto year = sun.findSunIlluminationAllYear(2024, 46.5f, 7.5f);
   ASSERT_EQ(year.size(), 13u);
   EXPECT_GT(year[5], 15.0f);  // June
   EXPECT_LT(year[11], 9.0f);  // December
   EXPECT_NEAR(year[2], 12.0f, 0.6f);
   EXPECT_NEAR(year[12], std::accumulate(year.begin(), year.begin() + 12, 0.0f) / 12, 1e-4);
-  // Left at the last sampled day.
-  EXPECT_EQ(sun.month, 12);
-  EXPECT_EQ(sun.day, 30);
-  EXPECT_EQ(sun.year, 2024);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ class FlightGameTest : public testing::Test {
     loop_.setManualClock(true);
     const auto centre = flight::trackWithID(3)->centerCoordinate;
     const auto lat = static_cast<float>(centre.latitude), lon = static_cast<float>(centre.longitude);
-    terrain::HeightMapSettings settings = terrain::HeightMapSettings::fromManager();
+    terrain::HeightMapSettings settings = terrain::HeightMapSettings::from(settings::Manager::sharedInstance());
     map_ = std::make_unique<terrain::HeightMap>(kTiles, settings);
     map_->computeHeightMap(lat, lon, terrain::neighbourTiles(terrain::lookForIndex(lat, lon), kTiles));
   }

@@ -20,7 +20,7 @@ struct RaceRun : ::testing::Test {
     const auto lon = static_cast<float>(track.centerCoordinate.longitude);
     testsupport::writeTerrainAround(dir.path(), lat, lon, kTiles, hills);
     testsupport::installTestManager(dir.path(), kTiles);
-    terrain::HeightMapSettings settings = terrain::HeightMapSettings::fromManager();
+    terrain::HeightMapSettings settings = terrain::HeightMapSettings::from(settings::Manager::sharedInstance());
     map = std::make_unique<terrain::HeightMap>(kTiles, settings);
     map->computeHeightMap(lat, lon, terrain::neighbourTiles(terrain::lookForIndex(lat, lon), kTiles));
     loop.setManualClock(true);

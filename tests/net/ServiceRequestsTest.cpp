@@ -11,7 +11,8 @@ namespace {
 class ServiceRequestsTest : public testing::Test {
  protected:
   void SetUp() override {
-    nettest::installClientManager(dir_.path());
+    auto& m = nettest::installClientManager(dir_.path());
+    requests_.setAccount([&m] { return net::serviceAccount(m); });
     recorder_.attach(requests_);
     requests_.isNetworkConnected = true;
   }

@@ -15,11 +15,13 @@ using platform::PlistValue;
 class UserTargetStoreTest : public testing::Test {
  protected:
   void SetUp() override {
-    nettest::installClientManager(dir_.path());
+    auto& m = nettest::installClientManager(dir_.path());
+    requests_.setAccount([&m] { return net::serviceAccount(m); });
     recorder_.attach(requests_);
     requests_.isNetworkConnected = true;
     position_ = {46.0, 7.5, 1200, true, true};
-    store_ = std::make_unique<net::UserTargetStore>(requests_, [this] { return position_; });
+    store_ = std::make_unique<net::UserTargetStore>(
+        requests_, net::UserTargetStore::Places{m.targetArray, m.targetPath}, [this] { return position_; });
     store_->onAlert = [this](const net::UserTargetAlert& a) { alerts_.push_back(a); };
     store_->onActivity = [this](bool running) { activity_ = running; };
   }

@@ -22,8 +22,14 @@ PlaceCatalogue catalogue(int kind, const std::vector<std::pair<std::string, std:
   int index = 1;
   for (const auto& [name, at] : places) {
     CatalogueEntry e;
-    e.name = name;
-    e.folded = folder.fold(name);
+    // "Name|Other" gives the place another name.
+    const auto bar = name.find('|');
+    e.name = name.substr(0, bar);
+    if (bar != std::string::npos) {
+      e.alternates.push_back(name.substr(bar + 1));
+      e.foldedAlternates.push_back(folder.fold(e.alternates.back()));
+    }
+    e.folded = folder.fold(e.name);
     e.index = index++;
     e.latitude = at.first;
     e.longitude = at.second;
@@ -37,7 +43,7 @@ EveryKindSearch engadineSearch() {
   kinds.push_back(catalogue(places::kCityAll, {{"Pontresina", {46.4957f, 9.9011f}}, {"Samedan", {46.5340f, 9.8720f}}}));
   kinds.push_back(catalogue(
       places::kPeak,
-      {{"Piz Languard", {46.4881f, 9.9564f}}, {"Pilatus", {46.9790f, 8.2550f}}, {"Munt Pers", {46.4219f, 9.9492f}}}));
+      {{"Piz Languard", {46.4881f, 9.9564f}}, {"Pilatus|Mont Pilate", {46.9790f, 8.2550f}}, {"Munt Pers", {46.4219f, 9.9492f}}}));
   kinds.push_back(catalogue(places::kGlacier, {{"Vadret da Pers", {46.4150f, 9.9600f}}}));
   kinds.push_back(catalogue(places::kSee, {{"Lej da San Murezzan", {46.4930f, 9.8450f}}}));
   // From Pontresina.
@@ -57,6 +63,10 @@ TEST(EveryKindSearch, PeaksAreFoundWithTheirKindAndDistance) {
   search.doSearch("PILATUS");
   ASSERT_EQ(search.results().size(), 1u);
   EXPECT_EQ(search.results()[0].kind, places::kPeak);
+  // Found by its other name, which the result shows.
+  search.doSearch("pilate");
+  ASSERT_EQ(search.results().size(), 1u);
+  EXPECT_EQ(search.results()[0].name, "Pilatus (Mont Pilate)");
 }
 
 TEST(EveryKindSearch, NamesBeginningWithTheTextComeFirstWhateverTheirKind) {

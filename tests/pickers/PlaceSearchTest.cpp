@@ -176,3 +176,53 @@ TEST(PlaceSearchFile, AMissingCatalogueIsReported) {
 }
 
 }  // namespace
+
+TEST(PlaceSearchAlternates, APlaceIsFoundByTheNamesOfTheEntriesMergedIntoIt) {
+  // A peak catalogue as the data set writes it: prominence in field 6, alternate names in field 7.
+  testsupport::TempDir dir;
+  const auto path = (dir.path() / "peakCoord.txt").string();
+  std::ofstream(path, std::ios::binary) << "Piz Bernina\t46.381647\t9.907738\t1\t347\t1669\tPizzo Bianco\n"
+                                        << "Piz Julier\t46.490000\t9.760000\t3\t346\t600\t"
+                                        << *platform::utf8ToMacRoman("Piz Güglia") << "\n"
+                                        << *platform::utf8ToMacRoman("Piz Palü")
+                                        << "\t46.378000\t9.960000\t1\t347\t880\n"
+                                        << "Biancograt\t46.390000\t9.905000\t2\t347\t\n";
+  NameFolder folder("de");
+  auto catalogue = PlaceCatalogue::load(path, places::kPeak, folder);
+  ASSERT_TRUE(catalogue);
+  PlaceSearch s(std::move(*catalogue), std::move(folder), 46.49f, 9.76f);
+  struct Case {
+    const char* text;
+    std::vector<std::string> shown;
+    std::vector<int> indices;
+  } cases[] = {
+      {"bianco", {"Piz Bernina (Pizzo Bianco)", "Biancograt"}, {1, 4}},  // by its other name, and by its own
+      {"GUGLIA", {"Piz Julier (Piz Güglia)"}, {2}},                      // accents and case ignored there too
+      {"bernina", {"Piz Bernina"}, {1}},                                 // its own name first
+      {"palu", {"Piz Palü"}, {3}},
+  };
+  for (const auto& c : cases) {
+    s.doSearch(c.text);
+    std::vector<std::string> shown;
+    for (size_t i = 0; i < s.searchNameArray.size(); ++i) shown.push_back(s.shownName(i));
+    EXPECT_EQ(shown, c.shown) << c.text;
+    EXPECT_EQ(s.searchIndexArray, c.indices) << c.text;
+  }
+  s.doSearch("pizzo bianco");
+  ASSERT_TRUE(s.chooseFirst());
+  EXPECT_EQ(s.searchNameArray.front(), "Piz Bernina");
+  EXPECT_EQ(s.searchAlternateArray.front(), "Pizzo Bianco");
+  EXPECT_FLOAT_EQ(static_cast<float>(s.search_latitude), 46.381647f);
+
+  // Among the panorama's neighbours (names and catalogue indices only) as well.
+  pickers::NeighbourList neighbours;
+  neighbours.names = {"Piz Palü", "Piz Bernina"};
+  neighbours.indices = {3, 1};
+  neighbours.distances = {21000, 15000};
+  s.setNeighbours(neighbours);
+  s.useNeighborArray = true;
+  s.doSearch("pizzo");
+  ASSERT_EQ(s.searchNameArray, std::vector<std::string>{"Piz Bernina"});
+  EXPECT_EQ(s.shownName(0), "Piz Bernina (Pizzo Bianco)");
+  EXPECT_EQ(s.searchIndexArray, std::vector<int>{1});
+}

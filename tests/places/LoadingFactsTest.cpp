@@ -7,6 +7,13 @@
 
 namespace {
 
+// The context of a panorama whose catalogues are the settings' copies.
+places::TargetModeContext catalogues() {
+  places::TargetModeContext context;
+  context.catalogue = [](int kind) { return settings::Manager::sharedInstance().coordinatePath(kind); };
+  return context;
+}
+
 using namespace places;
 using placestest::LoadedPanorama;
 using placestest::placeLine;
@@ -28,7 +35,7 @@ TEST(LoadingFacts, NearestCityUserPlacesAndHighestPeak) {
   p.writeCatalogue(kCity, line("Farther town", 0, 120) + line("Near town", -30, 0));
   p.writeCatalogue(kUser, placeLine("Far hut", 46.0f, 6.5f, 0) + line("Hut", 10, 10) + line("Camp", -10, 10));
   p.writeCatalogue(kPeak, line("Summit", 40, 0) + line("Knoll", -50, 0));
-  LoadingFacts facts = computeLoadingFacts(*p.selection, {});
+  LoadingFacts facts = computeLoadingFacts(*p.selection, catalogues());
   ASSERT_TRUE(facts.nearestCity.has_value());
   EXPECT_EQ(facts.nearestCity->second, "Near town");
   EXPECT_NEAR(facts.nearestCity->first, 30 * 37.7, 40);
@@ -42,7 +49,7 @@ TEST(LoadingFacts, NoCityNoUserPlaceNoPeak) {
   p.writeCatalogue(kCity, placeLine("Elsewhere", 46.0f, 6.5f, 1));
   p.writeCatalogue(kUser, "");
   p.writeCatalogue(kPeak, "");
-  LoadingFacts facts = computeLoadingFacts(*p.selection, {});
+  LoadingFacts facts = computeLoadingFacts(*p.selection, catalogues());
   EXPECT_FALSE(facts.nearestCity.has_value());
   EXPECT_EQ(facts.userPlaces, 0);
   EXPECT_EQ(facts.upperNearestPeak, "");

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 
+#include "places/CatalogueRecord.h"
 #include "places/NeighborSelection.h"
 #include "tests/places/PlacesFixture.h"
 
@@ -85,6 +86,37 @@ TEST(NeighborSelection, ArraysHoldThePlacesOfLoadedTilesSortedWithTheirLineNumbe
   for (float v : s.neighbor_vertAngleArray) EXPECT_NEAR(v, kPi / 2, 1e-3);
   for (float v : s.neighbor_visibilityArray) EXPECT_EQ(v, 1.0f);
   EXPECT_EQ(s.neighbor_sizeArray[0], 3);
+}
+
+TEST(NeighborSelection, ProminenceAndGroundHeightTravelWithTheirPlaceThroughTheSort) {
+  // The mountain of 1500 m over the 1000 m plain, 6 km east; field 6 of the records gives the
+  // prominence, a record without it none.
+  LoadedPanorama p(kLat, kLon, mountain(160, 0, 1500, 12), 25);
+  auto with = [](std::string record, const char* prominence) {
+    record.pop_back();
+    return record + "\t" + prominence + "\tOther Name\n";
+  };
+  p.writeCatalogue(kPeak, with(line("Top", 160, 0), "1480") + line("Plain", 0, -200) + with(line("Near", 0, 20), "12"));
+  p.useKind(kPeak);
+  auto& s = *p.selection;
+  s.findNeighborsArrays(true, true, true);
+  ASSERT_EQ(s.neighbor_nameArray, (std::vector<std::string>{"Near", "Top", "Plain"}));
+  EXPECT_EQ(s.neighbor_prominenceArray, (std::vector<float>{12, 1480, places::kUnknownProminence}));
+  EXPECT_NEAR(s.neighbor_altitudeArray[1], 2500, 10);  // the mountain's top
+  EXPECT_NEAR(s.neighbor_altitudeArray[0], 1000, 1);
+  EXPECT_NEAR(s.neighbor_altitudeArray[2], 1000, 1);
+
+  // A label record copies them; an emptied one has none.
+  s.setRecordFromEntry(12, 1);
+  ASSERT_GE(s.target_name.size(), 13u);
+  EXPECT_EQ(s.target_name[12], "Top");
+  EXPECT_EQ(s.target_prominence[12], 1480);
+  EXPECT_NEAR(s.target_altitude[12], 2500, 10);
+  s.setRecordFromEntry(0, 1);
+  ASSERT_EQ(s.target_prominence[0], 1480);
+  s.cleanTargets();
+  EXPECT_EQ(s.target_prominence[0], places::kUnknownProminence);
+  EXPECT_EQ(s.target_altitude[0], 0);
 }
 
 TEST(NeighborSelection, ElevationAngleAndVisibilityOverTheRelief) {

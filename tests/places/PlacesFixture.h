@@ -43,6 +43,7 @@ class LoadedPanorama {
   void useKind(int kind) {
     places::TargetModeContext context;
     context.saveFocusFOV = 0.3f;
+    context.catalogue = [](int placeKind) { return settings::Manager::sharedInstance().coordinatePath(placeKind); };
     selection->changeTargetMode(kind, context);
   }
   // Position of a grid pixel (x east, y south from 47.85° N 5.9° E).

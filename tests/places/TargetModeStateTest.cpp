@@ -44,6 +44,7 @@ TEST_F(TargetModeStateTest, EachKindSetsItsState) {
     context.planeGameMode = row.planeGame;
     context.saveFocusFOV = 0.25f;
     context.targetNumber = 3;
+    context.catalogue = [](int kind) { return settings::Manager::sharedInstance().coordinatePath(kind); };
     state.changeTargetMode(row.kind, context);
     SCOPED_TRACE(row.kind);
     EXPECT_EQ(state.targetMode, row.kind);
@@ -61,12 +62,14 @@ TEST_F(TargetModeStateTest, EachKindSetsItsState) {
   }
 }
 
-TEST_F(TargetModeStateTest, CataloguePathComesFromTheManagerAndStaysForTheDynamicKind) {
+TEST_F(TargetModeStateTest, CataloguePathComesFromTheContextAndStaysForTheDynamicKind) {
   TargetModeState state;
-  state.changeTargetMode(kGlacier, {});
+  TargetModeContext context;
+  context.catalogue = [](int kind) { return settings::Manager::sharedInstance().coordinatePath(kind); };
+  state.changeTargetMode(kGlacier, context);
   EXPECT_EQ(state.targetModePath, settings::Manager::sharedInstance().coordinatePath(7));
   EXPECT_NE(state.targetModePath.find("glacierCoord.txt"), std::string::npos);
-  state.changeTargetMode(kDynamic, {});
+  state.changeTargetMode(kDynamic, context);
   EXPECT_NE(state.targetModePath.find("glacierCoord.txt"), std::string::npos);
   EXPECT_EQ(state.modeButtonImage, "dynamic_selected");
 }

@@ -35,6 +35,7 @@ class EndToEndTest : public testing::TestWithParam<std::string> {
     ASSERT_GT(service_->port(), 0);
     auto& manager = testsupport::installTestManager(home_.path());
     manager.userID = "A11CE-0000-4000-8000-000000000001";
+    requests_.setAccount([] { return net::serviceAccount(settings::Manager::sharedInstance()); });
     configureClient(servertest::kFiller, servertest::TestCertificates::shared().caFile.string());
     requests_.isNetworkConnected = true;
     for (const char* name : kAllNames)
@@ -75,9 +76,11 @@ class EndToEndTest : public testing::TestWithParam<std::string> {
     return data(n);
   }
   std::unique_ptr<net::UserTargetStore> makeStore() {
-    auto store = std::make_unique<net::UserTargetStore>(requests_, [] {
-      return net::ObserverPosition{46.0, 7.5, 1200, true, true};
-    });
+    auto& m = settings::Manager::sharedInstance();
+    auto store = std::make_unique<net::UserTargetStore>(requests_,
+                                                        net::UserTargetStore::Places{m.targetArray, m.targetPath}, [] {
+                                                          return net::ObserverPosition{46.0, 7.5, 1200, true, true};
+                                                        });
     store->onAlert = [this](const net::UserTargetAlert& a) { alerts_.push_back(a); };
     return store;
   }

@@ -102,6 +102,7 @@ TEST_F(DataSetup, VersionChangeKeepsTheUsersSettingsAndIdentity) {
   first->settingDictionary["WINTER"] = 2;
   first->settingDictionary["DAY_LIGHT"] = true;
   first->settingDictionary["SELECTED_DAY"] = "2026-07-01 12:00";
+  first->settingDictionary["LABEL_LAYOUT"] = 1;
   first->settingDictionary.erase("PERFORMANCES");
   first->writeSettings();
   std::ofstream(first->coordinatePath(0)) << "old catalogue\n";
@@ -119,6 +120,8 @@ TEST_F(DataSetup, VersionChangeKeepsTheUsersSettingsAndIdentity) {
   EXPECT_EQ(stored["WINTER"].intValue(), 2);
   EXPECT_TRUE(stored["DAY_LIGHT"].boolValue());
   EXPECT_EQ(stored["SELECTED_DAY"].stringValue(), "2026-07-01 12:00");
+  EXPECT_EQ(stored["LABEL_LAYOUT"].intValue(), 1);
+  EXPECT_EQ(second->labelLayout, 1);
   EXPECT_TRUE(stored.contains("PERFORMANCES"));
   EXPECT_EQ((*platform::readPlist(documents() / "update.plist"))["UPDATE"].stringValue(), "2.0");
   std::ifstream city(second->coordinatePath(0));

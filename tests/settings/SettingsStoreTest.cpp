@@ -126,3 +126,32 @@ TEST(Refraction, RangeOfTheCoefficient) {
   }
   EXPECT_NE(refractionProblem(1.5).find("1.5"), std::string::npos);
 }
+
+TEST_F(Store, TheLabelLayoutIsStoredAndAValueNoReaderTakesIsNamed) {
+  // The shipped settings have no layout: the focus fan, and the file stays readable.
+  EXPECT_EQ(m->labelLayout, 0);
+  EXPECT_EQ(m->settingOutOfRange(), "");
+  ASSERT_TRUE(platform::readPlist(m->settingPath));
+  m->changeLabelLayout(1);
+  EXPECT_EQ(m->labelLayout, 1);
+  EXPECT_EQ(platform::readPlist(m->settingPath).value()["LABEL_LAYOUT"].intValue(), 1);
+  m->changeLabelLayout(3);  // not a layout: nothing changes
+  EXPECT_EQ(platform::readPlist(m->settingPath).value()["LABEL_LAYOUT"].intValue(), 1);
+  m->loadSettings();
+  EXPECT_EQ(m->labelLayout, 1);
+
+  struct Case {
+    platform::PlistValue value;
+    bool accepted;
+  } cases[] = {{0, true}, {1, true}, {2, false}, {-1, false}, {"skyline", false}, {true, false}};
+  for (const auto& c : cases) {
+    m->settingDictionary["LABEL_LAYOUT"] = c.value;
+    const std::string problem = m->settingOutOfRange();
+    if (c.accepted) {
+      EXPECT_EQ(problem, "") << c.value.stringValue();
+    } else {
+      EXPECT_NE(problem.find("LABEL_LAYOUT"), std::string::npos) << problem;
+      EXPECT_NE(problem.find("0 (the focus fan of labels) or 1 (the skyline)"), std::string::npos) << problem;
+    }
+  }
+}

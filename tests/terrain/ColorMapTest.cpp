@@ -383,7 +383,7 @@ namespace {
 // Stand-ins for the sun calculator, with the two spellings of the day curve.
 struct ShortNameIllumination {
   explicit ShortNameIllumination(HeightMap&) {}
-  std::vector<float> findSunIlluminationAllDay(float, float) {
+  std::vector<float> findSunIlluminationAllDay(platform::Instant, float, float) {
     std::vector<float> day(144, 0.0f);
     std::fill(day.begin() + 36, day.begin() + 72, 1.0f);
     return day;
@@ -391,7 +391,7 @@ struct ShortNameIllumination {
 };
 struct FieldIllumination {
   explicit FieldIllumination(HeightMap&) {}
-  std::vector<float> findSunIlluminationAllDayOnLatitude(float, float) {
+  std::vector<float> findSunIlluminationAllDayOnLatitude(platform::Instant, float, float) {
     std::vector<float> day(144, 0.0f);
     std::fill(day.begin(), day.begin() + 72, 1.0f);
     return day;
@@ -402,8 +402,9 @@ struct FieldIllumination {
 
 TEST_F(ColorMapTest, DayShareIsTheMeanOfTheDayCurve) {
   auto map = load(9, brown);
-  auto quarter = dayLightFromIllumination<ShortNameIllumination>(*map)();
+  const platform::Instant day = platform::instantFromSwissCivil({2026, 7, 1, 12, 0, 0});
+  auto quarter = dayLightFromIllumination<ShortNameIllumination>(*map, day)();
   EXPECT_FLOAT_EQ(quarter->dayShare(46.5f, 7.5f), 0.25f);
-  auto field = dayLightFromIllumination<FieldIllumination>(*map)();
+  auto field = dayLightFromIllumination<FieldIllumination>(*map, day)();
   EXPECT_FLOAT_EQ(field->dayShare(46.5f, 7.5f), 0.5f);
 }

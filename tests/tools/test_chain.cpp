@@ -39,10 +39,13 @@ std::string coneTile() {
       [](int r, int c) { return static_cast<int>(std::lround(coneMetres(47.0 - r / 1200.0, 9.0 + c / 1200.0))); });
 }
 
-// The catalogue has the summit a few hundred metres off the measured top.
+// The catalogue has the summit a few hundred metres off the measured top, under a second name
+// too (an entry without a surveyed height at the same point).
 const char* kPeakRow =
     "9000001\tTesthorn\tTesthorn\t\t46.50300\t9.49700\tT\tPK\tCH\t\tGR\t\t\t\t0\t3500\t3480\tEurope/Zurich\t2024-01-"
-    "01\n";
+    "01\n"
+    "9000002\tCorno di Prova\tCorno di Prova\t\t46.50300\t9.49700\tT\tPK\tCH\t\tGR\t\t\t\t0\t\t3480\tEurope/"
+    "Zurich\t2024-01-01\n";
 
 SourceList chainList(const std::string& geonames, const std::string& tile) {
   std::string json = R"({"sources": [
@@ -112,18 +115,21 @@ TEST(WholeChain, MirrorFetchBuildAndTheViewerReadsTheTerrainAndPlaces) {
     EXPECT_NEAR(map.returnElevation(p.lat, p.lon), coneMetres(p.lat, p.lon), 25.0) << p.lat << " " << p.lon;
   platform::Resources::resetSearchPath();
 
-  // The summit's catalogue line, moved onto the measured top.
+  // The summit's catalogue line, moved onto the measured top; the second entry at that point is
+  // one of its names; its prominence is the cone's 3000 m over the plain that reaches the edge.
   std::istringstream peaks(readAll(build.out + "/peakCoord.txt"));
   std::string line;
-  bool found = false;
+  int found = 0;
   while (std::getline(peaks, line)) {
+    ++found;
     places::PlaceRecord r = places::parsePlaceRecord(line);
-    if (r.name != "Testhorn") continue;
-    found = true;
+    EXPECT_EQ(r.name, "Testhorn");
     EXPECT_NEAR(r.latitude, kTopLat, 0.0005);
     EXPECT_NEAR(r.longitude, kTopLon, 0.0005);
+    EXPECT_NEAR(r.prominence, 3000, 30);
+    EXPECT_EQ(places::recordAlternateNames(line), std::vector<std::string>{"Corno di Prova"});
   }
-  EXPECT_TRUE(found) << readAll(build.out + "/peakCoord.txt");
+  EXPECT_EQ(found, 1) << readAll(build.out + "/peakCoord.txt");
 
   // A second build with the same sources writes nothing again.
   const std::string summitTile = build.out + "/" + std::to_string(tileNumber(kTopLat, kTopLon)) + "h.png";

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "grid.h"
+#include "place_merge.h"
 #include "places.h"
 #include "records.h"
 
@@ -52,6 +55,42 @@ TEST(Places, KindsClassesAndAreaFollowTheRows) {
   std::string first = text.substr(0, text.find('\n') + 1);
   EXPECT_EQ(readFieldI(first, 5, 4), tileNumber(47.3667, 8.55));
   EXPECT_EQ(static_cast<unsigned char>(first[1]), 0x9F);
+}
+
+TEST(PlaceMerge, EntriesWithinOneGridStepOfAKeptPlaceBecomeItsAlternateNames) {
+  // Offsets in metres north and east of one summit, in catalogue order (most important first).
+  const double lat0 = 46.382, lon0 = 9.908;
+  const double northDegree = 6371000.0 * M_PI / 180.0, eastDegree = northDegree * std::cos(lat0 * M_PI / 180.0);
+  struct Entry {
+    const char* name;
+    int sizeClass;
+    double north, east;
+  } entries[] = {
+      {"Piz Bernina", 1, 0, 0},    {"Pizzo Bianco", 2, 0, 0},  // the same point under another name
+      {"Nordgipfel", 3, 30, 0},                                // within a grid step (37.7 m)
+      {"Vorgipfel", 3, 60, 0},      // 60 m from the summit: its own place, though 30 m from a merged entry
+      {"Piz Bernina", 4, 0, 10},    // the same name again: nothing new
+      {"Fuorcla", 4, 0, 40},        // beyond a grid step
+      {"Vorgipfel Ost", 5, 60, 20}  // 20 m from the Vorgipfel
+  };
+  std::vector<Place> places;
+  for (const auto& e : entries) {
+    Place p;
+    p.name = e.name;
+    p.sizeClass = e.sizeClass;
+    p.lat = lat0 + e.north / northDegree;
+    p.lon = lon0 + e.east / eastDegree;
+    places.push_back(p);
+  }
+  EXPECT_EQ(mergeSamePoint(places), 4);
+  ASSERT_EQ(places.size(), 3u);
+  EXPECT_EQ(places[0].name, "Piz Bernina");
+  EXPECT_EQ(places[0].alternates, (std::vector<std::string>{"Pizzo Bianco", "Nordgipfel"}));
+  EXPECT_DOUBLE_EQ(places[0].lat, lat0);  // the main entry's position
+  EXPECT_EQ(places[1].name, "Vorgipfel");
+  EXPECT_EQ(places[1].alternates, (std::vector<std::string>{"Vorgipfel Ost"}));
+  EXPECT_EQ(places[2].name, "Fuorcla");
+  EXPECT_TRUE(places[2].alternates.empty());
 }
 
 TEST(Places, ARowThatIsNotGeoNamesIsAnErrorNamingItsLine) {

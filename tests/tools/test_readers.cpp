@@ -9,6 +9,7 @@
 #include "astro/SkyCoordinates.h"
 #include "astro/StarCatalog.h"
 #include "grid.h"
+#include "place_lines.h"
 #include "places/CatalogueRecord.h"
 #include "records.h"
 #include "terrain/TileGrid.h"
@@ -73,4 +74,45 @@ TEST(ViewerReaders, TileNumbersAgreeWithTheViewersGrid) {
     for (double lon : {5.9001, 5.9 + 15 * 0.10454545, 7.5, 8.55, 10.1, 10.4999})
       EXPECT_EQ(tileNumber(lat, lon), terrain::tileNumberAt(static_cast<float>(lat), static_cast<float>(lon)))
           << lat << " " << lon;
+}
+
+TEST(ViewerReaders, ProminenceAndAlternateNamesFollowTheFiveFields) {
+  struct Case {
+    const char* what;
+    double prominence;
+    std::vector<std::string> alternates;
+    float readProminence;
+    std::vector<std::string> readAlternates;
+  } cases[] = {
+      {"a peak with another name", 1669.4, {"Pizzo Bianco"}, 1669, {"Pizzo Bianco"}},
+      {"a peak with none", 35, {}, 35, {}},
+      {"a lake with two names",
+       -1,
+       {"Lej da San Murezzan", "Lago di Sankt Moritz"},
+       places::kUnknownProminence,
+       {"Lej da San Murezzan", "Lago di Sankt Moritz"}},
+      {"names beyond the line limit",
+       120,
+       {std::string(120, 'a'), std::string(60, 'b'), "Chli Horn"},
+       120,
+       {std::string(120, 'a'), "Chli Horn"}},
+      {"a separator inside a name", 10, {"Alp|Horn"}, 10, {"Alp Horn"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> mac;
+    for (const auto& a : c.alternates) mac.push_back(toMacRoman(a));
+    const std::string line = placeLineWithExtras(toMacRoman("Piz Güglia"), 46.382, 9.908, 2, 703, c.prominence, mac);
+    EXPECT_LE(line.size(), kMaxLineBytes) << c.what;
+    const places::PlaceRecord r = places::parsePlaceRecord(line);
+    EXPECT_EQ(r.name, "Piz Güglia") << c.what;
+    EXPECT_NEAR(r.latitude, 46.382, 1e-5) << c.what;
+    EXPECT_EQ(r.size, 2) << c.what;
+    EXPECT_EQ(r.tile, 703) << c.what;
+    EXPECT_EQ(r.prominence, c.readProminence) << c.what;
+    EXPECT_EQ(places::recordAlternateNames(line), c.readAlternates) << c.what;
+  }
+  // Without either the line is the five-field one.
+  EXPECT_EQ(placeLineWithExtras("Uto Kulm", 47.35, 8.49, 6, 900, -1, {}), placeLine("Uto Kulm", 47.35, 8.49, 6, 900));
+  EXPECT_EQ(places::parsePlaceRecord(placeLine("Uto Kulm", 47.35, 8.49, 6, 900)).prominence,
+            places::kUnknownProminence);
 }

@@ -115,7 +115,7 @@ TEST(InputScript, BadLinesAndUnreadableFilesAreNamed) {
       {"wheel 0\n", "line 1: wheel needs a number of notches (not 0)"},
       {"key f1\n",
        "line 1: key needs one of: left right up down plus minus pageup pagedown [ ] w space return escape m "
-       "a d b v p r t g h backspace tab f c"},
+       "a d b v p r t g h backspace tab f c l"},
       {"type\n", "line 1: type needs the text to type"},
       {"touch down x 1 2\n", "line 1: touch needs down, move or up, then FINGER X Y"},
       {"attitude 1 2\n", "line 1: attitude needs ROLL PITCH YAW [QX QY QZ QW]"},

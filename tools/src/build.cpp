@@ -19,6 +19,7 @@
 #include "map.h"
 #include "parallel.h"
 #include "pictures.h"
+#include "place_stage.h"
 #include "places.h"
 #include "raster.h"
 #include "records.h"
@@ -107,7 +108,7 @@ std::vector<std::string> terrainOutputs(const BuildOptions& opt) {
 
 // ---------------------------------------------------------------- places
 std::string buildPlaces(const BuildOptions& opt, const std::vector<GeoRow>& swiss, const std::vector<GeoRow>& towns,
-                        const std::vector<Feature>& lakes, const Moves& moves) {
+                        const std::vector<Feature>& lakes, const Moves& moves, const Field& heights) {
   auto lakeArea = [&](double lat, double lon) {
     for (const auto& l : lakes)
       if (pointInFeature(l, lon, lat)) return areaKm2(l);
@@ -122,7 +123,7 @@ std::string buildPlaces(const BuildOptions& opt, const std::vector<GeoRow>& swis
       p.lon = it->second.second;
     }
   }
-  std::string report = "places per kind:";
+  std::string report = mergeAndMeasurePlaces(sets, heights) + "places per kind:";
   for (PlaceKind k : {PlaceKind::City, PlaceKind::CityAll, PlaceKind::Peak, PlaceKind::Pass, PlaceKind::Glacier,
                       PlaceKind::Lake, PlaceKind::Building}) {
     const auto& v = sets.byKind[k];
@@ -336,9 +337,10 @@ std::string runTerrainStage(const BuildOptions& opt, const Sources& src, const S
   info("[terrain] building the height field");
   clearStamp(opt.out, "terrain");
   Moves moves;
-  std::string r = buildTerrainTiles(opt, src, ctx, moves);
-  info("[places] building catalogues");
-  r = buildPlaces(opt, ctx.swiss, ctx.towns, ctx.lakes, moves) + r;
+  Field heights;
+  std::string r = buildTerrainTiles(opt, src, ctx, moves, &heights);
+  info("[places] building catalogues, merging entries at one point, measuring the peaks' prominence");
+  r = buildPlaces(opt, ctx.swiss, ctx.towns, ctx.lakes, moves, heights) + r;
   saveReport(opt.out, "terrain", r);
   markDone(opt.out, "terrain", plan.terrain);
   return r;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "grid.h"
+#include "place_lines.h"
 #include "records.h"
 
 namespace pd {
@@ -198,7 +199,12 @@ PlaceSets classifyPlaces(const std::vector<GeoRow>& swiss, const std::vector<Geo
 
 std::string catalogueText(const std::vector<Place>& places) {
   std::string s;
-  for (const auto& p : places) s += placeLine(toMacRoman(p.name), p.lat, p.lon, p.sizeClass, tileNumber(p.lat, p.lon));
+  for (const auto& p : places) {
+    std::vector<std::string> alternates;
+    for (const auto& name : p.alternates) alternates.push_back(toMacRoman(name));
+    s += placeLineWithExtras(toMacRoman(p.name), p.lat, p.lon, p.sizeClass, tileNumber(p.lat, p.lon), p.prominence,
+                             alternates);
+  }
   return s;
 }
 

@@ -32,6 +32,8 @@ struct Place {
   double elevation = -1e9;  // surveyed elevation when known (peaks, passes, lakes)
   double rank = 0;          // secondary ordering key, larger first
   std::string fcode;
+  double prominence = -1;               // peaks: metres (place_lines.hpp, field 6); < 0 not known
+  std::vector<std::string> alternates;  // UTF-8: the names of other entries at this point (field 7)
 };
 
 using LakeAreaFn = std::function<double(double lat, double lon)>;  // km2 of the outline holding the point, 0 if none

@@ -396,7 +396,8 @@ std::string fidelityReport(const TerrainContext& ctx, const TerrainResult& tr, c
   return rep.str();
 }
 
-std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const TerrainContext& ctx, Moves& moves) {
+std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const TerrainContext& ctx, Moves& moves,
+                              Field* heights) {
   using Clock = std::chrono::steady_clock;
   auto t0 = Clock::now();
   std::ostringstream rep;
@@ -457,6 +458,7 @@ std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const
   auto secs = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
   rep << "terrain timing: height field " << fmt("%.0f", secs(t0, tFused)) << " s, tiles "
       << fmt("%.0f", secs(tFused, tTiles)) << " s\n";
+  if (heights) *heights = std::move(tr.height);
   return rep.str();
 }
 

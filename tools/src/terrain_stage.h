@@ -81,7 +81,9 @@ double measuredShare(const Field& realWeight);
 std::string fidelityReport(const TerrainContext& ctx, const TerrainResult& tr, const Moves& moves,
                            const std::vector<std::string>& measuredTiles);
 
-// The whole stage: writes the tiles and the map, fills `moves`, returns the report.
-std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const TerrainContext& ctx, Moves& moves);
+// The whole stage: writes the tiles and the map, fills `moves`, returns the report; hands the
+// finished height field to `heights` when given.
+std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const TerrainContext& ctx, Moves& moves,
+                              Field* heights = nullptr);
 
 }  // namespace pd
