@@ -19,7 +19,7 @@ std::optional<std::pair<double, double>> parsePositionText(const std::string& te
 
 struct KindResult {
   std::string name;  // with the other name it was found by in brackets
-  int kind = 0;  // the place kind (places/PlaceKinds.h); -1 for a typed position
+  int kind = 0;      // the place kind (places/PlaceKinds.h); -1 for a typed position
   float distanceMetres = 0;
   double latitude = 0, longitude = 0;
 };

@@ -25,6 +25,7 @@ struct Focusable {
   ImGuiID id = 0;
   ImGuiWindow* root = nullptr;
   std::string name;
+  ImRect box;
 };
 struct FrameRecord {
   std::vector<TextEntry> texts;
@@ -75,11 +76,12 @@ ImRect alignedBox(const ImRect& inner, ImVec2 size, ImVec2 align) {
 }
 
 // The widget just drawn joins the focus ring; it takes the focus when the ring moves to it.
-void focusable(const std::string& name) {
+void focusable(std::string name) {
+  std::replace(name.begin(), name.end(), ' ', '_');  // one word, as a script names it
   ImGuiContext& g = *GImGui;
   const ImGuiID id = g.LastItemData.ID;
   ImGuiWindow* window = g.CurrentWindow;
-  g_current.focusables.push_back({id, window ? window->RootWindow : nullptr, name});
+  g_current.focusables.push_back({id, window ? window->RootWindow : nullptr, name, g.LastItemData.Rect});
   if (g_focusNext || (g_pendingFocus != 0 && g_pendingFocus == id)) {
     ImGui::SetFocusID(id, window);
     g.NavDisableHighlight = false;
@@ -242,6 +244,13 @@ std::string focusedWidget() {
   return "";
 }
 
+std::optional<ImVec2> widgetCentre(const std::string& id) {
+  // The last one drawn with that id: a dialog's widget is drawn after the screen beneath it.
+  for (auto it = g_last.focusables.rbegin(); it != g_last.focusables.rend(); ++it)
+    if (it->name == id) return it->box.GetCenter();
+  return std::nullopt;
+}
+
 void recordText(const std::string& text, const ImVec4& box, const ImVec4& frame, const char* window) {
   if (text.empty()) return;
   g_current.texts.push_back({text, window, ImRect(box.x, box.y, box.x + box.z, box.y + box.w),
@@ -362,7 +371,8 @@ bool inputText(const std::string& id, const std::string& hint, char* buffer, siz
                        ImVec2(bb.Max.x - style.FramePadding.x, bb.Max.y - style.FramePadding.y));
     record(hint, alignedBox(inner, ImGui::CalcTextSize(hint.c_str()), ImVec2(0, 0)), inner);
   }
-  g_current.focusables.push_back({widget, ImGui::GetCurrentWindowRead()->RootWindow, id});
+  g_current.focusables.push_back({widget, ImGui::GetCurrentWindowRead()->RootWindow, id,
+                                  ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax())});
   return entered;
 }
 

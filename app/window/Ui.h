@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ void afterFrame();
 nlohmann::ordered_json textsState();
 // The widget with the keyboard focus (its id), or "" when none has it.
 std::string focusedWidget();
+// The centre of the widget `id` as the last frame laid it out (points), if it was drawn.
+std::optional<ImVec2> widgetCentre(const std::string& id);
 // Records a text drawn straight into a draw list at `box`, inside the frame `frame`.
 void recordText(const std::string& text, const ImVec4& box, const ImVec4& frame, const char* window);
 

@@ -41,9 +41,9 @@ PlaceCatalogue catalogue(int kind, const std::vector<std::pair<std::string, std:
 EveryKindSearch engadineSearch() {
   std::vector<PlaceCatalogue> kinds;
   kinds.push_back(catalogue(places::kCityAll, {{"Pontresina", {46.4957f, 9.9011f}}, {"Samedan", {46.5340f, 9.8720f}}}));
-  kinds.push_back(catalogue(
-      places::kPeak,
-      {{"Piz Languard", {46.4881f, 9.9564f}}, {"Pilatus|Mont Pilate", {46.9790f, 8.2550f}}, {"Munt Pers", {46.4219f, 9.9492f}}}));
+  kinds.push_back(catalogue(places::kPeak, {{"Piz Languard", {46.4881f, 9.9564f}},
+                                            {"Pilatus|Mont Pilate", {46.9790f, 8.2550f}},
+                                            {"Munt Pers", {46.4219f, 9.9492f}}}));
   kinds.push_back(catalogue(places::kGlacier, {{"Vadret da Pers", {46.4150f, 9.9600f}}}));
   kinds.push_back(catalogue(places::kSee, {{"Lej da San Murezzan", {46.4930f, 9.8450f}}}));
   // From Pontresina.
