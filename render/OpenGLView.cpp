@@ -623,6 +623,7 @@ void OpenGLView::startRunLoop() {
   frameTimer_ = loop.scheduleRepeating(interval, [this, interval] {
     auto& clock = platform::RunLoop::main();
     if (clock.now() - previousTimestamp_ < interval * 0.5) return;
+    if (frameGate_ && !frameGate_()) return;
     render();
   });
 }

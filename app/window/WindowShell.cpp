@@ -46,8 +46,20 @@ WindowShell::~WindowShell() {
 }
 
 int WindowShell::run() {
-  c_.loop.scheduleRepeating(1.0 / 60, [this] { tick(); });
+  tickTimer_ = c_.loop.scheduleRepeating(kTickSeconds, [this] { tick(); });
+  if (!c_.runner) {
+    // A task posted from another thread (an answer, a photo read) ends the menu's wait for events.
+    wakeEvent_ = SDL_RegisterEvents(1);
+    if (wakeEvent_ != static_cast<Uint32>(-1)) {
+      c_.loop.setWakeHook([type = wakeEvent_] {
+        SDL_Event e{};
+        e.type = type;
+        SDL_PushEvent(&e);
+      });
+    }
+  }
   c_.loop.run();
+  c_.loop.setWakeHook(nullptr);
   c_.ar.leave();
   screen_.reset();  // the panorama's or the game's: every GL object of its renderer deleted
   // The next start opens the window as it is left.
@@ -82,7 +94,10 @@ void WindowShell::tick() {
   if (!screen_) {
     if (statePending_) printStateLine();
     // While the menu waits for work of real time, the window keeps drawing as without a script.
-    if (menuAwaitsWork_ || frameWanted()) c_.window.surface()->presentOverlayOnly();
+    if (c_.runner ? menuAwaitsWork_ || frameWanted() : menuFrameWanted(now))
+      c_.window.surface()->presentOverlayOnly();
+    else
+      waitForEvents(now);
     if (quit_ && pendingCaptures_.empty()) c_.loop.stop();
     return;
   }
@@ -99,6 +114,24 @@ void WindowShell::tick() {
   } else if (screen_->afterFrame().to == ShellTransition::To::kMenu) {
     screen_.reset();
   }
+}
+
+bool WindowShell::menuFrameWanted(double now) {
+  std::string fingerprint = c_.menu.state().dump();
+  if (fingerprint != menuFingerprint_ || menuAwaitsWork_ || statePending_ || quit_) idle_.activity(now);
+  menuFingerprint_ = std::move(fingerprint);
+  return idle_.frameWanted(now);
+}
+
+// Sleeps until the window's next event, the run loop's next task or the safety frame. The ticks
+// missed meanwhile are not made up for: the next comes one interval after the wait.
+void WindowShell::waitForEvents(double now) {
+  const double seconds =
+      idle_.waitSeconds(now, c_.loop.secondsUntilNextTask(tickTimer_).value_or(IdleFrames::kSafetySeconds));
+  if (seconds < kTickSeconds) return;
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000));
+  c_.loop.cancel(tickTimer_);
+  tickTimer_ = c_.loop.scheduleRepeating(kTickSeconds, [this] { tick(); });
 }
 
 void WindowShell::advanceScript() {
@@ -134,6 +167,9 @@ void WindowShell::resized() {
 void WindowShell::pollEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    // A posted task's wake-up is no input: what it changes shows in the menu's state.
+    if (wakeEvent_ != 0 && event.type == wakeEvent_) continue;
+    idle_.activity(c_.loop.now());
     ImGui_ImplSDL2_ProcessEvent(&event);
     windowEvent(event);
     if (event.type == SDL_MOUSEMOTION) scriptPointer_ = ImVec2(event.motion.x, event.motion.y);
