@@ -32,10 +32,8 @@ std::optional<int> validatePosition(const CommonOptions& options) {
     return kExitUsage;
   }
   if (!terrain::isInsideCoveredArea(*options.latitude, *options.longitude)) {
-    std::fprintf(stderr,
-                 "error: position %.5f, %.5f is outside the covered area (latitude 45.8 to 47.85, longitude 5.9 to "
-                 "10.5)\n",
-                 *options.latitude, *options.longitude);
+    std::fprintf(stderr, "error: position %.5f, %.5f is outside the covered area (%s)\n", *options.latitude,
+                 *options.longitude, terrain::kCoveredAreaText);
     return kExitUsage;
   }
   std::optional<long long> date;

@@ -180,7 +180,14 @@ void LabelOverlay::autoFocus(const ViewState& state) {
   }
   if (!state.ready || state.mapOpen) return;
 
-  // 1. The terrain point at the screen centre, the torch light and the cursor.
+  focusCentre(state);
+  const float margin = focusWindow(state);
+  fillLabels(state, margin);
+  if (kind == kDynamicKind && !state.disableGesture) dynamicPanelTitle(state);
+}
+
+// The terrain point at the screen centre, the torch light and the cursor.
+void LabelOverlay::focusCentre(const ViewState& state) {
   if (!state.view360) {
     point_.computeCenterScreenInformation(state.yaw, state.roll);
     distanceToTarget = point_.findDistanceClicked();
@@ -213,8 +220,11 @@ void LabelOverlay::autoFocus(const ViewState& state) {
     cursor_.focusFactor = 0;
     cursor_.buttonAlpha = cursor_.imageAlpha = 0;
   }
+}
 
-  // 2. The azimuth window of the candidates and the depth margin.
+// The azimuth window of the candidates; returns the depth margin.
+float LabelOverlay::focusWindow(const ViewState& state) {
+  const int kind = places_.mode.targetMode;
   const float d = distanceToTarget / (1.04f * visibilityDistance);
   focusFOV = (1 - d * d) * places_.mode.defaultFocusFOV * std::max((10 - (state.zoomScale - 1)) / 10, 0.3f);
   if (kind == kStarKind)
@@ -223,10 +233,13 @@ void LabelOverlay::autoFocus(const ViewState& state) {
     focusFOV *= 1.5f;
   else if (kind == kCityAllKind)
     focusFOV *= 0.6f;
-  const float margin = kind == kCityAllKind ? 600.0f : 2000.0f;
+  return kind == kCityAllKind ? 600.0f : 2000.0f;
+}
 
-  // 3. The labels: from the first candidate around the centre distance (the skyline picks its
-  // own when it lays them out).
+// The labels: from the first candidate around the centre distance (the skyline picks its own
+// when it lays them out).
+void LabelOverlay::fillLabels(const ViewState& state, float margin) {
+  const int kind = places_.mode.targetMode;
   places_.findTargetInArrayDone = false;
   const bool sky = kind == kStarKind || kind == kConstellationKind;
   if (skylineApplies(state)) {
@@ -270,27 +283,27 @@ void LabelOverlay::autoFocus(const ViewState& state) {
     }
     if (!filled) fillFrom(sky ? starElevationIndex : oldTargetDistanceIndex);
   }
+}
 
-  // 4. The dynamic kind's panel title.
-  if (kind == kDynamicKind && !state.disableGesture) {
-    const double yawDegrees = state.yaw * kDegrees, elevationDegrees = (state.roll - math::kHalfPiF) * kDegrees;
-    std::string title;
-    if (distanceToTarget == -1) {
-      title = platform::format("\xE2\x86\x92%.1f\xC2\xB0 \xE2\x86\x91%.1f\xC2\xB0", yawDegrees, elevationDegrees);
-    } else {
-      const auto latLong = point_.latLongClicked;
-      const float altitude = places_.heightMap().returnElevation(latLong[0], latLong[1]);
-      title = platform::format(
-          "%.3f\xC2\xB0-%.3f\xC2\xB0 (%0.0f m - %0.1f km) \xE2\x86\x92%.1f\xC2\xB0 \xE2\x86\x91%.1f\xC2\xB0",
-          static_cast<double>(latLong[0]), static_cast<double>(latLong[1]), static_cast<double>(altitude),
-          static_cast<double>(distanceToTarget / 1000), yawDegrees, elevationDegrees);
-      places_.detail_latitude = latLong[0];
-      places_.detail_longitude = latLong[1];
-      places_.detail_altitude = altitude;
-    }
-    for (auto& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    dynamicTitle_ = title;
+// The dynamic kind's panel title: the centre point and the view direction.
+void LabelOverlay::dynamicPanelTitle(const ViewState& state) {
+  const double yawDegrees = state.yaw * kDegrees, elevationDegrees = (state.roll - math::kHalfPiF) * kDegrees;
+  std::string title;
+  if (distanceToTarget == -1) {
+    title = platform::format("\xE2\x86\x92%.1f\xC2\xB0 \xE2\x86\x91%.1f\xC2\xB0", yawDegrees, elevationDegrees);
+  } else {
+    const auto latLong = point_.latLongClicked;
+    const float altitude = places_.heightMap().returnElevation(latLong[0], latLong[1]);
+    title = platform::format(
+        "%.3f\xC2\xB0-%.3f\xC2\xB0 (%0.0f m - %0.1f km) \xE2\x86\x92%.1f\xC2\xB0 \xE2\x86\x91%.1f\xC2\xB0",
+        static_cast<double>(latLong[0]), static_cast<double>(latLong[1]), static_cast<double>(altitude),
+        static_cast<double>(distanceToTarget / 1000), yawDegrees, elevationDegrees);
+    places_.detail_latitude = latLong[0];
+    places_.detail_longitude = latLong[1];
+    places_.detail_altitude = altitude;
   }
+  for (auto& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  dynamicTitle_ = title;
 }
 
 // ---- layout -------------------------------------------------------------------------------------

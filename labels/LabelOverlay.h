@@ -248,6 +248,10 @@ class LabelOverlay {
   double tapAnimationStart_ = -1;
   float tapAnimationAlpha_ = 0;
   void fillFrom(int index);
+  void focusCentre(const ViewState& state);
+  float focusWindow(const ViewState& state);
+  void fillLabels(const ViewState& state, float margin);
+  void dynamicPanelTitle(const ViewState& state);
   bool skylineApplies(const ViewState& state) const;
   void layoutSkyline(const ViewState& state);
   int recordCount() const;

@@ -94,7 +94,8 @@ std::optional<UserTargetAlert> UserTargetStore::addButtonPressed() {
           platform::format(platform::tr("detail cannot add %d").c_str(), kMaxTargets - 1));
   } else if (!p.localizationAllowed || !p.localizationFound) {
     alert("no gps localization", "how active localization");
-  } else if (!(p.longitude > 5.9 && p.longitude < 10.5 && p.latitude > 45.8 && p.latitude < 47.85)) {
+  } else if (!(p.longitude > terrain::kWestEdge && p.longitude < terrain::kEastEdge &&
+               p.latitude > terrain::kSouthEdge && p.latitude < terrain::kNorthEdge)) {
     alert("unknown location", "detail unknown location");
   }
   onAlert = capture;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "pickers/PlaceSearch.h"
+#include "terrain/TileGrid.h"
 
 namespace pickers {
 
@@ -100,7 +101,7 @@ std::string photoStatusMessage(PhotoStatus status) {
     case PhotoStatus::kNoDate:
       return "the photo has no date of creation";
     case PhotoStatus::kOutsideArea:
-      return "the photo was taken outside the covered area (latitude 45.8 to 47.85, longitude 5.9 to 10.5)";
+      return std::string("the photo was taken outside the covered area (") + terrain::kCoveredAreaText + ")";
   }
   return "";
 }

@@ -89,34 +89,68 @@ void NeighborSelection::findNeighborsArrays(bool withHeading, bool sorting, bool
   const std::string path = mode.targetModePath;
   if (path.empty()) return;
   map_.setMyAltitude(view.my_altitude);
-  const int kind = mode.targetMode;
-  const bool sky = isSkyKind(kind);
+  const bool sky = isSkyKind(mode.targetMode);
   const auto loaded = loadedTiles(view.neighboors);
 
   // First pass: the capacity, and the file is a catalogue (else the arrays are kept as they are).
-  int capacity = 0;
-  {
-    CatalogueFile file(path);
-    if (!file.isOpen()) return catalogueError();
-    const RecordShape shape = sky ? RecordShape::Sky : RecordShape::Place;
-    std::string record;
-    while (file.next(record)) {
-      if (file.startsLine())
-        if (auto why = recordShapeError(record, shape))
-          return notACatalogue(path, "line " + std::to_string(file.line()) + ": " + *why);
-      if (sky)
-        ++capacity;
-      else if (isLoaded(loaded, recordTile(record)))
-        ++capacity;
-    }
-    if (auto why = file.error()) return notACatalogue(path, *why);
-    if (sky) capacity += kPlanetReserve;
+  const std::optional<int> capacity = catalogueCapacity(path, loaded);
+  if (!capacity) return;
+  // Second pass: the entries.
+  neighboorArraySize = *capacity;
+  if (!readEntries(path, loaded, *capacity)) return;
+
+  const int g = static_cast<int>(neighbor_nameArray.size());
+  arrayLength = currentNeighborsNumber = g;
+  neighbor_visibilityArray.assign(static_cast<size_t>(g), 0.0f);
+  neighbor_gamePossibleArray.assign(static_cast<size_t>(g), 0);
+  neighbor_altitudeArray.assign(static_cast<size_t>(g), 0.0f);
+  if (withHeading) {
+    headingTargetIndex.assign(static_cast<size_t>(g), 0);
+    headingArrayLength = 0;
   }
 
-  // Second pass: the entries.
+  if (sky) {
+    findStarVisibilityArray();
+  } else {
+    placeTerrainEntries();
+    if (visibility) findVisibilityArray();
+  }
+
+  neighbor_latitudeArray.clear();
+  neighbor_latitudeArray.shrink_to_fit();
+  neighbor_longitudeArray.clear();
+  neighbor_longitudeArray.shrink_to_fit();
+
+  if (sorting) sortEntries(sky);
+  if (withHeading) findheadingTarget(view.yaw);
+}
+
+std::optional<int> NeighborSelection::catalogueCapacity(const std::string& path, const std::vector<char>& loaded) {
+  const bool sky = isSkyKind(mode.targetMode);
   CatalogueFile file(path);
-  if (!file.isOpen()) return catalogueError();
-  neighboorArraySize = capacity;
+  if (!file.isOpen()) {
+    catalogueError();
+    return std::nullopt;
+  }
+  const RecordShape shape = sky ? RecordShape::Sky : RecordShape::Place;
+  int capacity = 0;
+  std::string record;
+  while (file.next(record)) {
+    if (file.startsLine())
+      if (auto why = recordShapeError(record, shape)) {
+        notACatalogue(path, "line " + std::to_string(file.line()) + ": " + *why);
+        return std::nullopt;
+      }
+    if (sky || isLoaded(loaded, recordTile(record))) ++capacity;
+  }
+  if (auto why = file.error()) {
+    notACatalogue(path, *why);
+    return std::nullopt;
+  }
+  return sky ? capacity + kPlanetReserve : capacity;
+}
+
+void NeighborSelection::clearArrays(int capacity) {
   auto fresh = [capacity](auto& array) {
     array.clear();
     array.shrink_to_fit();
@@ -132,103 +166,97 @@ void NeighborSelection::findNeighborsArrays(bool withHeading, bool sorting, bool
   fresh(neighbor_visibilityArray);
   fresh(neighbor_indexArray);
   fresh(neighbor_prominenceArray);
+}
 
-  auto addSky = [&](const SkyRecord& r, int index) {
-    float elevation = 0, azimuth = 0;
-    if (hooks.findAltitudeAndAzimut)
-      std::tie(elevation, azimuth) =
-          hooks.findAltitudeAndAzimut(static_cast<float>(r.raHours), static_cast<float>(r.raMinutes),
-                                      static_cast<float>(r.decDegrees), static_cast<float>(r.decMinutes));
-    neighbor_nameArray.push_back(r.name);
-    neighbor_latitudeArray.push_back(0);
-    neighbor_longitudeArray.push_back(0);
-    neighbor_vertAngleArray.push_back(static_cast<float>((elevation + 90.0) * kDegrees));
-    neighbor_horizAngleArray.push_back(static_cast<float>(azimuth * kDegrees));
-    neighbor_indexArray.push_back(index);
-    neighbor_distanceArray.push_back(static_cast<float>(r.distance));
-    neighbor_sizeArray.push_back(0);
-    neighbor_prominenceArray.push_back(kUnknownProminence);
-  };
-  auto addPlace = [&](std::string name, float latitude, float longitude, float size, int index,
-                      float prominence = kUnknownProminence) {
-    neighbor_prominenceArray.push_back(prominence);
-    neighbor_nameArray.push_back(std::move(name));
-    neighbor_latitudeArray.push_back(latitude);
-    neighbor_longitudeArray.push_back(longitude);
-    neighbor_sizeArray.push_back(size);
-    neighbor_indexArray.push_back(index);
-  };
-
+bool NeighborSelection::readEntries(const std::string& path, const std::vector<char>& loaded, int capacity) {
+  const int kind = mode.targetMode;
+  const bool sky = isSkyKind(kind);
+  CatalogueFile file(path);
+  if (!file.isOpen()) {
+    catalogueError();
+    return false;
+  }
+  clearArrays(capacity);
   std::string record;
   int line = 0;
   while (file.next(record)) {
     ++line;
     if (sky) {
-      addSky(parseSkyRecord(record), line);
+      addSkyEntry(parseSkyRecord(record), line);
     } else if (isLoaded(loaded, recordTile(record))) {
       if (kind == kUser) {
         UserPlaceRecord r = parseUserPlaceRecord(record);
-        addPlace(std::move(r.name), r.latitude, r.longitude, 0, line);
+        addPlaceEntry(std::move(r.name), r.latitude, r.longitude, 0, line, kUnknownProminence);
       } else {
         PlaceRecord r = parsePlaceRecord(record);
-        addPlace(std::move(r.name), r.latitude, r.longitude, r.size, line, r.prominence);
+        addPlaceEntry(std::move(r.name), r.latitude, r.longitude, r.size, line, r.prominence);
       }
     }
   }
   if (kind == kStar) {
     int planet = 0;
-    for (const auto& text : planetLines()) addSky(parseSkyRecord(text), -(++planet));
+    for (const auto& text : planetLines()) addSkyEntry(parseSkyRecord(text), -(++planet));
   }
+  return true;
+}
 
+void NeighborSelection::addSkyEntry(const SkyRecord& r, int index) {
+  float elevation = 0, azimuth = 0;
+  if (hooks.findAltitudeAndAzimut)
+    std::tie(elevation, azimuth) =
+        hooks.findAltitudeAndAzimut(static_cast<float>(r.raHours), static_cast<float>(r.raMinutes),
+                                    static_cast<float>(r.decDegrees), static_cast<float>(r.decMinutes));
+  neighbor_nameArray.push_back(r.name);
+  neighbor_latitudeArray.push_back(0);
+  neighbor_longitudeArray.push_back(0);
+  neighbor_vertAngleArray.push_back(static_cast<float>((elevation + 90.0) * kDegrees));
+  neighbor_horizAngleArray.push_back(static_cast<float>(azimuth * kDegrees));
+  neighbor_indexArray.push_back(index);
+  neighbor_distanceArray.push_back(static_cast<float>(r.distance));
+  neighbor_sizeArray.push_back(0);
+  neighbor_prominenceArray.push_back(kUnknownProminence);
+}
+
+void NeighborSelection::addPlaceEntry(std::string name, float latitude, float longitude, float size, int index,
+                                      float prominence) {
+  neighbor_prominenceArray.push_back(prominence);
+  neighbor_nameArray.push_back(std::move(name));
+  neighbor_latitudeArray.push_back(latitude);
+  neighbor_longitudeArray.push_back(longitude);
+  neighbor_sizeArray.push_back(size);
+  neighbor_indexArray.push_back(index);
+}
+
+void NeighborSelection::placeTerrainEntries() {
+  const size_t g = neighbor_nameArray.size();
+  neighbor_distanceArray.resize(g);
+  neighbor_horizAngleArray.resize(g);
+  neighbor_vertAngleArray.resize(g);
+  for (size_t i = 0; i < g; ++i) {
+    const float lat = neighbor_latitudeArray[i];
+    const float lon = neighbor_longitudeArray[i];
+    const float ground = map_.returnElevation(lat, lon);
+    neighbor_altitudeArray[i] = ground;
+    const Geometry geometry = terrainGeometry(lat, lon, ground + mode.addedTargetAltitude);
+    neighbor_distanceArray[i] = geometry.distance;
+    neighbor_horizAngleArray[i] = geometry.azimuth;
+    neighbor_vertAngleArray[i] = geometry.vertAngle;
+  }
+}
+
+void NeighborSelection::sortEntries(bool sky) {
   const int g = static_cast<int>(neighbor_nameArray.size());
-  arrayLength = currentNeighborsNumber = g;
-  neighbor_visibilityArray.assign(static_cast<size_t>(g), 0.0f);
-  neighbor_gamePossibleArray.assign(static_cast<size_t>(g), 0);
-  neighbor_altitudeArray.assign(static_cast<size_t>(g), 0.0f);
-  if (withHeading) {
-    headingTargetIndex.assign(static_cast<size_t>(g), 0);
-    headingArrayLength = 0;
-  }
-
-  if (sky) {
-    findStarVisibilityArray();
-  } else {
-    neighbor_distanceArray.resize(static_cast<size_t>(g));
-    neighbor_horizAngleArray.resize(static_cast<size_t>(g));
-    neighbor_vertAngleArray.resize(static_cast<size_t>(g));
-    for (int i = 0; i < g; ++i) {
-      const float lat = neighbor_latitudeArray[static_cast<size_t>(i)];
-      const float lon = neighbor_longitudeArray[static_cast<size_t>(i)];
-      const float ground = map_.returnElevation(lat, lon);
-      neighbor_altitudeArray[static_cast<size_t>(i)] = ground;
-      Geometry geometry = terrainGeometry(lat, lon, ground + mode.addedTargetAltitude);
-      neighbor_distanceArray[static_cast<size_t>(i)] = geometry.distance;
-      neighbor_horizAngleArray[static_cast<size_t>(i)] = geometry.azimuth;
-      neighbor_vertAngleArray[static_cast<size_t>(i)] = geometry.vertAngle;
-    }
-    if (visibility) findVisibilityArray();
-  }
-
-  neighbor_latitudeArray.clear();
-  neighbor_latitudeArray.shrink_to_fit();
-  neighbor_longitudeArray.clear();
-  neighbor_longitudeArray.shrink_to_fit();
-
-  if (sorting) {
-    const std::vector<float>& keys = sky ? neighbor_vertAngleArray : neighbor_distanceArray;
-    std::vector<int> order = stableKeyOrder(keys);
-    permute(neighbor_nameArray, order, g);
-    permute(neighbor_horizAngleArray, order, g);
-    permute(neighbor_vertAngleArray, order, g);
-    permute(neighbor_sizeArray, order, g);
-    permute(neighbor_distanceArray, order, g);
-    permute(neighbor_visibilityArray, order, g);
-    permute(neighbor_indexArray, order, g);
-    permute(neighbor_prominenceArray, order, g);
-    permute(neighbor_altitudeArray, order, g);
-  }
-
-  if (withHeading) findheadingTarget(view.yaw);
+  const std::vector<float>& keys = sky ? neighbor_vertAngleArray : neighbor_distanceArray;
+  std::vector<int> order = stableKeyOrder(keys);
+  permute(neighbor_nameArray, order, g);
+  permute(neighbor_horizAngleArray, order, g);
+  permute(neighbor_vertAngleArray, order, g);
+  permute(neighbor_sizeArray, order, g);
+  permute(neighbor_distanceArray, order, g);
+  permute(neighbor_visibilityArray, order, g);
+  permute(neighbor_indexArray, order, g);
+  permute(neighbor_prominenceArray, order, g);
+  permute(neighbor_altitudeArray, order, g);
 }
 
 void NeighborSelection::findVisibilityArray() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "terrain/TerrainQueries.h"
 
 namespace places {
+
+struct SkyRecord;
 
 // The panorama's values the selection reads. The controller keeps them current (they mirror its
 // own fields of the same names); `defineTargetPosition` updates the position fields itself.
@@ -130,6 +133,21 @@ class NeighborSelection {
   void loadDetail(const std::string& record, int index);
   void loadPlanetDetail(int index);
   std::vector<std::string> planetLines();
+  // The number of entries the catalogue at `path` gives the loaded tiles (the planets' places
+  // included for the sky), or nothing when it cannot be read or is no catalogue (both reported).
+  std::optional<int> catalogueCapacity(const std::string& path, const std::vector<char>& loaded);
+  // The arrays emptied, with room for `capacity` entries.
+  void clearArrays(int capacity);
+  // The arrays made afresh with room for `capacity` entries and filled with the catalogue's entries
+  // on the loaded tiles (the planets after the stars); false, arrays kept, when the file cannot be
+  // opened (reported).
+  bool readEntries(const std::string& path, const std::vector<char>& loaded, int capacity);
+  void addSkyEntry(const SkyRecord& record, int index);
+  void addPlaceEntry(std::string name, float latitude, float longitude, float size, int index, float prominence);
+  // Ground height, distance, azimuth and elevation angle of every terrain entry.
+  void placeTerrainEntries();
+  // Every array in the order of the key (elevation for the sky, distance otherwise), ties kept.
+  void sortEntries(bool sky);
   void copyEntryToRecord(int slot, int entry);
 
   terrain::HeightMap& map_;

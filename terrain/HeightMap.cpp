@@ -211,6 +211,14 @@ void HeightMap::releaseHeightMapImages() {
 
 float HeightMap::bilinearInterpolationHeightWithX(float x, float y) const {
   if (width == 0 || height == 0) return 0;
+  // The covered area's south and east edges lie one pixel beyond the grid's last samples: between
+  // them and a missing tile's sea level the ground is the edge sample's, not a cliff down to zero
+  // (the edge included, with a hundredth of a pixel for a position's rounding in single precision).
+  constexpr float kEdgeBand = 1.01f;
+  const float lastX = static_cast<float>(kGridWidthPixels - 1) - xOffset;
+  const float lastY = static_cast<float>(kGridHeightPixels - 1) - yOffset;
+  if (x > lastX && x < lastX + kEdgeBand) x = lastX;
+  if (y > lastY && y < lastY + kEdgeBand) y = lastY;
   long r0 = std::clamp<long>(static_cast<long>(std::floor(y)), 0, static_cast<long>(height) - 1);
   long c0 = std::clamp<long>(static_cast<long>(std::floor(x)), 0, static_cast<long>(width) - 1);
   long r1 = std::min<long>(r0 + 1, static_cast<long>(height) - 1);
@@ -223,14 +231,14 @@ float HeightMap::bilinearInterpolationHeightWithX(float x, float y) const {
 }
 
 std::pair<float, float> HeightMap::blockCoordinates(float latitude, float longitude) const {
-  double x = (static_cast<double>(longitude) - 5.9) * stepWidth - xOffset;
-  double y = (47.85 - static_cast<double>(latitude)) * stepHeight - yOffset;
+  double x = (static_cast<double>(longitude) - kWestEdge) * stepWidth - xOffset;
+  double y = (kNorthEdge - static_cast<double>(latitude)) * stepHeight - yOffset;
   return {static_cast<float>(x), static_cast<float>(y)};
 }
 
 std::pair<float, float> HeightMap::latLongOfBlock(float x, float y) const {
-  float latitude = static_cast<float>(47.85 - static_cast<double>((y + yOffset) / stepHeight));
-  float longitude = static_cast<float>(static_cast<double>((x + xOffset) / stepWidth) + 5.9);
+  float latitude = static_cast<float>(kNorthEdge - static_cast<double>((y + yOffset) / stepHeight));
+  float longitude = static_cast<float>(static_cast<double>((x + xOffset) / stepWidth) + kWestEdge);
   return {latitude, longitude};
 }
 
@@ -262,8 +270,8 @@ FramePoint HeightMap::scenePoint(float latitude, float longitude, float heightMe
 }
 
 const float* HeightMap::returnFullHeightMapValue(float latitude, float longitude) {
-  xyValue[0] = static_cast<float>((static_cast<double>(longitude) - 5.9) * stepWidth);
-  xyValue[1] = static_cast<float>((47.85 - static_cast<double>(latitude)) * stepHeight);
+  xyValue[0] = static_cast<float>((static_cast<double>(longitude) - kWestEdge) * stepWidth);
+  xyValue[1] = static_cast<float>((kNorthEdge - static_cast<double>(latitude)) * stepHeight);
   return xyValue;
 }
 
@@ -339,8 +347,8 @@ PixelGrid HeightMap::pixelGrid() const {
   PixelGrid grid;
   grid.pixelsPerDegreeX = stepWidth;
   grid.pixelsPerDegreeY = stepHeight;
-  grid.lon0 = 5.9 + xOffset / static_cast<double>(stepWidth);
-  grid.lat0 = 47.85 - yOffset / static_cast<double>(stepHeight);
+  grid.lon0 = kWestEdge + xOffset / static_cast<double>(stepWidth);
+  grid.lat0 = kNorthEdge - yOffset / static_cast<double>(stepHeight);
   return grid;
 }
 

@@ -43,8 +43,8 @@ std::vector<std::pair<int, int>> allTiles() {
 }
 
 bool isInsideCoveredArea(double latitude, double longitude) {
-  return std::isfinite(latitude) && std::isfinite(longitude) && latitude >= 45.8 && latitude <= 47.85 &&
-         longitude >= 5.9 && longitude <= 10.5;
+  return std::isfinite(latitude) && std::isfinite(longitude) && latitude >= kSouthEdge && latitude <= kNorthEdge &&
+         longitude >= kWestEdge && longitude <= kEastEdge;
 }
 
 int tileNumberAt(float latitude, float longitude) { return lookForIndex(latitude, longitude).number(); }

@@ -7,12 +7,20 @@ namespace terrain {
 
 // The fixed grid of terrain tiles: 44 columns × 28 rows over 5.9°–10.5° E and 45.8°–47.85° N,
 // linear in degrees, each tile 215 × 216 pixels; tile number k = x + (y − 1) × 44.
-inline constexpr float kMinLongitude = 5.9f;
-inline constexpr float kMaxLongitude = 10.5f;
-inline constexpr float kMinLatitude = 45.8f;
-inline constexpr float kMaxLatitude = 47.85f;
+// The covered rectangle's edges in degrees, and the same in single precision (the grid's own
+// arithmetic).
+inline constexpr double kWestEdge = 5.9;
+inline constexpr double kEastEdge = 10.5;
+inline constexpr double kSouthEdge = 45.8;
+inline constexpr double kNorthEdge = 47.85;
+inline constexpr float kMinLongitude = static_cast<float>(kWestEdge);
+inline constexpr float kMaxLongitude = static_cast<float>(kEastEdge);
+inline constexpr float kMinLatitude = static_cast<float>(kSouthEdge);
+inline constexpr float kMaxLatitude = static_cast<float>(kNorthEdge);
 inline constexpr float kMapWidth = 4.6f;    // degrees of longitude
 inline constexpr float kMapHeight = 2.05f;  // degrees of latitude
+// The covered rectangle as messages state it.
+inline constexpr const char* kCoveredAreaText = "latitude 45.8 to 47.85, longitude 5.9 to 10.5";
 inline constexpr int kColumns = 44;
 inline constexpr int kRows = 28;
 inline constexpr int kTileWidth = 215;
@@ -41,7 +49,7 @@ std::vector<std::pair<int, int>> neighbourTiles(TileIndex centre, int tileCount)
 // Every tile of the grid (column, row), rows south to north within columns west to east.
 std::vector<std::pair<int, int>> allTiles();
 
-// True inside the covered rectangle.
+// True inside the covered rectangle, its edges included.
 bool isInsideCoveredArea(double latitude, double longitude);
 
 // Tile number of a position (x + (y − 1) × 44), as the place catalogues store it.

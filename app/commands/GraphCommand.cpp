@@ -172,7 +172,7 @@ int runGraph(const app::CommonOptions& options) {
       const auto to = parseLatLon(g_to);
       if (!to) return usage("--to takes LAT,LON in degrees, for example --to 46.3816,9.9077");
       if (!terrain::isInsideCoveredArea(to->first, to->second))
-        return usage("--to " + g_to + " is outside the covered area (latitude 45.8 to 47.85, longitude 5.9 to 10.5)");
+        return usage("--to " + g_to + " is outside the covered area (" + terrain::kCoveredAreaText + ")");
     }
     if (auto status = app::checkViewAngles(app::optionNumber(g_yawOption), app::optionNumber(g_pitchOption)))
       return *status;

@@ -135,6 +135,29 @@ TEST_F(HeightMapTest, SouthernmostRowTakesMissingTilesFromTheZeroTile) {
   EXPECT_GT(map->h(10, 10), 0.0f);
 }
 
+TEST_F(HeightMapTest, AnObserverOnTheSouthOrEastEdgeStandsOnTheEdgeSamples) {
+  // The grid's last sample row lies at 45.8° + 2.05°/6048 (pixel row 6047) and its last column at
+  // 10.5° − 4.6°/9460 (pixel column 9459); the edges themselves are one pixel further, where the
+  // missing tiles beyond read 0 m. Between the last samples and the edge the ground is the edge
+  // sample's (the ramp there), so the eye stands above the terrain drawn, not hundreds of metres
+  // below it. (A gentler ramp than the fixture's, to stay under the tiles' 5000 m at the east edge.)
+  auto gentle = [](double gx, double gy) { return 500 + 0.3 * gx + 0.1 * gy; };
+  struct Case {
+    float lat, lon;
+    double gx, gy;  // the grid pixel whose height the observer takes (a row or column clamped)
+  } cases[] = {
+      {45.8f, 7.5f, (7.5 - 5.9) * 9460 / 4.6, 6047},                        // on the south edge
+      {45.8f + 0.5f * 2.05f / 6048, 7.5f, (7.5 - 5.9) * 9460 / 4.6, 6047},  // half a pixel inside it
+      {46.5f, 10.5f, 9459, (47.85 - 46.5) * 6048 / 2.05},                   // on the east edge
+  };
+  for (const auto& c : cases) {
+    testsupport::writeTerrainAround(dir.path(), c.lat, c.lon, 9, gentle);
+    auto map = load(c.lat, c.lon);
+    EXPECT_NEAR(map->trueAltitude(), gentle(c.gx, c.gy), 0.2) << c.lat << " " << c.lon;
+    EXPECT_NEAR(map->returnElevation(c.lat, c.lon), gentle(c.gx, c.gy), 0.2) << c.lat << " " << c.lon;
+  }
+}
+
 TEST_F(HeightMapTest, PngTilesArePreferredAndJpegStillLoads) {
   // A JPEG set (no PNG) of a flat 1000 m terrain still loads, within JPEG's loss on the low byte.
   TempDir jpegDir;

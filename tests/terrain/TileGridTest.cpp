@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "terrain/Distance.h"
 #include "terrain/TileGrid.h"
@@ -49,6 +50,23 @@ TEST(TileGrid, BlockOrderIsColumnsThenRowsAndMissingTilesOutsideTheGrid) {
   EXPECT_EQ(missing, 3);
   EXPECT_EQ(south[0], std::make_pair(-1, -1));
   EXPECT_EQ(south[1], std::make_pair(15, 1));
+}
+
+TEST(TileGrid, CoveredAreaHoldsItsEdgesAndNothingBeyond) {
+  // The rectangle 45.8–47.85 N, 5.9–10.5 E, written out here apart from the grid's constants.
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double lat, lon;
+    bool inside;
+  } cases[] = {
+      {46.5, 7.5, true},     {45.8, 5.9, true},      {47.85, 10.5, true},  // centre, both corners
+      {45.8, 10.5, true},    {47.85, 5.9, true},                           // the other corners
+      {45.7999, 7.5, false}, {47.8501, 7.5, false},                        // just south, just north
+      {46.5, 5.8999, false}, {46.5, 10.5001, false},                       // just west, just east
+      {nan, 7.5, false},     {46.5, nan, false},     {inf, 7.5, false},   {46.5, -inf, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isInsideCoveredArea(c.lat, c.lon), c.inside) << c.lat << " " << c.lon;
 }
 
 TEST(TileGrid, TileFileNames) {
