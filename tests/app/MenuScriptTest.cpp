@@ -289,6 +289,48 @@ TEST_F(MenuScript, APhotoOpensThePanoramaAtItsPlaceAndHour) {
 
 #ifdef PANORAMA_PROGRAM
 namespace {
+bool showsText(const nlohmann::json& state, const std::string& text) {
+  for (const auto& t : state["window"]["texts"])
+    if (t["text"] == text) return true;
+  return false;
+}
+}  // namespace
+
+// A missing photo folder is said in words, a file given as the folder too, and another folder
+// typed in the picker's field lists its photos.
+TEST_F(MenuScript, ThePhotoPickerSaysWhyAFolderShowsNothingAndOpensAnotherTypedOne) {
+  const auto photos = dir_->path() / "typed-photos";
+  std::filesystem::create_directories(photos);
+  const auto photo = photos / "zermatt.jpg";
+  testsupport::writeTaggedPhoto(photo, {46.0207, 7.7491, "2026:07:01 21:45:00"});
+  const std::string open = "wait 0.2\nkey return\nclick " + std::to_string(kColumn) + " " +
+                           std::to_string(rowCentre(3)) + "\nwait 1\nkey return\nwait 0.2\nstate\nwait 0.1\n";
+  auto missing = run("missingphotos", open, true, "--photos /nonexistent");
+  ASSERT_EQ(missing.status, 0) << missing.out;
+  ASSERT_EQ(missing.states.size(), 1u) << missing.out;
+  EXPECT_EQ(missing.states[0]["screen"], "photos");
+  EXPECT_TRUE(
+      showsText(missing.states[0], "The folder /nonexistent does not exist. Type another folder above and press Open."))
+      << missing.states[0]["window"]["texts"].dump();
+
+  // A photo given as the folder; its name taken off in the field, then Open.
+  std::ostringstream s;
+  s << open << "press photofolder\nwait 0.1\n";
+  for (size_t i = 0; i < std::string("/zermatt.jpg").size(); ++i) s << "key backspace\n";
+  s << "press photoopen\nwait 1\nstate\n";
+  auto r = run("typedphotos", s.str(), true, "--photos '" + photo.string() + "'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.states.size(), 2u) << r.out;
+  EXPECT_EQ(r.states[0]["photos"], 0);
+  EXPECT_TRUE(showsText(r.states[0], photo.string() + " is a file, not a folder. Type a folder above and press Open."))
+      << r.states[0]["window"]["texts"].dump();
+  EXPECT_EQ(r.states[1]["screen"], "photos");
+  EXPECT_EQ(r.states[1]["photos"], 1) << r.states[1]["window"]["texts"].dump();
+}
+#endif
+
+#ifdef PANORAMA_PROGRAM
+namespace {
 // The texts of a state line whose box leaves its widget's box (by more than half a point, the
 // rounding of the boxes), each with the two boxes.
 std::vector<std::string> textsOutsideTheirWidgets(const nlohmann::json& state) {
