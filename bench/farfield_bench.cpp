@@ -1,5 +1,6 @@
 // The far field of the built resource set around the lake of Lucerne (81 tiles loaded): read from
-// its cache, and its mesh placed on the curved earth. Skipped without a resource set.
+// its cache, its mesh placed on the curved earth with its levels of detail, and all that as a
+// panorama's loading makes it on a thread of its own. Skipped without a resource set.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -18,7 +19,7 @@ constexpr float kLatitude = 47.0567f, kLongitude = 8.4852f;
 struct Loaded {
   testsupport::TempDir dir;
   std::unique_ptr<terrain::HeightMap> map;
-  std::shared_ptr<const terrain::FarFieldData> far;
+  std::shared_ptr<terrain::FarFieldData> far;
 };
 
 Loaded* loaded() {
@@ -63,7 +64,7 @@ void BM_FarFieldMesh(benchmark::State& state) {
   }
   size_t vertices = 0, blocks = 0;
   for (auto _ : state) {
-    const auto mesh = terrain::buildFarFieldMesh(*l->far, *l->map);
+    const auto mesh = terrain::buildFarFieldMesh(l->far->heights, *l->map);
     blocks = mesh.size();
     vertices = 0;
     for (const auto& b : mesh) vertices += b.vertices.size() / terrain::kVertexFloats;
@@ -72,5 +73,24 @@ void BM_FarFieldMesh(benchmark::State& state) {
   state.counters["vertices"] = static_cast<double>(vertices);
 }
 BENCHMARK(BM_FarFieldMesh)->Unit(benchmark::kMillisecond);
+
+void BM_FarFieldPrepared(benchmark::State& state) {
+  Loaded* l = loaded();
+  if (!l || !l->far) {
+    state.SkipWithError("no resource set on the search path");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const terrain::PreparedFarField far = terrain::prepareFarField(*l->map, true, "bench", l->dir.path(), true);
+    bytes = far.heights->bytes() + far.colour.size();
+    for (const auto& b : far.blocks)
+      bytes += b.vertices.size() * sizeof(float) + b.levels.indices.size() * sizeof(uint32_t);
+  }
+  state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_FarFieldPrepared)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -251,6 +251,8 @@ void EngineViewController::buildHeightField() {
   // The true metres of a pixel where the observer stands (a degree of longitude shrinks northwards).
   distXPixel = heightMap_->metresPerPixelX();
   distYPixel = heightMap_->metresPerPixelY();
+  // The far field is made meanwhile, while the colours and the mesh load.
+  if (stages_.prepareFarField && !memoryWarningReceived) stages_.prepareFarField();
   loading_.add([this] { createSkyAndRenderer(); });
   for (int k = 0; k < heightMap_->texCount; ++k) loading_.add([this, k] { buildColorTexture(k); });
   loading_.add([this] { buildNormalsAndVertexSize(); });

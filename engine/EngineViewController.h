@@ -57,7 +57,9 @@ struct PanoramaStages {
   // Places of the start kind, sorted, with visibility.
   std::function<void(int targetMode)> selectStartPlaces;
   // The far field beyond the loaded block: its heights for the lines of sight and its mesh for the
-  // renderer (none: the view ends with the block).
+  // renderer (none: the view ends with the block). `prepareFarField`, called once the height field
+  // is there, may start making it away from the loading's thread for buildFarField to take.
+  std::function<void()> prepareFarField;
   std::function<void(scene::PanoramaRenderer* renderer)> buildFarField;
   // A time of day (`lighting`, fraction of the day; negative: keep the current time): sun, moon,
   // stars and light values recomputed, returned for the renderer. False without a sky.

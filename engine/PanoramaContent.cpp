@@ -1,5 +1,7 @@
 #include "engine/PanoramaContent.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -262,14 +264,32 @@ PanoramaStages PanoramaContent::stages() {
                           int& indexCount, terrain::MeshBounds& bounds) {
     return meshBlock(b, vertices, vertexCount, indices, indexCount, bounds);
   };
+  s.prepareFarField = [this] {
+    auto* map = controller_.heightMap();
+    if (!map || !manager().farField) return;
+    if (farField_.valid()) farField_.wait();
+    map->startPlacement();  // placed here, so that the thread only reads the height field
+    farField_ =
+        std::async(std::launch::async, [map, summer = controller_.summerTexture, stamp = terrain::farFieldStamp(),
+                                        folder = terrain::farFieldCacheFolder()] {
+          return terrain::prepareFarField(*map, summer, stamp, folder, true);
+        });
+  };
   s.buildFarField = [this](scene::PanoramaRenderer* renderer) {
     auto* map = controller_.heightMap();
     if (!map || !manager().farField) return;
-    const auto far = terrain::attachFarField(*map, controller_.summerTexture);
-    if (!far) return;
+    terrain::PreparedFarField far =
+        farField_.valid() ? farField_.get()
+                          : terrain::prepareFarField(*map, controller_.summerTexture, terrain::farFieldStamp(),
+                                                     terrain::farFieldCacheFolder(), renderer != nullptr);
+    if (!far.heights) return;
+    map->setFarField(std::move(far.heights));
     if (renderer)
-      renderer->initFarField(terrain::buildFarFieldMesh(*far, *map), far->colour, far->colourWidth, far->colourHeight,
+      renderer->initFarField(std::move(far.blocks), std::move(far.colour), far.colourWidth, far.colourHeight,
                              static_cast<float>(map->reachMetres()));
+    // What the far field's thread allocated lies in an arena of its own, which keeps the freed
+    // memory (the data read, the mesh before its upload) unless told to give it back.
+    malloc_trim(0);
     if (places_) ensurePlaces();
   };
   s.centreScreenDistance = [this](float yaw, float roll) {

@@ -1,8 +1,10 @@
 #pragma once
+#include <future>
 #include <memory>
 #include <optional>
 
 #include "engine/EngineViewController.h"
+#include "terrain/FarField.h"
 
 namespace astro {
 class Illumination;
@@ -66,6 +68,9 @@ class PanoramaContent {
   std::unique_ptr<places::LoadingFacts> facts_;
   std::unique_ptr<terrain::ColorMap> colors_;
   std::unique_ptr<terrain::MeshBuilder> mesh_;
+  // The far field being made on a thread of its own from the height field, which outlives it (the
+  // controller ends its content first; a future of std::async waits for its thread when it ends).
+  std::future<terrain::PreparedFarField> farField_;
 };
 
 }  // namespace engine

@@ -176,7 +176,7 @@ void OpenGLView::buildARFrame() {
 
 std::vector<uint8_t> OpenGLView::readARPixels() const {
   if (!arFBO_) return {};
-  return readPixels(arFBO_);
+  return readPixels(arFBO_, widthResolution_, heightResolution_);
 }
 
 float OpenGLView::landscapeAltitude() const {

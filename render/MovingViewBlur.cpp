@@ -8,9 +8,9 @@ float MovingViewBlur::blurWeight(const float* projection, const float* modelView
   std::array<float, 32> camera;
   std::copy_n(projection, 16, camera.begin());
   std::copy_n(modelView, 16, camera.begin() + 16);
-  const bool moved = camera_ && *camera_ != camera;
+  moved_ = camera_ && *camera_ != camera;
   camera_ = camera;
-  if (moved) {
+  if (moved_) {
     lastMove_ = now;
     return 0;
   }
@@ -26,6 +26,7 @@ float MovingViewBlur::blurWeight(const float* projection, const float* modelView
 void MovingViewBlur::forget() {
   camera_.reset();
   lastMove_.reset();
+  moved_ = false;
 }
 
 }  // namespace render

@@ -18,10 +18,14 @@ class MovingViewBlur {
   float blurWeight(const float* projection, const float* modelView, double now);
   // The view jumped to a new place or direction: the next frame is a still one, with the whole blur.
   void forget();
+  // Whether the camera of the last blurWeight call differed from the frame's before (a first frame
+  // and a frame after a jump count as still).
+  bool moved() const { return moved_; }
 
  private:
   std::optional<std::array<float, 32>> camera_;
   std::optional<double> lastMove_;
+  bool moved_ = false;
 };
 
 }  // namespace render

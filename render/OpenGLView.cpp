@@ -45,6 +45,19 @@ GLuint makeBuffer(GLenum target, const void* data, size_t bytes, GLenum usage) {
   return buffer;
 }
 
+// The index buffer of a level list: 16-bit indices where the block's vertices allow it (half the
+// memory and the driver's index reading), else 32-bit. `type` says which.
+GLuint makeLevelIndexBuffer(const std::vector<uint32_t>& indices, int vertexCount, GLenum& type) {
+  if (vertexCount > 65536) {
+    type = GL_UNSIGNED_INT;
+    return makeBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.data(), sizeof(uint32_t) * indices.size(), GL_STATIC_DRAW);
+  }
+  type = GL_UNSIGNED_SHORT;
+  const std::vector<uint16_t> shortIndices(indices.begin(), indices.end());
+  return makeBuffer(GL_ELEMENT_ARRAY_BUFFER, shortIndices.data(), sizeof(uint16_t) * shortIndices.size(),
+                    GL_STATIC_DRAW);
+}
+
 // Whether the current context draws on the processor (llvmpipe and its kind).
 bool softwareRenderer() {
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -102,6 +115,7 @@ OpenGLView::OpenGLView(std::shared_ptr<GlSurface> surface, int width, int height
   indexBuffer_landscape_.assign(meshSize_, 0);
   meshsFrustum_.assign(meshSize_, terrain::MeshBounds{});
   lodIndexBuffer_.assign(meshSize_, 0);
+  lodIndexType_.assign(meshSize_, GL_UNSIGNED_INT);
   lodChunks_.assign(meshSize_, {});
   blockLacksNormals_.assign(meshSize_, false);
 
@@ -119,7 +133,7 @@ OpenGLView::OpenGLView(std::shared_ptr<GlSurface> surface, int width, int height
   compileShaders();
   if (startError_) return;
   multiDrawElements_ = multiDrawElements();
-  sharpWhileMoving = softwareRenderer();
+  sharpWhileMoving = reducedWhileMoving = softwareRenderer();
   createBuffers(creation);
   setInitialValues();
   spriteTexture_ = textureOrFail(setup2DTexture("particle.tif"));
@@ -207,7 +221,44 @@ void OpenGLView::resize(int width, int height) {
   }
   glBindTexture(GL_TEXTURE_2D, 0);
   pixelSize_ = {settings_.resolution / static_cast<float>(tw), settings_.resolution / static_cast<float>(th)};
+  if (reducedSceneFBO_) {
+    // The moving view's targets follow, at their reduced share of the new size.
+    reducedWidth_ = std::max(1, static_cast<int>(std::lround(w * kMovingResolutionScale)));
+    reducedHeight_ = std::max(1, static_cast<int>(std::lround(h * kMovingResolutionScale)));
+    glBindTexture(GL_TEXTURE_2D, textures_reducedScene_[0]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, reducedWidth_, reducedHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, textures_reducedScene_[1]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, reducedWidth_, reducedHeight_, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, reducedFinalRenderbuffer_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, reducedWidth_, reducedHeight_);
+  }
   viewJumped();
+}
+
+// The scene target of the frames drawn while the view moves, at the reduced resolution: colour
+// (whose alpha keeps the distance, as the whole scene's does) and depth, read by the final pass.
+void OpenGLView::createReducedSceneTarget() {
+  if (reducedSceneFBO_) return;
+  reducedWidth_ = std::max(1, static_cast<int>(std::lround(widthResolution_ * kMovingResolutionScale)));
+  reducedHeight_ = std::max(1, static_cast<int>(std::lround(heightResolution_ * kMovingResolutionScale)));
+  glGenFramebuffers(1, &reducedSceneFBO_);
+  glBindFramebuffer(GL_FRAMEBUFFER, reducedSceneFBO_);
+  textures_reducedScene_[0] = makeTargetTexture(GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, reducedWidth_, reducedHeight_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures_reducedScene_[0], 0);
+  textures_reducedScene_[1] =
+      makeTargetTexture(GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, reducedWidth_, reducedHeight_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, textures_reducedScene_[1], 0);
+  checkComplete("reducedSceneFBO");
+  // The final picture at that size, scaled up to the frame's.
+  glGenFramebuffers(1, &reducedFinalFBO_);
+  glBindFramebuffer(GL_FRAMEBUFFER, reducedFinalFBO_);
+  glGenRenderbuffers(1, &reducedFinalRenderbuffer_);
+  glBindRenderbuffer(GL_RENDERBUFFER, reducedFinalRenderbuffer_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, reducedWidth_, reducedHeight_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, reducedFinalRenderbuffer_);
+  checkComplete("reducedFinalFBO");
 }
 
 namespace {
@@ -257,13 +308,10 @@ std::vector<std::string> landscapeUniforms() {
 }
 
 std::vector<std::string> finalUniforms() {
-  return withMatrices({"textureSceneColor", "texturePostProcess", "textureShadow",
-                       "textureAR",         "textureLinDepth",    "ARMode",
-                       "arPlaneDetection",  "arWithPlaneMode",    "sizePixel",
-                       "blurValue",         "edgeColor",          "edgeIntensity",
-                       "vignetteIntensity", "fogIntensity",       "Luminosity",
-                       "SunsetIntensity",   "SunsetColor",        "Altitude",
-                       "FogAltitude",       "DepthMetres",        "HazeMetres"});
+  return withMatrices({"textureSceneColor", "texturePostProcess", "textureShadow", "textureAR",   "ARMode",
+                       "arPlaneDetection",  "arWithPlaneMode",    "sizePixel",     "blurValue",   "edgeColor",
+                       "edgeIntensity",     "vignetteIntensity",  "fogIntensity",  "Luminosity",  "SunsetIntensity",
+                       "SunsetColor",       "Altitude",           "FogAltitude",   "DepthMetres", "HazeMetres"});
 }
 
 // The renderer's programs for its settings (`shadows`: the flight game's shadow map).
@@ -507,23 +555,50 @@ void OpenGLView::initFarField(std::vector<terrain::FarFieldBlock> blocks, std::v
   indexBuffer_landscape_.resize(total, 0);
   meshsFrustum_.resize(total);
   lodIndexBuffer_.resize(total, 0);
+  lodIndexType_.resize(total, GL_UNSIGNED_INT);
   lodChunks_.resize(total);
   blockLacksNormals_.resize(total, false);
   farCount_ = static_cast<int>(blocks.size());
   farReach_ = reach;
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    auto& b = blocks[i];
-    const int vertexCount = static_cast<int>(b.vertices.size() / terrain::kVertexFloats);
-    const int indexCount = static_cast<int>(b.indices.size());
-    uploadBlock(meshSize_ + static_cast<int>(i), std::move(b.vertices), vertexCount, std::move(b.indices), indexCount,
-                b.bounds);
-  }
+  // Each block handed over and freed once uploaded.
+  for (size_t i = 0; i < blocks.size(); ++i) uploadFarBlock(meshSize_ + static_cast<int>(i), std::move(blocks[i]));
+  chunkLevels_.forget();
+  reducedChunkLevels_.forget();
   if (static_cast<size_t>(std::max(0, width)) * std::max(0, height) * 3 > rgb.size()) return;
   glGenTextures(1, &farTexture_);
   glBindTexture(GL_TEXTURE_2D, farTexture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
   setLinearClamp();
+  std::vector<uint8_t>().swap(rgb);
+}
+
+// A far block comes with its levels of detail, whose level 0 is the whole mesh: drawn by levels,
+// or without them whole from the level 0 lists.
+void OpenGLView::uploadFarBlock(int block, terrain::FarFieldBlock b) {
+  const int vertexCount = static_cast<int>(b.vertices.size() / terrain::kVertexFloats);
+  const auto& indices = b.levels.indices;
+  const bool valid = !b.levels.empty() && std::all_of(indices.begin(), indices.end(), [&](uint32_t i) {
+    return i < static_cast<uint32_t>(vertexCount);
+  });
+  if (!valid) return;
+  vertexSize_[block] = vertexCount;
+  meshsFrustum_[block] = b.bounds;
+  vertexBuffer_landscape_[block] =
+      makeBuffer(GL_ARRAY_BUFFER, b.vertices.data(), sizeof(float) * b.vertices.size(), GL_STATIC_DRAW);
+  std::vector<float>().swap(b.vertices);
+  if (settings_.lod) {
+    indiceSize_[block] = static_cast<int>(indices.size());
+    lodIndexBuffer_[block] = makeLevelIndexBuffer(indices, vertexCount, lodIndexType_[block]);
+    lodChunks_[block] = std::move(b.levels.chunks);
+    return;
+  }
+  std::vector<uint32_t> whole;
+  for (const terrain::MeshChunk& chunk : b.levels.chunks)
+    whole.insert(whole.end(), indices.begin() + chunk.first[0], indices.begin() + chunk.first[0] + chunk.count[0]);
+  indiceSize_[block] = static_cast<int>(whole.size());
+  indexBuffer_landscape_[block] =
+      makeBuffer(GL_ELEMENT_ARRAY_BUFFER, whole.data(), sizeof(uint32_t) * whole.size(), GL_STATIC_DRAW);
 }
 
 void OpenGLView::uploadBlock(int block, std::vector<float> vertices, int vertexCount, std::vector<uint32_t> indices,
@@ -557,9 +632,10 @@ void OpenGLView::uploadBlock(int block, std::vector<float> vertices, int vertexC
   lodIndexBuffer_[block] = 0;
   lodChunks_[block].clear();
   chunkLevels_.forget();
+  reducedChunkLevels_.forget();
   if (settings_.lod) makeLevels(block, vertices, vertexCount, indices, indexCount);
-  // A far block with levels is only ever drawn by them: its whole index list is not kept.
-  if (block >= meshSize_ && !lodChunks_[block].empty()) {
+  // A block with levels is only ever drawn by them: its whole index list is not kept.
+  if (!lodChunks_[block].empty()) {
     glDeleteBuffers(1, &indexBuffer_landscape_[block]);
     indexBuffer_landscape_[block] = 0;
   }
@@ -580,8 +656,7 @@ void OpenGLView::makeLevels(int block, const std::vector<float>& vertices, int v
     return c.first[terrain::kLevelCount - 1] != c.first[0];
   });
   if (!coarser) return;
-  lodIndexBuffer_[block] =
-      makeBuffer(GL_ELEMENT_ARRAY_BUFFER, levels.indices.data(), 4 * levels.indices.size(), GL_STATIC_DRAW);
+  lodIndexBuffer_[block] = makeLevelIndexBuffer(levels.indices, vertexCount, lodIndexType_[block]);
   lodChunks_[block] = std::move(levels.chunks);
 }
 
@@ -649,8 +724,9 @@ GlObjectNames OpenGLView::glObjects() const {
                        textures_frameAr_[0], textures_frameAr_[1], landscapeNoiseImageTexture_, skyBoxTexture_,
                        spriteTexture_, moonTexture_, constellationImageTexture_});
   for (GLuint t : landscapeImageTextures_) add(names.textures, {t});
-  add(names.framebuffers, {finalFBO_, sceneFBO_, shadowFBO_, arFBO_});
-  add(names.renderbuffers, {viewRenderbuffer_});
+  add(names.textures, {textures_reducedScene_[0], textures_reducedScene_[1]});
+  add(names.framebuffers, {finalFBO_, sceneFBO_, shadowFBO_, arFBO_, reducedSceneFBO_, reducedFinalFBO_});
+  add(names.renderbuffers, {viewRenderbuffer_, reducedFinalRenderbuffer_});
   for (const auto& p : programs_) {
     add(names.programs, {p.programHandle});
     add(names.shaders, {p.vertexShader, p.fragmentShader});
@@ -674,13 +750,17 @@ void OpenGLView::deleteEverything() {
   glFinish();
 }
 
-std::vector<uint8_t> OpenGLView::readFinalPixels() const { return readPixels(lastFinalTarget_); }
+std::vector<uint8_t> OpenGLView::readFinalPixels() const {
+  return readPixels(lastFinalTarget_, widthResolution_, heightResolution_);
+}
 
-std::vector<uint8_t> OpenGLView::readScenePixels() const { return readPixels(sceneFBO_); }
+std::vector<uint8_t> OpenGLView::readScenePixels() const {
+  return readPixels(frameSceneFBO(), sceneWidth(), sceneHeight());
+}
 
 std::vector<int> OpenGLView::skyline() const {
   const std::vector<uint8_t> scene = readScenePixels();
-  const int w = widthResolution_, h = heightResolution_;
+  const int w = sceneWidth(), h = sceneHeight();
   std::vector<int> rows(static_cast<size_t>(std::max(w, 0)), h);
   if (scene.empty()) return rows;
   for (int x = 0; x < w; ++x)
@@ -692,8 +772,7 @@ std::vector<int> OpenGLView::skyline() const {
   return rows;
 }
 
-std::vector<uint8_t> OpenGLView::readPixels(GLuint framebuffer) const {
-  const int w = widthResolution_, h = heightResolution_;
+std::vector<uint8_t> OpenGLView::readPixels(GLuint framebuffer, int w, int h) const {
   std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
   if (!surface_->makeCurrent() || w <= 0 || h <= 0) return {};
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);

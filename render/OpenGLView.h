@@ -155,6 +155,7 @@ class OpenGLView : public scene::PanoramaRenderer {
   void viewJumped() {
     frustumDetectionCount_ = 0;
     chunkLevels_.forget();
+    reducedChunkLevels_.forget();
     movingBlur_.forget();
   }
   // Blocks drawn by the last frame, in order.
@@ -184,6 +185,15 @@ class OpenGLView : public scene::PanoramaRenderer {
   bool sharpWhileMoving = false;
   // The share of the depth blur the last frame had (1 without the rule or without the blur).
   float lastBlurWeight() const { return lastBlurWeight_; }
+  // Whether the frames drawn while the panorama's camera moves draw the scene at
+  // kMovingResolutionScale of the frame's width and height, which the final pass scales up to the
+  // frame: on for a software renderer, where the scene's pixels weigh most in a frame. The levels of
+  // detail then keep their tolerances in the pixels drawn. A frame whose camera rests, the first one
+  // and one after a jump are drawn whole; the flight game and AR always are.
+  bool reducedWhileMoving = false;
+  static constexpr float kMovingResolutionScale = 0.5f;
+  // Whether the last frame's scene was drawn at the reduced resolution.
+  bool lastFrameReduced() const { return frameReduced_; }
   const PassTimes& passTimes() const { return passTimes_; }
   // Terrain triangles drawn by the last frame.
   long trianglesDrawn() const { return trianglesDrawn_; }
@@ -199,15 +209,21 @@ class OpenGLView : public scene::PanoramaRenderer {
   // The finished frame, RGBA rows from the top.
   std::vector<uint8_t> readFinalPixels() const;
   // The last frame's scene target before the screen-space pass, RGBA rows from the top; its alpha
-  // is 255 where the sky shows and the terrain's distance elsewhere.
+  // is 255 where the sky shows and the terrain's distance elsewhere. A frame drawn at the reduced
+  // resolution has the reduced scene (lastFrameReduced).
   std::vector<uint8_t> readScenePixels() const;
-  // Per column of the last frame, the first row from the top where terrain shows (the height
-  // when none does).
+  // Per column of the last frame's scene, the first row from the top where terrain shows (the
+  // height when none does).
   std::vector<int> skyline() const;
 
  private:
   bool plainSunlitTerrain(const scene::FrameState& frame) const;
   void createFrameTargets();
+  void createReducedSceneTarget();
+  // This frame's scene target and its size (the reduced one while the view moves).
+  GLuint frameSceneFBO() const { return frameReduced_ ? reducedSceneFBO_ : sceneFBO_; }
+  int sceneWidth() const { return frameReduced_ ? reducedWidth_ : widthResolution_; }
+  int sceneHeight() const { return frameReduced_ ? reducedHeight_ : heightResolution_; }
   bool shadowsOn() const { return settings_.useShadows == 1 && settings_.planeGameMode; }
   void compileShaders();
   void fail(const platform::Error& error);
@@ -215,17 +231,19 @@ class OpenGLView : public scene::PanoramaRenderer {
   void createBuffers(const scene::RendererCreation& creation);
   void setInitialValues();
   void deleteEverything();
-  std::vector<uint8_t> readPixels(GLuint framebuffer) const;
+  std::vector<uint8_t> readPixels(GLuint framebuffer, int width, int height) const;
   void makeLevels(int block, const std::vector<float>& vertices, int vertexCount, const std::vector<uint32_t>& indices,
                   int indexCount);
   void uploadBlock(int block, std::vector<float> vertices, int vertexCount, std::vector<uint32_t> indices,
                    int indexCount, const terrain::MeshBounds& meshFrustum);
+  void uploadFarBlock(int block, terrain::FarFieldBlock b);
   bool farFieldDrawn() const;
   // Metres of the scene's stored distance 1: the far field's reach when it is drawn.
   float depthMetres() const { return farFieldDrawn() ? std::max(farReach_, frame_.zFar) : frame_.zFar; }
 
   // Frame passes.
   void computeCameraMatrices();
+  void followCameraMotion();
   void drawSky();
   void drawStarsAndLinkedStars();
   void drawMoon();
@@ -273,10 +291,13 @@ class OpenGLView : public scene::PanoramaRenderer {
   float farReach_ = 0, nearReach_ = 0;
   float farProjection_[16];
   std::vector<int> nearDrawn_, farDrawn_;
-  // Levels of detail per block: one index buffer holding every level of every chunk.
+  // Levels of detail per block: one index buffer holding every level of every chunk, and its
+  // index type (16 bits where the block's vertices allow).
   std::vector<GLuint> lodIndexBuffer_;
+  std::vector<GLenum> lodIndexType_;
   std::vector<std::vector<terrain::MeshChunk>> lodChunks_;
-  terrain::ChunkLevelChoice chunkLevels_;  // kept while the eye stands still
+  // Kept while the eye stands still: one for the whole frame, one for the reduced scene.
+  terrain::ChunkLevelChoice chunkLevels_, reducedChunkLevels_;
 
   // Buffers.
   GLuint vertexBuffer_sky_ = 0, indexBuffer_sky_ = 0, vertexBuffer_stars_ = 0, vertexBuffer_linkStars_ = 0,
@@ -312,6 +333,11 @@ class OpenGLView : public scene::PanoramaRenderer {
   const GlProgram* finalSharp_ = nullptr;  // the final program without depth blur (with it only)
   MovingViewBlur movingBlur_;
   float lastBlurWeight_ = 1;
+  // The scene target of the frames drawn at the reduced resolution (made at the first of them).
+  GLuint reducedSceneFBO_ = 0, textures_reducedScene_[2] = {0, 0};
+  GLuint reducedFinalFBO_ = 0, reducedFinalRenderbuffer_ = 0;
+  int reducedWidth_ = 0, reducedHeight_ = 0;
+  bool frameReduced_ = false;
 
   // Matrices (column-major).
   float projectionQUAD_[16], modelViewQUAD_[16], projectionSky_[16], modelViewSky_[16], projection_[16], modelView_[16],

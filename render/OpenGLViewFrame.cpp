@@ -93,6 +93,7 @@ void OpenGLView::render() {
 
   computeCameraMatrices();
   computeShadowMap();
+  followCameraMotion();
 
   double mark = 0, cpuMark = 0;
   // With pass timing on, the time since the previous mark once the GL work so far is done.
@@ -110,8 +111,8 @@ void OpenGLView::render() {
   // AR: the camera picture first; it shows wherever the scene leaves the sky.
   if (s.ARMode) buildARFrame();
   glClearColor(0, 0, 0, 1);
-  glViewport(0, 0, widthResolution_, heightResolution_);
-  glBindFramebuffer(GL_FRAMEBUFFER, sceneFBO_);
+  glViewport(0, 0, sceneWidth(), sceneHeight());
+  glBindFramebuffer(GL_FRAMEBUFFER, frameSceneFBO());
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   // The scene in AR covers the picture's viewport, so that both share one projection.
   if (s.ARMode && arState_.arViewport.width > 0 && arState_.arViewport.height > 0) {
@@ -219,6 +220,19 @@ void OpenGLView::computeCameraMatrices() {
       store(modelView_, glm::translate(r, glm::vec3(-s.x, -s.y, -s.z)));
     }
   }
+}
+
+// Whether the camera moved since the last frame decides the frame's depth blur and its scene's
+// resolution (each rule only where it is on).
+void OpenGLView::followCameraMotion() {
+  const scene::FrameState& s = frame_;
+  const bool blurRule = sharpWhileMoving && finalSharp_;
+  const float weight = blurRule || reducedWhileMoving
+                           ? movingBlur_.blurWeight(projection_, modelView_, platform::RunLoop::main().now())
+                           : 1.0f;
+  lastBlurWeight_ = blurRule ? weight : 1.0f;
+  frameReduced_ = reducedWhileMoving && movingBlur_.moved() && !planeCamera_ && !s.ARMode && !settings_.planeGameMode;
+  if (frameReduced_) createReducedSceneTarget();
 }
 
 void OpenGLView::computeShadowMap() {
@@ -504,7 +518,8 @@ void OpenGLView::drawBlocksWhole(const std::vector<int>& drawn) {
 void OpenGLView::drawBlocksByLevel(const std::vector<int>& drawn, const float* projection) {
   const scene::FrameState& s = frame_;
   const float eye[3] = {s.x, s.y + s.altitude, s.z};
-  const float pixelsPerRadian = static_cast<float>(heightResolution_) / 2 / std::max(std::tan(s.fovy / 2), 1e-4f);
+  // The tolerances hold in the pixels this frame's scene has.
+  const float pixelsPerRadian = static_cast<float>(sceneHeight()) / 2 / std::max(std::tan(s.fovy / 2), 1e-4f);
   const bool cullChunks = !s.drawARGameLandscape && !s.drawFullLandscape;
   struct ChunkDraw {
     float distance;
@@ -563,8 +578,9 @@ void OpenGLView::drawBlocksByLevel(const std::vector<int>& drawn, const float* p
   // test takes: not from the flight game's camera nor in AR.
   const bool leaveHidden = settings_.occlusionCulling && cullChunks && !planeCamera_ && !s.ARMode;
   const std::vector<int>& levels =
-      chunkLevels_.choose(lodChunks_, at, eye, pixelsPerRadian,
-                          {settings_.lodTolerance, settings_.lodSkylineTolerance, kSkylineMarginPixels, leaveHidden});
+      (frameReduced_ ? reducedChunkLevels_ : chunkLevels_)
+          .choose(lodChunks_, at, eye, pixelsPerRadian,
+                  {settings_.lodTolerance, settings_.lodSkylineTolerance, kSkylineMarginPixels, leaveHidden});
   for (size_t k = 0; k < inView.size(); ++k)
     blocks[inView[k].block].levels[static_cast<size_t>(at[k].index)] = levels[k];
   // Each side at the finer level of the two chunks that meet there.
@@ -596,23 +612,25 @@ void OpenGLView::drawBlocksByLevel(const std::vector<int>& drawn, const float* p
       continue;
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lodIndexBuffer_[i]);
+    const GLenum type = lodIndexType_[i];
+    const intptr_t indexBytes = type == GL_UNSIGNED_SHORT ? 2 : 4;
     rangeCounts_.clear();
     rangeOffsets_.clear();
     for (const ChunkDraw& chunk : draw.chunks)
       for (int r = 0; r < chunk.ranges.size; ++r) {
         const terrain::IndexRange& range = chunk.ranges.range[static_cast<size_t>(r)];
         rangeCounts_.push_back(static_cast<GLsizei>(range.count));
-        rangeOffsets_.push_back(reinterpret_cast<const void*>(static_cast<intptr_t>(range.first) * 4));
+        rangeOffsets_.push_back(reinterpret_cast<const void*>(static_cast<intptr_t>(range.first) * indexBytes));
         trianglesDrawn_ += range.count / 3;
         ++terrainDraws_;
       }
     // One call for the block: the driver's work for each call (state, vertex set-up) is done once.
     if (useMultiDraw && multiDrawElements_)
-      multiDrawElements_(GL_TRIANGLES, rangeCounts_.data(), GL_UNSIGNED_INT, rangeOffsets_.data(),
+      multiDrawElements_(GL_TRIANGLES, rangeCounts_.data(), type, rangeOffsets_.data(),
                          static_cast<GLsizei>(rangeCounts_.size()));
     else
       for (size_t k = 0; k < rangeCounts_.size(); ++k)
-        glDrawElements(GL_TRIANGLES, rangeCounts_[k], GL_UNSIGNED_INT, rangeOffsets_[k]);
+        glDrawElements(GL_TRIANGLES, rangeCounts_[k], type, rangeOffsets_[k]);
   }
 }
 
@@ -633,10 +651,9 @@ void OpenGLView::renderFinal() {
   // Straight into the window when it has the frame's size; otherwise into the final target,
   // which the surface then shows.
   lastFinalTarget_ = surface_->drawsStraightToWindow(widthResolution_, heightResolution_) ? 0 : finalFBO_;
-  glBindFramebuffer(GL_FRAMEBUFFER, lastFinalTarget_);
-  lastBlurWeight_ = 1;
-  if (sharpWhileMoving && finalSharp_)
-    lastBlurWeight_ = movingBlur_.blurWeight(projection_, modelView_, platform::RunLoop::main().now());
+  // A reduced scene is composed at its own size, then scaled up to the frame.
+  glBindFramebuffer(GL_FRAMEBUFFER, frameReduced_ ? reducedFinalFBO_ : lastFinalTarget_);
+  if (frameReduced_) glViewport(0, 0, reducedWidth_, reducedHeight_);
   const GlProgram& finalProgram = lastBlurWeight_ > 0 ? *final_ : *finalSharp_;
   glUseProgram(finalProgram.programHandle);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -656,7 +673,8 @@ void OpenGLView::renderFinal() {
   u.f1("Luminosity", s.light_lum);
   u.f1("SunsetIntensity", s.sunsetIntensity);
   u.f3("SunsetColor", s.sunset_color_x, s.sunset_color_y, s.sunset_color_z);
-  bindTexture(0, GL_TEXTURE_2D, textures_scene_[0]);
+  // The scene as drawn: while the view moves, the reduced one, which the pass scales up.
+  bindTexture(0, GL_TEXTURE_2D, frameReduced_ ? textures_reducedScene_[0] : textures_scene_[0]);
   u.i1("textureSceneColor", 0);
   u.f1("ARMode", s.ARMode ? 1.0f : 0.0f);
   u.f1("arPlaneDetection", s.arPlaneDetection ? 1.0f : 0.0f);
@@ -671,6 +689,14 @@ void OpenGLView::renderFinal() {
   u.i1("textureShadow", 6);
   drawScreenQuad(finalProgram);
   glActiveTexture(GL_TEXTURE0);
+  if (frameReduced_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, reducedFinalFBO_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, lastFinalTarget_);
+    glBlitFramebuffer(0, 0, reducedWidth_, reducedHeight_, 0, 0, widthResolution_, heightResolution_,
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, lastFinalTarget_);
+    glViewport(0, 0, widthResolution_, heightResolution_);
+  }
 }
 
 }  // namespace render

@@ -1,11 +1,10 @@
 // Final picture: scene colour, aerial perspective by distance (the distance is the scene's
-// alpha, read through textureLinDepth), edges in the edge colour, optional depth blur, vignette.
+// alpha), edges in the edge colour, optional depth blur, vignette.
 // The edges are found here from the scene's distance and brightness (no separate edge pass).
 precision highp float;
 in vec2 vTex;
 uniform sampler2D textureSceneColor;
 uniform sampler2D textureShadow;
-uniform sampler2D textureLinDepth;  // left on unit 0: the scene, whose alpha is the distance
 #ifdef CAN_USE_AR
 uniform sampler2D textureAR;
 #endif
@@ -56,8 +55,7 @@ void main() {
   // The scene has the frame's size: this fragment's texel, unfiltered.
   ivec2 at = ivec2(vTex * vec2(textureSize(textureSceneColor, 0)));
   vec4 scene = texelFetch(textureSceneColor, at, 0);
-  float depth = texelFetch(textureLinDepth, at, 0).a;
-  depth *= depth;
+  float depth = scene.a * scene.a;
   // The distance in view distances (beyond 1 in the far field).
   float far = depth * DepthMetres / max(HazeMetres, 1.0);
   vec3 c = scene.rgb;

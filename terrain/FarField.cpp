@@ -89,7 +89,7 @@ std::filesystem::path cacheFile(const std::filesystem::path& folder, const std::
   return folder / ("farfield-" + stamp + (summer ? "-summer" : "-winter") + ".bin");
 }
 
-std::shared_ptr<const FarFieldData> readCache(const std::filesystem::path& file) {
+std::shared_ptr<FarFieldData> readCache(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return nullptr;
   char magic[4];
@@ -106,12 +106,12 @@ std::shared_ptr<const FarFieldData> readCache(const std::filesystem::path& file)
   far->colourWidth = width;
   far->colourHeight = height;
   far->colour.resize(static_cast<size_t>(width) * height * 3);
-  std::vector<float> heights(static_cast<size_t>(columns) * rows);
-  if (!in.read(reinterpret_cast<char*>(heights.data()), static_cast<std::streamsize>(heights.size() * sizeof(float))) ||
-      !in.read(reinterpret_cast<char*>(far->colour.data()), static_cast<std::streamsize>(far->colour.size())))
-    return nullptr;
+  // Straight into the samples, row by row (a row's samples follow each other).
+  const auto rowBytes = static_cast<std::streamsize>(static_cast<size_t>(columns) * sizeof(float));
   for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c) far->heights.sample(c, r) = heights[static_cast<size_t>(r) * columns + c];
+    if (!in.read(reinterpret_cast<char*>(&far->heights.sample(0, r)), rowBytes)) return nullptr;
+  if (!in.read(reinterpret_cast<char*>(far->colour.data()), static_cast<std::streamsize>(far->colour.size())))
+    return nullptr;
   return far;
 }
 
@@ -173,8 +173,8 @@ std::shared_ptr<FarFieldData> makeFarField(const HeightMap& block, bool summer) 
   return far;
 }
 
-std::shared_ptr<const FarFieldData> loadFarField(const HeightMap& block, bool summer, const std::string& stamp,
-                                                 const std::filesystem::path& cacheFolder) {
+std::shared_ptr<FarFieldData> loadFarField(const HeightMap& block, bool summer, const std::string& stamp,
+                                           const std::filesystem::path& cacheFolder) {
   if (!stamp.empty() && !cacheFolder.empty()) {
     if (auto cached = readCache(cacheFile(cacheFolder, stamp, summer))) return cached;
   }
@@ -183,10 +183,29 @@ std::shared_ptr<const FarFieldData> loadFarField(const HeightMap& block, bool su
   return far;
 }
 
-std::shared_ptr<const FarFieldData> attachFarField(HeightMap& block, bool summer) {
-  auto far = loadFarField(block, summer, settings::dataSetStamp(), platform::cachesDirectory() / "panorama");
-  if (far) block.setFarField(std::make_shared<FarFieldHeights>(far->heights));
-  return far;
+PreparedFarField prepareFarField(const HeightMap& block, bool summer, const std::string& stamp,
+                                 const std::filesystem::path& cacheFolder, bool withMesh) {
+  PreparedFarField prepared;
+  const std::shared_ptr<FarFieldData> far = loadFarField(block, summer, stamp, cacheFolder);
+  if (!far) return prepared;
+  if (withMesh) {
+    prepared.blocks = buildFarFieldMesh(far->heights, block);
+    prepared.colour = std::move(far->colour);
+    prepared.colourWidth = far->colourWidth;
+    prepared.colourHeight = far->colourHeight;
+  }
+  prepared.heights = std::make_shared<const FarFieldHeights>(std::move(far->heights));
+  return prepared;
+}
+
+std::string farFieldStamp() { return settings::dataSetStamp(); }
+
+std::filesystem::path farFieldCacheFolder() { return platform::cachesDirectory() / "panorama"; }
+
+bool attachFarField(HeightMap& block, bool summer) {
+  PreparedFarField far = prepareFarField(block, summer, farFieldStamp(), farFieldCacheFolder(), false);
+  if (far.heights) block.setFarField(std::move(far.heights));
+  return block.farField() != nullptr;
 }
 
 }  // namespace terrain

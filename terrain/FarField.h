@@ -12,6 +12,7 @@
 
 #include "terrain/FarFieldHeights.h"
 #include "terrain/HeightMap.h"
+#include "terrain/MeshLevels.h"
 
 namespace terrain {
 
@@ -35,35 +36,52 @@ struct FarFieldData {
 // read from `cacheFolder` or made from the tiles (two threads) and written there. The loaded
 // block's heights come from `block` instead of its tiles. Null when no tile beyond the block can
 // be read.
-std::shared_ptr<const FarFieldData> loadFarField(const HeightMap& block, bool summer, const std::string& stamp,
-                                                 const std::filesystem::path& cacheFolder);
+std::shared_ptr<FarFieldData> loadFarField(const HeightMap& block, bool summer, const std::string& stamp,
+                                           const std::filesystem::path& cacheFolder);
 // The same made from the tiles, without the cache.
 std::shared_ptr<FarFieldData> makeFarField(const HeightMap& block, bool summer);
 // The far field of the shipped data set (kept in the program's caches folder) given to the height
-// field for its lines of sight; returned for a renderer's mesh and texture. Null when it cannot be
-// made.
-std::shared_ptr<const FarFieldData> attachFarField(HeightMap& block, bool summer);
+// field for its lines of sight. False when it cannot be made.
+bool attachFarField(HeightMap& block, bool summer);
+
+// One block of the far field's mesh: vertices as the loaded block's (kVertexFloats floats: the
+// position seen from the start position, the far colour texture's coordinates, the normal), its
+// levels of detail over its grid (level 0 of every chunk is the whole mesh) and its bounds record.
+struct FarFieldBlock {
+  std::vector<float> vertices;
+  MeshLevels levels;
+  MeshBounds bounds;
+};
+
+// What a panorama needs of the far field, made away from the loading's thread: the heights for the
+// height field's lines of sight, and for a renderer the mesh blocks and the colour texture (RGB
+// rows, `colourWidth` × `colourHeight`). Nothing is kept twice: the data read are moved here.
+struct PreparedFarField {
+  std::shared_ptr<const FarFieldHeights> heights;  // null: no far field
+  std::vector<FarFieldBlock> blocks;
+  std::vector<uint8_t> colour;
+  int colourWidth = 0, colourHeight = 0;
+};
+// The far field of `stamp`'s data set (see loadFarField) and, `withMesh`, its mesh seen from the
+// start position of `block`. It only reads `block`, which must have its start position placed
+// (HeightMap::startPlacement) and keep it meanwhile: it may run on a thread of its own.
+PreparedFarField prepareFarField(const HeightMap& block, bool summer, const std::string& stamp,
+                                 const std::filesystem::path& cacheFolder, bool withMesh);
+// The stamp and caches folder of the shipped data set, for prepareFarField.
+std::string farFieldStamp();
+std::filesystem::path farFieldCacheFolder();
 
 }  // namespace terrain
 
 namespace terrain {
-
-// One block of the far field's mesh: vertices as the loaded block's (kVertexFloats floats: the
-// position seen from the start position, the far colour texture's coordinates, the normal), a
-// triangle list over its grid and its bounds record.
-struct FarFieldBlock {
-  std::vector<float> vertices;
-  std::vector<uint32_t> indices;
-  MeshBounds bounds;
-};
 // Mesh cells along a far block's side (about 29 km), and the texture index of its bounds records:
 // the far field's own colour texture.
 inline constexpr int kFarFieldTextureIndex = 1000;
 inline constexpr int kFarFieldBlockCells = 96;
 
-// The far field's mesh every kFarFieldMeshStep pixels, in blocks of kFarFieldBlockCells cells,
-// without the blocks that lie wholly within the loaded block's mesh (the loaded block is drawn over
-// the far field where both are).
-std::vector<FarFieldBlock> buildFarFieldMesh(const FarFieldData& far, const HeightMap& block);
+// The far field's mesh every kFarFieldMeshStep pixels over the heights `far`, in blocks of
+// kFarFieldBlockCells cells with their levels of detail, without the blocks that lie wholly within
+// the loaded block's mesh (the loaded block is drawn over the far field where both are).
+std::vector<FarFieldBlock> buildFarFieldMesh(const FarFieldHeights& far, const HeightMap& block);
 
 }  // namespace terrain

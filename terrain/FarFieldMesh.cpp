@@ -4,6 +4,7 @@
 
 #include "terrain/FarField.h"
 #include "terrain/MeshBuilder.h"
+#include "terrain/MeshLevels.h"
 #include "terrain/TileGrid.h"
 
 namespace terrain {
@@ -11,22 +12,23 @@ namespace terrain {
 namespace {
 
 struct MeshGridOfFar {
-  const FarFieldData& far;
+  const FarFieldHeights& heights;
   const HeightMap& block;
   int ratio = kFarFieldMeshStep / kFarFieldStep;  // height samples a mesh step
-  int columns() const { return (far.heights.columns() - 1) / ratio + 1; }
-  int rows() const { return (far.heights.rows() - 1) / ratio + 1; }
+  int columns() const { return (heights.columns() - 1) / ratio + 1; }
+  int rows() const { return (heights.rows() - 1) / ratio + 1; }
   float height(int c, int r) const {
-    const FarFieldHeights& h = far.heights;
-    return h.sample(std::clamp(c * ratio, 0, h.columns() - 1), std::clamp(r * ratio, 0, h.rows() - 1));
+    return heights.sample(std::clamp(c * ratio, 0, heights.columns() - 1),
+                          std::clamp(r * ratio, 0, heights.rows() - 1));
   }
 };
 
 // The vertex of mesh point (c, r): position, far texture coordinates, normal from the heights round it.
 void putVertex(const MeshGridOfFar& g, int c, int r, float* out) {
   const HeightMap& block = g.block;
-  const double gx = std::min(c * kFarFieldMeshStep, kGridWidthPixels - 1);
-  const double gy = std::min(r * kFarFieldMeshStep, kGridHeightPixels - 1);
+  // Every mesh point on the even grid, the last row and column too (up to the grid's far edge, a
+  // pixel past its last one, whose heights they take): the levels of detail need an even grid.
+  const double gx = c * kFarFieldMeshStep, gy = r * kFarFieldMeshStep;
   const float h = g.height(c, r);
   const FramePoint p = block.startPlacement().apparent(gx - block.xOffset, gy - block.yOffset, h);
   out[0] = static_cast<float>(p.x);
@@ -45,9 +47,21 @@ void putVertex(const MeshGridOfFar& g, int c, int r, float* out) {
   out[6] = static_cast<float>(-sz / length);
 }
 
+// The levels of detail of a block of `columns` × `rows` mesh points stored row by row: its grid is
+// known, and its triangles turn as the loaded mesh's cells (upper-left, lower-left, lower-right).
+MeshLevels blockLevels(const std::vector<float>& vertices, int columns, int rows) {
+  MeshGrid grid;
+  grid.columns = columns;
+  grid.rows = rows;
+  grid.vertex.resize(static_cast<size_t>(columns) * rows);
+  for (size_t i = 0; i < grid.vertex.size(); ++i) grid.vertex[i] = static_cast<uint32_t>(i);
+  const uint32_t cell[3] = {0, static_cast<uint32_t>(columns), static_cast<uint32_t>(columns) + 1};
+  return buildMeshLevels(grid, vertices.data(), trianglesClockwise(vertices.data(), cell, 3));
+}
+
 }  // namespace
 
-std::vector<FarFieldBlock> buildFarFieldMesh(const FarFieldData& far, const HeightMap& block) {
+std::vector<FarFieldBlock> buildFarFieldMesh(const FarFieldHeights& far, const HeightMap& block) {
   std::vector<FarFieldBlock> blocks;
   const MeshGridOfFar g{far, block};
   // The loaded block's mesh in mesh steps of the whole grid (it ends two pixels short).
@@ -65,13 +79,7 @@ std::vector<FarFieldBlock> buildFarFieldMesh(const FarFieldData& far, const Heig
       float* out = b.vertices.data();
       for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c, out += kVertexFloats) putVertex(g, c, r, out);
-      // Each cell as the loaded mesh splits it: upper-left, lower-left, lower-right and
-      // upper-left, lower-right, upper-right.
-      for (int r = 0; r < r1 - r0; ++r)
-        for (int c = 0; c < columns - 1; ++c) {
-          const uint32_t a = static_cast<uint32_t>(r * columns + c), d = a + static_cast<uint32_t>(columns);
-          b.indices.insert(b.indices.end(), {a, d, d + 1, a, d + 1, a + 1});
-        }
+      b.levels = blockLevels(b.vertices, columns, r1 - r0 + 1);
       const float* first = b.vertices.data();
       const float* last = b.vertices.data() + b.vertices.size() - kVertexFloats;
       for (int k = 0; k < 3; ++k) b.bounds.centre[k] = (first[k] + last[k]) / 2;

@@ -46,8 +46,11 @@ inline constexpr int kTextureRowOffset = 4;
 struct MeshBox {
   float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
 };
-// Parts along a chunk's side whose boxes the skyline test uses (about 6 cells each).
-inline constexpr int kChunkParts = 2;
+// Parts along a chunk's side whose boxes the skyline test uses (3 cells each). The tighter the
+// boxes, the more chunks the test finds under the skyline or hidden, and the fewer keep the finest
+// levels (Rigi looking 210°: 168k triangles with 2 parts, 135k with 4; 6 parts save 6 % more for
+// 480 more bytes a chunk, 22 MB in all).
+inline constexpr int kChunkParts = 4;
 
 // A range of MeshLevels::indices.
 struct IndexRange {

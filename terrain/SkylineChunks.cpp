@@ -57,20 +57,19 @@ PartView footprintView(const MeshBox& part, const float eye[3]) {
   const float farX = std::max(std::fabs(x0), std::fabs(x1)), farZ = std::max(std::fabs(z0), std::fabs(z1));
   view.nearest = std::sqrt(nearX * nearX + nearZ * nearZ);
   view.farthest = std::sqrt(farX * farX + farZ * farZ);
-  // The corners' azimuths around the centre's: the eye is outside the footprint, so they spread
-  // over less than half a turn.
-  const float centre = quickAtan2((z0 + z1) / 2, (x0 + x1) / 2);
-  float from = 0, to = 0;
-  for (float x : {x0, x1})
-    for (float z : {z0, z1}) {
-      float d = quickAtan2(z, x) - centre;
-      if (d > math::kPiF) d -= 2 * math::kPiF;
-      if (d < -math::kPiF) d += 2 * math::kPiF;
-      from = std::min(from, d);
-      to = std::max(to, d);
-    }
-  view.fromAngle = centre + from;
-  view.toAngle = centre + to;
+  // The directions the footprint spans run from one corner to another: the eye is outside it, so
+  // its corners spread over less than half a turn, where the sign of a cross product orders
+  // them. Only those two azimuths are needed.
+  const float corners[4][2] = {{x0, z0}, {x1, z0}, {x0, z1}, {x1, z1}};
+  const float* first = corners[0];
+  const float* last = corners[0];
+  for (const float* c : corners) {
+    if (first[0] * c[1] - first[1] * c[0] < 0) first = c;  // c lies clockwise of first
+    if (last[0] * c[1] - last[1] * c[0] > 0) last = c;
+  }
+  view.fromAngle = quickAtan2(first[1], first[0]);
+  view.toAngle = quickAtan2(last[1], last[0]);
+  if (view.toAngle < view.fromAngle) view.toAngle += 2 * math::kPiF;
   return view;
 }
 
@@ -83,6 +82,17 @@ float leastAngle(const PartView& view, float height, const float eye[3]) {
 float mostAngle(const PartView& view, float height, const float eye[3]) {
   const float h = height - eye[1];
   return quickAtan2(h, h >= 0 ? view.nearest : view.farthest) + kAngleError;
+}
+
+// A chunk's whole footprint up to its highest point: its directions and its highest angle bound
+// those of each of its parts, so that one look settles a chunk that lies well under a bound.
+PartView wholeView(const MeshChunk& chunk, const float eye[3]) {
+  MeshBox box;
+  std::copy(chunk.low, chunk.low + 3, box.low);
+  std::copy(chunk.high, chunk.high + 3, box.high);
+  PartView view = footprintView(box, eye);
+  if (!view.aroundEye) view.highest = mostAngle(view, chunk.high[1], eye);
+  return view;
 }
 
 }  // namespace
@@ -135,9 +145,10 @@ ChunkSight chunkSight(const std::vector<const MeshChunk*>& chunks, const std::ve
 
   // The drawn surface over a part lies within the slack of the part's own heights, and within the
   // whole chunk's heights.
-  std::vector<PartView> views(chunks.size() * kParts);
+  std::vector<PartView> views(chunks.size() * kParts), wholes(chunks.size());
   for (size_t i = 0; i < chunks.size(); ++i) {
     const MeshChunk& chunk = *chunks[i];
+    wholes[i] = wholeView(chunk, eye);
     for (size_t p = 0; p < kParts; ++p) {
       const MeshBox& part = chunk.parts[p];
       PartView& v = views[i * kParts + p];
@@ -156,8 +167,11 @@ ChunkSight chunkSight(const std::vector<const MeshChunk*>& chunks, const std::ve
   for (const PartView& v : views)
     if (!v.aroundEye) raise(guaranteed, v, v.fineGuaranteed);
   for (size_t i = 0; i < chunks.size(); ++i) {
+    // Under the guarantees as a whole, or else part by part.
+    const PartView& whole = wholes[i];
+    const bool wholeUnder = !whole.aroundEye && whole.highest + marginRadians < least(guaranteed, whole);
     bool reaches = false;
-    for (size_t p = 0; p < kParts && !reaches; ++p) {
+    for (size_t p = 0; p < kParts && !reaches && !wholeUnder; ++p) {
       const PartView& v = views[i * kParts + p];
       reaches = v.aroundEye || v.highest + marginRadians >= least(guaranteed, v);
     }
@@ -190,6 +204,11 @@ ChunkSight chunkSight(const std::vector<const MeshChunk*>& chunks, const std::ve
         if (!v.aroundEye) raise(horizon, v, reaching[hiders[added]] ? v.fineGuaranteed : v.guaranteed);
       }
     if (reaching[i] || added == 0) continue;  // what may reach the skyline is never hidden
+    const PartView& whole = wholes[i];
+    if (!whole.aroundEye && whole.highest + marginRadians < least(horizon, whole)) {
+      sight.hidden[i] = 1;
+      continue;
+    }
     bool hidden = true;
     for (size_t p = 0; p < kParts && hidden; ++p) {
       const PartView& v = views[i * kParts + p];

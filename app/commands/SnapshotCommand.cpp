@@ -62,8 +62,9 @@ float wrappedTurn(float azimuth) {
 }
 
 // Renders `frames` frames of the prepared view, each waited for, and prints their median time,
-// the terrain triangles of a frame, how many of the frames were drawn without the depth blur (those
-// drawn while turning, on a software renderer) and the median time of each pass as JSON; beside the
+// the terrain triangles of a frame, how many of the frames were drawn without the depth blur and how
+// many at the reduced resolution (those drawn while turning, on a software renderer) and the median
+// time of each pass as JSON; beside the
 // elapsed times the processor times of the whole process (all renderer threads), steadier on a busy
 // machine. `turn` is called before each frame with the frame's number.
 void runBenchmark(render::OpenGLView& view, int frames, const std::function<void(int)>& turn) {
@@ -73,7 +74,7 @@ void runBenchmark(render::OpenGLView& view, int frames, const std::function<void
     return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) * 1e-6;
   };
   std::vector<double> ms, cpu, background, terrain, final, backgroundCpu, terrainCpu, finalCpu;
-  int withoutBlur = 0;
+  int withoutBlur = 0, reduced = 0;
   for (int i = 0; i < frames; ++i) {
     turn(i);
     const auto start = std::chrono::steady_clock::now();
@@ -81,6 +82,7 @@ void runBenchmark(render::OpenGLView& view, int frames, const std::function<void
     view.render();
     glFinish();
     withoutBlur += view.lastBlurWeight() == 0;
+    reduced += view.lastFrameReduced();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     cpu.push_back(cpuNow() - cpuStart);
   }
@@ -104,6 +106,7 @@ void runBenchmark(render::OpenGLView& view, int frames, const std::function<void
       {"triangles_per_frame", view.trianglesDrawn()},
       {"terrain_draws_per_frame", view.terrainDraws()},
       {"frames_without_blur", withoutBlur},
+      {"frames_reduced", reduced},
       {"passes_ms", {{"background", median(background)}, {"terrain", median(terrain)}, {"final", median(final)}}},
       {"cpu_ms_per_frame", median(cpu)},
       {"passes_cpu_ms",

@@ -281,6 +281,10 @@ nlohmann::ordered_json MainMenuScreen::state() const {
     j["found"] = found;
     j["outside_area"] = search_->positionOutsideArea();
   }
+  if (screen_ == Screen::About && dataSources_) {
+    j["data_sources"] = nlohmann::ordered_json::array();
+    for (const auto& source : *dataSources_) j["data_sources"].push_back(source.heading + ": " + source.notice);
+  }
   if (photos_ && screen_ == Screen::Photos) {
     j["photos"] = photos_->listed();
     j["photos_complete"] = photos_->complete();
@@ -677,6 +681,7 @@ void MainMenuScreen::drawText(int width, int height, const char* titleKey, const
                     ImVec2(textWidth, std::max(ui::px(80), height - ImGui::GetCursorPosY() - ui::px(20))), false);
   if (about) ui::text(tr("version") + " " + PANORAMA_VERSION_STRING);
   ui::textWrapped(text);
+  if (about) drawDataSources();
   if (about) drawAboutActions();
   ImGui::EndChild();
   ImGui::End();
@@ -688,6 +693,15 @@ void MainMenuScreen::drawAboutActions() {
     platform::openUrl(platform::mailtoAddress(kContactAddress, std::string("Panorama ") + PANORAMA_VERSION_STRING));
   ImGui::SameLine();
   if (ui::button(tr("share"), "share")) ImGui::SetClipboardText(tr("share text").c_str());
+}
+
+// The data set's sources and their licences (its ATTRIBUTION), in the about page's scrolled body.
+void MainMenuScreen::drawDataSources() {
+  if (!dataSources_) dataSources_ = dataSources(readAttribution().value_or(""));
+  if (dataSources_->empty()) return;
+  ImGui::Spacing();
+  ui::text(tr("data sources"));
+  for (const auto& source : *dataSources_) ui::textWrapped(source.heading + ": " + source.notice);
 }
 
 void MainMenuScreen::drawAlert(int width, int height) {

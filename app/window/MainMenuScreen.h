@@ -7,7 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/shell/DataSources.h"
 #include "app/shell/MainMenu.h"
 #include "app/window/MapScreen.h"
 #include "app/window/PhotosScreen.h"
@@ -82,6 +84,8 @@ class MainMenuScreen {
   std::optional<size_t> drawSearchResults(float left, float listWidth, float height);
   void drawAboutActions();
   void drawText(int width, int height, const char* titleKey, const std::string& text, bool about);
+  // The about screen's list of the data set's sources (its ATTRIBUTION), read when it first opens.
+  void drawDataSources();
   void drawAlert(int width, int height);
   void drawTracks(int width, int height);
   // The flight game's choice after a start in plane game mode: the orb quiz or free flight.
@@ -98,6 +102,7 @@ class MainMenuScreen {
   std::deque<MenuAlert> alerts_;
   int alertFrame_ = -1;  // the frame the first alert was first drawn
   Screen screen_ = Screen::Menu;
+  std::optional<std::vector<DataSource>> dataSources_;
   bool quit_ = false, firstFrame_ = true, focusSearch_ = false;
   bool quitAsked_ = false, focusMenu_ = false;  // Escape in the menu asked whether to leave
   std::unique_ptr<pickers::EveryKindSearch> search_;

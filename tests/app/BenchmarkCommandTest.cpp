@@ -56,16 +56,17 @@ TEST(BenchmarkCommand, PrintsTheFrameFiguresAndLeavesThePictureAsAskedAfterTurni
   const auto still = run("--snapshot " + stillPicture.string() + " --benchmark 5");
   ASSERT_EQ(still.status, 0) << still.out;
   // The later starts have the depth blur on; on the software renderer the frames drawn while
-  // turning (all but the first, which looks where the view already does) go without it.
+  // turning (all but the first, which looks where the view already does) go without it, and with
+  // the scene at the reduced resolution.
   struct Case {
     const char* what;
     std::string arguments;
-    int withoutBlur;
+    int withoutBlur, reduced;
   };
   const Case cases[] = {
-      {"still", "", 0},
-      {"turning 75° a frame", "--benchmark-turn 75", 4},
-      {"turning back 130° a frame", "--benchmark-turn -130", 4},
+      {"still", "", 0, 0},
+      {"turning 75° a frame", "--benchmark-turn 75", 4, 4},
+      {"turning back 130° a frame", "--benchmark-turn -130", 4, 4},
   };
   for (const Case& c : cases) {
     const fs::path picture = dir.path() / "benchmark.png";
@@ -79,6 +80,7 @@ TEST(BenchmarkCommand, PrintsTheFrameFiguresAndLeavesThePictureAsAskedAfterTurni
     EXPECT_GT(figures["triangles_per_frame"].get<long>(), 0) << c.what;
     EXPECT_GT(figures["terrain_draws_per_frame"].get<long>(), 0) << c.what;
     EXPECT_EQ(figures["frames_without_blur"], c.withoutBlur) << c.what;
+    EXPECT_EQ(figures["frames_reduced"], c.reduced) << c.what;
     for (const char* pass : {"background", "terrain", "final"})
       EXPECT_GT(figures["passes_ms"][pass].get<double>(), 0) << c.what << ": " << pass;
     EXPECT_TRUE(fileBytes(picture) == fileBytes(stillPicture)) << c.what << ": the picture changed";

@@ -45,6 +45,9 @@ class MenuScript : public ::testing::Test {
     std::vector<uint8_t> map(470 * 302 * 3, 120);
     platform::writePng(folder / "swiss_map.png", map.data(), 470, 302, 3);
     rendertest::writeWindowResources(folder);
+    std::ofstream(folder / "ATTRIBUTION") << "Data sources\n============\n\nElevation\n"
+                                             "- Copernicus DEM GLO-30 (1 tile): (c) DLR e.V.\n  and Airbus.\n\n"
+                                             "Places\n- Place names (c) GeoNames, CC BY 4.0.\n";
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -103,6 +106,20 @@ TEST_F(MenuScript, SearchOpensThePanoramaOfThePlaceAndBackReturnsToTheMenu) {
   EXPECT_NEAR(panorama["longitude"].get<double>(), 7.7491, 1e-4);
   EXPECT_EQ(r.states[4]["screen"], "menu");
   EXPECT_EQ(r.states[4]["alert"], "");
+}
+
+TEST_F(MenuScript, TheAboutScreenNamesTheSourcesOfTheDataSet) {
+  std::ostringstream s;
+  s << "key return\n"  // the welcome's OK
+    << "click " << kColumn << " " << rowCentre(8) << "\nwait 0.2\nstate\n";
+  auto r = run("about", s.str());
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.states.size(), 1u) << r.out;
+  EXPECT_EQ(r.states[0]["screen"], "about");
+  EXPECT_EQ(r.states[0]["data_sources"],
+            nlohmann::json::array({"Elevation: Copernicus DEM GLO-30 (1 tile): (c) DLR e.V. and Airbus.",
+                                   "Places: Place names (c) GeoNames, CC BY 4.0."}))
+      << r.states[0].dump();
 }
 
 TEST_F(MenuScript, TheLocatedPositionOpensOnceAFixArrivesAndTheIndicatorStopsAtTenMetres) {

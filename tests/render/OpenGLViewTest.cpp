@@ -79,8 +79,8 @@ TEST_F(GlFixture, EveryProgramOfEveryModeLinksAndItsUniformsResolve) {
       {"constellationImage", {"Projection", "Modelview", "OriginCoord", "Texture", "Alpha"}},
       {"moon", {"Projection", "Modelview", "OriginCoord", "Texture", "SizeFactor", "GravityAngle"}},
       {"final",
-       {"Projection", "Modelview", "textureSceneColor", "edgeIntensity", "textureLinDepth", "textureAR", "blurValue",
-        "edgeColor", "vignetteIntensity", "fogIntensity", "Luminosity", "Altitude"}},
+       {"Projection", "Modelview", "textureSceneColor", "edgeIntensity", "textureAR", "blurValue", "edgeColor",
+        "vignetteIntensity", "fogIntensity", "Luminosity", "Altitude"}},
   };
   for (const auto& row : rows)
     for (const char* u : row.uniforms) EXPECT_GE(view->program(row.program).uniform(u), 0) << row.program << " " << u;
@@ -202,10 +202,17 @@ TEST_F(GlFixture, TearDownDeletesEveryObject) {
   scene.includeMeshHeights(block.vertices, 25);
   view->initVertexArray(0, block.vertices, 25, block.indices, int(block.indices.size()), block.bounds);
   renderFrame(*view);
+  // A turned frame on the software renderer makes the reduced scene's targets too.
+  scene.state().yaw = 0.5f;
+  renderFrame(*view);
+  ASSERT_TRUE(view->lastFrameReduced());
   auto names = view->glObjects();
   EXPECT_EQ(names.buffers.size(), 9u + 2);
-  EXPECT_EQ(names.textures.size(), 2u + 5 + 2);  // scene targets, sky/sprite/moon/atlas/noise, landscape
-  EXPECT_EQ(names.programs.size(), 8u);          // with the landscape program's plain sunlit variant
+  // The scene targets whole and reduced, sky/sprite/moon/atlas/noise, landscape.
+  EXPECT_EQ(names.textures.size(), 2u + 2 + 5 + 2);
+  EXPECT_EQ(names.framebuffers.size(), 2u + 2);  // final and scene, whole and reduced
+  EXPECT_EQ(names.renderbuffers.size(), 2u);
+  EXPECT_EQ(names.programs.size(), 8u);  // with the landscape program's plain sunlit variant
   EXPECT_EQ(names.shaders.size(), 16u);
   view.reset();  // the test keeps the context alive to look
   ASSERT_TRUE(surface->makeCurrent());

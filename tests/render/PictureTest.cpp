@@ -74,6 +74,9 @@ struct PictureFixture : ::testing::Test {
     s.blurValue = fieldBlur ? 4.0f : 0.0f;  // the strength the settings give the depth blur
     creation.meshSize = blocks;
     view = rendertest::makeSceneView(surface, width, height, creation, scene, s);
+    // The pictures here compare whole frames; the reduced scene of a moving view has a test of its own.
+    reducedByDefault = view->reducedWhileMoving;
+    view->reducedWhileMoving = false;
     view->createLandscapeTexture(0, rendertest::greenImage(64, 64), 64, 64, blocks);
     view->createLandscapeTexture(1, redImage(64, 64), 64, 64, blocks);
     modes = std::make_unique<render::RenderModes>(scene.state());
@@ -138,6 +141,7 @@ struct PictureFixture : ::testing::Test {
   }
 
   bool lit = true;
+  bool reducedByDefault = false;  // the view's own choice of reducedWhileMoving
   bool occlusion = true;
   bool fieldBlur = false;
   int frustumDetection = 1;  // frames between two builds of the blocks' frustum
@@ -236,8 +240,10 @@ float ridge(float z, float crestZ, float height) {
 TEST_F(PictureFixture, NearRidgeHidesTheFarOneJustBehindIt) {
   // Seen from 6 km, the far ridge stands 150 m behind the near one: less than one step of a
   // 16-bit depth buffer there. It is drawn first (block 0) when the blocks keep their order.
+  // The near crest lies under the far ridge, so with levels of detail it may be drawn at the
+  // tolerance of terrain under the skyline: a pixel here, so that the rows checked stay its own.
   for (bool lod : {false, true}) {
-    ASSERT_TRUE(make(2, rendertest::smallSky(), lod));
+    ASSERT_TRUE(make(2, rendertest::smallSky(), lod, kW, kH, 1, 1));
     add(0, makeBlock(0, -6150, 2000, 201, [](float, float z) { return ridge(z, -6150, 1300); }), 1);
     add(1, makeBlock(0, -6000, 2000, 201, [](float, float z) { return ridge(z, -6000, 800); }), 0);
     scene.state().altitude = 0;
@@ -632,6 +638,62 @@ TEST_F(PictureFixture, WhileTheViewTurnsASoftwareRendererLeavesTheDepthBlurOutAn
   view->viewJumped();
   EXPECT_TRUE(frame().px == stillFrom) << "after a jump";
   loop.setManualClock(wasManual);
+}
+
+// While the camera moves, a software renderer draws the scene at half the frame's width and height
+// and the final pass scales it up; the levels of detail keep their tolerances in those pixels. A
+// first frame, a resting one and one after a jump are drawn whole: the still picture is unchanged.
+TEST_F(PictureFixture, WhileTheViewTurnsASoftwareRendererDrawsTheSceneAtHalfSizeAndEveryStillFrameWhole) {
+  const float from = 0.3f, to = 0.5f;
+  auto open = [&](bool reduced) {
+    if (!make(9)) return false;
+    addRoughField();
+    sun(30, 200, 14);
+    view->reducedWhileMoving = reduced;
+    scene.state().yaw = from;
+    return true;
+  };
+  // References drawn whole: the turned frame, its triangles and its skyline.
+  ASSERT_TRUE(open(false));
+  const std::vector<uint8_t> stillFrom = frame().px;
+  scene.state().yaw = to;
+  const std::vector<uint8_t> turnedWhole = frame().px;
+  const long wholeTriangles = view->trianglesDrawn();
+  const std::vector<int> wholeSkyline = view->skyline();
+
+  ASSERT_TRUE(open(true));
+  EXPECT_TRUE(reducedByDefault) << "the surfaceless context is a software renderer";
+  EXPECT_TRUE(frame().px == stillFrom) << "a first frame is drawn whole";
+  EXPECT_FALSE(view->lastFrameReduced());
+  scene.state().yaw = to;
+  const std::vector<uint8_t> turned = frame().px;
+  ASSERT_TRUE(view->lastFrameReduced());
+  EXPECT_EQ(view->readScenePixels().size(), static_cast<size_t>(kW / 2) * (kH / 2) * 4);
+  EXPECT_LT(view->trianglesDrawn(), wholeTriangles) << "a pixel of the reduced scene is two of the frame";
+  // The same view, coarser: a few pixels differ much, and the skyline stays within two of the
+  // reduced scene's pixels (a pixel's sampling and the levels' one-pixel tolerance there).
+  long differ = 0, far = 0;
+  for (size_t i = 0; i + 3 < turned.size(); i += 4) {
+    int d = 0;
+    for (size_t k = 0; k < 3; ++k) d = std::max(d, std::abs(turned[i + k] - turnedWhole[i + k]));
+    differ += d > 0;
+    far += d > 48;
+  }
+  EXPECT_GT(differ, kW * kH / 20) << "the turned frame is not the whole one";
+  EXPECT_LT(far, kW * kH / 10);
+  const std::vector<int> reducedSkyline = view->skyline();
+  ASSERT_EQ(reducedSkyline.size(), static_cast<size_t>(kW / 2));
+  for (int x = 0; x < kW; ++x)
+    EXPECT_NEAR(2 * reducedSkyline[static_cast<size_t>(x / 2)] + 1, wholeSkyline[static_cast<size_t>(x)], 4) << x;
+  // The camera rests: the frame is drawn whole again, the reference byte for byte.
+  EXPECT_TRUE(frame().px == turnedWhole) << "resting";
+  EXPECT_FALSE(view->lastFrameReduced());
+  EXPECT_EQ(view->trianglesDrawn(), wholeTriangles);
+  // A jump is a still frame.
+  scene.state().yaw = from;
+  view->viewJumped();
+  EXPECT_TRUE(frame().px == stillFrom) << "after a jump";
+  EXPECT_FALSE(view->lastFrameReduced());
 }
 
 }  // namespace

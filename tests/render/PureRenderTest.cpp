@@ -169,7 +169,8 @@ TEST(BlockSelection, FrustumRebuildFrames) {
 }
 
 // The depth blur's share, frame by frame: none while the camera moves (projection or model-view
-// changed), back linearly over a quarter of a second once it rests, whole after a jump.
+// changed), back linearly over a quarter of a second once it rests, whole after a jump; and whether
+// the frame moved (a resting frame during the fade did not).
 TEST(MovingViewBlur, LeftOutWhileTheCameraMovesAndFadedBackInOnceItRests) {
   float a[16] = {}, b[16] = {}, zoomed[16] = {};
   for (int i = 0; i < 16; i += 5) a[i] = b[i] = zoomed[i] = 1;
@@ -181,26 +182,32 @@ TEST(MovingViewBlur, LeftOutWhileTheCameraMovesAndFadedBackInOnceItRests) {
     const float* modelView;
     double now;
     float weight;
+    bool moved;  // the camera differs from the frame's before
     const char* what;
   };
   const Step steps[] = {
-      {identity, a, 10.0, 1, "first frame"},
-      {identity, a, 10.1, 1, "still"},
-      {identity, b, 10.2, 0, "moved"},
-      {identity, b, 10.2, 0, "rests, no time gone by"},
-      {identity, b, 10.2625, 0.25f, "a quarter of the fade"},
-      {identity, b, 10.325, 0.5f, "half the fade"},
-      {identity, b, 10.45, 1, "the fade is over"},
-      {identity, b, 11.0, 1, "still"},
-      {zoomed, b, 11.1, 0, "zoomed"},
-      {zoomed, b, 11.2, 0.4f, "resting after the zoom"},
-      {identity, b, 11.2, 0, "zoomed out during the fade"},
+      {identity, a, 10.0, 1, false, "first frame"},
+      {identity, a, 10.1, 1, false, "still"},
+      {identity, b, 10.2, 0, true, "moved"},
+      {identity, b, 10.2, 0, false, "rests, no time gone by"},
+      {identity, b, 10.2625, 0.25f, false, "a quarter of the fade"},
+      {identity, b, 10.325, 0.5f, false, "half the fade"},
+      {identity, b, 10.45, 1, false, "the fade is over"},
+      {identity, b, 11.0, 1, false, "still"},
+      {zoomed, b, 11.1, 0, true, "zoomed"},
+      {zoomed, b, 11.2, 0.4f, false, "resting after the zoom"},
+      {identity, b, 11.2, 0, true, "zoomed out during the fade"},
   };
   MovingViewBlur blur;
-  for (const Step& s : steps) EXPECT_NEAR(blur.blurWeight(s.projection, s.modelView, s.now), s.weight, 1e-6) << s.what;
+  for (const Step& s : steps) {
+    EXPECT_NEAR(blur.blurWeight(s.projection, s.modelView, s.now), s.weight, 1e-6) << s.what;
+    EXPECT_EQ(blur.moved(), s.moved) << s.what;
+  }
   // A jump: the next frame counts as still, whatever the camera and the time.
   blur.forget();
+  EXPECT_FALSE(blur.moved());
   EXPECT_EQ(blur.blurWeight(identity, a, 11.2), 1.0f);
+  EXPECT_FALSE(blur.moved());
   EXPECT_EQ(blur.blurWeight(identity, a, 11.3), 1.0f);
 }
 

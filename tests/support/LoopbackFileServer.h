@@ -1,6 +1,8 @@
 #pragma once
 // A small HTTP/1.1 file server on 127.0.0.1 for download tests: serves bodies held in memory,
-// one request per connection, honours "Range: bytes=N-", and fails on request in set ways.
+// one request per connection, answers GET and HEAD, honours "Range: bytes=N-" and
+// "Range: bytes=N-M" (what resumed downloads and readers of cloud-optimised files ask for),
+// counts the body bytes it sends, and fails on request in set ways.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -53,20 +55,28 @@ class LoopbackFileServer {
     files_[path] = {std::move(body), fault};
   }
   std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // GET requests, all or of one path (HEAD requests are not counted).
   int requests() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return static_cast<int>(log_.size());
+    return static_cast<int>(std::count_if(log_.begin(), log_.end(), [](const Request& r) { return !r.head; }));
   }
   int requests(const std::string& path) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return static_cast<int>(std::count_if(log_.begin(), log_.end(), [&](const Request& r) { return r.path == path; }));
+    return static_cast<int>(
+        std::count_if(log_.begin(), log_.end(), [&](const Request& r) { return r.path == path && !r.head; }));
   }
-  // The Range headers received for a path, in order ("" for a request without one).
+  // Body bytes sent for a path, over all its answers.
+  long long bytesSent(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = files_.find(path);
+    return it == files_.end() ? 0 : it->second.sent;
+  }
+  // The Range headers of the GET requests for a path, in order ("" for a request without one).
   std::vector<std::string> ranges(const std::string& path) const {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<std::string> out;
     for (const auto& r : log_)
-      if (r.path == path) out.push_back(r.range);
+      if (r.path == path && !r.head) out.push_back(r.range);
     return out;
   }
 
@@ -75,10 +85,22 @@ class LoopbackFileServer {
     std::string body;
     Fault fault = Fault::kNone;
     int answered = 0;
+    long long sent = 0;
   };
   struct Request {
     std::string path, range;
+    bool head = false;
   };
+
+  // The first and one-past-last byte a "N-" or "N-M" range asks for; false when it is not one or
+  // starts beyond the body.
+  static bool rangeOf(const std::string& range, size_t size, size_t& from, size_t& to) {
+    size_t dash = range.find('-');
+    if (dash == std::string::npos || dash == 0 || range.find(',') != std::string::npos) return false;
+    from = std::stoul(range.substr(0, dash));
+    to = dash + 1 < range.size() ? std::min(size, static_cast<size_t>(std::stoul(range.substr(dash + 1))) + 1) : size;
+    return from < size && from < to;
+  }
 
   void serve() {
     while (!stop_) {
@@ -112,7 +134,8 @@ class LoopbackFileServer {
       head.append(buf, static_cast<size_t>(n));
     }
     size_t sp1 = head.find(' '), sp2 = head.find(' ', sp1 + 1);
-    Request req{head.substr(sp1 + 1, sp2 - sp1 - 1), ""};
+    const bool headOnly = head.compare(0, 5, "HEAD ") == 0;
+    Request req{head.substr(sp1 + 1, sp2 - sp1 - 1), "", headOnly};
     std::string lowerHead = head;
     std::transform(lowerHead.begin(), lowerHead.end(), lowerHead.begin(), ::tolower);
     size_t r = lowerHead.find("\r\nrange: bytes=");
@@ -132,7 +155,7 @@ class LoopbackFileServer {
         body = it->second.body;
         fault = it->second.fault;
         if (fault == Fault::kStopMidFileOnce && it->second.answered > 0) fault = Fault::kNone;
-        ++it->second.answered;
+        if (!headOnly) ++it->second.answered;
       }
     }
     if (!found) {
@@ -143,26 +166,29 @@ class LoopbackFileServer {
       sendAll(fd, out.data(), out.size());
       return;
     }
-    size_t from = 0;
+    size_t from = 0, to = body.size();
     std::string status = "200 OK", extra;
     if (!req.range.empty()) {
-      from = std::stoul(req.range.substr(0, req.range.find('-')));
-      if (from >= body.size()) {
-        std::string out = "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+      if (!rangeOf(req.range, body.size(), from, to)) {
+        std::string out = "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */" +
+                          std::to_string(body.size()) + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         sendAll(fd, out.data(), out.size());
         return;
       }
       status = "206 Partial Content";
-      extra = "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(body.size() - 1) + "/" +
+      extra = "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(to - 1) + "/" +
               std::to_string(body.size()) + "\r\n";
     }
-    size_t length = body.size() - from;
+    size_t length = to - from;
     std::string out = "HTTP/1.1 " + status +
                       "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(length) +
                       "\r\n" + extra + "Accept-Ranges: bytes\r\nConnection: close\r\n\r\n";
     sendAll(fd, out.data(), out.size());
+    if (headOnly) return;
     size_t send = fault == Fault::kNone ? length : length / 2;
     sendAll(fd, body.data() + from, send);
+    std::lock_guard<std::mutex> lock(mutex_);
+    files_[req.path].sent += static_cast<long long>(send);
   }
 
   int listener_ = -1;

@@ -4,9 +4,11 @@
 
 #include <GeographicLib/LocalCartesian.hpp>
 #include <cmath>
+#include <future>
 
 #include "terrain/FarField.h"
 #include "terrain/MeshBuilder.h"
+#include "terrain/MeshLevels.h"
 #include "terrain/TileGrid.h"
 #include "tests/support/TileFixture.h"
 
@@ -81,7 +83,7 @@ TEST_F(FarFieldTest, TheCacheKeepsWhatTheTilesGave) {
 
 TEST_F(FarFieldTest, MeshBlocksStandOnTheCurvedEarthAroundTheLoadedBlock) {
   auto far = makeFarField(*map, true);
-  const auto blocks = buildFarFieldMesh(*far, *map);
+  const auto blocks = buildFarFieldMesh(far->heights, *map);
   ASSERT_FALSE(blocks.empty());
   const GeographicLib::LocalCartesian frame(map->myLatitude, map->myLongitude, 0, GeographicLib::Geocentric::WGS84());
   const double k = map->startFrame().refraction();
@@ -91,7 +93,7 @@ TEST_F(FarFieldTest, MeshBlocksStandOnTheCurvedEarthAroundTheLoadedBlock) {
     const size_t n = b.vertices.size() / kVertexFloats;
     vertices += n;
     EXPECT_EQ(b.bounds.textureIndex, kFarFieldTextureIndex);
-    for (uint32_t i : b.indices) ASSERT_LT(i, n);
+    for (uint32_t i : b.levels.indices) ASSERT_LT(i, n);
     // Some vertices of each block: where GeographicLib has the point (the texture coordinates give
     // the grid pixel), raised by refraction's k s² / 2R.
     for (size_t v = 0; v < n; v += 1013) {
@@ -110,6 +112,76 @@ TEST_F(FarFieldTest, MeshBlocksStandOnTheCurvedEarthAroundTheLoadedBlock) {
   // The grid's 1183 × 757 mesh points, less the blocks wholly under the loaded one (a 3 × 3 tile
   // block covers no whole far block), so about all of them (blocks share their edges).
   EXPECT_GT(vertices, 1183u * 757);
+}
+
+// Every block comes with its levels of detail over an even grid, the southern and eastern edge
+// blocks too (a last row pulled in to the grid's last pixel left the whole southern row of blocks
+// without levels, drawn at full detail): the grid that its texture coordinates span, and level 0 of
+// its chunks is its whole mesh, two triangles a cell.
+TEST_F(FarFieldTest, EveryMeshBlockHasLevelsOfDetailOverItsEvenGrid) {
+  auto far = makeFarField(*map, true);
+  const auto blocks = buildFarFieldMesh(far->heights, *map);
+  ASSERT_FALSE(blocks.empty());
+  float southernmost = 0;
+  for (const auto& b : blocks) {
+    const int n = static_cast<int>(b.vertices.size() / kVertexFloats);
+    const MeshGrid grid = findMeshGrid(b.vertices.data(), n, kVertexFloats, kTextureColumnOffset, kTextureRowOffset);
+    ASSERT_TRUE(grid.valid()) << "block at " << b.vertices[3] << ", " << b.vertices[4];
+    EXPECT_EQ(grid.rows * grid.columns, n);
+    for (int v = 0; v < n; ++v)
+      southernmost = std::max(southernmost, b.vertices[static_cast<size_t>(v) * kVertexFloats + 4]);
+    ASSERT_FALSE(b.levels.empty());
+    long wholeTriangles = 0;
+    bool coarser = false;
+    for (const MeshChunk& chunk : b.levels.chunks) {
+      wholeTriangles += chunk.count[0] / 3;
+      coarser = coarser || chunk.first[kLevelCount - 1] != chunk.first[0];
+    }
+    EXPECT_EQ(wholeTriangles, 2L * (grid.rows - 1) * (grid.columns - 1));
+    EXPECT_TRUE(coarser);
+  }
+  // The mesh reaches the grid's southern edge: 756 mesh steps of 8 pixels are its 6048 rows.
+  EXPECT_FLOAT_EQ(southernmost, 1.0f);
+}
+
+// What a panorama takes of the far field, made on a thread of its own: the heights and, with the
+// mesh, the blocks and the colours, each what the separate steps give; without tiles beyond the
+// loaded block, nothing. Attached, the height field has the heights.
+TEST_F(FarFieldTest, APreparedFarFieldHoldsWhatTheStepsGiveMadeOnAThreadOfItsOwn) {
+  const auto folder = dir.path() / "cache";
+  const auto made = loadFarField(*map, true, "stamp1", folder);
+  ASSERT_TRUE(made);
+  const auto mesh = buildFarFieldMesh(made->heights, *map);
+  map->startPlacement();
+  for (bool withMesh : {true, false}) {
+    std::future<PreparedFarField> prepared =
+        std::async(std::launch::async, [&] { return prepareFarField(*map, true, "stamp1", folder, withMesh); });
+    const PreparedFarField far = prepared.get();
+    ASSERT_TRUE(far.heights) << withMesh;
+    ASSERT_EQ(far.heights->rows(), made->heights.rows());
+    for (int r = 0; r < made->heights.rows(); r += 53)
+      for (int c = 0; c < made->heights.columns(); c += 61)
+        ASSERT_EQ(far.heights->sample(c, r), made->heights.sample(c, r)) << c << "," << r;
+    if (!withMesh) {
+      EXPECT_TRUE(far.blocks.empty());
+      EXPECT_TRUE(far.colour.empty());
+      continue;
+    }
+    EXPECT_EQ(far.colour, made->colour);
+    EXPECT_EQ(far.colourWidth, made->colourWidth);
+    EXPECT_EQ(far.colourHeight, made->colourHeight);
+    ASSERT_EQ(far.blocks.size(), mesh.size());
+    for (size_t b = 0; b < mesh.size(); ++b) {
+      EXPECT_EQ(far.blocks[b].vertices, mesh[b].vertices) << b;
+      EXPECT_EQ(far.blocks[b].levels.indices, mesh[b].levels.indices) << b;
+    }
+  }
+  EXPECT_FALSE(map->farField());
+  EXPECT_TRUE(attachFarField(*map, true));
+  EXPECT_TRUE(map->farField());
+  // Another data set without a tile beyond the loaded block: nothing further to see.
+  std::filesystem::remove(dir.path() / (std::to_string(farTile.first + (farTile.second - 1) * 44) + "h.png"));
+  EXPECT_FALSE(prepareFarField(*map, true, "stamp2", folder, true).heights);
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 // by hand, GeoNames rows; and the builder program run as a user runs it.
 #pragma once
 #include <cpl_vsi.h>
+#include <gdal.h>
+#include <gdal_utils.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -130,12 +133,89 @@ inline std::string storedZip(const std::string& name, const std::string& data, s
   return z + comment;
 }
 
+// A tiled raster as a cloud-optimised GeoTIFF (the bytes of the file): `width` x `height`
+// pixels of `type` in WGS84 with the frame `gt`, pixel (column, row) holding value(column, row),
+// with overviews down to 512 pixels (nearest, so that the overviews hold values of the tile).
+inline std::string cogOf(const Scratch& scratch, int width, int height, const double gt[6], GDALDataType type,
+                         const std::function<double(int column, int row)>& value) {
+  GDALAllRegister();
+  GDALDatasetH mem = GDALCreate(GDALGetDriverByName("MEM"), "", width, height, 1, type, nullptr);
+  GDALSetGeoTransform(mem, const_cast<double*>(gt));
+  GDALSetProjection(mem,
+                    "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563]],"
+                    "PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433],AUTHORITY[\"EPSG\",\"4326\"]]");
+  std::vector<double> row(static_cast<size_t>(width));
+  for (int r = 0; r < height; ++r) {
+    for (int c = 0; c < width; ++c) row[static_cast<size_t>(c)] = value(c, r);
+    EXPECT_EQ(
+        GDALRasterIO(GDALGetRasterBand(mem, 1), GF_Write, 0, r, width, 1, row.data(), width, 1, GDT_Float64, 0, 0),
+        CE_None);
+  }
+  const std::string file = scratch / ("cog-" + std::to_string(std::rand()) + ".tif");
+  const char* options[] = {"COMPRESS=DEFLATE", "BLOCKSIZE=512", "OVERVIEW_RESAMPLING=NEAREST", nullptr};
+  GDALDatasetH cog =
+      GDALCreateCopy(GDALGetDriverByName("COG"), file.c_str(), mem, 0, const_cast<char**>(options), nullptr, nullptr);
+  EXPECT_NE(cog, nullptr);
+  if (cog) GDALClose(cog);
+  GDALClose(mem);
+  std::string bytes = readAll(file);
+  fs::remove(file);
+  return bytes;
+}
+
+// A Copernicus-shaped tile (1 degree, `perDegree` pixels a degree, pixel centres on the whole
+// degrees, Float32 metres) whose south-west corner is (south, west); metres(lat, lon) at each
+// pixel centre.
+inline std::string copernicusTile(const Scratch& scratch, int south, int west, int perDegree,
+                                  const std::function<double(double lat, double lon)>& metres) {
+  const double cell = 1.0 / perDegree;
+  const double gt[6] = {west - cell / 2, cell, 0, south + 1 + cell / 2, 0, -cell};
+  return cogOf(scratch, perDegree, perDegree, gt, GDT_Float32,
+               [&](int c, int r) { return metres(south + 1 - r * cell, west + c * cell); });
+}
+
+// The heights of an SRTM tile (1201 x 1201, 3") at a point, bilinear between its posts; NaN
+// outside. Written apart from the builder, after the format's description.
+struct SrtmPosts {
+  int south = 0, west = 0;
+  std::vector<std::int16_t> posts;  // row-major from the north-west
+  explicit SrtmPosts(const std::string& file, int southEdge, int westEdge) : south(southEdge), west(westEdge) {
+    const std::string bytes = readAll(file);
+    posts.resize(bytes.size() / 2);
+    for (size_t i = 0; i < posts.size(); ++i)
+      posts[i] = static_cast<std::int16_t>((static_cast<unsigned char>(bytes[2 * i]) << 8) |
+                                           static_cast<unsigned char>(bytes[2 * i + 1]));
+  }
+  std::int16_t post(int row, int column) const { return posts[static_cast<size_t>(row) * 1201 + column]; }
+  double at(double lat, double lon) const {
+    const double y = (south + 1 - lat) * 1200, x = (lon - west) * 1200;
+    if (x < 0 || y < 0 || x >= 1200 || y >= 1200) return std::nan("");
+    const int r = static_cast<int>(y), c = static_cast<int>(x);
+    const double fy = y - r, fx = x - c;
+    return post(r, c) * (1 - fx) * (1 - fy) + post(r, c + 1) * fx * (1 - fy) + post(r + 1, c) * (1 - fx) * fy +
+           post(r + 1, c + 1) * fx * fy;
+  }
+};
+
 // A GeoNames row (19 columns) of a summit.
 inline std::string geoNamesPeak(int id, double lat, double lon, int metres) {
   char row[256];
   std::snprintf(row, sizeof row,
                 "%d\tPeak %d\tPeak %d\t\t%.5f\t%.5f\tT\tPK\tCH\t\tGR\t\t\t\t0\t%d\t%d\tEurope/Zurich\t2024-01-01\n", id,
                 id, id, lat, lon, metres, metres - 10);
+  return row;
+}
+
+// A GeoNames row (19 columns) of any place: `alternates` comma-separated, `elevation` < -1000 for none.
+inline std::string geoNamesRow(int id, const std::string& name, const std::string& alternates, double lat, double lon,
+                               const std::string& featureClass, const std::string& code, const std::string& country,
+                               int elevation, long population = 0) {
+  char row[1024];
+  std::snprintf(row, sizeof row,
+                "%d\t%s\t%s\t%s\t%.5f\t%.5f\t%s\t%s\t%s\t\t\t\t\t\t%ld\t%s\t%s\tEurope/Rome\t2024-01-01\n", id,
+                name.c_str(), name.c_str(), alternates.c_str(), lat, lon, featureClass.c_str(), code.c_str(),
+                country.c_str(), population, elevation < -1000 ? "" : std::to_string(elevation).c_str(),
+                elevation < -1000 ? "" : std::to_string(elevation - 5).c_str());
   return row;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "alternate_names.h"
 #include "grid.h"
 #include "place_merge.h"
 #include "places.h"
@@ -121,4 +122,43 @@ TEST(Places, ARowThatIsNotGeoNamesIsAnErrorNamingItsLine) {
   // Windows line ends and blank lines are no fault.
   std::string crlf = good.substr(0, good.size() - 1) + "\r\n\n" + good;
   EXPECT_EQ(parseGeoNames(crlf).size(), 2u);
+}
+
+TEST(AlternateNames, TheNamesASearchCanUseRankedWithoutVariantsOrCodes) {
+  struct Case {
+    const char* name;
+    const char* alternates;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      // Spelling and case variants of the main name, another script, codes and an address go.
+      {"Mont Blanc",
+       "Mont-Blanc,MONT BLANC,Montblanc,\xd0\x9c\xd0\xbe\xd0\xbd\xd0\xb1\xd0\xbb\xd0\xb0\xd0\xbd,LFLB,"
+       "Mont Blanc 4808,https://en.wikipedia.org/wiki/Mont_Blanc,Monte Bianco,Monte Bianco",
+       {"Monte Bianco"}},
+      // Accents are kept where the catalogue's character set has them; a variant without them goes.
+      {"Piz Palü", "Piz Palue,Piz Palu,Piz Palü", {"Piz Palue"}},
+      // In GeoNames' alphabetical order the local names come late: names with a word of the
+      // area's languages first, capitalised ones next, the rest last, each group in its order.
+      {"Matterhorn",
+       "Cervi,Cervin,Cervino,Cirvinu,Monte Cervino,Mont Cervin,gora Matterkhorn",
+       {"Monte Cervino", "Mont Cervin", "Cervi", "Cervin", "Cervino", "Cirvinu", "gora Matterkhorn"}},
+      {"Zermatt", "", {}},
+      {"Zermatt", " , ,,", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(searchableAlternates(c.name, c.alternates), c.kept) << c.name;
+  // At most `most`, the first of the ranking.
+  EXPECT_EQ(searchableAlternates("A", "Bb,Cc,Monte Dd,Ee", 2), (std::vector<std::string>{"Monte Dd", "Bb"}));
+}
+
+TEST(AlternateNames, TheCatalogueLineGivesTheMergedNamesFirstThenTheLanguagesEachOnce) {
+  Place p;
+  p.name = "Piz Bernina";
+  p.lat = 46.382;
+  p.lon = 9.908;
+  p.sizeClass = 1;
+  p.alternates = {"Pizzo Bianco"};
+  p.languageNames = {"Pizzo Bernina", "Piz Bianco", "pizzo bianco", "Bernina"};
+  std::string line = catalogueText({p});
+  EXPECT_EQ(line.substr(line.rfind('\t') + 1), "Pizzo Bianco|Pizzo Bernina|Piz Bianco|Bernina\n") << line;
 }

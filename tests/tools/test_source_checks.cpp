@@ -112,3 +112,42 @@ TEST(SrtmTile, VoidsAndTheHeightsOfEarthAreTakenOnlyVoidsOrAWrongNameAreNot) {
       EXPECT_THROW(checkSrtmTile(s / c.name), FileError);
   }
 }
+
+TEST(CountryDump, AWholeDumpOfItsCountryPassesAndOthersAreNamed) {
+  Scratch s;
+  auto rows = [](int n, const char* country, int from = 0) {
+    std::string text;
+    for (int i = from; i < from + n; ++i)
+      text += pd::testing::geoNamesRow(i, "Place " + std::to_string(i), "", 45.9 + i * 1e-3, 7.0, "P", "PPL", country,
+                                       -9999);
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string archive;
+    const char* problem;  // "" when it passes
+  };
+  const Case cases[] = {
+      {"30 places of France", zipOf(s, {{"FR.txt", rows(30, "FR")}}), ""},
+      {"10 places", zipOf(s, {{"FR.txt", rows(10, "FR")}}), "holds 10 places, fewer than the 20 of a whole dump of FR"},
+      {"a third Swiss", zipOf(s, {{"FR.txt", rows(20, "FR") + rows(10, "CH", 20)}}),
+       "is not the dump of FR: 10 of its 30 places lie in other countries"},
+      {"the dump of another country", zipOf(s, {{"CH.txt", rows(30, "CH")}}), "FR.txt"},
+      {"rows of 18 columns", zipOf(s, {{"FR.txt", "1\tA\tA\t\t46\t7\tP\tPPL\tFR\t\t\t\t\t\t0\t\t\tEurope/Paris\n"}}),
+       "has 18 columns, not 19"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeAll(s / "FR.zip.part", c.archive);
+    if (*c.problem == 0) {
+      EXPECT_NO_THROW(checkCountryDump(s / "FR.zip.part", "FR", 20));
+      continue;
+    }
+    try {
+      checkCountryDump(s / "FR.zip.part", "FR", 20);
+      ADD_FAILURE() << "taken";
+    } catch (const FileError& e) {
+      EXPECT_NE(e.problem().find(c.problem), std::string::npos) << e.problem();
+    }
+  }
+}

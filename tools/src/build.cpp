@@ -107,14 +107,14 @@ std::vector<std::string> terrainOutputs(const BuildOptions& opt) {
 }
 
 // ---------------------------------------------------------------- places
-std::string buildPlaces(const BuildOptions& opt, const std::vector<GeoRow>& swiss, const std::vector<GeoRow>& towns,
+std::string buildPlaces(const BuildOptions& opt, const std::vector<GeoRow>& geonames, const std::vector<GeoRow>& towns,
                         const std::vector<Feature>& lakes, const Moves& moves, const Field& heights) {
   auto lakeArea = [&](double lat, double lon) {
     for (const auto& l : lakes)
       if (pointInFeature(l, lon, lat)) return areaKm2(l);
     return 0.0;
   };
-  PlaceSets sets = classifyPlaces(swiss, towns, lakeArea);
+  PlaceSets sets = classifyPlaces(geonames, towns, lakeArea);
   // Summits over measured ground sit where the measurement has them.
   for (auto& p : sets.byKind[PlaceKind::Peak]) {
     auto it = moves.find(posKey(p.lat, p.lon));
@@ -255,9 +255,10 @@ StagePlan planStages(const BuildOptions& opt, const Sources& src) {
   std::vector<std::string> terrainFiles = {src.geonames,  src.cities,
                                            src.swissMaps, src.countries,
                                            src.swissGrid, src.swissGrid.empty() ? "" : rRasterCellsPath(src.swissGrid)};
-  for (const auto& f : src.hgt) terrainFiles.push_back(f);
-  for (const auto& f : src.userDems) terrainFiles.push_back(f);
-  for (const auto& f : reliefFiles) terrainFiles.push_back(f);
+  for (const auto& d : src.neighbours) terrainFiles.push_back(d.path);
+  for (const std::vector<std::string>* files : std::initializer_list<const std::vector<std::string>*>{
+           &src.hgt, &src.glo30, &src.glo90, &src.landcover, &src.userDems, &reliefFiles})
+    terrainFiles.insert(terrainFiles.end(), files->begin(), files->end());
   char tileWindow[100] = "";
   if (opt.aroundTiles)
     std::snprintf(tileWindow, sizeof tileWindow, " around %.6f,%.6f,%d", opt.aroundLat, opt.aroundLon, opt.aroundTiles);
@@ -280,7 +281,18 @@ void warnAbsentSources(const BuildOptions& opt, const Sources& src) {
   if (src.celestial.empty()) warn("d3-celestial not found under " + opt.npm + "; no sky files");
   if (src.swissMaps.empty()) warn("swiss-maps not found under " + opt.npm + "; lakes from points only");
   if (src.countries.empty()) warn("world-atlas not found under " + opt.npm + "; the map has no borders");
-  if (src.hgt.empty()) warn("no SRTM .hgt file (--sources, ../shared/data, the cache or --dem)");
+  if (src.glo30.empty() && src.glo90.empty() && src.hgt.empty())
+    warn(
+        "no Copernicus tile nor SRTM .hgt file (run panorama-data fetch, or give --sources or --dem); the terrain "
+        "outside Switzerland is the coarse relief");
+  if (src.landcover.empty()) warn("no ESA WorldCover tile (run panorama-data fetch); the land cover is synthesised");
+  std::string without;
+  for (const auto& country : kNeighbourCountries)
+    if (std::none_of(src.neighbours.begin(), src.neighbours.end(),
+                     [&](const CountryDump& d) { return d.country == country; }))
+      without += (without.empty() ? "" : ", ") + country;
+  if (!without.empty())
+    warn("no GeoNames dump of " + without + " (run panorama-data fetch): only their towns of cities1000 are placed");
   for (const auto& d : opt.dems)
     if (listFiles(d, kElevationExtensions).empty()) warn("--dem " + d + " holds no elevation file");
 }
@@ -340,7 +352,7 @@ std::string runTerrainStage(const BuildOptions& opt, const Sources& src, const S
   Field heights;
   std::string r = buildTerrainTiles(opt, src, ctx, moves, &heights);
   info("[places] building catalogues, merging entries at one point, measuring the peaks' prominence");
-  r = buildPlaces(opt, ctx.swiss, ctx.towns, ctx.lakes, moves, heights) + r;
+  r = buildPlaces(opt, ctx.geonames, ctx.towns, ctx.lakes, moves, heights) + r;
   saveReport(opt.out, "terrain", r);
   markDone(opt.out, "terrain", plan.terrain);
   return r;
@@ -357,6 +369,7 @@ int buildStages(const BuildOptions& opt) {
   TerrainContext ctx;
   std::vector<std::string> problems;
   if (plan.needTerrain) {
+    for (auto& p : cacheHashProblems(src, opt.cache, opt.sourceList, opt.threads)) problems.push_back(std::move(p));
     ctx = readTerrainContext(src, problems);
     for (auto& p : elevationSourceProblems(src)) problems.push_back(std::move(p));
   }

@@ -13,6 +13,7 @@ struct BuildOptions {
   std::string sources;            // the user's folder with dem/ and places/ (or the files themselves); wins
   std::string shared;             // the team's copy (../shared/data); empty: none
   std::string cache;              // the folder panorama-data fetch fills
+  std::string sourceList;         // tools/data-sources.json: the pinned hashes the cached files must have
   std::vector<std::string> dems;  // folders or files of extra elevation data
   std::string npm;                // node_modules folder of the data packages
   std::string marble;             // unpacked marble-qt-data root

@@ -48,7 +48,49 @@ bool resumable(CURLcode code) {
          code == CURLE_GOT_NOTHING || code == CURLE_SEND_ERROR;
 }
 
+void commonOptions(CURL* c, const std::string& url, char* errorText) {
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+  curl_easy_setopt(c, CURLOPT_USERAGENT, "panorama-data/1.0");
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+}
+
 }  // namespace
+
+RemoteHead remoteHead(const std::string& url) {
+  initialiseCurl();
+  RemoteHead head;
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+  if (!curl) {
+    head.error = "cannot start a transfer";
+    return head;
+  }
+  char errorText[CURL_ERROR_SIZE] = "";
+  commonOptions(curl.get(), url, errorText);
+  curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 15L);
+  const CURLcode code = curl_easy_perform(curl.get());
+  long status = 0;
+  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+  if (code != CURLE_OK) {
+    head.error = code == CURLE_HTTP_RETURNED_ERROR ? "HTTP " + std::to_string(status)
+                                                   : (errorText[0] ? errorText : curl_easy_strerror(code));
+    return head;
+  }
+  head.ok = true;
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
+    head.size = static_cast<std::int64_t>(length);
+  return head;
+}
 
 DownloadResult downloadFile(const std::string& url, const std::string& file, const DownloadProgress& progress,
                             int maxResumes, bool continueFile) {
@@ -76,17 +118,7 @@ DownloadResult downloadFile(const std::string& url, const std::string& file, con
     errorText[0] = 0;
     curl_easy_reset(curl.get());
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "panorama-data/1.0");
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+    commonOptions(c, url, errorText);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &writeBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &reportProgress);

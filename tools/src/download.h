@@ -26,4 +26,12 @@ struct DownloadResult {
 DownloadResult downloadFile(const std::string& url, const std::string& file, const DownloadProgress& progress,
                             int maxResumes = 4, bool continueFile = false);
 
+// What a HEAD request learns of `url`: whether it is there, and its size (-1 when not given).
+struct RemoteHead {
+  bool ok = false;
+  std::int64_t size = -1;
+  std::string error;  // "HTTP 404", "Could not resolve host: ...", ...
+};
+RemoteHead remoteHead(const std::string& url);
+
 }  // namespace pd

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "landcover_classes.h"
 #include "parallel.h"
 #include "terrain.h"
 
@@ -44,7 +45,7 @@ std::uint32_t cellHash(std::int64_t x, std::int64_t y, std::uint32_t seed) {
 const Rgb kWater{46, 86, 118}, kWaterWinter{38, 62, 84}, kIce{222, 232, 240}, kSnow{240, 243, 248};
 const Rgb kRock{128, 123, 115}, kCliff{92, 88, 84}, kScree{163, 155, 140}, kAlpine{124, 142, 84};
 const Rgb kMeadow{108, 146, 68}, kMeadowDry{150, 160, 90}, kConifer{42, 70, 40}, kBroadleaf{66, 100, 46};
-const Rgb kUrban{156, 146, 136}, kUrbanRoof{170, 120, 100};
+const Rgb kUrban{156, 146, 136}, kUrbanRoof{170, 120, 100}, kWetland{104, 122, 84};
 const Rgb kFields[5] = {{140, 160, 78}, {186, 172, 110}, {118, 150, 60}, {160, 136, 96}, {132, 158, 70}};
 const Rgb kWinterMeadow{150, 146, 124}, kWinterForest{58, 76, 66}, kWinterRock{96, 94, 96};
 }  // namespace
@@ -153,104 +154,184 @@ CoverFields makeCoverFields(const Field& h, const std::vector<std::uint8_t>& wat
   return f;
 }
 
-void groundColours(const Field& h, const CoverFields& f, double gx, double gy, std::uint8_t summerRgb[3],
-                   std::uint8_t winterRgb[3]) {
-  double e = h.bilinear(gx, gy);
-  double s = f.slope.bilinear(gx, gy);
-  double north = f.northness.bilinear(gx, gy);
-  double shade = f.shade.bilinear(gx, gy);
-  double water = f.water.bilinear(gx, gy);
-  double glacier = f.glacier.bilinear(gx, gy);
-  double urban = f.urban.bilinear(gx, gy);
-  double n1 = f.n1.bilinear(gx, gy), n2 = f.n2.bilinear(gx, gy), n3 = f.n3.bilinear(gx, gy);
-  double regional = f.regional.bilinear(gx, gy);
-  double grain = gradientNoise(gx * 1.7, gy * 1.7, 41);
+namespace {
 
+// What the colouring reads at a grid position.
+struct GroundSample {
+  double e, s, north, shade, water, glacier, urban, n1, n2, n3, regional, grain;
+  double treeLine;
+};
+
+GroundSample sampleGround(const Field& h, const CoverFields& f, double gx, double gy) {
+  GroundSample g;
+  g.e = h.bilinear(gx, gy);
+  g.s = f.slope.bilinear(gx, gy);
+  g.north = f.northness.bilinear(gx, gy);
+  g.shade = f.shade.bilinear(gx, gy);
+  g.water = f.water.bilinear(gx, gy);
+  g.glacier = f.glacier.bilinear(gx, gy);
+  g.urban = f.urban.bilinear(gx, gy);
+  g.n1 = f.n1.bilinear(gx, gy);
+  g.n2 = f.n2.bilinear(gx, gy);
+  g.n3 = f.n3.bilinear(gx, gy);
+  g.regional = f.regional.bilinear(gx, gy);
+  g.grain = gradientNoise(gx * 1.7, gy * 1.7, 41);
+  g.treeLine = std::clamp(1500 + 0.32 * g.regional, 1700.0, 2300.0) + 120 * g.n3 - 120 * g.north;
+  return g;
+}
+
+// The kind of surface, for the winter colour.
+enum class Surface { kOpen, kForest, kFrozen, kLake };
+
+Rgb forest(const GroundSample& g) {
+  double broad = smoothstep(1100, 700, g.e);
+  Rgb c = mix(kConifer, kBroadleaf, std::clamp(broad + 0.3 * g.n2, 0.0, 1.0));
+  return scale(c, 0.9 + 0.15 * g.grain);
+}
+
+// Field parcels: rotated cells of about 200 x 120 m, one orientation per farm area of about 2 km.
+Rgb fieldParcels(double gx, double gy) {
+  double a = 0.2 + 1.2 *
+                       (cellHash(static_cast<std::int64_t>(std::floor(gx / 55)),
+                                 static_cast<std::int64_t>(std::floor(gy / 55)), 9) %
+                        1000) /
+                       1000.0;
+  double u = (gx * std::cos(a) + gy * std::sin(a)) / 5.5, v = (-gx * std::sin(a) + gy * std::cos(a)) / 3.2;
+  std::uint32_t hc = cellHash(static_cast<std::int64_t>(std::floor(u)), static_cast<std::int64_t>(std::floor(v)), 5);
+  Rgb c = kFields[hc % 5];
+  if (hc % 7 == 0) c = kMeadow;
+  // hedges between parcels
+  double fu = u - std::floor(u), fv = v - std::floor(v);
+  if (fu < 0.05 || fv < 0.07) c = mix(c, kBroadleaf, 0.5);
+  return c;
+}
+
+Rgb meadow(const GroundSample& g) {
+  return mix(kMeadow, kMeadowDry, std::clamp(0.35 + 0.6 * g.n2 + 0.3 * smoothstep(1200, 1900, g.e), 0.0, 1.0));
+}
+
+Rgb alpineMeadow(const GroundSample& g) {
+  Rgb c = mix(kAlpine, kMeadowDry, std::clamp(0.5 + g.n2 * 0.8, 0.0, 1.0));
+  if (g.s > 0.7) c = mix(c, kScree, 0.5);
+  return c;
+}
+
+Rgb rock(const GroundSample& g, double steep) {
+  return mix(kRock, kCliff, std::clamp(0.5 * steep + 0.3 * g.n2, 0.0, 1.0));
+}
+
+Rgb town(double gx, double gy) {
+  double roofs = gradientNoise(gx * 2.3, gy * 2.3, 91);
+  return mix(kUrban, kUrbanRoof, std::clamp(0.5 + roofs, 0.0, 1.0));
+}
+
+// Without measured land cover: zones from height, slope, aspect and noise, towns and glaciers
+// from the catalogues.
+Rgb syntheticSummer(const GroundSample& g, double gx, double gy, Surface& surface) {
+  double screeLine = g.treeLine + 360 + 150 * g.n1 - 100 * g.north;
+  double iceLine = 3000 - 260 * g.north - 750 * g.glacier + 120 * g.n1;
+  double steep = smoothstep(0.75, 1.2, g.s + 0.15 * g.n2);  // bare cliffs
+  if (g.e > iceLine && g.s < 0.9 + 0.2 * g.n2) {
+    surface = Surface::kFrozen;
+    return mix(kIce, kSnow, 0.5 + 0.5 * g.n2);
+  }
+  if (steep > 0.5 || (g.e > screeLine + 250 && g.s > 0.45)) return rock(g, steep);
+  if (g.e > screeLine) {
+    Rgb c = mix(kScree, kRock, std::clamp(0.5 + g.n2, 0.0, 1.0));
+    if (g.e < screeLine + 200 && g.n1 > 0.1) c = mix(c, kAlpine, 0.6);
+    return c;
+  }
+  if (g.e > g.treeLine) return alpineMeadow(g);
+  // Forest likes steep ground and the belt below the tree line; farmland likes flat low ground.
+  double forestP = 0.35 + 0.8 * smoothstep(0.10, 0.40, g.s) + 0.2 * smoothstep(800, 1500, g.e) -
+                   0.4 * smoothstep(0.0, 0.06, 0.06 - g.s);
+  forestP += 0.45 * g.n1;
+  forestP -= 0.8 * smoothstep(g.treeLine - 150, g.treeLine, g.e) * (0.5 + 0.5 * g.n2);
   Rgb c;
-  bool isForest = false, isIce = false;
-  // Alpine zones, with noisy limits.
-  double treeLine = std::clamp(1500 + 0.32 * regional, 1700.0, 2300.0) + 120 * n3 - 120 * north;
-  double screeLine = treeLine + 360 + 150 * n1 - 100 * north;
-  double iceLine = 3000 - 260 * north - 750 * glacier + 120 * n1;
-  double steep = smoothstep(0.75, 1.2, s + 0.15 * n2);  // bare cliffs
-  if (e > iceLine && s < 0.9 + 0.2 * n2) {
-    isIce = true;
-    c = mix(kIce, kSnow, 0.5 + 0.5 * n2);
-  } else if (steep > 0.5 || (e > screeLine + 250 && s > 0.45)) {
-    c = mix(kRock, kCliff, std::clamp(0.5 * steep + 0.3 * n2, 0.0, 1.0));
-  } else if (e > screeLine) {
-    c = mix(kScree, kRock, std::clamp(0.5 + n2, 0.0, 1.0));
-    if (e < screeLine + 200 && n1 > 0.1) c = mix(c, kAlpine, 0.6);
-  } else if (e > treeLine) {
-    c = mix(kAlpine, kMeadowDry, std::clamp(0.5 + n2 * 0.8, 0.0, 1.0));
-    if (s > 0.7) c = mix(c, kScree, 0.5);
+  if (forestP > 0.55) {
+    surface = Surface::kForest;
+    c = forest(g);
+  } else if (g.e < 1000 && g.s < 0.14) {
+    c = fieldParcels(gx, gy);
   } else {
-    // Forest likes steep ground and the belt below the tree line; farmland likes flat low ground.
-    double forestP =
-        0.35 + 0.8 * smoothstep(0.10, 0.40, s) + 0.2 * smoothstep(800, 1500, e) - 0.4 * smoothstep(0.0, 0.06, 0.06 - s);
-    forestP += 0.45 * n1;
-    forestP -= 0.8 * smoothstep(treeLine - 150, treeLine, e) * (0.5 + 0.5 * n2);
-    bool forest = forestP > 0.55;
-    if (forest) {
-      isForest = true;
-      double broad = smoothstep(1100, 700, e);
-      c = mix(kConifer, kBroadleaf, std::clamp(broad + 0.3 * n2, 0.0, 1.0));
-      c = scale(c, 0.9 + 0.15 * grain);
-    } else if (e < 1000 && s < 0.14) {
-      // Field parcels: rotated cells of about 200 x 120 m.
-      // one orientation per farm area of about 2 km
-      double a = 0.2 + 1.2 *
-                           (cellHash(static_cast<std::int64_t>(std::floor(gx / 55)),
-                                     static_cast<std::int64_t>(std::floor(gy / 55)), 9) %
-                            1000) /
-                           1000.0;
-      double u = (gx * std::cos(a) + gy * std::sin(a)) / 5.5, v = (-gx * std::sin(a) + gy * std::cos(a)) / 3.2;
-      std::uint32_t hc =
-          cellHash(static_cast<std::int64_t>(std::floor(u)), static_cast<std::int64_t>(std::floor(v)), 5);
-      c = kFields[hc % 5];
-      if (hc % 7 == 0) c = kMeadow;
-      // hedges between parcels
-      double fu = u - std::floor(u), fv = v - std::floor(v);
-      if (fu < 0.05 || fv < 0.07) c = mix(c, kBroadleaf, 0.5);
-    } else {
-      c = mix(kMeadow, kMeadowDry, std::clamp(0.35 + 0.6 * n2 + 0.3 * smoothstep(1200, 1900, e), 0.0, 1.0));
-    }
-    if (urban > 0.05) {
-      double roofs = gradientNoise(gx * 2.3, gy * 2.3, 91);
-      Rgb town = mix(kUrban, kUrbanRoof, std::clamp(0.5 + roofs, 0.0, 1.0));
-      c = mix(c, town, std::clamp(urban * (0.8 + 0.4 * n2), 0.0, 1.0));
-    }
+    c = meadow(g);
   }
-  Rgb summer = c;
-  {
-    // Snow down to the valleys; thinner on the warm low ground, none on cliffs.
-    double snowCover = smoothstep(250, 650, e + 150 * n3 + 60 * north);
-    snowCover *= 1.0 - smoothstep(0.9, 1.35, s + 0.2 * n2);
-    Rgb snowy = kSnow;
-    if (isIce) {
-      c = kSnow;
-    } else if (isForest) {
-      // dark crowns with snow caught between them
-      c = mix(kWinterForest, kSnow, std::clamp(0.08 + 0.3 * std::max(0.0, grain) + 0.12 * snowCover, 0.0, 0.5));
-    } else if (s > 0.9) {
-      c = mix(kWinterRock, kSnow, std::clamp(0.35 * (1.3 - s) + 0.3 * n2, 0.0, 0.8));
-    } else {
-      Rgb bare = mix(kWinterMeadow, c, 0.3);
-      c = mix(bare, snowy, std::clamp(snowCover * (0.85 + 0.3 * n2), 0.0, 1.0));
-      if (urban > 0.05) c = mix(c, mix(kUrban, kSnow, 0.5), urban * 0.7);
+  if (g.urban > 0.05) c = mix(c, town(gx, gy), std::clamp(g.urban * (0.8 + 0.4 * g.n2), 0.0, 1.0));
+  return c;
+}
+
+// With a measured class: the class decides the surface, height and slope only its look.
+Rgb classSummer(const GroundSample& g, std::uint8_t cls, double gx, double gy, Surface& surface) {
+  switch (cls) {
+    case landclass::kTreeCover:
+    case landclass::kMangroves:
+      surface = Surface::kForest;
+      return forest(g);
+    case landclass::kShrubland:
+      return mix(mix(kAlpine, kBroadleaf, 0.45), kMeadowDry, std::clamp(0.3 + 0.4 * g.n2, 0.0, 0.6));
+    case landclass::kGrassland:
+      return g.e > g.treeLine ? alpineMeadow(g) : meadow(g);
+    case landclass::kCropland:
+      return fieldParcels(gx, gy);
+    case landclass::kBuiltUp:
+      return town(gx, gy);
+    case landclass::kBareSparse: {
+      double steep = smoothstep(0.75, 1.2, g.s + 0.15 * g.n2);
+      return steep > 0.5 || g.s > 0.6 ? rock(g, steep) : mix(kScree, kRock, std::clamp(0.5 + g.n2, 0.0, 1.0));
     }
+    case landclass::kSnowIce:
+      surface = Surface::kFrozen;
+      return mix(kIce, kSnow, 0.5 + 0.5 * g.n2);
+    case landclass::kWater:
+      surface = Surface::kLake;
+      return kWater;
+    case landclass::kWetland:
+      return mix(kWetland, kMeadow, std::clamp(0.4 + 0.4 * g.n2, 0.0, 1.0));
+    case landclass::kMossLichen:
+      return mix(kAlpine, kScree, std::clamp(0.5 + 0.5 * g.n2, 0.0, 1.0));
+    default:
+      return syntheticSummer(g, gx, gy, surface);
   }
-  Rgb winter = c;
-  if (water > 0.5) {
-    summer = scale(kWater, 0.97 + 0.03 * n2);
-    winter = scale(e > 1500 ? mix(kIce, kWaterWinter, 0.25) : kWaterWinter, 0.97 + 0.03 * n2);
+}
+
+// Snow down to the valleys; thinner on the warm low ground, none on cliffs.
+// `townShare`: how much of the point is built up (0 … 1).
+Rgb winterOf(const GroundSample& g, const Rgb& summer, Surface surface, double townShare) {
+  double snowCover = smoothstep(250, 650, g.e + 150 * g.n3 + 60 * g.north);
+  snowCover *= 1.0 - smoothstep(0.9, 1.35, g.s + 0.2 * g.n2);
+  if (surface == Surface::kFrozen) return kSnow;
+  if (surface == Surface::kForest)
+    // dark crowns with snow caught between them
+    return mix(kWinterForest, kSnow, std::clamp(0.08 + 0.3 * std::max(0.0, g.grain) + 0.12 * snowCover, 0.0, 0.5));
+  if (g.s > 0.9) return mix(kWinterRock, kSnow, std::clamp(0.35 * (1.3 - g.s) + 0.3 * g.n2, 0.0, 0.8));
+  Rgb bare = mix(kWinterMeadow, summer, 0.3);
+  Rgb c = mix(bare, kSnow, std::clamp(snowCover * (0.85 + 0.3 * g.n2), 0.0, 1.0));
+  if (townShare > 0) c = mix(c, mix(kUrban, kSnow, 0.5), townShare * 0.7);
+  return c;
+}
+
+}  // namespace
+
+void groundColours(const Field& h, const CoverFields& f, double gx, double gy, std::uint8_t summerRgb[3],
+                   std::uint8_t winterRgb[3], std::uint8_t landClass) {
+  const GroundSample g = sampleGround(h, f, gx, gy);
+  Surface surface = Surface::kOpen;
+  const bool measured = landClass != landclass::kNone;
+  Rgb summer = measured ? classSummer(g, landClass, gx, gy, surface) : syntheticSummer(g, gx, gy, surface);
+  // Without a class, the catalogue's towns fading out at their edge; with one, the class.
+  const double townShare = measured ? (landClass == landclass::kBuiltUp ? 1.0 : 0.0) : (g.urban > 0.05 ? g.urban : 0.0);
+  Rgb winter = winterOf(g, summer, surface, townShare);
+  double shade = g.shade;
+  if (surface == Surface::kLake || g.water > 0.5) {
+    summer = scale(kWater, 0.97 + 0.03 * g.n2);
+    winter = scale(g.e > 1500 ? mix(kIce, kWaterWinter, 0.25) : kWaterWinter, 0.97 + 0.03 * g.n2);
     shade = 0.7;
   }
   // Baked relief shading, gentle enough to sit under the viewer's own lighting.
   double k = 0.72 + 0.4 * shade;
   summer = scale(summer, k);
   winter = {winter.r * k, winter.g * k, winter.b * (k * 0.9 + 0.1)};
-  double gr = 1.0 + 0.04 * grain;
+  double gr = 1.0 + 0.04 * g.grain;
   auto put = [&](const Rgb& v, std::uint8_t* rgb) {
     rgb[0] = static_cast<std::uint8_t>(std::clamp(v.r * gr, 0.0, 255.0));
     rgb[1] = static_cast<std::uint8_t>(std::clamp(v.g * gr, 0.0, 255.0));
@@ -260,13 +341,15 @@ void groundColours(const Field& h, const CoverFields& f, double gx, double gy, s
   put(winter, winterRgb);
 }
 
-void colourTiles(const Field& h, const CoverFields& f, int tx, int ty, Image& summer, Image& winter) {
+void colourTiles(const Field& h, const CoverFields& f, int tx, int ty, Image& summer, Image& winter,
+                 const std::vector<std::uint8_t>& classes) {
   summer = Image(kColourW, kColourH, 3);
   winter = Image(kColourW, kColourH, 3);
   double left = tileLeft(tx), top = tileTop(ty);
   for (int y = 0; y < kColourH; ++y)
     for (int x = 0; x < kColourW; ++x)
-      groundColours(h, f, left + x / 3.0, top + y / 3.0, summer.at(x, y), winter.at(x, y));
+      groundColours(h, f, left + x / 3.0, top + y / 3.0, summer.at(x, y), winter.at(x, y),
+                    classes.empty() ? landclass::kNone : classes[static_cast<size_t>(y) * kColourW + x]);
 }
 
 }  // namespace pd

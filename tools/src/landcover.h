@@ -32,11 +32,15 @@ CoverFields makeCoverFields(const Field& height, const std::vector<std::uint8_t>
                             const std::vector<GlacierPoint>& glaciers, const std::vector<TownPoint>& towns,
                             int threads);
 
-// The summer and winter colours at a grid position (fractional pixels).
+// The summer and winter colours at a grid position (fractional pixels). `landClass` is the
+// measured land cover there (landcover_classes.h); 0: none, the surface is synthesised from
+// height, slope, aspect and noise, with the catalogue's towns and glaciers.
 void groundColours(const Field& height, const CoverFields& f, double gx, double gy, std::uint8_t summer[3],
-                   std::uint8_t winter[3]);
+                   std::uint8_t winter[3], std::uint8_t landClass = 0);
 
-// The summer and winter colour tiles (645 x 648) of tile column tx, row ty.
-void colourTiles(const Field& height, const CoverFields& f, int tx, int ty, Image& summer, Image& winter);
+// The summer and winter colour tiles (645 x 648) of tile column tx, row ty; `classes` the
+// measured land cover of its colour pixels (row-major), empty: none.
+void colourTiles(const Field& height, const CoverFields& f, int tx, int ty, Image& summer, Image& winter,
+                 const std::vector<std::uint8_t>& classes = {});
 
 }  // namespace pd

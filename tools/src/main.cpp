@@ -1,10 +1,14 @@
 // panorama-data: builds the viewer's resource set from real data.
 #include <gdal.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "build.h"
@@ -17,6 +21,23 @@
 #endif
 
 namespace fs = std::filesystem;
+
+// The one progress line on standard error: rewritten in place on a terminal, else a line every
+// ten seconds (a log keeps a few of them).
+static std::function<void(const std::string&)> progressLineOnStderr() {
+  if (::isatty(STDERR_FILENO))
+    return [](const std::string& line) {
+      std::fprintf(stderr, "\r%s\033[K", line.c_str());
+      std::fflush(stderr);
+    };
+  auto last = std::make_shared<std::chrono::steady_clock::time_point>();
+  return [last](const std::string& line) {
+    auto now = std::chrono::steady_clock::now();
+    if (now - *last < std::chrono::seconds(10)) return;
+    *last = now;
+    std::fprintf(stderr, "%s\n", line.c_str());
+  };
+}
 
 // `panorama-data fetch`: exit 0 when every source is at hand, 1 when some could not be
 // fetched, 2 on bad input.
@@ -33,9 +54,17 @@ static int runFetchCommand(pd::FetchOptions opt, const std::string& listFile, bo
     std::fprintf(stderr, "fetch: %s\n", e.what());
     return 2;
   }
+  if (opt.parallel < 1) {
+    std::fprintf(stderr, "fetch: --parallel takes a number of transfers of 1 or more, not %d\n", opt.parallel);
+    return 2;
+  }
   GDALAllRegister();
-  pd::FetchReport report =
-      pd::fetchSources(list, opt, [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+  const bool terminal = ::isatty(STDERR_FILENO);
+  opt.progressLine = progressLineOnStderr();
+  pd::FetchReport report = pd::fetchSources(list, opt, [terminal](const std::string& line) {
+    std::fprintf(stderr, terminal ? "\r\033[K%s\n" : "%s\n", line.c_str());
+  });
+  if (terminal) std::fprintf(stderr, "\n");
   std::printf("%s\n", pd::fetchReportJson(report).c_str());
   return report.ok() ? 0 : 1;
 }
@@ -49,6 +78,7 @@ static int runCommand(int argc, char** argv) {
   opt.cache = pd::defaultCacheDir();
   opt.npm = std::string(PANORAMA_TOOLS_DIR) + "/node_modules";
   opt.marble = opt.cache + "/marble-qt-data";
+  opt.sourceList = std::string(PANORAMA_TOOLS_DIR) + "/data-sources.json";
   unsigned hw = std::thread::hardware_concurrency();
   opt.threads = hw ? static_cast<int>(hw) : 2;
   auto* build = app.add_subcommand("build", "build the resource set (only what is out of date)");
@@ -96,8 +126,12 @@ static int runCommand(int argc, char** argv) {
   fetch->add_option("--mirror", fetchOpt.mirror,
                     "base address serving every file at its relative path (dem/..., places/...)");
   fetch->add_option("--list", listFile, "the list of sources with their pinned SHA-256")->capture_default_str();
-  fetch->add_flag("--accept-unpinned", fetchOpt.acceptUnpinned,
-                  "also download files without a pinned hash, and record the hash they have");
+  fetch->add_flag("--require-pinned", fetchOpt.requirePinned,
+                  "take only files whose SHA-256 is pinned in the list (no trust on first use)");
+  bool acceptUnpinned = false;
+  fetch->add_flag("--accept-unpinned", acceptUnpinned,
+                  "kept for old scripts: files without a pinned hash are taken on first use by default");
+  fetch->add_option("--parallel", fetchOpt.parallel, "transfers at once")->capture_default_str();
 
   CLI11_PARSE(app, argc, argv);
   if (*fetch) return runFetchCommand(fetchOpt, listFile, fetchNoShared);

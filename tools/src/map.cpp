@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "parallel.h"
 
 namespace pd {
 
-Image reliefMap(const Field& h, const CoverFields& cover, const std::vector<Feature>& borders,
-                const std::vector<MapTown>& towns, int threads) {
+Image reliefMap(const Field& h, const CoverFields& cover, const std::vector<std::uint8_t>& landCover,
+                const std::vector<Feature>& borders, const std::vector<MapTown>& towns, int threads) {
   const int W = kMapW, H = kMapH;
   cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_RGB24, W, H);
   unsigned char* data = cairo_image_surface_get_data(surf);
@@ -21,7 +22,8 @@ Image reliefMap(const Field& h, const CoverFields& cover, const std::vector<Feat
       for (int x = 0; x < W; ++x) {
         double gx = 2 * x + 0.5, gy = 2 * y + 0.5;
         std::uint8_t rgb[3], unused[3];
-        groundColours(h, cover, gx, gy, rgb, unused);
+        groundColours(h, cover, gx, gy, rgb, unused,
+                      landCover.empty() ? std::uint8_t{0} : landCover[static_cast<size_t>(y) * W + x]);
         // stronger relief than on the ground textures, for reading the map
         double s = cover.shade.bilinear(gx, gy);
         double k = cover.water.bilinear(gx, gy) > 0.5 ? 1.0 : 0.55 + 0.75 * s;
@@ -92,7 +94,7 @@ Image reliefMap(const Field& h, const CoverFields& cover, const std::vector<Feat
       if (!(b.x1 < o.x0 || b.x0 > o.x1 || b.y1 < o.y0 || b.y0 > o.y1)) clash = true;
     if (clash && t.population < 100000) continue;
     taken.push_back(b);
-    cairo_arc(cr, x, y, dot, 0, 2 * M_PI);
+    cairo_arc(cr, x, y, dot, 0, 2 * std::numbers::pi);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill_preserve(cr);
     cairo_set_source_rgb(cr, 0.15, 0.1, 0.1);

@@ -18,7 +18,8 @@ struct MapTown {
 
 constexpr int kMapW = kGridW / 2, kMapH = kGridH / 2;
 
-Image reliefMap(const Field& height, const CoverFields& cover, const std::vector<Feature>& borders,
-                const std::vector<MapTown>& towns, int threads);
+// `landCover`: the measured classes at the map's pixels (row-major), empty: none.
+Image reliefMap(const Field& height, const CoverFields& cover, const std::vector<std::uint8_t>& landCover,
+                const std::vector<Feature>& borders, const std::vector<MapTown>& towns, int threads);
 
 }  // namespace pd

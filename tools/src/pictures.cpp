@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace pd {
 
@@ -35,14 +36,14 @@ double moonAgeForIndex(int index) {
 }
 
 double litFraction(double age) {
-  double e = age / kSynodic * 2 * M_PI;
+  double e = age / kSynodic * 2 * std::numbers::pi;
   return (1 - std::cos(e)) / 2;
 }
 
 Image moonPicture(const Image& albedo, double age, int size) {
   Image out(size, size, 4, 0);
-  double e = age / kSynodic * 2 * M_PI;        // elongation from the sun
-  double sx = std::sin(e), sz = -std::cos(e);  // sun direction: x to the right, z towards us
+  double e = age / kSynodic * 2 * std::numbers::pi;  // elongation from the sun
+  double sx = std::sin(e), sz = -std::cos(e);        // sun direction: x to the right, z towards us
   double R = size * 0.49, c = size / 2.0;
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
@@ -51,7 +52,8 @@ Image moonPicture(const Image& albedo, double age, int size) {
       double edge = std::clamp((1 - r) * R + 0.5, 0.0, 1.0);
       if (edge <= 0) continue;
       double z = std::sqrt(std::max(0.0, 1 - u * u - v * v));
-      double lon = std::atan2(u, z) * 180 / M_PI, lat = std::asin(std::clamp(v, -1.0, 1.0)) * 180 / M_PI;
+      double lon = std::atan2(u, z) * 180 / std::numbers::pi,
+             lat = std::asin(std::clamp(v, -1.0, 1.0)) * 180 / std::numbers::pi;
       double a = sampleGrey(albedo, (lon + 180) / 360 * albedo.width, (90 - lat) / 180 * albedo.height) / 255.0;
       double mu0 = u * sx + z * sz, mu = z;
       // Lommel-Seeliger: the full moon is evenly bright to its limb.
@@ -99,7 +101,7 @@ Image skyFace(const std::string& face, int size) {
         ry = -tc;
       }
       double el = std::asin(ry / std::sqrt(rx * rx + ry * ry + rz * rz));  // radians
-      double t = std::clamp(el / (M_PI / 2), -1.0, 1.0);
+      double t = std::clamp(el / (std::numbers::pi / 2), -1.0, 1.0);
       double r, g, b;
       if (t >= 0) {
         // pale haze at the horizon to deep blue at the zenith

@@ -65,6 +65,7 @@ int mergeSamePoint(std::vector<Place>& places, double radiusMetres) {
     if (!known(place.name)) into->alternates.push_back(std::move(place.name));
     for (std::string& name : place.alternates)
       if (!known(name)) into->alternates.push_back(std::move(name));
+    for (std::string& name : place.languageNames) into->languageNames.push_back(std::move(name));
   }
   places = std::move(kept);
   return merged;

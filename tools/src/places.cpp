@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "alternate_names.h"
 #include "grid.h"
 #include "place_lines.h"
 #include "records.h"
@@ -42,15 +43,17 @@ bool number(const std::string& field, double& value) {
 }
 }  // namespace
 
-std::vector<GeoRow> parseGeoNames(const std::string& text) {
+std::vector<GeoRow> parseGeoNames(const std::string& text, const GeoBox& box) {
   std::vector<GeoRow> rows;
-  std::istringstream in(text);
-  std::string line;
-  long lineNumber = 0;
+  long lineNumber = 0, named = 0;
   auto bad = [&](const std::string& what) {
     throw std::runtime_error("line " + std::to_string(lineNumber) + " " + what + "; not a GeoNames dump");
   };
-  while (std::getline(in, line)) {
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
@@ -58,21 +61,23 @@ std::vector<GeoRow> parseGeoNames(const std::string& text) {
     if (f.size() != kGeoNamesColumns)
       bad("has " + std::to_string(f.size()) + " columns, not " + std::to_string(kGeoNamesColumns));
     GeoRow r;
+    if (!number(f[4], r.lat) || std::fabs(r.lat) > 90) bad("has the latitude \"" + f[4] + "\"");
+    if (!number(f[5], r.lon) || std::fabs(r.lon) > 180) bad("has the longitude \"" + f[5] + "\"");
+    if (!f[15].empty() && !number(f[15], r.elevation)) bad("has the elevation \"" + f[15] + "\"");
+    if (!f[16].empty() && f[16] != "-9999" && !number(f[16], r.dem)) bad("has the terrain height \"" + f[16] + "\"");
+    if (f[1].empty()) continue;
+    ++named;
+    if (!box.holds(r.lat, r.lon)) continue;
     r.name = f[1];
     r.altNames = f[3];
     r.altCount = countAlt(f[3]);
-    if (!number(f[4], r.lat) || std::fabs(r.lat) > 90) bad("has the latitude \"" + f[4] + "\"");
-    if (!number(f[5], r.lon) || std::fabs(r.lon) > 180) bad("has the longitude \"" + f[5] + "\"");
     r.fclass = f[6];
     r.fcode = f[7];
     r.country = f[8];
     r.population = std::atol(f[14].c_str());
-    if (!f[15].empty() && !number(f[15], r.elevation)) bad("has the elevation \"" + f[15] + "\"");
-    if (!f[16].empty() && f[16] != "-9999" && !number(f[16], r.dem)) bad("has the terrain height \"" + f[16] + "\"");
-    if (r.name.empty()) continue;
     rows.push_back(std::move(r));
   }
-  if (rows.empty()) throw std::runtime_error("holds no rows; not a GeoNames dump");
+  if (named == 0) throw std::runtime_error("holds no rows; not a GeoNames dump");
   return rows;
 }
 
@@ -118,7 +123,7 @@ std::string catalogueFile(PlaceKind k) {
   return "";
 }
 
-PlaceSets classifyPlaces(const std::vector<GeoRow>& swiss, const std::vector<GeoRow>& towns,
+PlaceSets classifyPlaces(const std::vector<GeoRow>& geonames, const std::vector<GeoRow>& towns,
                          const LakeAreaFn& lakeArea) {
   PlaceSets out;
   auto add = [&](PlaceKind k, const GeoRow& r, int cls, double rank) {
@@ -131,6 +136,7 @@ PlaceSets classifyPlaces(const std::vector<GeoRow>& swiss, const std::vector<Geo
     p.elevation = r.elevation;
     p.rank = rank;
     p.fcode = r.fcode;
+    p.languageNames = searchableAlternates(r.name, r.altNames);
     out.byKind[k].push_back(std::move(p));
   };
   static const std::set<std::string> buildings = {"CSTL", "CH",   "CTRR", "HUT", "HUTS", "TOWR", "DAM",  "MSTY", "RUIN",
@@ -143,7 +149,7 @@ PlaceSets classifyPlaces(const std::vector<GeoRow>& swiss, const std::vector<Geo
     add(PlaceKind::CityAll, r, cls, static_cast<double>(r.population));
     (void)swissRow;
   };
-  for (const auto& r : swiss) {
+  for (const auto& r : geonames) {
     const std::string& c = r.fcode;
     if (r.fclass == "P") {
       town(r, true);
@@ -200,8 +206,12 @@ PlaceSets classifyPlaces(const std::vector<GeoRow>& swiss, const std::vector<Geo
 std::string catalogueText(const std::vector<Place>& places) {
   std::string s;
   for (const auto& p : places) {
+    // The other entries' names first, then the place's names in other languages, each once.
     std::vector<std::string> alternates;
-    for (const auto& name : p.alternates) alternates.push_back(toMacRoman(name));
+    std::set<std::string> seen = {foldName(p.name)};
+    for (const auto* names : {&p.alternates, &p.languageNames})
+      for (const auto& name : *names)
+        if (seen.insert(foldName(name)).second) alternates.push_back(toMacRoman(name));
     s += placeLineWithExtras(toMacRoman(p.name), p.lat, p.lon, p.sizeClass, tileNumber(p.lat, p.lon), p.prominence,
                              alternates);
   }

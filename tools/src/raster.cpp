@@ -153,6 +153,48 @@ bool loadRasterLayer(const std::string& path, Layer& out, std::string& error, in
   return true;
 }
 
+bool loadMosaicLayer(const std::vector<std::string>& paths, Layer& out, std::string& error, int threads) {
+  initGdal();
+  std::vector<GDALDatasetH> tiles;
+  auto closeAll = [&] {
+    for (GDALDatasetH t : tiles) GDALClose(t);
+  };
+  for (const auto& p : paths) {
+    CPLErrorReset();
+    GDALDatasetH t = GDALOpen(p.c_str(), GA_ReadOnly);
+    if (!t) {
+      closeAll();
+      throw FileError(p, "is no elevation file GDAL can open: " + std::string(CPLGetLastErrorMsg()));
+    }
+    tiles.push_back(t);
+  }
+  if (tiles.empty()) {
+    error = "no tile";
+    return false;
+  }
+  out.path = paths.front();
+  out.resolution = cellMetres(tiles.front());
+  int usageError = 0;
+  GDALDatasetH mosaic = GDALBuildVRT("", static_cast<int>(tiles.size()), tiles.data(), nullptr, nullptr, &usageError);
+  bool ok = mosaic && warpToGrid(mosaic, out.height, error, threads);
+  if (mosaic) GDALClose(mosaic);
+  closeAll();
+  if (!ok) throw FileError(paths.front(), "cannot be read with the other tiles of its model: " + error);
+  size_t valid = 0;
+  for (float& v : out.height.v) {
+    if (std::isnan(v)) continue;
+    if (v < kLowestHeight || v > kHighestHeight)
+      v = std::numeric_limits<float>::quiet_NaN();
+    else
+      ++valid;
+  }
+  if (valid == 0) {
+    error = "no data inside the covered area";
+    return false;
+  }
+  return true;
+}
+
 namespace {
 // Level 3: 16 columns x 8 rows of 22.5 degrees; tile (row, col) in folder row/row_col.jpg
 constexpr double kReliefTileDegrees = 22.5;

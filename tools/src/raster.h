@@ -38,6 +38,7 @@ struct Layer {
   std::string path;
   double resolution = 0;  // metres per source cell
   bool real = false;      // measured data kept as it is (only resampled)
+  bool imported = false;  // the user's own file (--dem): laid over every other source
   Field height;           // NaN where the source has no data
 };
 
@@ -50,6 +51,10 @@ constexpr double kLowestHeight = -500, kHighestHeight = 9000;
 // when the file cannot be read; returns false (and a message) when it holds no height inside the grid.
 bool loadRasterLayer(const std::string& path, Layer& out, std::string& error, int threads, double scale = 1.0,
                      double offset = 0.0, double minValid = kLowestHeight);
+
+// The same for tiles of one model laid side by side (Copernicus windows): resampled once as one
+// mosaic, so that the tiles join without seams. Throws a FileError naming a tile that cannot be read.
+bool loadMosaicLayer(const std::vector<std::string>& paths, Layer& out, std::string& error, int threads);
 
 // The coarse worldwide relief tiles (level 3: 16 x 8 tiles of 675 pixels, 2 arc minutes):
 // returns grey values 0..255 resampled to the grid, with the tile's geographic frame. Returns

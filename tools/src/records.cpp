@@ -4,6 +4,7 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -86,6 +87,18 @@ std::string toMacRoman(const std::string& utf8) {
 }
 
 std::string fromMacRoman(const std::string& mac) { return convert(mac, "UTF-8", "MACINTOSH"); }
+
+bool fitsMacRoman(const std::string& utf8) {
+  // A character without a code comes back as "?", so the round trip differs.
+  return fromMacRoman(convert(utf8, "MACINTOSH", "UTF-8")) == utf8;
+}
+
+std::string foldName(const std::string& utf8) {
+  std::string folded;
+  for (char c : convert(utf8, "ASCII//TRANSLIT", "UTF-8"))
+    if (std::isalnum(static_cast<unsigned char>(c))) folded.push_back(static_cast<char>(std::tolower(c)));
+  return folded;
+}
 
 double readFieldF(const std::string& line, int n, int width) {
   return std::atof(windowAfterTab(line, n, width).c_str());

@@ -12,6 +12,11 @@ constexpr size_t kMaxLineBytes = 199;  // including the line feed
 // breaks become blanks. Returns "?"-free text where transliteration succeeds.
 std::string toMacRoman(const std::string& utf8);
 std::string fromMacRoman(const std::string& mac);
+// Whether every character of the UTF-8 text has a Mac OS Roman code (no transliteration needed).
+bool fitsMacRoman(const std::string& utf8);
+// The text for telling names apart: letters and digits only, transliterated to ASCII, lower case
+// ("Mont-Blanc" and "MONT BLANC" fold alike, "Monte Bianco" does not).
+std::string foldName(const std::string& utf8);
 
 // Reads field `n` (1-based, n >= 2) the way the viewer does: the window of `width`
 // characters after the (n-1)-th TAB, converted by atof / atoi. Missing fields read 0.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <numbers>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -29,7 +30,7 @@ Json loadJson(const std::string& path) {
   }
 }
 V3 unit(double raDeg, double decDeg) {
-  double a = raDeg * M_PI / 180, d = decDeg * M_PI / 180;
+  double a = raDeg * std::numbers::pi / 180, d = decDeg * std::numbers::pi / 180;
   return {std::cos(d) * std::cos(a), std::cos(d) * std::sin(a), std::sin(d)};
 }
 double dot(const V3& a, const V3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -42,8 +43,8 @@ V3 norm(const V3& a) {
   return {a[0] / l, a[1] / l, a[2] / l};
 }
 void toRaDec(const V3& v, double& raHours, double& decDeg) {
-  decDeg = std::asin(std::clamp(v[2], -1.0, 1.0)) * 180 / M_PI;
-  double ra = std::atan2(v[1], v[0]) * 180 / M_PI;
+  decDeg = std::asin(std::clamp(v[2], -1.0, 1.0)) * 180 / std::numbers::pi;
+  double ra = std::atan2(v[1], v[0]) * 180 / std::numbers::pi;
   if (ra < 0) ra += 360;
   raHours = ra / 15.0;
 }

@@ -9,13 +9,18 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "file_error.h"
 #include "grid.h"
 #include "image_io.h"
+#include "parallel.h"
 #include "raster.h"
 #include "rraster.h"
+#include "sha256.h"
+#include "source_list.h"
+#include "trust.h"
 #include "vectors.h"
 #include "zip_member.h"
 
@@ -93,30 +98,66 @@ std::string readSourceText(const std::string& path) {
 }
 
 std::vector<GeoRow> readGeoNamesDump(const std::string& path) {
-  bool zipped = lowerExtension(path) == ".zip";
-  std::string member = fs::path(path).stem().string() + ".txt";
+  return readGeoNamesDump(path, fs::path(path).stem().string() + ".txt", lowerExtension(path) == ".zip");
+}
+
+void checkCountryDump(const std::string& path, const std::string& country, long minRows) {
+  std::vector<GeoRow> rows = readGeoNamesDump(path, country + ".txt", true);
+  const long n = static_cast<long>(rows.size());
+  if (n < minRows)
+    throw FileError(path, "holds " + std::to_string(n) + " places, fewer than the " + std::to_string(minRows) +
+                              " of a whole dump of " + country);
+  const long own = std::count_if(rows.begin(), rows.end(), [&](const GeoRow& r) { return r.country == country; });
+  if (own * 10 < n * 9)
+    throw FileError(path, "is not the dump of " + country + ": " + std::to_string(n - own) + " of its " +
+                              std::to_string(n) + " places lie in other countries");
+}
+
+std::vector<GeoRow> readGeoNamesDump(const std::string& path, const std::string& member, bool zipped,
+                                     const GeoBox& box) {
   std::string text = zipped ? readZipMember(path, member, kMaxSourceBytes) : readSourceText(path);
   try {
-    return parseGeoNames(text);
+    return parseGeoNames(text, box);
   } catch (const std::runtime_error& e) {
     throw FileError(path, (zipped ? member + " " : std::string()) + e.what());
   }
 }
 
+namespace {
+
+// The grid with half a degree around it: the towns and places of the border areas.
+constexpr GeoBox kAroundGrid{kLatMin - 0.5, kLatMax + 0.5, kLonMin - 0.5, kLonMax + 0.5};
+
+void readCountry(const std::string& path, const GeoBox& box, std::vector<GeoRow>& into) {
+  std::vector<GeoRow> rows =
+      readGeoNamesDump(path, fs::path(path).stem().string() + ".txt", lowerExtension(path) == ".zip", box);
+  if (std::none_of(rows.begin(), rows.end(), [](const GeoRow& r) { return insideGrid(r.lat, r.lon); }))
+    throw FileError(path, "holds no place inside the covered area; it is not the dump of a country there");
+  into.insert(into.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+}
+
+}  // namespace
+
 TerrainContext readTerrainContext(const Sources& src, std::vector<std::string>& problems) {
   TerrainContext ctx;
-  if (!src.geonames.empty())
-    collect(problems, [&] {
-      ctx.swiss = readGeoNamesDump(src.geonames);
-      if (std::none_of(ctx.swiss.begin(), ctx.swiss.end(), [](const GeoRow& r) { return insideGrid(r.lat, r.lon); }))
-        throw FileError(src.geonames, "holds no place inside the covered area; it is not the dump of the country");
-    });
+  std::set<std::string> dumped;
+  if (!src.geonames.empty()) {
+    collect(problems, [&] { readCountry(src.geonames, {}, ctx.geonames); });
+    dumped.insert("CH");
+  }
+  for (const auto& d : src.neighbours) {
+    collect(problems, [&] { readCountry(d.path, kAroundGrid, ctx.geonames); });
+    dumped.insert(d.country);
+  }
   if (!src.cities.empty())
     collect(problems, [&] {
-      for (auto& r : readGeoNamesDump(src.cities))
-        if (r.lat > kLatMin - 0.5 && r.lat < kLatMax + 0.5 && r.lon > kLonMin - 0.5 && r.lon < kLonMax + 0.5)
-          ctx.towns.push_back(std::move(r));
-      if (ctx.towns.empty()) throw FileError(src.cities, "holds no town in or around the covered area");
+      bool around = false;
+      for (auto& r : readGeoNamesDump(src.cities)) {
+        if (!kAroundGrid.holds(r.lat, r.lon)) continue;
+        around = true;
+        if (!dumped.count(r.country)) ctx.towns.push_back(std::move(r));
+      }
+      if (!around) throw FileError(src.cities, "holds no town in or around the covered area");
     });
   if (!src.swissMaps.empty()) collect(problems, [&] { ctx.lakes = readOutlines(src.swissMaps, "lakes"); });
   if (!src.countries.empty()) collect(problems, [&] { ctx.countries = readOutlines(src.countries, "countries"); });
@@ -204,10 +245,39 @@ std::vector<std::string> pictureSourceProblems(const Sources& src) {
   return problems;
 }
 
+namespace {
+
+// A land cover raster: GDAL opens it, one band of bytes, geographic (its values are checked as
+// the tiles sample it).
+void checkLandCoverFile(const std::string& path) {
+  GDALAllRegister();
+  QuietGdal quiet;
+  GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
+  if (!ds) throw FileError(path, "is no land cover raster GDAL can open");
+  std::unique_ptr<void, decltype(&GDALClose)> closer(ds, &GDALClose);
+  double gt[6];
+  if (GDALGetRasterCount(ds) < 1 || GDALGetRasterDataType(GDALGetRasterBand(ds, 1)) != GDT_Byte ||
+      GDALGetGeoTransform(ds, gt) != CE_None)
+    throw FileError(path, "is not a georeferenced raster of land cover classes (one band of bytes)");
+}
+
+// Whether `path` was taken from the cache (its hash is checked there instead).
+bool fromCache(const Sources& src, const std::string& path) {
+  return std::any_of(src.used.begin(), src.used.end(),
+                     [&](const UsedFile& u) { return u.path == path && u.where == "cache"; });
+}
+
+}  // namespace
+
 std::vector<std::string> elevationSourceProblems(const Sources& src) {
   std::vector<std::string> problems;
   if (!src.swissGrid.empty()) collect(problems, [&] { readRRaster(src.swissGrid); });
   for (const auto& f : src.hgt) collect(problems, [&] { checkSrtmTile(f); });
+  for (const auto* tiles : {&src.glo30, &src.glo90})
+    for (const auto& f : *tiles)
+      if (!fromCache(src, f)) collect(problems, [&] { checkElevationFile(f); });
+  for (const auto& f : src.landcover)
+    if (!fromCache(src, f)) collect(problems, [&] { checkLandCoverFile(f); });
   for (const auto& f : src.userDems) collect(problems, [&] { checkElevationFile(f); });
   if (!src.reliefDir.empty())
     for (const auto& f : reliefTilePaths(src.reliefDir)) {
@@ -215,6 +285,36 @@ std::vector<std::string> elevationSourceProblems(const Sources& src) {
       if (fs::exists(f, ec))
         collect(problems, [&] { checkJpegPicture(f, "a relief tile", kReliefTilePixels, kReliefTilePixels); });
     }
+  return problems;
+}
+
+std::vector<std::string> cacheHashProblems(const Sources& src, const std::string& cache, const std::string& listFile,
+                                           int threads) {
+  const std::vector<std::string> files = cacheFilesUsed(src, cache);
+  if (files.empty()) return {};
+  SourceList list;
+  try {
+    if (!listFile.empty()) list = loadSourceList(listFile);
+  } catch (const std::exception&) {
+    // Without the list only the recorded hashes are checked.
+  }
+  const PinBook pins((fs::path(cache) / kPinsFile).string());
+  std::vector<std::string> problems(files.size());
+  parallelFor(static_cast<int>(files.size()), threads, [&](int i) {
+    const std::string& rel = files[static_cast<size_t>(i)];
+    const SourceFile* listed = list.file(rel);
+    const bool pinned = listed && !listed->sha256.empty();
+    const std::string expected = pinned ? listed->sha256 : pins.recorded(rel).value_or("");
+    if (expected.empty()) return;
+    const std::string path = (fs::path(cache) / rel).string(), have = sha256File(path);
+    if (have == expected) return;
+    problems[static_cast<size_t>(i)] =
+        path + ": differs from its " +
+        (pinned ? "pinned SHA-256" : "SHA-256 recorded on its first use in " + pins.file()) + " (" + have +
+        ", expected " + expected + "); it was changed or damaged since. Run panorama-data fetch to " +
+        "fetch it again" + (pinned ? "." : ", or " + changedSinceFirstUseAdvice(pins, rel));
+  });
+  problems.erase(std::remove(problems.begin(), problems.end(), std::string()), problems.end());
   return problems;
 }
 

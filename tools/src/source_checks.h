@@ -20,10 +20,18 @@ std::string readSourceText(const std::string& path);
 
 // The rows of a GeoNames dump: XX.zip with its member XX.txt, or the text file itself.
 std::vector<GeoRow> readGeoNamesDump(const std::string& path);
+// The same with the member named (a download not yet under its final name), the rows inside `box`.
+std::vector<GeoRow> readGeoNamesDump(const std::string& path, const std::string& member, bool zipped,
+                                     const GeoBox& box = {});
 
-// The catalogues and outlines of the terrain and places stages: the GeoNames rows of the
-// country, the towns around the grid, the lakes and the borders. Each present source that
-// cannot be used adds a line to `problems`.
+// A country dump as GeoNames publishes it: the archive whole with `country`.txt, every row of the
+// 19 columns, at least `minRows` rows, and nine in ten of them of that country. Throws a FileError.
+void checkCountryDump(const std::string& path, const std::string& country, long minRows);
+
+// The catalogues and outlines of the terrain and places stages: the GeoNames rows of Switzerland
+// and of the neighbour countries' dumps around the grid, the towns of cities1000 around the grid
+// in the countries without a dump, the lakes and the borders. Each present source that cannot be
+// used adds a line to `problems`.
 TerrainContext readTerrainContext(const Sources& src, std::vector<std::string>& problems);
 
 // An SRTM tile: named like N46E009.hgt, 1201 x 1201 or 3601 x 3601 big-endian 16-bit posts,
@@ -41,6 +49,12 @@ void checkJpegPicture(const std::string& path, const std::string& what, int widt
 // The elevation sources of the terrain stage (the Swiss grid, the SRTM tiles, the imported
 // files and the relief tiles present): one line for each that is broken.
 std::vector<std::string> elevationSourceProblems(const Sources& src);
+// The files the build takes from the cache, each against the hash it must have: pinned in the
+// source list `listFile`, or recorded in the cache's pins file on its first use. One line for
+// each that differs (a copy changed after its first use is refused).
+std::vector<std::string> cacheHashProblems(const Sources& src, const std::string& cache, const std::string& listFile,
+                                           int threads);
+
 // The moon map, when present.
 std::vector<std::string> pictureSourceProblems(const Sources& src);
 

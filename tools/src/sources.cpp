@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <map>
 
+#include "grid.h"
+#include "rraster.h"
 #include "source_folders.h"
+#include "source_list.h"
 
 namespace fs = std::filesystem;
 
@@ -22,6 +26,25 @@ std::string firstExisting(const std::vector<std::string>& candidates) {
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
+}
+
+// Files of one kind under `subdir` of each folder, one per name (its stem), each from the first
+// folder that has it; sorted by name.
+std::vector<std::string> filesByName(const std::vector<SourceFolder>& folders, const std::string& subdir,
+                                     const std::set<std::string>& exts, const std::string& what,
+                                     std::vector<UsedFile>& used) {
+  std::map<std::string, UsedFile> byName;
+  for (const auto& f : folders)
+    for (const auto& file : listFiles(f.dir + "/" + subdir, exts)) {
+      std::string name = fs::path(file).stem().string();
+      if (!byName.count(name)) byName[name] = {what + " " + name, file, f.label};
+    }
+  std::vector<std::string> out;
+  for (auto& [name, u] : byName) {
+    out.push_back(u.path);
+    used.push_back(u);
+  }
+  return out;
 }
 
 }  // namespace
@@ -46,6 +69,15 @@ Sources discoverSources(const BuildOptions& opt) {
     s.geonamesText = lower(g->path).ends_with(".zip") ? "/vsizip/" + g->path + "/CH.txt" : g->path;
     s.used.push_back({"GeoNames Switzerland", g->path, g->label});
   }
+  for (const auto& country : kNeighbourCountries)
+    if (auto g = locate(folders, {"places/" + country + ".zip", country + ".zip", "places/" + country + ".txt",
+                                  country + ".txt"})) {
+      s.neighbours.push_back({country, g->path});
+      s.used.push_back({"GeoNames " + country, g->path, g->label});
+    }
+  s.glo30 = filesByName(folders, "dem/glo30", {".tif"}, "Copernicus GLO-30", s.used);
+  s.glo90 = filesByName(folders, "dem/glo90", {".tif"}, "Copernicus GLO-90", s.used);
+  s.landcover = filesByName(folders, "landcover", {".tif"}, "ESA WorldCover", s.used);
   if (auto g = locate(folders, {"dem/CHE_msk_alt.grd", "CHE_msk_alt.grd"})) {
     s.swissGrid = g->path;
     s.used.push_back({"Swiss 1 km grid", g->path, g->label});
@@ -94,27 +126,72 @@ Sources discoverSources(const BuildOptions& opt) {
   return s;
 }
 
+bool copernicusCoversGrid(const Sources& src) {
+  std::set<std::string> cells;
+  for (const auto* files : {&src.glo30, &src.glo90})
+    for (const auto& f : *files) cells.insert(fs::path(f).stem().string());
+  for (int lat = static_cast<int>(std::floor(kLatMin)); lat <= static_cast<int>(std::floor(kLatMax)); ++lat)
+    for (int lon = static_cast<int>(std::floor(kLonMin)); lon <= static_cast<int>(std::floor(kLonMax)); ++lon)
+      if (!cells.count(cellName(lat, lon))) return false;
+  return true;
+}
+
+std::vector<std::string> cacheFilesUsed(const Sources& src, const std::string& cache) {
+  std::vector<std::string> out;
+  if (cache.empty()) return out;
+  const fs::path root = fs::weakly_canonical(cache);
+  auto add = [&](const std::string& file) {
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(file, ec);
+    auto rel = p.lexically_relative(root);
+    if (!ec && !rel.empty() && *rel.begin() != "..") out.push_back(rel.string());
+  };
+  for (const auto& u : src.used) add(u.path);
+  if (!src.swissGrid.empty()) add(rRasterCellsPath(src.swissGrid));
+  return out;
+}
+
 std::string usedSourcesText(const Sources& src) {
   std::string out;
   for (const auto& u : src.used) out += "source file: " + u.what + " <- " + u.path + " (" + u.where + ")\n";
   return out;
 }
 
-std::string attributionText(const Sources& src) {
+namespace {
+
+std::string countryList(const Sources& src) {
+  std::string list = src.geonames.empty() ? "" : "Switzerland";
+  static const std::map<std::string, std::string> names = {
+      {"FR", "France"}, {"IT", "Italy"}, {"DE", "Germany"}, {"AT", "Austria"}, {"LI", "Liechtenstein"}};
+  for (const auto& d : src.neighbours) list += (list.empty() ? "" : ", ") + names.at(d.country);
+  return list;
+}
+
+std::string elevationNotices(const Sources& src) {
+  std::string t = "Elevation\n";
+  const bool covered = copernicusCoversGrid(src);
+  if (!src.glo30.empty())
+    t += "- Copernicus DEM GLO-30 (" + std::to_string(src.glo30.size()) + (src.glo30.size() == 1 ? " tile" : " tiles") +
+         "): produced using Copernicus WorldDEM-30\n"
+         "  (c) DLR e.V. 2010-2014 and (c) Airbus Defence and Space GmbH 2014-2018 provided under\n"
+         "  COPERNICUS by the European Union and ESA; all rights reserved. Free of charge under the\n"
+         "  Copernicus DEM licence.\n";
+  if (!src.glo90.empty())
+    t += "- Copernicus DEM GLO-90 (" + std::to_string(src.glo90.size()) + (src.glo90.size() == 1 ? " tile" : " tiles") +
+         "): produced using Copernicus WorldDEM-90\n"
+         "  (c) DLR e.V. 2010-2014 and (c) Airbus Defence and Space GmbH 2014-2018 provided under\n"
+         "  COPERNICUS by the European Union and ESA; all rights reserved. Free of charge under the\n"
+         "  Copernicus DEM licence.\n";
   std::string tiles;
   for (const auto& f : src.hgt) tiles += (tiles.empty() ? "" : ", ") + fs::path(f).stem().string();
-  std::string t =
-      "Data sources of this resource set and their required attributions\n"
-      "==================================================================\n\n"
-      "Elevation\n";
-  if (!tiles.empty())
+  if (!tiles.empty() && !covered)
     t += "- SRTM data courtesy of NASA/USGS (public domain): the SRTM3 tile" +
          std::string(src.hgt.size() > 1 ? "s " : " ") + tiles + ".\n";
-  if (!src.reliefDir.empty())
+  if (!src.reliefDir.empty() && !covered)
     t += "- Coarse fill: the worldwide relief tiles of the Marble Virtual Globe data package\n"
          "  (Debian marble-qt-data), derived from SRTM; map content stated there as public domain\n"
          "  (\"Made with Natural Earth. Free vector and raster map data @ naturalearthdata.com\").\n";
-  if (!src.swissGrid.empty())
+  if (!src.swissGrid.empty() && !covered)
     t += "- Elevation: DIVA-GIS (from SRTM), 30 arc-second grid of Switzerland; free to use.\n";
   if (!src.userDems.empty()) {
     t += "- Elevation files imported with --dem, under their own licences:";
@@ -123,9 +200,31 @@ std::string attributionText(const Sources& src) {
   } else {
     t += "- Any elevation files imported with --dem remain under their own licences.\n";
   }
+  return t;
+}
+
+}  // namespace
+
+std::string attributionText(const Sources& src) {
+  std::string t =
+      "Data sources of this resource set and their required attributions\n"
+      "==================================================================\n\n" +
+      elevationNotices(src);
+  t += "\nLand cover\n";
+  if (!src.landcover.empty())
+    t += "- (c) ESA WorldCover project 2021 / Contains modified Copernicus Sentinel data (2021)\n"
+         "  processed by ESA WorldCover consortium; CC BY 4.0 (creativecommons.org/licenses/by/4.0).\n"
+         "  Zanaga, D. et al., 2022. ESA WorldCover 10 m 2021 v200. doi:10.5281/zenodo.7254221.\n";
+  else
+    t += "- Synthesised from the terrain (no measured land cover in this set).\n";
   t += "\nPlaces\n";
-  if (!src.geonames.empty()) t += "- Place names (c) GeoNames (geonames.org), CC BY 4.0 (Switzerland dump).\n";
-  if (!src.cities.empty()) t += "- Towns of the border areas (c) GeoNames (geonames.org), CC BY 3.0 (cities1000).\n";
+  if (std::string countries = countryList(src); !countries.empty())
+    t += "- Place names (c) GeoNames (geonames.org), CC BY 4.0 (creativecommons.org/licenses/by/4.0):\n"
+         "  the dumps of " +
+         countries + ".\n";
+  // cities1000 places the towns of the neighbour countries without a dump of their own.
+  if (!src.cities.empty() && src.neighbours.size() < kNeighbourCountries.size())
+    t += "- Towns of the border areas (c) GeoNames (geonames.org), CC BY 3.0 (cities1000).\n";
   t += "\nMaps\n";
   if (!src.countries.empty())
     t += "- Country borders: Made with Natural Earth. Free vector and raster map data\n"

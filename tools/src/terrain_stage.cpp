@@ -58,6 +58,26 @@ void writeImage(const std::string& path, bool png, const Image& img, int quality
   requireWritten(ok, path, why);
 }
 
+// Copernicus windows of one model make one layer; GLO-30 over GLO-90 where both are.
+void loadCopernicus(const Sources& src, int threads, std::vector<Layer>& into) {
+  for (const auto& [files, model] : {std::pair{&src.glo90, "Copernicus GLO-90"}, {&src.glo30, "Copernicus GLO-30"}}) {
+    if (files->empty()) continue;
+    Layer l;
+    l.name = std::string(model) + " (" + std::to_string(files->size()) + (files->size() == 1 ? " tile)" : " tiles)");
+    l.real = true;
+    std::string why;
+    if (loadMosaicLayer(*files, l, why, threads))
+      into.push_back(std::move(l));
+    else
+      warn("skipping the " + std::string(model) + " tiles: " + why);
+  }
+}
+
+void loadImported(const Sources& src, int threads, std::vector<Layer>& into) {
+  for (const auto& f : src.userDems)
+    if (loadLayer(f, "imported " + fs::path(f).filename().string(), true, threads, into)) into.back().imported = true;
+}
+
 }  // namespace
 
 std::pair<long long, long long> posKey(double lat, double lon) {
@@ -66,6 +86,13 @@ std::pair<long long, long long> posKey(double lat, double lon) {
 
 ElevationLayers loadElevationLayers(const Sources& src, int threads) {
   ElevationLayers e;
+  // Where Copernicus covers the whole grid, the coarser sources would weigh nothing anywhere.
+  if (copernicusCoversGrid(src)) {
+    info("[terrain] Copernicus covers the whole grid: the relief tiles, the Swiss grid and SRTM are not needed");
+    loadCopernicus(src, threads, e.finer);
+    loadImported(src, threads, e.finer);
+    return e;
+  }
   e.relief.name = "relief tiles 3.7 km";
   std::string err;
   e.haveRelief = !src.reliefDir.empty() && loadReliefTiles(src.reliefDir, e.relief, err, threads);
@@ -101,8 +128,8 @@ ElevationLayers loadElevationLayers(const Sources& src, int threads) {
     }
     e.finer.push_back(std::move(m.layer));
   }
-  for (const auto& f : src.userDems)
-    loadLayer(f, "imported " + fs::path(f).filename().string(), true, threads, e.finer);
+  loadCopernicus(src, threads, e.finer);
+  loadImported(src, threads, e.finer);
   return e;
 }
 
@@ -176,7 +203,8 @@ std::vector<Layer> stackLayers(ElevationLayers e) {
     layers.push_back(std::move(flat));
   }
   std::stable_sort(e.finer.begin(), e.finer.end(), [](const Layer& a, const Layer& b) {
-    if (a.real != b.real) return !a.real;  // measured data on top
+    if (a.real != b.real) return !a.real;              // measured data on top
+    if (a.imported != b.imported) return !a.imported;  // the user's own files over everything
     return a.resolution > b.resolution;
   });
   for (auto& l : e.finer) layers.push_back(std::move(l));
@@ -185,7 +213,7 @@ std::vector<Layer> stackLayers(ElevationLayers e) {
 
 SurveyData surveyConstraints(const TerrainContext& ctx) {
   SurveyData s;
-  for (const auto& r : ctx.swiss) {
+  for (const auto& r : ctx.geonames) {
     if (!insideGrid(r.lat, r.lon)) continue;
     if (r.fclass == "T" && isSummitCode(r.fcode) && r.elevation > -1e8) {
       s.points.push_back({r.lat, r.lon, r.elevation, true});
@@ -203,7 +231,7 @@ SurveyData surveyConstraints(const TerrainContext& ctx) {
   for (const auto& lake : ctx.lakes) {
     LakeArea la{lake, std::numeric_limits<double>::quiet_NaN()};
     int best = -1;
-    for (const auto& r : ctx.swiss) {
+    for (const auto& r : ctx.geonames) {
       if (r.fclass != "H" || r.fcode != "LK") continue;
       double lvl = r.elevation > -1e8 ? r.elevation : r.dem;
       if (lvl < -1e8 || !pointInFeature(lake, r.lon, r.lat)) continue;
@@ -214,7 +242,7 @@ SurveyData surveyConstraints(const TerrainContext& ctx) {
     }
     s.lakes.push_back(std::move(la));
   }
-  for (const auto& r : ctx.swiss) {
+  for (const auto& r : ctx.geonames) {
     if (r.fclass != "H" || (r.fcode != "LK" && r.fcode != "RSV" && r.fcode != "LKS")) continue;
     if (!insideGrid(r.lat, r.lon)) continue;
     double lvl = r.elevation > -1e8 ? r.elevation : r.dem;
@@ -227,8 +255,8 @@ SurveyData surveyConstraints(const TerrainContext& ctx) {
   return s;
 }
 
-void writeGridTiles(const std::string& out, const Field& h, const CoverFields& cover, const std::vector<int>& tiles,
-                    int threads) {
+void writeGridTiles(const std::string& out, const Field& h, const CoverFields& cover, const LandCoverClasses& landCover,
+                    const std::vector<int>& tiles, int threads) {
   Progress p("terrain tiles", static_cast<int>(tiles.size()));
   parallelFor(static_cast<int>(tiles.size()), threads, [&](int i) {
     int k = tiles[static_cast<size_t>(i)];
@@ -246,7 +274,8 @@ void writeGridTiles(const std::string& out, const Field& h, const CoverFields& c
     writeImage(base + "h.png", true, hi, 6);
     writeImage(base + "n.jpg", false, ni, 95, true);
     Image summer, winter;
-    colourTiles(h, cover, tx, ty, summer, winter);
+    colourTiles(h, cover, tx, ty, summer, winter,
+                landCover.empty() ? std::vector<std::uint8_t>{} : landCover.sample(colourTileLattice(tx, ty)));
     writeImage(base + "c.jpg", false, summer, 88);
     writeImage(base + "wc.jpg", false, winter, 88);
     p.step();
@@ -290,7 +319,7 @@ double writeOutsideTiles(const std::string& out, const Field& h) {
 
 std::vector<MapTown> mapTowns(const TerrainContext& ctx) {
   std::vector<MapTown> towns;
-  for (const auto& r : ctx.swiss)
+  for (const auto& r : ctx.geonames)
     if (r.fclass == "P" && r.population >= 15000 && insideGrid(r.lat, r.lon) && r.fcode != "PPLX")
       towns.push_back({r.name, r.lat, r.lon, r.population});
   for (const auto& r : ctx.towns)
@@ -334,7 +363,7 @@ std::string fidelityReport(const TerrainContext& ctx, const TerrainResult& tr, c
   std::ostringstream rep;
   std::vector<double> dPeak, dPass, dPeakMeasured, dPeakCoarse;
   std::vector<std::pair<double, std::string>> worst;
-  for (const auto& r : ctx.swiss) {
+  for (const auto& r : ctx.geonames) {
     if (!insideGrid(r.lat, r.lon) || r.elevation < -1e8 || r.fclass != "T") continue;
     double lat = r.lat, lon = r.lon;
     auto mv = moves.find(posKey(lat, lon));
@@ -437,14 +466,17 @@ std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const
   auto tFused = Clock::now();
 
   CoverFields cover = makeCoverFields(tr.height, tr.water, survey.glaciers, survey.towns, opt.threads);
-  writeGridTiles(opt.out, tr.height, cover, gridTilesToWrite(opt), opt.threads);
+  const LandCoverClasses landCover(src.landcover);
+  writeGridTiles(opt.out, tr.height, cover, landCover, gridTilesToWrite(opt), opt.threads);
   double outside = writeOutsideTiles(opt.out, tr.height);
   rep << "outside tiles: flat at " << fmt("%.0f", outside) << " m\n";
   auto tTiles = Clock::now();
 
   info("[map] drawing swiss_map.png");
-  writeImage(opt.out + "/swiss_map.png", true, reliefMap(tr.height, cover, ctx.countries, mapTowns(ctx), opt.threads),
-             6);
+  SampleLattice mapPixels{gridLon(0.5), gridLat(0.5), 2 / kPxPerDegLon, 2 / kPxPerDegLat, kMapW, kMapH};
+  std::vector<std::uint8_t> mapClasses = landCover.empty() ? std::vector<std::uint8_t>{} : landCover.sample(mapPixels);
+  writeImage(opt.out + "/swiss_map.png", true,
+             reliefMap(tr.height, cover, mapClasses, ctx.countries, mapTowns(ctx), opt.threads), 6);
 
   std::vector<std::string> measuredTiles = src.hgt;
   for (const auto& f : src.userDems)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <numbers>
 
 #include "grid.h"
 
@@ -149,7 +150,7 @@ double areaKm2(const Feature& f) {
     for (size_t k = 0; k < poly.size(); ++k) {
       const auto& r = poly[k];
       if (r.size() < 3) continue;
-      double lat0 = r[0].lat * M_PI / 180.0;
+      double lat0 = r[0].lat * std::numbers::pi / 180.0;
       double a = 0;
       for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
         double xi = r[i].lon * 111.32 * std::cos(lat0), yi = r[i].lat * 110.574;
