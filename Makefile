@@ -11,7 +11,7 @@ RUN_ARGS ?= $(if $(LAT),--lat $(LAT)) $(if $(LON),--lon $(LON))
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build data install run test test-unit test-asan bench bench-service clean
+.PHONY: deps configure build data install package run test test-unit test-asan bench bench-service clean
 
 deps:
 	bash scripts/install-deps
@@ -29,6 +29,17 @@ data: build
 # The program, its desktop entry and icon and its resources under $(PREFIX) (DESTDIR for staging).
 install: data
 	cmake --install $(BUILD)
+
+# A Debian package of the program ($(PACKAGE_BUILD)/panorama_VERSION_ARCH.deb), built for /usr in
+# a build of its own without tests, then checked by lintian (errors fail); the data set is not in it.
+PACKAGE_BUILD ?= build-package
+package:
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DPANORAMA_BUILD_TESTS=OFF -DPANORAMA_BUILD_BENCH=OFF -DPANORAMA_BUILD_SERVER=OFF $(CMAKE_FLAGS)
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+	if command -v lintian >/dev/null; then lintian --fail-on error $(PACKAGE_BUILD)/panorama_*.deb; \
+	  else echo "lintian is not installed: the package is not checked"; fi
 
 run: deps data
 	$(BUILD)/app/panorama $(RUN_ARGS)
@@ -49,4 +60,4 @@ bench-service: build
 	bash server/scripts/load-bench $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD)

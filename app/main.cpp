@@ -31,6 +31,10 @@ int main(int argc, char** argv) {
                  "peak, city, city-all, pass, glacier, lake, building, user, star, constellation");
   cli.add_flag("--json", common.json, "Machine-readable output");
   cli.add_flag("--fast", common.fast, "Fast mode: more terrain, fewer effects");
+  bool verbose = false;
+  cli.add_flag("--verbose", verbose,
+               "Show the developer's log on the terminal (as PANORAMA_LOG=debug; by default only warnings and "
+               "errors show)");
   cli.set_version_flag("--version", std::string("panorama ") + PANORAMA_VERSION_STRING,
                        "Print the program's version and exit");
 
@@ -55,6 +59,7 @@ int main(int argc, char** argv) {
     return cli.exit(error) == 0 ? app::kExitOk : app::kExitUsage;
   }
 
+  if (verbose) platform::setLogLevel(platform::LogLevel::kDebug);
   for (auto& source : app::optionSourceRegistry())
     if (auto status = source.apply(common)) return *status;
 

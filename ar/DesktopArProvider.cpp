@@ -133,7 +133,7 @@ void DesktopArProvider::deliverFrame() {
     frame.timestamp = capture.frame->timestamp;
     frame.rawFeaturePoints = countFeaturePoints(*capture.frame);
   } else {
-    if (lastError_ != capture.error) platform::log("ar: %s", capture.error.c_str());
+    if (lastError_ != capture.error) platform::warn("ar: %s", capture.error.c_str());
     lastError_ = capture.error;
     frame.timestamp = loop_.now();
   }

@@ -7,6 +7,7 @@
 
 #include "engine/PanoramaContent.h"
 #include "labels/LabelOverlay.h"
+#include "platform/LocaleText.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Math.h"
@@ -174,7 +175,7 @@ void EngineViewController::heightMapLoadingStatus(const std::string& stage, floa
   }
   loadingScreen.statusLabel = format("%.0f", percent * 100.0);
   auto& m = manager();
-  loadingScreen.memoryLabel = format("%.1f/%.1f Go", m.getUsedMemory() / 1000.0, m.getTotalMemory() / 1000.0);
+  loadingScreen.memoryLabel = platform::formatGigabytes(m.getUsedMemory(), m.getTotalMemory());
 }
 
 void EngineViewController::showAlert(Alert alert) {
@@ -464,7 +465,7 @@ void EngineViewController::endingStarting() {
 void EngineViewController::displayFinalUsedMemory() {
   if (loadingScreen.hidden) return;
   auto& m = manager();
-  loadingScreen.memoryLabel = format("> %.1f/%.1f Go", m.getUsedMemory() / 1000.0, m.getTotalMemory() / 1000.0);
+  loadingScreen.memoryLabel = "> " + platform::formatGigabytes(m.getUsedMemory(), m.getTotalMemory());
 }
 
 void EngineViewController::startAfterLoading() {

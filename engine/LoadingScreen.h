@@ -22,7 +22,7 @@ struct Alert {
 struct LoadingScreen {
   std::string loadingLabel;  // "loading %f" with the visibility distance, later "click to start"
   std::string statusLabel;   // progress "%.0f", or "π" without measurable progress
-  std::string memoryLabel;   // "%.1f/%.1f Go"
+  std::string memoryLabel;   // used/total gigabytes
   std::string hint;          // "hint %d"
   int randomHint = 0;
   bool valuesVisible = false;

@@ -32,7 +32,7 @@ OpenALView::OpenALView() {
       mDevice = nullptr;
     }
   }
-  if (!mDevice) platform::log("no audio device: the flight game is silent");
+  if (!mDevice) platform::warn("no audio device: the flight game is silent");
   for (const auto& entry : soundTable()) bufferFileSound(entry.key, entry.key, entry.loop);
 }
 

@@ -17,18 +17,18 @@ bool readSoundSamples(const std::string& name, std::vector<int16_t>& samples, st
   auto found = platform::Resources::find(name, "wav");
   path = found ? found->string() : name + ".wav";
   if (!found) {
-    platform::log("cannot openf file: %s", path.c_str());
+    platform::warn("cannot openf file: %s", path.c_str());
     return false;
   }
   SF_INFO info{};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
   if (!file) {
-    platform::log("cannot openf file: %s", path.c_str());
+    platform::warn("cannot openf file: %s", path.c_str());
     return false;
   }
   const sf_count_t count = info.frames * info.channels;
   if (count <= 0) {
-    platform::log("cannot find file size");
+    platform::warn("cannot find file size");
     sf_close(file);
     return false;
   }

@@ -74,7 +74,7 @@ MapLinkOutcome openMapLink(const std::optional<std::string>& url, const std::fun
     outcome.opened = true;
     return outcome;
   }
-  platform::log("map: %s", error.c_str());
+  platform::warn("map: %s", error.c_str());
   outcome.alertTitle = tr("information");
   outcome.alertMessage = tr("no map opener");
   return outcome;

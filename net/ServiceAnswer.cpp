@@ -20,7 +20,7 @@ UserPlacesDownload writeUserPlacesAnswer(const std::string& answerBytes, const s
   if (answer.empty) return UserPlacesDownload::Ignored;
   if (!answer.ok()) return UserPlacesDownload::ServerError;
   if (!platform::writeFileAtomically(userCoordPath, platform::utf8ToMacRomanLossy(answer.payload))) {
-    platform::log("cannot write the user places to %s", userCoordPath.c_str());
+    platform::warn("cannot write the user places to %s", userCoordPath.c_str());
     return UserPlacesDownload::WriteFailed;
   }
   return UserPlacesDownload::Written;

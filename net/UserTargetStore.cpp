@@ -77,7 +77,7 @@ void UserTargetStore::activity(bool running) {
 bool UserTargetStore::writeTargets() {
   targetArray();
   if (!platform::writePlistAtomically(places_.file, places_.list)) {
-    platform::log("cannot write the user places to %s", places_.file.c_str());
+    platform::warn("cannot write the user places to %s", places_.file.c_str());
     return false;
   }
   if (onListChanged) onListChanged();

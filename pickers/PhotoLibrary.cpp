@@ -65,4 +65,31 @@ std::optional<std::vector<LibraryPhoto>> listPhotos(const fs::path& folder, std:
   return photos;
 }
 
+FolderState folderState(const fs::path& folder) {
+  std::error_code ec;
+  const auto status = fs::status(folder, ec);
+  if (status.type() == fs::file_type::not_found) return FolderState::kMissing;
+  if (!ec && status.type() != fs::file_type::directory) return FolderState::kNotAFolder;
+  fs::directory_iterator it(folder, ec);
+  return ec ? FolderState::kUnreadable : FolderState::kReadable;
+}
+
+std::string displayedFolder(const fs::path& folder) {
+  std::string h = home().lexically_normal().string();
+  while (h.size() > 1 && h.back() == '/') h.pop_back();
+  const std::string f = folder.lexically_normal().string();
+  if (h.size() > 1 && f.rfind(h, 0) == 0 && (f.size() == h.size() || f[h.size()] == '/'))
+    return "~" + f.substr(h.size());
+  return f;
+}
+
+fs::path typedFolder(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  const std::string t = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  if (t == "~") return home();
+  if (t.rfind("~/", 0) == 0) return home() / t.substr(2);
+  return t;
+}
+
 }  // namespace pickers

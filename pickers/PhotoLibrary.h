@@ -24,4 +24,14 @@ std::filesystem::path picturesFolder();
 // (and `error` set) when the folder cannot be read.
 std::optional<std::vector<LibraryPhoto>> listPhotos(const std::filesystem::path& folder, std::string& error);
 
+// Why a folder offers no photos, for a message in words.
+enum class FolderState { kReadable, kMissing, kNotAFolder, kUnreadable };
+FolderState folderState(const std::filesystem::path& folder);
+
+// A folder as the user reads it: the home folder as "~" ("~/Pictures"), any other path as it is.
+std::string displayedFolder(const std::filesystem::path& folder);
+// A folder as the user typed it: spaces around it dropped, a leading "~" for the home folder; an
+// empty path for an empty text.
+std::filesystem::path typedFolder(const std::string& text);
+
 }  // namespace pickers

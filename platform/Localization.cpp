@@ -14,15 +14,47 @@ Localization& Localization::shared() {
   return instance;
 }
 
+namespace {
+bool knownLanguage(const std::string& code) {
+  return code == "fr" || code == "de" || code == "it" || code == "rm" || code == "en";
+}
+
+// "de" of "de_CH.UTF-8@euro", "rm" of "rm".
+std::string languageOf(const std::string& locale) { return locale.substr(0, locale.find_first_of("_.@")); }
+}  // namespace
+
 std::string Localization::languageFromEnvironment() {
-  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+  // LANGUAGE is a list of preferences ("fr_CH:de"); the first one with texts counts.
+  if (const char* list = std::getenv("LANGUAGE"); list && *list) {
+    std::string rest = list;
+    while (!rest.empty()) {
+      const auto colon = rest.find(':');
+      const std::string code = languageOf(rest.substr(0, colon));
+      if (knownLanguage(code)) return code;
+      rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+    }
+  }
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(name);
     if (!value || !*value) continue;
-    std::string code(value, std::min<size_t>(2, std::strlen(value)));
-    if (code == "fr" || code == "de" || code == "en") return code;
-    if (code != "C" && code != "PO") return "en";
+    const std::string code = languageOf(value);
+    if (knownLanguage(code)) return code;
+    if (code != "C" && code != "POSIX") return "en";
   }
   return "en";
+}
+
+std::string Localization::regionFromEnvironment() {
+  for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    const std::string locale = value;
+    const auto underscore = locale.find('_');
+    if (underscore == std::string::npos) return "";
+    const std::string region = locale.substr(underscore + 1, locale.find_first_of(".@", underscore) - underscore - 1);
+    return region.size() == 2 ? region : "";
+  }
+  return "";
 }
 
 bool Localization::parseMo(const std::string& bytes, std::map<std::string, std::string>& out) {
@@ -57,20 +89,54 @@ bool Localization::parseMo(const std::string& bytes, std::map<std::string, std::
   return true;
 }
 
-bool Localization::setLanguage(const std::string& language) {
-  language_ = (language == "fr" || language == "de") ? language : "en";
-  catalogue_.clear();
-  loaded_ = true;
-  auto path = Resources::find(language_ + ".mo");
+namespace {
+bool readCatalogue(const std::string& language, std::map<std::string, std::string>& out) {
+  auto path = Resources::find(language + ".mo");
   if (!path) return false;
   auto bytes = readFile(*path);
-  return bytes && parseMo(*bytes, catalogue_);
+  return bytes && Localization::parseMo(*bytes, out);
+}
+}  // namespace
+
+bool Localization::setLanguage(const std::string& language) {
+  language_ = knownLanguage(language) ? language : "en";
+  region_ = regionFromEnvironment();
+  catalogue_.clear();
+  fallback_.clear();
+  loaded_ = true;
+  bool read = readCatalogue(language_, catalogue_);
+  if (language_ == "rm") read = readCatalogue("de", fallback_) || read;
+  return read;
+}
+
+void Localization::ensureLoaded() const {
+  if (!loaded_) const_cast<Localization*>(this)->setLanguage(languageFromEnvironment());
+}
+
+const std::string& Localization::language() const {
+  ensureLoaded();
+  return language_;
+}
+
+std::string Localization::locale() const {
+  ensureLoaded();
+  const std::string language = language_ == "rm" ? "de" : language_;
+  const std::string region = language_ == "rm" ? "CH" : region_;
+  return region.empty() ? language : language + "_" + region;
+}
+
+bool Localization::hasKey(const std::string& key) const {
+  ensureLoaded();
+  return catalogue_.count(key) > 0 || fallback_.count(key) > 0;
 }
 
 std::string Localization::text(const std::string& key) const {
-  if (!loaded_) const_cast<Localization*>(this)->setLanguage(languageFromEnvironment());
-  auto it = catalogue_.find(key);
-  return it == catalogue_.end() || it->second.empty() ? key : it->second;
+  ensureLoaded();
+  for (const auto* catalogue : {&catalogue_, &fallback_}) {
+    auto it = catalogue->find(key);
+    if (it != catalogue->end() && !it->second.empty()) return it->second;
+  }
+  return key;
 }
 
 std::string tr(const std::string& key) { return Localization::shared().text(key); }

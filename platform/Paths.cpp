@@ -232,7 +232,7 @@ std::optional<std::string> writeFile(const fs::path& path, const std::string& by
 
 bool writeFileAtomically(const fs::path& path, const std::string& bytes) {
   auto error = writeFile(path, bytes);
-  if (error) platform::log("%s", error->c_str());
+  if (error) platform::warn("%s", error->c_str());
   return !error;
 }
 

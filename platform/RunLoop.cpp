@@ -21,11 +21,29 @@ double RunLoop::now() const {
 }
 
 void RunLoop::post(Task task) {
+  Task hook;
   {
     std::lock_guard lock(mutex_);
     posted_.push_back(std::move(task));
+    hook = wakeHook_;
   }
   wake_.notify_all();
+  if (hook) hook();
+}
+
+void RunLoop::setWakeHook(Task hook) {
+  std::lock_guard lock(mutex_);
+  wakeHook_ = std::move(hook);
+}
+
+std::optional<double> RunLoop::secondsUntilNextTask(TimerId except) const {
+  std::lock_guard lock(mutex_);
+  if (!posted_.empty()) return 0.0;
+  std::optional<double> due;
+  for (const auto& [id, t] : timers_)
+    if (id != except && (!due || t.due < *due)) due = t.due;
+  if (!due) return std::nullopt;
+  return std::max(0.0, *due - now());
 }
 
 RunLoop::TimerId RunLoop::schedule(double delay, Task task) {

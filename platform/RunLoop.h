@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace platform {
 
@@ -49,6 +50,12 @@ class RunLoop {
   void stop();
   // Timers and posted tasks still waiting.
   size_t pendingCount() const;
+  // Seconds until the earliest timer other than `except` is due (0 when one is late or a task is
+  // posted); nothing when no other timer waits. A window that waits for its events waits no longer.
+  std::optional<double> secondsUntilNextTask(TimerId except) const;
+  // Called (from the posting thread) after each post(), so that a loop asleep elsewhere, such as
+  // in a window's wait for events, can be woken; none by default.
+  void setWakeHook(Task hook);
 
  private:
   struct Timer {
@@ -67,6 +74,7 @@ class RunLoop {
   bool manual_ = false;
   double manualNow_ = 0;
   bool stopRequested_ = false;
+  Task wakeHook_;
 };
 
 }  // namespace platform

@@ -119,7 +119,7 @@ Sensors Sensors::create(const std::string& replayFile) {
       sensors.motion = std::make_unique<ReplayMotionSensor>(shared);
       return sensors;
     }
-    log("sensor recording %s unreadable (line %d): no sensors", file.c_str(), line);
+    warn("sensor recording %s unreadable (line %d): no sensors", file.c_str(), line);
   }
   sensors.location = makeGeoClueLocationService();
   if (!sensors.location) sensors.location = std::make_unique<NoLocationService>();

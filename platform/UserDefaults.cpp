@@ -26,8 +26,8 @@ void UserDefaults::reload() {
   // A file there that cannot be read is kept aside, so that the next save does not replace it.
   if (read) why = "not a dictionary";
   const auto aside = keepCorruptFileAside(file_);
-  log("%s cannot be read (%s): %s", file_.filename().c_str(), why.c_str(),
-      aside ? ("kept as " + aside->filename().string()).c_str() : "it could not be moved aside");
+  warn("%s cannot be read (%s): %s", file_.filename().c_str(), why.c_str(),
+       aside ? ("kept as " + aside->filename().string()).c_str() : "it could not be moved aside");
 }
 
 bool UserDefaults::boolForKey(const std::string& key) const { return values_[key].boolValue(); }

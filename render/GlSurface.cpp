@@ -51,11 +51,11 @@ void SurfacelessSurface::present(GLuint, int, int) { glFlush(); }
 std::shared_ptr<SurfacelessSurface> makeSurfacelessSurface() {
   auto surface = std::make_shared<SurfacelessSurface>();
   if (!surface->createContext()) {
-    platform::log("Failed to initialize OpenGL context");
+    platform::warn("Failed to initialize OpenGL context");
     return nullptr;
   }
   if (!surface->makeCurrent()) {
-    platform::log("Failed to set current OpenGL context");
+    platform::warn("Failed to set current OpenGL context");
     return nullptr;
   }
   return surface;

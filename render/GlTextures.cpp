@@ -13,7 +13,7 @@ std::optional<platform::Image> decodeResource(const std::string& name, platform:
   if (!path) return std::nullopt;
   std::string why;
   auto image = platform::decodeImageFile(*path, format, {}, &why);
-  if (!image) platform::log("image %s cannot be read: %s", path->c_str(), why.c_str());
+  if (!image) platform::warn("image %s cannot be read: %s", path->c_str(), why.c_str());
   return image;
 }
 

@@ -34,7 +34,7 @@ GLuint makeTargetTexture(GLint internalFormat, GLenum format, GLenum type, int w
 
 void checkComplete(const char* what) {
   GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-  if (status != GL_FRAMEBUFFER_COMPLETE) platform::log("failed to make complete %s object %x", what, status);
+  if (status != GL_FRAMEBUFFER_COMPLETE) platform::warn("failed to make complete %s object %x", what, status);
 }
 
 GLuint makeBuffer(GLenum target, const void* data, size_t bytes, GLenum usage) {
@@ -200,6 +200,41 @@ void OpenGLView::createFrameTargets() {
     }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void OpenGLView::resize(int width, int height) {
+  const int w = static_cast<int>(width * settings_.resolution), h = static_cast<int>(height * settings_.resolution);
+  if ((w == widthResolution_ && h == heightResolution_) || !surface_ || !surface_->makeCurrent() || !finalFBO_) return;
+  widthResolution_ = w;
+  heightResolution_ = h;
+  const int tw = std::max(1, w), th = std::max(1, h);
+  // The same objects with storage of the new size: the framebuffers keep their attachments.
+  glBindRenderbuffer(GL_RENDERBUFFER, viewRenderbuffer_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, tw, th);
+  glBindTexture(GL_TEXTURE_2D, textures_scene_[0]);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glBindTexture(GL_TEXTURE_2D, textures_scene_[1]);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, tw, th, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  if (texture_ar_) {
+    glBindTexture(GL_TEXTURE_2D, texture_ar_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  pixelSize_ = {settings_.resolution / static_cast<float>(tw), settings_.resolution / static_cast<float>(th)};
+  if (reducedSceneFBO_) {
+    // The moving view's targets follow, at their reduced share of the new size.
+    reducedWidth_ = std::max(1, static_cast<int>(std::lround(w * kMovingResolutionScale)));
+    reducedHeight_ = std::max(1, static_cast<int>(std::lround(h * kMovingResolutionScale)));
+    glBindTexture(GL_TEXTURE_2D, textures_reducedScene_[0]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, reducedWidth_, reducedHeight_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, textures_reducedScene_[1]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, reducedWidth_, reducedHeight_, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, reducedFinalRenderbuffer_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, reducedWidth_, reducedHeight_);
+  }
+  viewJumped();
 }
 
 // The scene target of the frames drawn while the view moves, at the reduced resolution: colour
@@ -663,6 +698,7 @@ void OpenGLView::startRunLoop() {
   frameTimer_ = loop.scheduleRepeating(interval, [this, interval] {
     auto& clock = platform::RunLoop::main();
     if (clock.now() - previousTimestamp_ < interval * 0.5) return;
+    if (frameGate_ && !frameGate_()) return;
     render();
   });
 }

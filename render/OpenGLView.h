@@ -75,6 +75,8 @@ class OpenGLView : public scene::PanoramaRenderer {
   void startRunLoop() override;
   void stopRunLoop() override;
   bool running() const { return frameTimer_ != 0; }
+  // Asked before each frame of the run loop: false skips that frame (a window at rest draws none).
+  void setFrameGate(std::function<bool()> gate) { frameGate_ = std::move(gate); }
   // One frame: camera, terrain, background where the terrain leaves it, final composition, present.
   void render();
 
@@ -136,6 +138,9 @@ class OpenGLView : public scene::PanoramaRenderer {
   // The AR target's pixels, RGBA rows from the top (empty without AR targets).
   std::vector<uint8_t> readARPixels() const;
 
+  // The view's new size in points (a resized window): the frame targets take it, the next frame
+  // is drawn at it. Nothing changes at the same size.
+  void resize(int width, int height);
   const RendererSettings& settings() const { return settings_; }
   int widthResolution() const { return widthResolution_; }
   int heightResolution() const { return heightResolution_; }
@@ -256,6 +261,7 @@ class OpenGLView : public scene::PanoramaRenderer {
 
   std::shared_ptr<GlSurface> surface_;
   std::optional<LookAt> planeCamera_;
+  std::function<bool()> frameGate_;
   std::function<void()> scenePass_, overlayPass_, shadowCaster_;
   glm::vec3 shadowCentre_{0.0f};
   float shadowRadius_ = 20;

@@ -44,7 +44,7 @@ bool fileExists(const fs::path& p) {
 void copyResource(const fs::path& destination) {
   auto source = platform::Resources::find(destination.filename().string());
   if (!source || !platform::copyFile(*source, destination))
-    platform::log("resource %s could not be copied", destination.filename().c_str());
+    platform::warn("resource %s could not be copied", destination.filename().c_str());
 }
 
 enum class Kind { Integer, Boolean, BooleanFromInteger, Unchanged };
@@ -192,8 +192,8 @@ void Manager::handleFiles() {
     if (fileExists(path)) {
       if (value) why = dictionary ? "not a dictionary" : "not a list";
       const auto aside = platform::keepCorruptFileAside(path);
-      platform::log("%s cannot be read (%s): %s", path.filename().c_str(), why.c_str(),
-                    aside ? ("kept as " + aside->filename().string()).c_str() : "it could not be moved aside");
+      platform::warn("%s cannot be read (%s): %s", path.filename().c_str(), why.c_str(),
+                     aside ? ("kept as " + aside->filename().string()).c_str() : "it could not be moved aside");
     }
     return std::nullopt;
   };

@@ -61,9 +61,9 @@ void ColorMap::decodeRectangle(int k, const TextureRect& rect) {
   for (size_t t = 0; t < blocks.size(); ++t) {
     if (map_.dataCImageArray[t]) continue;
     if (errors[t].empty())
-      platform::log("colour tile %s missing: drawn grey", imgNameArray[blocks[t]].c_str());
+      platform::warn("colour tile %s missing: drawn grey", imgNameArray[blocks[t]].c_str());
     else
-      platform::log("colour tile %s %s: drawn grey", imgNameArray[blocks[t]].c_str(), errors[t].c_str());
+      platform::warn("colour tile %s %s: drawn grey", imgNameArray[blocks[t]].c_str(), errors[t].c_str());
   }
 }
 

@@ -63,7 +63,7 @@ void applyDayLightShading(const HeightMap& map, const TextureRect& rect, const T
     samplers.push_back(std::move(sampler));
   }
   if (samplers.empty()) {
-    platform::log("day-light shading without a sun computation: ground within reach left grey");
+    platform::warn("day-light shading without a sun computation: ground within reach left grey");
     return;
   }
 

@@ -132,7 +132,7 @@ void writeCache(const std::filesystem::path& file, const FarFieldData& far) {
       }
     out.write(reinterpret_cast<const char*>(far.colour.data()), static_cast<std::streamsize>(far.colour.size()));
     if (!out) {
-      platform::log("far field cache %s could not be written", file.c_str());
+      platform::warn("far field cache %s could not be written", file.c_str());
       out.close();
       std::filesystem::remove(part, error);
       return;

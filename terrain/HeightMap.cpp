@@ -117,9 +117,9 @@ void HeightMap::decodeTiles(const std::vector<std::string>& names, std::vector<s
   for (size_t i = 0; i < names.size(); ++i) {
     if (out[i]) continue;
     if (errors[i].empty())
-      platform::log("terrain tile %s missing: read as sea level", names[i].c_str());
+      platform::warn("terrain tile %s missing: read as sea level", names[i].c_str());
     else
-      platform::log("terrain tile %s %s: read as sea level", names[i].c_str(), errors[i].c_str());
+      platform::warn("terrain tile %s %s: read as sea level", names[i].c_str(), errors[i].c_str());
   }
 }
 

@@ -16,10 +16,10 @@ using Kind = ScriptStep::Kind;
 
 namespace {
 // Every key a script can press, in the order the error message lists them.
-constexpr const char* kKeyNames[] = {"left",      "right", "up", "down",  "plus",   "minus",  "pageup", "pagedown",
-                                     "[",         "]",     "w",  "space", "return", "escape", "m",      "a",
-                                     "d",         "b",     "v",  "p",     "r",      "t",      "g",      "h",
-                                     "backspace", "tab",   "f",  "c",     "l"};
+constexpr const char* kKeyNames[] = {"left",      "right", "up", "down",  "plus",   "minus",     "pageup", "pagedown",
+                                     "[",         "]",     "w",  "space", "return", "escape",    "m",      "a",
+                                     "d",         "b",     "v",  "p",     "r",      "t",         "g",      "h",
+                                     "backspace", "tab",   "f",  "c",     "l",      "shift+tab", "f11"};
 
 std::string keyNamesText() {
   std::string text;
@@ -348,6 +348,36 @@ std::optional<std::string> parseMemory(const ScriptLine& line) {
   return std::nullopt;
 }
 
+// resize W H: the window's new size in points; fullscreen: full screen on, or off again.
+std::optional<std::string> parseWindowStep(const ScriptLine& line) {
+  auto& in = line.in();
+  if (line.word() == "fullscreen") {
+    if (!nothingMore(in)) return "fullscreen takes nothing";
+    line.push(line.step(Kind::Fullscreen, line.clock()));
+    return std::nullopt;
+  }
+  float w = 0, h = 0;
+  if (!(in >> w >> h) || !nothingMore(in) || !(w >= InputScript::kMinWindowSide) ||
+      !(h >= InputScript::kMinWindowSide) || !(w <= InputScript::kMaxWindowSide) || !(h <= InputScript::kMaxWindowSide))
+    return "resize needs a width and a height in points, from " +
+           std::to_string(static_cast<int>(InputScript::kMinWindowSide)) + " to " +
+           std::to_string(static_cast<int>(InputScript::kMaxWindowSide));
+  line.push(point(line.step(Kind::Resize, line.clock()), std::floor(w), std::floor(h)));
+  return std::nullopt;
+}
+
+// press ID: a click on a widget where the window last drew it.
+std::optional<std::string> parsePress(const ScriptLine& line) {
+  auto& in = line.in();
+  std::string id;
+  if (!(in >> id) || !nothingMore(in)) return "press needs the id of a widget";
+  auto s = line.step(Kind::Press, line.clock());
+  s.name = id;
+  line.push(s);
+  line.clock() += 2 * InputScript::kPressSeconds;
+  return std::nullopt;
+}
+
 // state and quit: the word alone.
 std::optional<std::string> parseStateOrQuit(const ScriptLine& line) {
   const std::string& word = line.word();
@@ -378,6 +408,9 @@ constexpr StepWord kStepWords[] = {{"wait", parseWait},
                                    {"capture", parseCapture},
                                    {"type", parseType},
                                    {"memory", parseMemory},
+                                   {"resize", parseWindowStep},
+                                   {"press", parsePress},
+                                   {"fullscreen", parseWindowStep},
                                    {"state", parseStateOrQuit},
                                    {"quit", parseStateOrQuit}};
 

@@ -9,13 +9,15 @@
 //   wheel NOTCHES                       (positive: away from the user, zooms in)
 //   key NAME | keydown NAME | keyup NAME
 //        NAME: left right up down plus minus pageup pagedown [ ] w space return escape m a d b v p r t g
-//              h backspace tab f c
+//              h backspace tab f c l shift+tab f11
 //   type TEXT                           (the rest of the line, up to a comment, as typed text)
 //   touch down|move|up FINGER X Y
 //   spread DELTA                        (two-finger gesture: change of the fingers' spread)
 //   attitude ROLL PITCH YAW [QX QY QZ QW] | heading DEGREES ACCURACY | fix LAT LON ALT ACCURACY
 //   sensor FILE                         (a sensor recording, played from this point on)
 //   memory on|off                       (memory pressure as the panoramas read it from here on)
+//   resize W H | fullscreen             (the window's size in points; full screen on or off)
+//   press ID                            (a click on the centre of the widget ID as last drawn)
 //   capture FILE.png | state | quit
 // '#' starts a comment. `click`, `doubleclick`, `drag` and `key` take the script's clock past their
 // release; only `wait` advances it otherwise. Numbers are finite and bounded (see the limits
@@ -46,7 +48,10 @@ struct ScriptStep {
     State,
     Quit,
     Text,
-    Memory
+    Memory,
+    Resize,
+    Fullscreen,
+    Press
   };
   Kind kind = Kind::State;
   double time = 0;  // seconds from the start of the script
@@ -79,6 +84,8 @@ struct InputScript {
   static constexpr size_t kMaxFileBytes = 16u << 20;
   static constexpr float kMaxCoordinate = 100000;
   static constexpr float kMaxNotches = 1000;
+  // A window's side in a resize step, points.
+  static constexpr float kMinWindowSide = 200, kMaxWindowSide = 8192;
 
   // Nothing, and `error` ("line N: …"), when a line is not a step, a number is out of its limits
   // or a sensor file is unreadable (sensor files are read relative to `baseFolder`).

@@ -13,9 +13,11 @@
 
 #include "app/Command.h"
 #include "app/PanoramaSetup.h"
+#include "app/shell/WindowPlacement.h"
 #include "app/window/AppWindow.h"
 #include "app/window/MainMenuScreen.h"
 #include "app/window/ScriptRunner.h"
+#include "app/window/Ui.h"
 #include "app/window/WindowAr.h"
 #include "app/window/WindowShell.h"
 #include "labels/LabelDrawing.h"
@@ -33,7 +35,18 @@ struct WindowOptions {
   std::string script;
   std::string replay;
   std::string photos;
+  std::string size;  // "WxH": the window's size at start instead of the one it was left at
 } g_window;
+
+// "1920x1080" as a window size within the supported ones; nothing for anything else.
+std::optional<std::pair<int, int>> parseWindowSize(const std::string& text) {
+  int w = 0, h = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) return std::nullopt;
+  if (w < app::kWindowMinWidth || h < app::kWindowMinHeight || w > app::kWindowMaxWidth || h > app::kWindowMaxHeight)
+    return std::nullopt;
+  return std::pair{w, h};
+}
 
 // The script of --script and the sensor recording of --replay (or the script's own), read and
 // checked before anything opens; an exit status when one is wrong.
@@ -68,11 +81,11 @@ std::optional<int> readWindowInputs(std::optional<view::InputScript>& script,
 
 // Opens the window with the interface's font and the label font (none when it cannot be loaded:
 // the labels are then not drawn).
-bool openWindow(app::AppWindow& window, int width, int height, ImFont*& labelFont) {
+bool openWindow(app::AppWindow& window, const app::WindowPlacement& placement, ImFont*& labelFont) {
   auto& m = settings::Manager::sharedInstance();
   std::string error;
   const bool opened = window.open(
-      "Panorama", width, height, SDL_INIT_GAMECONTROLLER,
+      "Panorama", placement, SDL_INIT_GAMECONTROLLER,
       [&] {
         std::string fontError;
         labelFont = labels::loadLabelFont(
@@ -104,6 +117,12 @@ int runWindow(const app::CommonOptions& options) {
     std::fprintf(stderr, "error: --date must be YYYY-MM-DD or YYYY-MM-DDTHH:MM\n");
     return app::kExitUsage;
   }
+  std::optional<std::pair<int, int>> size;
+  if (!g_window.size.empty() && !(size = parseWindowSize(g_window.size))) {
+    std::fprintf(stderr, "error: --window-size must be WIDTHxHEIGHT, from %dx%d to %dx%d\n", app::kWindowMinWidth,
+                 app::kWindowMinHeight, app::kWindowMaxWidth, app::kWindowMaxHeight);
+    return app::kExitUsage;
+  }
   std::optional<view::InputScript> script;
   std::shared_ptr<const platform::SensorRecording> recording;
   if (auto status = readWindowInputs(script, recording)) return *status;
@@ -111,10 +130,15 @@ int runWindow(const app::CommonOptions& options) {
   auto& m = settings::Manager::sharedInstance();
   if (script) platform::setLogEnabled(false);  // stdout carries the script's state lines
 
-  const int width = m.environment().screenWidth, height = m.environment().screenHeight;
+  // The window as the user left it (the machine's screen size the first time).
+  app::WindowPlacement placement = app::rememberedPlacement(
+      m.defaults(), app::WindowPlacement{m.environment().screenWidth, m.environment().screenHeight});
+  if (size) placement = app::WindowPlacement{size->first, size->second, false, false};
   app::AppWindow window;
   ImFont* labelFont = nullptr;
-  if (!openWindow(window, width, height, labelFont)) return app::kExitFailure;
+  if (!openWindow(window, placement, labelFont)) return app::kExitFailure;
+  int width = placement.width, height = placement.height;
+  SDL_GetWindowSize(window.window(), &width, &height);
   auto& loop = platform::RunLoop::main();
   // A script runs on the manual clock: its waits take no real time and its results do not
   // depend on the machine's speed.
@@ -134,6 +158,13 @@ int runWindow(const app::CommonOptions& options) {
     actions.printState = [&shell] { shell->printState(); };
     actions.quit = [&shell] { shell->quit(); };
     actions.memoryPressure = [&context](bool on) { context.scriptMemoryPressure = on; };
+    actions.resize = [&window](int w, int h) { SDL_SetWindowSize(window.window(), w, h); };
+    actions.fullscreen = [&window] { window.setFullscreen(!window.fullscreen()); };
+    actions.widgetCentre = [](const std::string& id) -> std::optional<std::pair<float, float>> {
+      const auto at = app::ui::widgetCentre(id);
+      if (!at) return std::nullopt;
+      return std::pair{at->x, at->y};
+    };
     runner = std::make_unique<app::ScriptRunner>(std::move(*script), width, height, std::move(actions));
     context.runner = runner.get();
   }
@@ -169,6 +200,8 @@ app::Registrar registrar{app::Command{
       cli.add_option("--script", g_window.script,
                      "Play the timed inputs of this file in the window on a manual clock (see the README)");
       cli.add_option("--replay", g_window.replay, "Sensor recording to play as the motion sensor and compass");
+      cli.add_option("--window-size", g_window.size,
+                     "The window's size in points at start, WIDTHxHEIGHT (default: as it was left)");
       cli.add_option("--photos", g_window.photos,
                      "Folder of the menu's photo picker (default: the pictures folder of the user's directories)");
       return nullptr;

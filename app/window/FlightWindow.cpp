@@ -254,7 +254,7 @@ void FlightGameRun::switchTilt() {
   g.flying.changeControlJoystickGyroButtonPressed();
   auto& defaults = settings::Manager::sharedInstance().defaults();
   defaults.setBool(kTiltChoiceKey, g.flying.controls.useTiltControl);
-  if (!defaults.synchronize()) platform::log("the tilt steering choice could not be saved");
+  if (!defaults.synchronize()) platform::warn("the tilt steering choice could not be saved");
 }
 
 void FlightGameRun::dropLostTiltSensor() {
@@ -542,7 +542,7 @@ int runFlightWindow(const FlightWindowSetup& setup) {
   const int width = m.environment().screenWidth, height = m.environment().screenHeight;
   AppWindow w;
   std::string error;
-  if (!w.open("Panorama flight", width, height, SDL_INIT_GAMECONTROLLER, nullptr, error)) {
+  if (!w.open("Panorama flight", AppWindow::Placement{width, height}, SDL_INIT_GAMECONTROLLER, nullptr, error)) {
     std::fprintf(stderr, "error: %s\n", error.c_str());
     return kExitFailure;
   }

@@ -8,10 +8,9 @@
 
 namespace app {
 
-float blinkAlpha(double seconds) {
-  const double phase = std::fmod(seconds, 2.0);
-  return static_cast<float>(phase < 1.0 ? 1.0 - phase : phase - 1.0);
-}
+// Bright for a second, dim for a second: a change a second, so that a window waiting for the click
+// draws two frames in two seconds rather than a fade's sixty a second.
+float blinkAlpha(double seconds) { return std::fmod(seconds, 2.0) < 1.0 ? 1.0f : 0.35f; }
 
 namespace {
 

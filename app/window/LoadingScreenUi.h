@@ -8,7 +8,7 @@ namespace app {
 // `seconds`: a running clock for the wheel and the blinking. Returns true when the hint was
 // clicked (a new hint, or the start while waiting).
 bool drawLoadingScreen(const engine::LoadingScreen& screen, double seconds, bool turning);
-// Blinking of "click to start": alpha 1 → 0 over 1 s, then back, without end.
+// Blinking of "click to start": alpha 1 for a second, then 0.35 for a second, without end.
 float blinkAlpha(double seconds);
 void drawKeyHelp(const char* timeText, const char* modeText);
 

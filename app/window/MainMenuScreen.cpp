@@ -6,6 +6,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "app/window/Ui.h"
 #include "flight/FlightGame.h"
 #include "flight/PlaneTrack.h"
 #include "flight/TrackTable.h"
@@ -15,9 +16,11 @@
 #include "net/ServiceSettings.h"
 #include "pickers/PhotoLibrary.h"
 #include "places/PlaceKinds.h"
+#include "platform/LocaleText.h"
 #include "platform/Localization.h"
 #include "platform/Notifications.h"
 #include "platform/OpenUrl.h"
+#include "terrain/TileGrid.h"
 
 #ifndef PANORAMA_VERSION_STRING
 #define PANORAMA_VERSION_STRING "0"
@@ -34,12 +37,43 @@ constexpr ImGuiWindowFlags kScreenFlags = ImGuiWindowFlags_NoDecoration | ImGuiW
 constexpr const char* kContactAddress = "panorama@users.noreply.invalid";
 // Distances of the search are measured from the located position, else from the country's middle.
 constexpr float kMiddleLatitude = 46.8f, kMiddleLongitude = 8.2f;
+// The kinds the menu's search finds, in the order of equal matches.
+constexpr int kSearchedKinds[] = {places::kCityAll, places::kPeak,     places::kPass, places::kGlacier,
+                                  places::kSee,     places::kBuilding, places::kUser};
 
-std::string upper(std::string text) {
-  for (auto& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+const char* kindResultKey(int kind) {
+  switch (kind) {
+    case places::kPeak:
+      return "result peak";
+    case places::kPass:
+      return "result pass";
+    case places::kGlacier:
+      return "result glacier";
+    case places::kSee:
+      return "result lake";
+    case places::kBuilding:
+      return "result building";
+    case places::kUser:
+      return "result user";
+    case -1:
+      return "result position";
+    default:
+      return "result city";
+  }
+}
+
+// "This position lies outside the covered area (45.8°–47.85° N, 5.9°–10.5° E)."
+std::string outsideAreaText() {
+  std::string text = tr("outside area %@");
+  const std::string area = platform::formatDecimal(terrain::kMinLatitude, 1) + "°–" +
+                           platform::formatDecimal(terrain::kMaxLatitude, 2) + "° N, " +
+                           platform::formatDecimal(terrain::kMinLongitude, 1) + "°–" +
+                           platform::formatDecimal(terrain::kMaxLongitude, 1) + "° E";
+  if (auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, area);
   return text;
 }
+
+std::string upper(const std::string& text) { return platform::upperCase(text); }
 
 bool enterPressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false); }
 
@@ -50,16 +84,30 @@ void beginScreen(const char* id, int width, int height) {
   ImGui::Begin(id, nullptr, kScreenFlags);
 }
 
-void centredText(const std::string& text, float y, int width) {
-  ImGui::SetCursorPos(ImVec2((width - ImGui::CalcTextSize(text.c_str()).x) / 2, y));
-  ImGui::TextUnformatted(text.c_str());
+void centredText(const std::string& text, float y) {
+  ImGui::SetCursorPosY(y);
+  ui::textCentred(text);
 }
 
-bool rowButton(const std::string& label, const char* id, int row, int width) {
-  ImGui::SetCursorPos(ImVec2((width - MainMenuScreen::kButtonWidth) / 2,
-                             MainMenuScreen::kFirstButtonTop + row * MainMenuScreen::kButtonStep));
-  return ImGui::Button((label + "###" + id).c_str(),
-                       ImVec2(MainMenuScreen::kButtonWidth, MainMenuScreen::kButtonHeight));
+// The column of the menu's buttons: 52-point steps from 150 down at scale 1, closer together when
+// the window is too low for them all.
+struct Column {
+  float top, step, height, width;
+};
+Column menuColumn(int width, int height, int rows) {
+  const float margin = ui::px(4);
+  float top = ui::px(MainMenuScreen::kFirstButtonTop), step = ui::px(MainMenuScreen::kButtonStep);
+  if (top + (rows - 1) * step + ui::px(MainMenuScreen::kButtonHeight) > height - margin) {
+    top = std::max(ui::px(110), height * 0.2f);
+    step = std::max(ui::px(30), (height - margin - top) / std::max(rows, 1));
+  }
+  const float w = std::min(ui::px(MainMenuScreen::kButtonWidth), width - 2 * ui::px(20));
+  return Column{top, step, std::min(ui::px(MainMenuScreen::kButtonHeight), step - ui::px(6)), w};
+}
+
+bool rowButton(const Column& column, const std::string& label, const char* id, int row, int width) {
+  ImGui::SetCursorPos(ImVec2((width - column.width) / 2, column.top + row * column.step));
+  return ui::button(label, id, ImVec2(column.width, column.height));
 }
 }  // namespace
 
@@ -199,8 +247,11 @@ void MainMenuScreen::escape() {
     screen_ = Screen::Menu;
   } else if (screen_ != Screen::Menu) {
     screen_ = Screen::Menu;
+    focusMenu_ = true;
   } else {
-    quit_ = true;
+    // Asked once; Escape on the question is its "cancel".
+    quitAsked_ = !quitAsked_;
+    if (!quitAsked_) focusMenu_ = true;
   }
 }
 
@@ -218,12 +269,18 @@ nlohmann::ordered_json MainMenuScreen::state() const {
   j["fast_mode"] = menu_.fastMode();
   j["plane_game_mode"] = menu_.planeGameMode();
   j["start"] = menu_.startTitleKey();
-  j["alert"] = alerts_.empty() ? "" : alerts_.front().title;
+  j["alert"] = alerts_.empty() ? (quitAsked_ ? "quit question" : "") : alerts_.front().title;
   j["user_places_downloaded"] = userPlacesDownloaded_;
   j["alert_message"] = alerts_.empty()                             ? ""
                        : !alerts_.front().localizedMessage.empty() ? alerts_.front().localizedMessage
                                                                    : alerts_.front().message;
-  if (search_ && screen_ == Screen::Search) j["results"] = search_->searchNameArray.size();
+  if (search_ && screen_ == Screen::Search) {
+    j["results"] = search_->results().size();
+    auto found = nlohmann::ordered_json::array();
+    for (const auto& r : search_->results()) found.push_back({{"name", r.name}, {"kind", tr(kindResultKey(r.kind))}});
+    j["found"] = found;
+    j["outside_area"] = search_->positionOutsideArea();
+  }
   if (screen_ == Screen::About && dataSources_) {
     j["data_sources"] = nlohmann::ordered_json::array();
     for (const auto& source : *dataSources_) j["data_sources"].push_back(source.heading + ": " + source.notice);
@@ -375,72 +432,103 @@ void MainMenuScreen::launch(const PanoramaRequest& request) {
 
 void MainMenuScreen::drawMenu(int width, int height) {
   beginScreen("###menu", width, height);
+  const bool planeMode = menu_.planeGameMode();
+  const Column column = menuColumn(width, height, 11);
   ImGui::SetWindowFontScale(1.6f);
-  centredText("PANORAMA", 50, width);
+  centredText("PANORAMA", std::min(ui::px(50), column.top * 0.3f));
   ImGui::SetWindowFontScale(1.0f);
   std::string gps = indicator_.title;
-  if (indicator_.barVisible) gps = tr("GPS accuracy") + ": " + indicator_.title;
-  centredText(gps, 100, width);
+  if (indicator_.barVisible) gps = platform::labelled(tr("GPS accuracy"), indicator_.title);
+  centredText(gps, std::min(ui::px(100), column.top * 0.62f));
   if (indicator_.barVisible) {
-    ImGui::SetCursorPos(ImVec2((width - kButtonWidth) / 2, 120));
-    ImGui::ProgressBar(indicator_.progress, ImVec2(kButtonWidth, 8), "");
+    ImGui::SetCursorPos(ImVec2((width - column.width) / 2, std::min(ui::px(125), column.top * 0.85f)));
+    ImGui::ProgressBar(indicator_.progress, ImVec2(column.width, ui::px(8)), "");
   }
-  const bool modal = !alerts_.empty();
+  const bool modal = !alerts_.empty() || quitAsked_;
+  if (firstFrame_ || focusMenu_) {
+    ui::focusNext();
+    focusMenu_ = false;
+  }
   int row = 0;
-  if (rowButton(upper(tr(menu_.startTitleKey())), "start", row++, width) && !modal) {
-    // In plane game mode the located position then waits for the game's choice.
-    show(menu_.startMyPosition(location_));
-  }
-  if (rowButton(upper(tr("choose search position")), "search", row++, width) && !modal) openSearch();
-  if (rowButton(upper(tr("choose map position")), "map", row++, width) && !modal) {
-    map_ = std::make_unique<MapScreen>(width, height);
-    if (map_->loaded()) {
-      screen_ = Screen::Map;
-    } else {
-      map_.reset();
-      show(MenuAlert{"file error", "file error detail", ""});
-    }
-  }
-  if (rowButton(upper(tr("choose photo position")), "photos", row++, width) && !modal) {
+  auto entry = [&](const std::string& key, const char* id) {
+    return rowButton(column, upper(tr(key)), id, row++, width) && !modal;
+  };
+  // In plane game mode the located position then waits for the game's choice.
+  if (entry(menu_.startTitleKey(), "start")) show(menu_.startMyPosition(location_));
+  if (entry("choose search position", "search")) openSearch();
+  if (entry("choose map position", "map")) openMap(width, height);
+  if (entry("choose photo position", "photos")) {
     photos_ = std::make_unique<PhotosScreen>(photosFolder_.empty() ? pickers::picturesFolder() : photosFolder_);
     screen_ = Screen::Photos;
     showOnce("firstPhotoMode", MenuAlert{"choose photo position", "photo explain", ""});
   }
   const std::string fast = upper(tr("fast mode")) + (menu_.fastMode() ? "  [x]" : "  [ ]");
-  if (rowButton(fast, "fast", row++, width) && !modal) show(menu_.setFastMode(!menu_.fastMode()));
-  if (rowButton(upper(tr("setting")), "setting", row++, width) && !modal) {
+  if (rowButton(column, fast, "fast", row++, width) && !modal) show(menu_.setFastMode(!menu_.fastMode()));
+  if (entry("setting", "setting")) {
     settings_ = std::make_unique<SettingsScreen>(manager_, manager_.getTotalMemory());
     screen_ = Screen::Settings;
   }
-  if (menu_.planeGameMode()) {
-    if (rowButton(upper(tr("plane select track")), "tracks", row++, width) && !modal) screen_ = Screen::Tracks;
-  } else if (rowButton(upper(tr("share position")), "places", row++, width) && !modal) {
-    places_ = std::make_unique<UserPlacesScreen>([this] {
-      return net::ObserverPosition{location_.myLatitude, location_.myLongitude, static_cast<int>(location_.myAltitude),
-                                   location_.isLocalizationAllowed, location_.localizationFounded};
-    });
-    screen_ = Screen::UserPlaces;
-    showOnce("firstUserView", MenuAlert{"share position", "user places explain", ""});
+  if (planeMode) {
+    if (entry("plane select track", "tracks")) screen_ = Screen::Tracks;
+  } else if (entry("share position", "places")) {
+    openUserPlaces();
   }
-  if (rowButton(upper(tr("help")), "help", row++, width) && !modal) screen_ = Screen::Help;
-  if (rowButton(upper(tr("about")), "about", row++, width) && !modal) screen_ = Screen::About;
-  const std::string plane = upper(tr("plane game mode")) + (menu_.planeGameMode() ? "  [x]" : "  [ ]");
-  if (rowButton(plane, "plane", row++, width) && !modal) show(menu_.setPlaneGameMode(!menu_.planeGameMode()));
-  if (rowButton(upper(tr("quit")), "quit", row++, width) && !modal) quit_ = true;
+  if (entry("help", "help")) screen_ = Screen::Help;
+  if (entry("about", "about")) screen_ = Screen::About;
+  const std::string plane = upper(tr("plane game mode")) + (planeMode ? "  [x]" : "  [ ]");
+  if (rowButton(column, plane, "plane", row++, width) && !modal) show(menu_.setPlaneGameMode(!planeMode));
+  if (entry("quit", "quit")) quit_ = true;
   ImGui::End();
+  if (quitAsked_) drawQuitQuestion(width, height);
+}
+
+void MainMenuScreen::openMap(int width, int height) {
+  map_ = std::make_unique<MapScreen>(width, height);
+  if (map_->loaded()) {
+    screen_ = Screen::Map;
+  } else {
+    map_.reset();
+    show(MenuAlert{"file error", "file error detail", ""});
+  }
+}
+
+void MainMenuScreen::openUserPlaces() {
+  places_ = std::make_unique<UserPlacesScreen>([this] {
+    return net::ObserverPosition{location_.myLatitude, location_.myLongitude, static_cast<int>(location_.myAltitude),
+                                 location_.isLocalizationAllowed, location_.localizationFounded};
+  });
+  screen_ = Screen::UserPlaces;
+  showOnce("firstUserView", MenuAlert{"share position", "user places explain", ""});
+}
+
+// Escape in the menu itself asks once before the program ends; Escape again, or "cancel", stays.
+void MainMenuScreen::drawQuitQuestion(int width, int height) {
+  ui::beginDialog("###quitquestion", 460, width, height);
+  ui::textWrapped(tr("quit question"));
+  const bool quit = ui::button(tr("quit"), "quityes");
+  ImGui::SameLine();
+  const bool stay = ui::button(tr("cancel"), "quitno");
+  ui::endDialog();
+  if (quit) quit_ = true;
+  if (quit || stay) {
+    quitAsked_ = false;
+    focusMenu_ = true;
+  }
 }
 
 void MainMenuScreen::drawTracks(int width, int height) {
   beginScreen("###tracks", width, height);
-  centredText(upper(tr("plane select track")), 100, width);
   const auto tracks = flight::builtInTracks();
+  const Column column = menuColumn(width, height, static_cast<int>(tracks.size()) + 1);
+  centredText(upper(tr("plane select track")), std::min(ui::px(100), column.top * 0.6f));
+  if (ImGui::IsWindowAppearing()) ui::focusNext();
   std::optional<int> chosen;
   for (size_t i = 0; i < tracks.size(); ++i) {
     const std::string label = tracks[i].name + "  (" + std::to_string(tracks[i].distance) + " km)";
-    if (rowButton(label, ("track" + std::to_string(i)).c_str(), static_cast<int>(i), width))
+    if (rowButton(column, label, ("track" + std::to_string(i)).c_str(), static_cast<int>(i), width))
       chosen = static_cast<int>(i);
   }
-  if (rowButton(upper(tr("back")), "tracksback", static_cast<int>(tracks.size()), width) && alerts_.empty())
+  if (rowButton(column, upper(tr("back")), "tracksback", static_cast<int>(tracks.size()), width) && alerts_.empty())
     screen_ = Screen::Menu;
   ImGui::End();
   if (chosen && alerts_.empty()) chooseTrack(*chosen);
@@ -465,11 +553,13 @@ void MainMenuScreen::chooseTrack(int index) {
 
 void MainMenuScreen::drawGames(int width, int height) {
   beginScreen("###games", width, height);
-  centredText(upper(tr("plane game mode")), 100, width);
+  const Column column = menuColumn(width, height, 3);
+  centredText(upper(tr("plane game mode")), std::min(ui::px(100), column.top * 0.6f));
+  if (ImGui::IsWindowAppearing()) ui::focusNext();
   std::optional<int> chosen;
-  if (rowButton(upper(tr("plane quizz")), "quizz", 0, width)) chosen = flight::kGameQuiz;
-  if (rowButton(upper(tr("plane free")), "free", 1, width)) chosen = flight::kGameFree;
-  const bool back = rowButton(upper(tr("back")), "gamesback", 2, width);
+  if (rowButton(column, upper(tr("plane quizz")), "quizz", 0, width)) chosen = flight::kGameQuiz;
+  if (rowButton(column, upper(tr("plane free")), "free", 1, width)) chosen = flight::kGameFree;
+  const bool back = rowButton(column, upper(tr("back")), "gamesback", 2, width);
   ImGui::End();
   if (!alerts_.empty()) return;
   if (chosen) {
@@ -485,15 +575,19 @@ void MainMenuScreen::openSearch() {
   if (!search_) {
     const std::string language = platform::Localization::shared().language();
     pickers::NameFolder folder(language);
-    const std::string path = manager_.coordinatePath(places::kCityAll);
-    auto catalogue = pickers::PlaceCatalogue::load(path, places::kCityAll, folder);
-    if (!catalogue) {
-      show(MenuAlert{"file error", "file error detail", ""});
-      return;
+    std::vector<pickers::PlaceCatalogue> catalogues;
+    for (const int kind : kSearchedKinds) {
+      auto catalogue = pickers::PlaceCatalogue::load(manager_.coordinatePath(kind), kind, folder);
+      // Only the town list is needed; a kind whose catalogue is missing is left out.
+      if (!catalogue && kind == places::kCityAll) {
+        show(MenuAlert{"file error", "file error detail", ""});
+        return;
+      }
+      if (catalogue) catalogues.push_back(std::move(*catalogue));
     }
     const bool located = location_.localizationFounded;
-    search_ = std::make_unique<pickers::PlaceSearch>(
-        std::move(*catalogue), std::move(folder), located ? static_cast<float>(location_.myLatitude) : kMiddleLatitude,
+    search_ = std::make_unique<pickers::EveryKindSearch>(
+        std::move(catalogues), std::move(folder), located ? static_cast<float>(location_.myLatitude) : kMiddleLatitude,
         located ? static_cast<float>(location_.myLongitude) : kMiddleLongitude);
   }
   searchText_[0] = '\0';
@@ -505,85 +599,109 @@ void MainMenuScreen::openSearch() {
 
 void MainMenuScreen::drawSearch(int width, int height) {
   beginScreen("###search", width, height);
-  const float left = (width - 600.0f) / 2;
-  ImGui::SetCursorPos(ImVec2(left, 30));
-  if (ImGui::Button((tr("back") + "###searchback").c_str())) screen_ = Screen::Menu;
-  ImGui::SetCursorPos(ImVec2(left, 70));
-  ImGui::SetNextItemWidth(600);
+  const float listWidth = std::min(ui::px(720), width - 2 * ui::px(20));
+  const float left = (width - listWidth) / 2;
+  ImGui::SetCursorPos(ImVec2(left, ui::px(24)));
+  if (ui::button(tr("back"), "searchback")) screen_ = Screen::Menu;
+  ImGui::SetCursorPosX(left);
+  ImGui::SetNextItemWidth(listWidth);
   if (focusSearch_ && alerts_.empty()) {
-    ImGui::SetKeyboardFocusHere();
+    ui::focusNext();
     focusSearch_ = false;
   }
-  const bool entered = ImGui::InputTextWithHint("###searchtext", tr("search place").c_str(), searchText_,
-                                                sizeof searchText_, ImGuiInputTextFlags_EnterReturnsTrue);
+  const bool entered = ui::inputText("searchtext", tr("search place"), searchText_, sizeof searchText_,
+                                     ImGuiInputTextFlags_EnterReturnsTrue);
   if (searchedText_ != searchText_) {
     searchedText_ = searchText_;
     search_->doSearch(searchedText_);
   }
-  std::optional<size_t> chosenRow;
-  bool chooseFirst = entered;
-  ImGui::SetCursorPos(ImVec2(left, 110));
-  ImGui::BeginChild("###results", ImVec2(600, height - 140.0f), true);
-  for (size_t i = 0; i < search_->searchNameArray.size(); ++i) {
-    const std::string row = search_->shownName(i) + "   " + search_->distanceArray[i] + "###r" + std::to_string(i);
-    if (ImGui::Selectable(row.c_str(), false)) chosenRow = i;
-  }
-  if (search_->searchNameArray.empty() && !searchedText_.empty()) ImGui::TextUnformatted(tr("no result").c_str());
-  ImGui::EndChild();
+  std::optional<size_t> chosenRow = drawSearchResults(left, listWidth, static_cast<float>(height));
   ImGui::End();
   if (!alerts_.empty()) return;
-  bool chosen = false;
-  if (chosenRow)
-    chosen = search_->chooseRow(*chosenRow);
-  else if (chooseFirst)
-    chosen = search_->chooseFirst();
-  if (!chosen) {
-    if (chooseFirst) focusSearch_ = true;
-    return;
+  const auto& results = search_->results();
+  if (entered && !chosenRow) {
+    if (!results.empty()) chosenRow = 0;
+    focusSearch_ = results.empty();
   }
+  if (!chosenRow || *chosenRow >= results.size()) return;
+  const auto& r = results[*chosenRow];
   screen_ = Screen::Menu;
-  show(menu_.startAt(search_->search_latitude, search_->search_longitude, std::nullopt));
+  show(menu_.startAt(r.latitude, r.longitude, std::nullopt));
+}
+
+// The results, one row each: the name, its kind and its distance; or why there is none.
+std::optional<size_t> MainMenuScreen::drawSearchResults(float left, float listWidth, float height) {
+  std::optional<size_t> chosen;
+  ImGui::SetCursorPosX(left);
+  const float top = ImGui::GetCursorPosY();
+  ImGui::BeginChild("###results", ImVec2(listWidth, std::max(ui::px(80), height - top - ui::px(20))), true);
+  const auto& results = search_->results();
+  if (!results.empty() && ImGui::BeginTable("###resulttable", 3, ImGuiTableFlags_SizingStretchProp)) {
+    ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthStretch, 3);
+    ImGui::TableSetupColumn("kind", ImGuiTableColumnFlags_WidthStretch, 1.4f);
+    ImGui::TableSetupColumn("distance", ImGuiTableColumnFlags_WidthStretch, 1);
+    for (size_t i = 0; i < results.size(); ++i) {
+      const auto& r = results[i];
+      ImGui::TableNextRow();
+      ImGui::TableSetColumnIndex(0);
+      ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0, 0));
+      const std::string name =
+          r.kind < 0 ? platform::formatDecimal(r.latitude, 4) + ", " + platform::formatDecimal(r.longitude, 4) : r.name;
+      if (ui::selectable(name, "r" + std::to_string(i), false)) chosen = i;
+      ImGui::PopStyleVar();
+      ImGui::TableSetColumnIndex(1);
+      ui::textDisabled(tr(kindResultKey(r.kind)));
+      ImGui::TableSetColumnIndex(2);
+      ui::textDisabled(platform::formatQuantity(r.distanceMetres / 1000.0, 1, "km"));
+    }
+    ImGui::EndTable();
+  }
+  if (search_->positionOutsideArea()) {
+    ui::textWrapped(outsideAreaText());
+  } else if (results.empty() && !searchedText_.empty()) {
+    ui::text(tr("no result"));
+  }
+  ImGui::EndChild();
+  return chosen;
 }
 
 void MainMenuScreen::drawText(int width, int height, const char* titleKey, const std::string& text, bool about) {
   beginScreen(about ? "###about" : "###help", width, height);
-  const float left = (width - 700.0f) / 2;
-  ImGui::SetCursorPos(ImVec2(left, 30));
-  if (ImGui::Button((tr("back") + "###textback").c_str())) screen_ = Screen::Menu;
-  ImGui::SetCursorPos(ImVec2(left, 80));
+  const float textWidth = std::min(ui::px(760), width - 2 * ui::px(24));
+  const float left = (width - textWidth) / 2;
+  ImGui::SetCursorPos(ImVec2(left, ui::px(24)));
+  if (ImGui::IsWindowAppearing()) ui::focusNext();
+  if (ui::button(tr("back"), "textback")) screen_ = Screen::Menu;
+  ImGui::SetCursorPos(ImVec2(left, ImGui::GetCursorPosY() + ui::px(12)));
   ImGui::SetWindowFontScale(1.4f);
-  ImGui::TextUnformatted(upper(tr(titleKey)).c_str());
+  ui::text(upper(tr(titleKey)));
   ImGui::SetWindowFontScale(1.0f);
-  if (about) {
-    ImGui::SetCursorPosX(left);
-    ImGui::Text("%s %s", tr("version").c_str(), PANORAMA_VERSION_STRING);
-  }
   ImGui::SetCursorPosX(left);
-  ImGui::PushTextWrapPos(left + 700);
-  ImGui::TextUnformatted(text.c_str());
-  ImGui::PopTextWrapPos();
-  if (about) drawDataSources(left);
-  if (about) {
-    ImGui::SetCursorPosX(left);
-    if (ImGui::Button((tr("email") + "###mail").c_str()))
-      platform::openUrl(platform::mailtoAddress(kContactAddress, std::string("Panorama ") + PANORAMA_VERSION_STRING));
-    ImGui::SameLine();
-    if (ImGui::Button((tr("share") + "###share").c_str())) ImGui::SetClipboardText(tr("share text").c_str());
-  }
+  ImGui::BeginChild("###textbody",
+                    ImVec2(textWidth, std::max(ui::px(80), height - ImGui::GetCursorPosY() - ui::px(20))), false);
+  if (about) ui::text(tr("version") + " " + PANORAMA_VERSION_STRING);
+  ui::textWrapped(text);
+  if (about) drawDataSources();
+  if (about) drawAboutActions();
+  ImGui::EndChild();
   ImGui::End();
 }
 
-void MainMenuScreen::drawDataSources(float left) {
+void MainMenuScreen::drawAboutActions() {
+  ImGui::Spacing();
+  if (ui::button(tr("email"), "mail"))
+    platform::openUrl(platform::mailtoAddress(kContactAddress, std::string("Panorama ") + PANORAMA_VERSION_STRING));
+  ImGui::SameLine();
+  if (ui::button(tr("share"), "share")) ImGui::SetClipboardText(tr("share text").c_str());
+}
+
+// The data set's sources and their licences (its ATTRIBUTION), in the about page's scrolled body.
+void MainMenuScreen::drawDataSources() {
   if (!dataSources_) dataSources_ = dataSources(readAttribution().value_or(""));
   if (dataSources_->empty()) return;
-  ImGui::SetCursorPosX(left);
-  ImGui::TextUnformatted(tr("data sources").c_str());
-  ImGui::SetCursorPosX(left);
-  ImGui::BeginChild("###datasources", ImVec2(700, 220), false);
-  ImGui::PushTextWrapPos(680);
-  for (const auto& source : *dataSources_) ImGui::TextWrapped("%s: %s", source.heading.c_str(), source.notice.c_str());
-  ImGui::PopTextWrapPos();
-  ImGui::EndChild();
+  ImGui::Spacing();
+  ui::text(tr("data sources"));
+  for (const auto& source : *dataSources_) ui::textWrapped(source.heading + ": " + source.notice);
 }
 
 void MainMenuScreen::drawAlert(int width, int height) {
@@ -591,22 +709,18 @@ void MainMenuScreen::drawAlert(int width, int height) {
   std::string message = alert.localizedMessage.empty() ? tr(alert.message) : alert.localizedMessage;
   if (!alert.messageArgument.empty())
     if (auto at = message.find("%@"); at != std::string::npos) message.replace(at, 2, tr(alert.messageArgument));
-  ImGui::SetNextWindowPos(ImVec2(width / 2.0f, height / 2.0f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(ImVec2(520, 0));
-  ImGui::SetNextWindowFocus();
-  ImGui::Begin("###alert", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_AlwaysAutoResize);
-  ImGui::TextUnformatted(tr(alert.title).c_str());
+  ui::beginDialog("###alert", 540, width, height);
+  ui::text(tr(alert.title));
   ImGui::Separator();
-  ImGui::PushTextWrapPos(500);
-  ImGui::TextUnformatted(message.c_str());
-  ImGui::PopTextWrapPos();
+  ui::textWrapped(message);
   // Return answers an alert from its second frame on (the Return that raised it is not its answer).
-  if (alertFrame_ < 0) alertFrame_ = ImGui::GetFrameCount();
-  const bool ok = ImGui::Button((tr("OK") + "###alertok").c_str(), ImVec2(120, 0)) ||
+  if (alertFrame_ < 0) {
+    alertFrame_ = ImGui::GetFrameCount();
+    ui::focusNext();
+  }
+  const bool ok = ui::button(tr("OK"), "alertok", ImVec2(std::max(ui::px(120), ui::buttonWidth(tr("OK"))), 0)) ||
                   (ImGui::GetFrameCount() > alertFrame_ && enterPressed());
-  ImGui::End();
+  ui::endDialog();
   if (!ok) return;
   alerts_.pop_front();
   alertFrame_ = -1;

@@ -15,7 +15,7 @@
 #include "app/window/PhotosScreen.h"
 #include "app/window/SettingsScreen.h"
 #include "app/window/UserPlacesScreen.h"
-#include "pickers/PlaceSearch.h"
+#include "pickers/EveryKindSearch.h"
 #include "platform/Sensors.h"
 #include "settings/Manager.h"
 
@@ -46,7 +46,8 @@ class MainMenuScreen {
   void setPhotosFolder(std::filesystem::path folder) { photosFolder_ = std::move(folder); }
   // An alert over the menu (the window's own failures).
   void showAlert(const MenuAlert& alert) { alerts_.push_back(alert); }
-  // Escape: the open child screen closes; in the menu itself the program ends.
+  // Escape: the alert or the open child screen closes; in the menu itself the program asks
+  // whether to end (Escape again stays).
   void escape();
   bool quitRequested() const { return quit_; }
   // Work of real time in progress (the photo picker reading its folder): a script on the manual
@@ -75,10 +76,16 @@ class MainMenuScreen {
   // the request's plane game, and the request waits for takePanorama.
   void launch(const PanoramaRequest& request);
   void drawMenu(int width, int height);
+  void openMap(int width, int height);
+  void openUserPlaces();
+  void drawQuitQuestion(int width, int height);
   void drawSearch(int width, int height);
+  // The result rows; the row chosen this frame.
+  std::optional<size_t> drawSearchResults(float left, float listWidth, float height);
+  void drawAboutActions();
   void drawText(int width, int height, const char* titleKey, const std::string& text, bool about);
   // The about screen's list of the data set's sources (its ATTRIBUTION), read when it first opens.
-  void drawDataSources(float left);
+  void drawDataSources();
   void drawAlert(int width, int height);
   void drawTracks(int width, int height);
   // The flight game's choice after a start in plane game mode: the orb quiz or free flight.
@@ -97,7 +104,8 @@ class MainMenuScreen {
   Screen screen_ = Screen::Menu;
   std::optional<std::vector<DataSource>> dataSources_;
   bool quit_ = false, firstFrame_ = true, focusSearch_ = false;
-  std::unique_ptr<pickers::PlaceSearch> search_;
+  bool quitAsked_ = false, focusMenu_ = false;  // Escape in the menu asked whether to leave
+  std::unique_ptr<pickers::EveryKindSearch> search_;
   std::unique_ptr<SettingsScreen> settings_;
   std::unique_ptr<UserPlacesScreen> places_;
   std::unique_ptr<MapScreen> map_;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/window/Ui.h"
 #include "platform/Image.h"
 #include "platform/Localization.h"
 #include "platform/Paths.h"
@@ -91,9 +92,13 @@ void MapScreen::drawMapImage() {
   ImGui::GetWindowDrawList()->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture_.id())), p0, p1);
 }
 
-// The observer in blue, places as rings, the opening position as a cross; names beside.
+// The observer in blue, places as rings, the opening position as a cross; names beside, each
+// moved down below the names it would cover (the observer and the opening position often share
+// their point).
 void MapScreen::drawMarkers() {
   auto* list = ImGui::GetWindowDrawList();
+  std::vector<ImVec4> placed;  // the name boxes drawn so far
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
   for (const auto& marker : markers_) {
     const auto [x, y] = markerPoint(marker);
     const ImVec2 at(x, y);
@@ -107,40 +112,89 @@ void MapScreen::drawMarkers() {
     }
     const std::string text = " " + marker.name;
     const ImVec2 size = ImGui::CalcTextSize(text.c_str());
-    const ImVec2 label(x + kMarkerRadius + 2, y - size.y / 2);
+    ImVec2 label(x + ui::px(kMarkerRadius) + 2, y - size.y / 2);
+    const float h = size.y + 4;
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const auto& b : placed)
+        if (label.x < b.x + b.z && label.x + size.x + 6 > b.x && label.y - 2 < b.y + b.w && label.y - 2 + h > b.y) {
+          label.y = b.y + b.w + 2 + 2;
+          moved = true;
+        }
+    }
+    placed.push_back(ImVec4(label.x, label.y - 2, size.x + 6, h));
     list->AddRectFilled(ImVec2(label.x, label.y - 2), ImVec2(label.x + size.x + 6, label.y + size.y + 2),
                         IM_COL32(255, 255, 255, 204), 5);
     list->AddText(label, IM_COL32(0, 0, 0, 255), text.c_str());
+    ui::recordText(marker.name, ImVec4(label.x, label.y, size.x, size.y), ImVec4(0, 0, display.x, display.y), "map");
   }
 }
 
 // The buttons and the centre label on top, and the mark of the centre.
 void MapScreen::drawControls() {
   const auto& g = geometry_;
-  ImGui::SetCursorPos(ImVec2(20, 20));
-  if (ImGui::Button((tr("back") + "###mapback").c_str(), ImVec2(100, 36))) finished_ = true;
+  // The buttons and the centre's position on a backing of their own, over any part of the map.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const std::string centreText = centreLabel();
+  const ImVec2 size(ui::buttonWidth(tr("back")) + ui::buttonWidth(tr("validate")) +
+                        ImGui::CalcTextSize(centreText.c_str()).x + 2 * style.ItemSpacing.x + 2 * style.WindowPadding.x,
+                    ImGui::GetFrameHeight() + 2 * style.WindowPadding.y);
+  ImGui::SetCursorPos(ImVec2(ui::px(20), ui::px(20)));
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0.07f, 0.09f, 0.13f, 0.85f));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, style.WindowPadding);
+  ImGui::BeginChild("###mapcontrols", size, false, ImGuiWindowFlags_AlwaysUseWindowPadding);
+  if (ImGui::IsWindowAppearing()) ui::focusNext();
+  if (ui::button(tr("back"), "mapback")) finished_ = true;
   ImGui::SameLine();
-  if (ImGui::Button((tr("validate") + "###mapvalidate").c_str(), ImVec2(140, 36))) {
+  if (ui::button(tr("validate"), "mapvalidate"))
     pick_ = geometry_.positionAt(offsetX_ + g.viewWidth / 2, offsetY_ + g.viewHeight / 2);
-  }
   ImGui::SameLine();
-  ImGui::TextUnformatted(centreLabel().c_str());
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + ImGui::GetStyle().FramePadding.y);
+  ui::text(centreText);
+  ImGui::EndChild();
+  ImGui::PopStyleVar();
+  ImGui::PopStyleColor();
   const ImVec2 centre(g.viewWidth / 2, g.viewHeight / 2);
-  ImGui::GetWindowDrawList()->AddCircle(centre, 6, IM_COL32(220, 40, 40, 255), 16, 2);
+  ImGui::GetWindowDrawList()->AddCircle(centre, ui::px(6), IM_COL32(220, 40, 40, 255), 16, 2);
+}
+
+// The keyboard: arrows pan, + and - zoom about the centre (Return presses the focused button).
+void MapScreen::handleKeys() {
+  if (ImGui::GetIO().WantTextInput) return;
+  const float step = geometry_.viewWidth * 0.08f;
+  auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), true); };
+  float dx = 0, dy = 0;
+  if (pressed(ImGuiKey_LeftArrow)) dx -= step;
+  if (pressed(ImGuiKey_RightArrow)) dx += step;
+  if (pressed(ImGuiKey_UpArrow)) dy -= step;
+  if (pressed(ImGuiKey_DownArrow)) dy += step;
+  float zoom = 0;
+  for (const ImWchar c : ImGui::GetIO().InputQueueCharacters) {
+    if (c == '+' || c == '=') zoom += 1;
+    if (c == '-') zoom -= 1;
+  }
+  if (dx != 0 || dy != 0) {
+    offsetX_ += dx;
+    offsetY_ += dy;
+    clampOffset();
+  }
+  if (zoom != 0) zoomAbout(geometry_.viewWidth / 2, geometry_.viewHeight / 2, zoom);
+}
+
+void MapScreen::zoomAbout(float x, float y, float notches) {
+  const float before = geometry_.mapScale;
+  geometry_.mapScale = std::clamp(before * std::pow(1.25f, notches), 1.0f, kMaxZoom);
+  const float k = geometry_.mapScale / before;
+  offsetX_ = (offsetX_ + x) * k - x;
+  offsetY_ = (offsetY_ + y) * k - y;
+  clampOffset();
 }
 
 // Wheel: zoom about the pointer; drag: pan; a click: that point.
 void MapScreen::handleMouse() {
   const auto& io = ImGui::GetIO();
   const bool overMap = ImGui::IsWindowHovered() && !ImGui::IsAnyItemHovered();
-  if (overMap && io.MouseWheel != 0) {
-    const float before = geometry_.mapScale;
-    geometry_.mapScale = std::clamp(before * std::pow(1.25f, io.MouseWheel), 1.0f, kMaxZoom);
-    const float k = geometry_.mapScale / before;
-    offsetX_ = (offsetX_ + io.MousePos.x) * k - io.MousePos.x;
-    offsetY_ = (offsetY_ + io.MousePos.y) * k - io.MousePos.y;
-    clampOffset();
-  }
+  if (overMap && io.MouseWheel != 0) zoomAbout(io.MousePos.x, io.MousePos.y, io.MouseWheel);
   if (overMap && ImGui::IsMouseClicked(0)) {
     dragging_ = true;
     pressX_ = io.MousePos.x;
@@ -190,6 +244,7 @@ void MapScreen::draw(int width, int height) {
   drawMarkers();
   drawControls();
   handleMouse();
+  handleKeys();
   ImGui::End();
 }
 

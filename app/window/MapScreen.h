@@ -47,6 +47,9 @@ class MapScreen {
   void drawMarkers();
   void drawControls();
   void handleMouse();
+  void handleKeys();
+  // Zoom by wheel notches about the window point (x, y), which stays where it is.
+  void zoomAbout(float x, float y, float notches);
   // A click at window point (x, y): the nearest place marker within reach, else the map's point.
   void clickAt(float x, float y);
 

@@ -2,6 +2,8 @@
 
 #include <backends/imgui_impl_sdl.h>
 
+#include <cmath>
+
 #include "app/window/Basic360Screen.h"
 #include "app/window/LoadingScreenUi.h"
 #include "app/window/SdlGyroMotion.h"
@@ -9,6 +11,8 @@
 #include "app/window/ViewControlUi.h"
 #include "labels/LabelDrawing.h"
 #include "labels/LabelOverlay.h"
+#include "net/Downloader.h"
+#include "platform/LocaleText.h"
 #include "platform/Localization.h"
 #include "render/RenderModes.h"
 
@@ -75,6 +79,7 @@ bool PanoramaScreen::quizRunning() const {
 
 void PanoramaScreen::route(const SDL_Event& event) {
   auto& session = *session_;
+  idle_.activity(c_.loop.now());
   if (finder_ && finder_->open()) {
     if (event.type == SDL_KEYDOWN) handleKey(event.key.keysym.sym);
     return;  // its screen takes its input through Dear ImGui
@@ -198,8 +203,40 @@ void PanoramaScreen::prepare() {
   }
   prepared_ = true;
   if (c_.runner && !c_.runner->started()) c_.runner->start(c_.loop.now());
-  // A script's window draws its frames itself, when its steps need them.
+  // A script's window draws its frames itself, when its steps need them; without a script the
+  // view draws only while something changes.
   if (c_.runner && session.view()) session.view()->stopRunLoop();
+  if (!c_.runner && session.view()) session.view()->setFrameGate([this] { return frameWanted(); });
+}
+
+// Something moves while the view's state changes from frame to frame (the camera's inertia, a
+// flight, labels fading, the minute), the motion sensor or AR steers the view, a quiz runs or a
+// download is under way; otherwise a frame now and then (IdleFrames).
+namespace {
+// At rest the panorama shows a frame this often, for anything that changed without its state
+// saying so (a frame of the software renderer costs a tenth of a second).
+constexpr double kPanoramaRestSeconds = 5.0;
+}  // namespace
+
+bool PanoramaScreen::frameWanted() {
+  const double now = c_.loop.now();
+  auto& session = *session_;
+  if (session.ended()) return true;
+  nlohmann::ordered_json state = session.state();
+  const bool steered = (state["mode"] == "sensor" && state["motion_sensor"] == true) || c_.ar.active();
+  const auto& loading = session.controller().loadingScreen;
+  // Loading shows its progress at the full rate; "click to start" blinks once a second, a frame
+  // at each change (the loading screen's clock starts with the screen).
+  const bool waitingForClick = !loading.hidden && loading.clickToStartBlinking;
+  const int blinkPhase = waitingForClick ? static_cast<int>(std::floor(blinkAlpha(now - started_) * 2)) : -1;
+  const bool blinked = blinkPhase != blinkPhase_;
+  blinkPhase_ = blinkPhase;
+  std::string fingerprint = state.dump();
+  if (fingerprint != fingerprint_ || steered || quizRunning() || net::Downloader::runningCount() > 0 ||
+      (!loading.hidden && !waitingForClick))
+    idle_.activity(now);
+  fingerprint_ = std::move(fingerprint);
+  return idle_.frameWanted(now, kPanoramaRestSeconds) || blinked;
 }
 
 ShellTransition PanoramaScreen::tick(double now) {
@@ -218,6 +255,10 @@ ShellTransition PanoramaScreen::tick(double now) {
   session.tick(now);
   c_.ar.tick();
   return {};
+}
+
+void PanoramaScreen::resized(int width, int height) {
+  if (session_) session_->resize(width, height);
 }
 
 ShellTransition PanoramaScreen::afterFrame() {
@@ -262,7 +303,7 @@ void PanoramaScreen::drawOverlay(double now) {
 void PanoramaScreen::drawViewScreens(double now) {
   auto& session = *session_;
   const int minutes = session.minutesOfDay();
-  const std::string time = render::RenderModes::timeText(minutes / 60, minutes % 60);
+  const std::string time = platform::formatTime(minutes / 60, minutes % 60);
   if (c_.labelFont) {
     if (auto* labels = session.overlay()) {
       labels::useFontForLayout(*labels, c_.labelFont);

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "app/shell/IdleFrames.h"
 #include "app/window/DetailViewUi.h"
 #include "app/window/PanoramaFinder.h"
 #include "app/window/PanoramaSession.h"
@@ -31,6 +32,7 @@ class PanoramaScreen : public ShellScreen {
   std::optional<nlohmann::ordered_json> state() const override;
   void present(bool frameWanted) override;
   ShellTransition afterFrame() override;
+  void resized(int width, int height) override;
 
  private:
   void handleKey(SDL_Keycode key);
@@ -39,6 +41,8 @@ class PanoramaScreen : public ShellScreen {
   platform::Sensors sensors() const;
   void drawViewScreens(double now);
   bool quizRunning() const;
+  // Without a script: whether the view draws its next frame (asked by the view's run loop).
+  bool frameWanted();
   // The screens over the panorama go before it ends.
   void closeScreens();
   // The panorama ends: its screens first, then every GL object of its renderer.
@@ -60,6 +64,9 @@ class PanoramaScreen : public ShellScreen {
   bool prepared_ = false, closed_ = false;
   std::optional<std::pair<float, float>> reloadAt_;  // the 360° menu's reload, done after the frame
   std::string modeText_;                             // the key-hint bar's mode text
+  IdleFrames idle_;
+  std::string fingerprint_;  // the state line at the last frame asked for
+  int blinkPhase_ = -1;      // "click to start" bright (2) or dim (0) at the last frame; -1: none
 };
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "engine/PanoramaWiring.h"
 #include "labels/LabelOverlay.h"
 #include "places/NeighborSelection.h"
+#include "platform/LocaleText.h"
 #include "platform/Localization.h"
 #include "platform/Math.h"
 #include "settings/DeviceProfile.h"
@@ -71,18 +72,14 @@ void PanoramaSession::prepareView(int startingDisplayMode) {
   modes_->showSlope = m.showSlope;
   modes_->fastMode = m.fastMode;
   modes_->observerAltitude = controller_->my_altitude;
-  // Field of view: the profile's horizontal one, the vertical one from the picture's shape.
-  const float fovx = s.fovx > 0 ? s.fovx : 1.0f;
-  s.fovy = 2 * std::atan(std::tan(fovx / 2) * static_cast<float>(height_) / static_cast<float>(width_));
   s.altitude = controller_->my_altitude;
   s.x = s.y = s.z = 0;
   // The torch stands 7000 m above the observer until a focus point moves it.
   s.lightTouch_x = 0;
   s.lightTouch_y = controller_->my_altitude + 7000.0f;
   s.lightTouch_z = 0;
-  control_.horizontalHalfFOV = fovx / 2;
-  control_.verticalHalfFOV = s.fovy / 2;
   bindViewControl();
+  applyViewSize();
   // The sky and light of the panorama's own time, through the same path as a time change.
   controller_->changeLighting(-1);
   control_.lighting = controller_->lighting();
@@ -90,6 +87,35 @@ void PanoramaSession::prepareView(int startingDisplayMode) {
   // Waiting at the top of the descent: the view looks as the descent's step does.
   auto& descent = controller_->animations();
   look(controller_->yaw, (descent.descending() ? descent.roll : controller_->roll) - math::kHalfPiF);
+}
+
+void PanoramaSession::resize(int width, int height) {
+  if (width <= 0 || height <= 0 || (width == width_ && height == height_)) return;
+  width_ = width;
+  height_ = height;
+  if (view_) view_->resize(width, height);
+  if (modes_) applyViewSize();  // once prepared; before, prepareView applies it
+}
+
+// Field of view: the profile's horizontal one, the vertical one from the picture's shape.
+void PanoramaSession::applyViewSize() {
+  auto& s = controller_->scene().state();
+  const float fovx = s.fovx > 0 ? s.fovx : 1.0f;
+  const float halfY = std::atan(std::tan(fovx / 2) * static_cast<float>(height_) / static_cast<float>(width_));
+  control_.horizontalHalfFOV = fovx / 2;
+  control_.verticalHalfFOV = halfY;
+  control_.screenWidth = static_cast<float>(width_);
+  control_.screenHeight = static_cast<float>(height_);
+  s.fovy = 2 * halfY / std::max(control_.zoomScale, 1e-3f);
+  auto& c = *controller_;
+  c.verticalHalfFOV = halfY;
+  c.animations().verticalHalfFOV = halfY;
+  c.screenWidth = width_;
+  c.screenHeight = height_;
+  c.screenWidthCenter = width_ / 2.0f;
+  c.screenHeightCenter = height_ / 2.0f;
+  if (auto* labels = overlay()) labels->setScreenSize(static_cast<float>(width_), static_cast<float>(height_));
+  if (view_) view_->viewJumped();
 }
 
 void PanoramaSession::applySky(const scene::SkyUpdate& sky) {
@@ -138,7 +164,7 @@ void PanoramaSession::bindViewControl() {
   v.hooks.showAction = show;
   v.hooks.lightingChanged = [this, show](float lighting) {
     controller_->changeLighting(lighting);
-    show(render::RenderModes::timeText(controller_->hour, controller_->minute));
+    show(platform::formatTime(controller_->hour, controller_->minute));
   };
   v.hooks.fogChanged = [this, show](float fog) {
     if (!modes_) return;

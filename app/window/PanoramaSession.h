@@ -51,6 +51,9 @@ class PanoramaSession {
   // The view's size in points.
   int width() const { return width_; }
   int height() const { return height_; }
+  // A new view size (the window was resized): the renderer's targets, the vertical field of view
+  // (the horizontal one stays), the view control's strips and the labels' layout follow.
+  void resize(int width, int height);
   view::ViewControl& control() { return control_; }
   const view::ViewControl& control() const { return control_; }
 
@@ -161,6 +164,8 @@ class PanoramaSession {
 
  private:
   void bindViewControl();
+  // The view's size where the panorama's parts read it (after the parts exist).
+  void applyViewSize();
   void applySky(const scene::SkyUpdate& sky);
   void layoutLabels();
   void reselectLabels();

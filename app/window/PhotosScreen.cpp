@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
+#include "app/window/Ui.h"
 #include "pickers/PhotoThumbnail.h"
 #include "platform/Localization.h"
 
@@ -12,13 +14,35 @@ namespace app {
 
 using platform::tr;
 
-PhotosScreen::PhotosScreen(std::filesystem::path folder) : folder_(std::move(folder)) {
-  worker_ = std::thread([this] { work(); });
+namespace {
+// A localised text with its "%@" replaced by the folder.
+std::string withFolder(const char* key, const std::string& folder) {
+  std::string text = tr(key);
+  if (auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, folder);
+  return text;
 }
+}  // namespace
 
-PhotosScreen::~PhotosScreen() {
+PhotosScreen::PhotosScreen(std::filesystem::path folder) { open(std::move(folder)); }
+
+PhotosScreen::~PhotosScreen() { stopWorker(); }
+
+void PhotosScreen::stopWorker() {
   stop_ = true;
   if (worker_.joinable()) worker_.join();
+}
+
+// Lists another folder: the photos of the last one go, the field shows the new one.
+void PhotosScreen::open(std::filesystem::path folder) {
+  stopWorker();
+  folder_ = std::move(folder);
+  entries_.clear();
+  error_.clear();
+  message_.clear();
+  done_ = false;
+  stop_ = false;
+  std::snprintf(folderText_, sizeof folderText_, "%s", pickers::displayedFolder(folder_).c_str());
+  worker_ = std::thread([this] { work(); });
 }
 
 void PhotosScreen::work() {
@@ -27,7 +51,7 @@ void PhotosScreen::work() {
     auto photos = pickers::listPhotos(folder_, error);
     if (!photos) {
       std::lock_guard<std::mutex> lock(mutex_);
-      error_ = error;
+      error_ = folderProblem(pickers::folderState(folder_));
     } else {
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -64,24 +88,54 @@ std::optional<PhotosScreen::Pick> PhotosScreen::takePick() {
   return pick;
 }
 
+// Why a folder shows no photos, in words, with the folder as the user reads it.
+std::string PhotosScreen::folderProblem(pickers::FolderState state) const {
+  const std::string shown = pickers::displayedFolder(folder_);
+  switch (state) {
+    case pickers::FolderState::kMissing:
+      return withFolder("photo folder missing", shown);
+    case pickers::FolderState::kNotAFolder:
+      return withFolder("photo folder is a file", shown);
+    case pickers::FolderState::kUnreadable:
+    case pickers::FolderState::kReadable:  // it could not be read a moment ago
+      return withFolder("photo folder unreadable", shown);
+  }
+  return shown;
+}
+
+// The folder's field and its Open button beside Back, then what the folder holds or why it holds
+// nothing, and the message of the last photo chosen.
 void PhotosScreen::drawStatus() {
-  std::string status = folder_.string();
+  const std::string openLabel = tr("open folder");
+  ImGui::SetNextItemWidth(std::max(ui::px(160), ImGui::GetContentRegionAvail().x - ui::buttonWidth(openLabel) -
+                                                    ImGui::GetStyle().ItemSpacing.x - ui::px(20)));
+  const bool entered =
+      ui::inputText("photofolder", "~/Pictures", folderText_, sizeof folderText_, ImGuiInputTextFlags_EnterReturnsTrue);
+  ImGui::SameLine();
+  if ((ui::button(openLabel, "photoopen") || entered) && !pickers::typedFolder(folderText_).empty())
+    openPending_ = pickers::typedFolder(folderText_);
+  std::string status;
   if (!error_.empty())
     status = error_;
   else if (done_ && entries_.empty())
-    status = tr("no photo") + " (" + folder_.string() + ")";
+    status = withFolder("photo folder empty", pickers::displayedFolder(folder_));
   else if (!done_)
-    status += "  ...";
-  ImGui::TextUnformatted(status.c_str());
-  if (!message_.empty()) {
-    ImGui::SetCursorPos(ImVec2(20, 64));
-    ImGui::TextColored(ImVec4(1, 0.7f, 0.4f, 1), "%s", message_.c_str());
-  }
+    status = "...";
+  // Wrapped: a long folder's message may take a second line over the grid, which is then empty.
+  ImGui::SetCursorPos(ImVec2(20, 64));
+  const std::string& shown = message_.empty() ? status : message_;
+  if (shown.empty()) return;
+  const bool warning = !message_.empty() || !error_.empty();
+  if (warning) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 0.7f, 0.4f, 1));
+  ui::textWrapped(shown, ImGui::GetWindowWidth() - 40);
+  if (warning) ImGui::PopStyleColor();
 }
 
 void PhotosScreen::drawGrid(int width, int height) {
-  ImGui::SetCursorPos(ImVec2(20, 90));
-  ImGui::BeginChild("###photogrid", ImVec2(width - 40.0f, height - 110.0f));
+  // From y = 90, or below a status of more than one line.
+  const float top = std::max(90.0f, ImGui::GetCursorPosY() + 6);
+  ImGui::SetCursorPos(ImVec2(20, top));
+  ImGui::BeginChild("###photogrid", ImVec2(width - 40.0f, std::max(1.0f, height - top - 20)));
   const int columns = std::max(1, static_cast<int>((width - 40.0f) / kCell));
   const size_t rows = (entries_.size() + columns - 1) / columns;
   const float scroll = ImGui::GetScrollY();
@@ -147,12 +201,19 @@ void PhotosScreen::draw(int width, int height) {
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
   ImGui::SetCursorPos(ImVec2(20, 20));
-  if (ImGui::Button((tr("back") + "###photosback").c_str(), ImVec2(100, 36))) finished_ = true;
+  if (ui::button(tr("back"), "photosback", ImVec2(100, 36))) finished_ = true;
   ImGui::SameLine();
-  std::lock_guard<std::mutex> lock(mutex_);
-  drawStatus();
-  drawGrid(width, height);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    drawStatus();
+    drawGrid(width, height);
+  }
   ImGui::End();
+  if (openPending_) {
+    auto folder = std::move(*openPending_);
+    openPending_.reset();
+    open(std::move(folder));
+  }
 }
 
 }  // namespace app

@@ -2,7 +2,8 @@
 // The photo picker in Dear ImGui: the photos of a folder listed newest first by a worker thread
 // (their EXIF place read and a thumbnail made there), so that the window never waits for them;
 // photos outside the area or without a position are shown as such; a usable photo opens the
-// panorama at its position and on the day and hour it was taken.
+// panorama at its position and on the day and hour it was taken. Another folder can be typed
+// above the grid; a missing, unreadable or empty one is said in words.
 #include <atomic>
 #include <filesystem>
 #include <mutex>
@@ -46,6 +47,9 @@ class PhotosScreen {
     render::PictureTexture texture;            // uploaded by the window
   };
   void work();
+  void open(std::filesystem::path folder);
+  void stopWorker();
+  std::string folderProblem(pickers::FolderState state) const;
   // The parts of draw, called with mutex_ held: the folder's state and the message, the grid of
   // the rows in sight, one photo's cell (true when it was clicked), and the click on a photo.
   void drawStatus();
@@ -62,6 +66,8 @@ class PhotosScreen {
   bool finished_ = false;
   std::string message_;
   std::optional<Pick> pick_;
+  char folderText_[1024] = {};                        // the folder's field
+  std::optional<std::filesystem::path> openPending_;  // the folder to list after this frame
 };
 
 }  // namespace app

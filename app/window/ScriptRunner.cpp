@@ -1,5 +1,6 @@
 #include "app/window/ScriptRunner.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace app {
@@ -51,6 +52,10 @@ void pushKey(const view::ScriptStep& s, Uint32 windowId) {
   e.key.state = s.kind == Kind::KeyDown ? SDL_PRESSED : SDL_RELEASED;
   e.key.keysym.sym = ScriptRunner::keycode(s.name);
   e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+  // Shift held with the key (the modifier state is what the toolkit reads).
+  const bool shifted = s.name.rfind("shift+", 0) == 0;
+  e.key.keysym.mod = shifted ? KMOD_LSHIFT : KMOD_NONE;
+  if (shifted || s.kind == Kind::KeyUp) SDL_SetModState(s.kind == Kind::KeyDown && shifted ? KMOD_LSHIFT : KMOD_NONE);
   SDL_PushEvent(&e);
 }
 
@@ -111,7 +116,8 @@ SDL_Keycode ScriptRunner::keycode(const std::string& name) {
   if (name == "escape") return SDLK_ESCAPE;
   if (name == "m") return SDLK_m;
   if (name == "backspace") return SDLK_BACKSPACE;
-  if (name == "tab") return SDLK_TAB;
+  if (name == "tab" || name == "shift+tab") return SDLK_TAB;
+  if (name == "f11") return SDLK_F11;
   if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return SDLK_a + (name[0] - 'a');
   return SDLK_UNKNOWN;
 }
@@ -181,11 +187,40 @@ void ScriptRunner::play(const view::ScriptStep& s) {
     case Kind::Memory:
       if (actions_.memoryPressure) actions_.memoryPressure(s.value != 0);
       break;
+    case Kind::Resize:
+      if (actions_.resize) actions_.resize(static_cast<int>(s.x), static_cast<int>(s.y));
+      break;
+    case Kind::Fullscreen:
+      if (actions_.fullscreen) actions_.fullscreen();
+      break;
+    case Kind::Press:
+      press(s.name);
+      break;
     case Kind::Quit:
       quitSent_ = true;
       if (actions_.quit) actions_.quit();
       break;
   }
+}
+
+// A press and release on the widget's centre; a widget not drawn is a script error, said once.
+void ScriptRunner::press(const std::string& id) {
+  const auto at = actions_.widgetCentre ? actions_.widgetCentre(id) : std::nullopt;
+  if (!at) {
+    std::fprintf(stderr, "warning: script: no widget \"%s\" to press\n", id.c_str());
+    return;
+  }
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  const Uint32 windowId = window ? SDL_GetWindowID(window) : 0;
+  view::ScriptStep s;
+  s.x = at->first;
+  s.y = at->second;
+  s.kind = Kind::MouseMove;
+  pushMouseMotion(s, windowId);
+  s.kind = Kind::MouseDown;
+  pushMouseButton(s, windowId);
+  s.kind = Kind::MouseUp;
+  pushMouseButton(s, windowId);
 }
 
 }  // namespace app

@@ -6,7 +6,9 @@
 #include <SDL2/SDL.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "view/InputScript.h"
 
@@ -18,7 +20,11 @@ class ScriptRunner {
     std::function<void(const std::string& file)> capture;  // after the next presented frame
     std::function<void()> printState;
     std::function<void()> quit;
-    std::function<void(bool)> memoryPressure;  // the panoramas' memory readings from now on
+    std::function<void(bool)> memoryPressure;           // the panoramas' memory readings from now on
+    std::function<void(int width, int height)> resize;  // the window's size in points
+    std::function<void()> fullscreen;                   // full screen on, or off again
+    // Where the widget of an id was last drawn (its centre, points); nothing when it was not.
+    std::function<std::optional<std::pair<float, float>>(const std::string& id)> widgetCentre;
   };
   ScriptRunner(view::InputScript script, int width, int height, Actions actions);
 
@@ -37,9 +43,15 @@ class ScriptRunner {
   static constexpr double kFrameSeconds = 1.0 / 60;
 
   static SDL_Keycode keycode(const std::string& name);
+  // The window's new size in points (fingers are placed on it).
+  void setViewSize(int width, int height) {
+    width_ = width;
+    height_ = height;
+  }
 
  private:
   void play(const view::ScriptStep& step);
+  void press(const std::string& id);
 
   view::InputScript script_;
   int width_, height_;

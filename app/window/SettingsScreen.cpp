@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/window/Ui.h"
 #include "platform/Localization.h"
 
 namespace app {
@@ -26,7 +27,20 @@ std::vector<std::string> offOn() { return {tr("off"), tr("on")}; }
 
 bool wideButton(const std::string& label, const char* id, float x, float y, float w) {
   ImGui::SetCursorPos(ImVec2(x, y));
-  return ImGui::Button((label + "###" + id).c_str(), ImVec2(w, 44));
+  return ui::button(label, id, ImVec2(w, ui::px(44)));
+}
+
+// The page's margins and its label column, for a window `width` points wide.
+struct PageColumns {
+  float left, labelWidth, segmentsLeft, segmentsWidth;
+};
+PageColumns pageColumns(int width) {
+  const float margin = ui::px(24);
+  const float usable = std::min(static_cast<float>(width) - 2 * margin, ui::px(1100));
+  const float left = (width - usable) / 2;
+  const float labelWidth = std::min(ui::px(300), usable * 0.3f);
+  const float gap = ui::px(16);
+  return PageColumns{left, labelWidth, left + labelWidth + gap, usable - labelWidth - gap};
 }
 }  // namespace
 
@@ -56,22 +70,33 @@ void SettingsScreen::escape() {
   }
 }
 
+// A row: its label on the left (wrapped when long), its segments on the right, as many to a line as
+// their texts allow, so that no segment cuts its text.
 int SettingsScreen::segmentedRow(int row, int width, const std::string& label, const std::vector<std::string>& titles,
                                  int selected) {
-  const float y = kFirstRowTop + row * kRowStep;
-  const float left = width / 2.0f + kSegmentsLeft;
-  ImGui::SetCursorPos(ImVec2(left - 300, y + 10));
-  ImGui::TextUnformatted(label.c_str());
-  const float w = kSegmentsWidth / titles.size();
+  const PageColumns c = pageColumns(width);
+  const float top = ImGui::GetCursorPosY();
+  ImGui::SetCursorPos(ImVec2(c.left, top + ui::px(8)));
+  ui::textWrapped(label, c.labelWidth);
+  const float labelBottom = ImGui::GetCursorPosY();
+  const float spacing = ui::px(4);
+  float widest = ui::px(56);
+  for (const auto& t : titles) widest = std::max(widest, ui::buttonWidth(t) + ui::px(8));
+  const int perLine = std::max(
+      1, std::min(static_cast<int>(titles.size()), static_cast<int>((c.segmentsWidth + spacing) / (widest + spacing))));
+  const int lines = (static_cast<int>(titles.size()) + perLine - 1) / perLine;
+  const int columns = (static_cast<int>(titles.size()) + lines - 1) / lines;  // lines as even as can be
+  const float w = (c.segmentsWidth + spacing) / columns - spacing;
   int chosen = -1;
   for (size_t i = 0; i < titles.size(); ++i) {
-    ImGui::SetCursorPos(ImVec2(left + i * w, y));
-    const bool on = static_cast<int>(i) == selected;
-    if (on) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-    const std::string id = titles[i] + "###" + label + std::to_string(i);
-    if (ImGui::Button(id.c_str(), ImVec2(w - 4, kRowHeight))) chosen = static_cast<int>(i);
-    if (on) ImGui::PopStyleColor();
+    const int line = static_cast<int>(i) / columns, column = static_cast<int>(i) % columns;
+    ImGui::SetCursorPos(ImVec2(c.segmentsLeft + column * (w + spacing), top + line * (ui::px(kRowHeight) + spacing)));
+    const std::string id = rowId(row) + "_" + std::to_string(i);
+    if (ui::toggleButton(titles[i], id, static_cast<int>(i) == selected, ImVec2(w, ui::px(kRowHeight))))
+      chosen = static_cast<int>(i);
   }
+  const float segmentsBottom = top + lines * (ui::px(kRowHeight) + spacing);
+  ImGui::SetCursorPos(ImVec2(c.left, std::max(labelBottom, segmentsBottom) + ui::px(kRowStep - kRowHeight)));
   return alerts_.empty() ? chosen : -1;
 }
 
@@ -91,11 +116,15 @@ void SettingsScreen::draw(int width, int height) {
 
 void SettingsScreen::drawFirstPage(int width) {
   ImGui::SetWindowFontScale(1.4f);
-  const std::string title = tr("setting");
-  ImGui::SetCursorPos(ImVec2((width - ImGui::CalcTextSize(title.c_str()).x) / 2, 60));
-  ImGui::TextUnformatted(title.c_str());
+  ImGui::SetCursorPosY(ui::px(60));
+  ui::textCentred(tr("setting"));
   ImGui::SetWindowFontScale(1.0f);
-  const float x = (width - 420.0f) / 2;
+  if (focusFirst_) {
+    ui::focusNext();
+    focusFirst_ = false;
+  }
+  const float w = std::min(ui::px(420), width - 2 * ui::px(20));
+  const float x = (width - w) / 2;
   const bool free = alerts_.empty();
   struct Entry {
     const char* key;
@@ -106,12 +135,17 @@ void SettingsScreen::drawFirstPage(int width) {
                  {"performances", Page::Performances}};
   int row = 0;
   for (const auto& e : entries) {
-    if (wideButton(tr(e.key), e.key, x, 150 + 52.0f * row, 420) && free) page_ = e.page;
+    if (wideButton(tr(e.key), e.key, x, ui::px(150 + 52.0f * row), w) && free) {
+      page_ = e.page;
+      focusFirst_ = true;
+    }
     ++row;
   }
-  if (wideButton(tr("reset"), "reset", x, 150 + 52.0f * row++, 420) && free) show(controller_.resetButtonPressed());
-  if (wideButton(tr("back"), "settingsback", x, 150 + 52.0f * row++, 420) && free) controller_.backButtonPressed();
-  if (wideButton(tr("performance test"), "perftest", x, 150 + 52.0f * row++, 420) && free)
+  if (wideButton(tr("reset"), "reset", x, ui::px(150 + 52.0f * row++), w) && free)
+    show(controller_.resetButtonPressed());
+  if (wideButton(tr("back"), "settingsback", x, ui::px(150 + 52.0f * row++), w) && free)
+    controller_.backButtonPressed();
+  if (wideButton(tr("performance test"), "perftest", x, ui::px(150 + 52.0f * row++), w) && free)
     controller_.performPerformanceTestButtonPressed();
 }
 
@@ -122,11 +156,18 @@ void SettingsScreen::performanceTestResult(bool passed) {
 
 void SettingsScreen::drawPage(int width, int height) {
   auto& c = controller_;
-  const float x = (width - 420.0f) / 2;
-  if (wideButton(tr("back"), "pageback", x, height - 70.0f, 420) && alerts_.empty()) {
+  const PageColumns columns = pageColumns(width);
+  ImGui::SetCursorPos(ImVec2(columns.left, ui::px(24)));
+  if (focusFirst_) {
+    ui::focusNext();
+    focusFirst_ = false;
+  }
+  if (ui::button(tr("back"), "pageback") && alerts_.empty()) {
     page_ = Page::None;
+    focusFirst_ = true;
     return;
   }
+  ImGui::SetCursorPos(ImVec2(columns.left, ui::px(kFirstRowTop)));
   int row = 0;
   int s;
   switch (page_) {
@@ -179,16 +220,14 @@ void SettingsScreen::drawPage(int width, int height) {
         c.dateChanged(s);
         if (s == 1) std::snprintf(dateText_, sizeof dateText_, "%s", c.selectedDay == "-" ? "" : c.selectedDay.c_str());
       }
-      ImGui::SetCursorPos(ImVec2(width / 2.0f + kSegmentsLeft, kFirstRowTop + row * kRowStep));
-      ImGui::TextUnformatted(c.daySelectedLabel.c_str());
+      ImGui::SetCursorPosX(columns.segmentsLeft);
+      ui::text(c.daySelectedLabel);
       break;
     case Page::Performances:
       if ((s = segmentedRow(row++, width, tr("fps"), {"1", "2", "3", "4", "5"}, c.performances - 1)) >= 0)
         show(c.performancesChanged(s));
-      ImGui::SetCursorPos(ImVec2(width / 2.0f - 400, kFirstRowTop + row * kRowStep));
-      ImGui::PushTextWrapPos(width / 2.0f + 400);
-      ImGui::TextUnformatted(tr("performances explain").c_str());
-      ImGui::PopTextWrapPos();
+      ImGui::SetCursorPosX(columns.left);
+      ui::textWrapped(tr("performances explain"), columns.labelWidth + columns.segmentsWidth);
       break;
     case Page::None:
       break;
@@ -196,47 +235,37 @@ void SettingsScreen::drawPage(int width, int height) {
 }
 
 void SettingsScreen::drawDatePanel(int width, int height) {
-  ImGui::SetNextWindowPos(ImVec2(width / 2.0f, height / 2.0f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(ImVec2(420, 0));
-  ImGui::Begin("###datepanel", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_AlwaysAutoResize);
-  ImGui::TextUnformatted(tr("day selection").c_str());
-  ImGui::SetNextItemWidth(400);
-  const bool entered = ImGui::InputTextWithHint("###date", "YYYY-MM-DD HH:MM", dateText_, sizeof dateText_,
-                                                ImGuiInputTextFlags_EnterReturnsTrue);
+  ui::beginDialog("###datepanel", 460, width, height);
+  ui::text(tr("day selection"));
+  ImGui::SetNextItemWidth(-1);
+  const bool entered =
+      ui::inputText("date", "YYYY-MM-DD HH:MM", dateText_, sizeof dateText_, ImGuiInputTextFlags_EnterReturnsTrue);
   const auto day = platform::parseCivilDateTime(dateText_);
-  if (!day && dateText_[0]) ImGui::TextUnformatted(tr("date format").c_str());
-  if ((ImGui::Button((tr("OK") + "###dateok").c_str(), ImVec2(120, 0)) || entered) && day)
+  if (!day && dateText_[0]) ui::textWrapped(tr("date format"));
+  if ((ui::button(tr("OK"), "dateok", ImVec2(std::max(ui::px(120), ui::buttonWidth(tr("OK"))), 0)) || entered) && day)
     controller_.daySelectedButtonPressed(*day);
   ImGui::SameLine();
-  if (ImGui::Button((tr("cancel") + "###datecancel").c_str(), ImVec2(120, 0))) controller_.datePanelShown = false;
-  ImGui::End();
+  if (ui::button(tr("cancel"), "datecancel", ImVec2(std::max(ui::px(120), ui::buttonWidth(tr("cancel"))), 0)))
+    controller_.datePanelShown = false;
+  ui::endDialog();
 }
 
 void SettingsScreen::drawAlert(int width, int height) {
   const auto& alert = alerts_.front();
-  ImGui::SetNextWindowPos(ImVec2(width / 2.0f, height / 2.0f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-  ImGui::SetNextWindowSize(ImVec2(520, 0));
-  ImGui::SetNextWindowFocus();
-  ImGui::Begin("###settingalert", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_AlwaysAutoResize);
-  ImGui::TextUnformatted(tr(alert.title).c_str());
+  ui::beginDialog("###settingalert", 540, width, height);
+  ui::text(tr(alert.title));
   ImGui::Separator();
-  ImGui::PushTextWrapPos(500);
-  ImGui::TextUnformatted((alert.messageIsText ? alert.message : tr(alert.message)).c_str());
-  ImGui::PopTextWrapPos();
+  ui::textWrapped(alert.messageIsText ? alert.message : tr(alert.message));
   if (alertFrame_ < 0) alertFrame_ = ImGui::GetFrameCount();
   const bool ok =
-      ImGui::Button((tr("OK") + "###settingok").c_str(), ImVec2(120, 0)) ||
+      ui::button(tr("OK"), "settingok", ImVec2(std::max(ui::px(120), ui::buttonWidth(tr("OK"))), 0)) ||
       (ImGui::GetFrameCount() > alertFrame_ && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false));
   bool cancel = false;
   if (alert.onCancel) {
     ImGui::SameLine();
-    cancel = ImGui::Button((tr("cancel") + "###settingcancel").c_str(), ImVec2(120, 0));
+    cancel = ui::button(tr("cancel"), "settingcancel", ImVec2(std::max(ui::px(120), ui::buttonWidth(tr("cancel"))), 0));
   }
-  ImGui::End();
+  ui::endDialog();
   if (!ok && !cancel) return;
   auto done = std::move(alerts_.front());
   alerts_.pop_front();

@@ -38,10 +38,9 @@ class SettingsScreen {
   // The title key of the alert shown (empty when none).
   std::string alertTitle() const { return alerts_.empty() ? std::string() : alerts_.front().title; }
 
-  // Layout (view points): rows of controls from kFirstRowTop, kRowStep apart; segments share
-  // kSegmentsWidth from kSegmentsLeft (both from the window's centre).
-  static constexpr float kFirstRowTop = 120, kRowStep = 48, kRowHeight = 36;
-  static constexpr float kSegmentsLeft = -160, kSegmentsWidth = 600;
+  // Layout (points at scale 1): rows of controls from kFirstRowTop, kRowStep apart when each
+  // fits on one line, segments kRowHeight high.
+  static constexpr float kFirstRowTop = 90, kRowStep = 48, kRowHeight = 36;
 
  private:
   void drawFirstPage(int width);
@@ -55,7 +54,10 @@ class SettingsScreen {
   settings::SettingViewController controller_;
   Page page_ = Page::None;
   std::deque<settings::SettingAlert> alerts_;
-  int alertFrame_ = -1;  // the frame the first alert was first drawn
+  int alertFrame_ = -1;     // the frame the first alert was first drawn
+  bool focusFirst_ = true;  // a page opened: its first widget takes the focus
+  // A row's stable id, for its segments' ids ("row3_1").
+  static std::string rowId(int row) { return "row" + std::to_string(row); }
   char dateText_[32] = {};
 };
 

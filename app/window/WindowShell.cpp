@@ -8,7 +8,9 @@
 #include "app/Command.h"
 #include "app/window/FlightScreen.h"
 #include "app/window/PanoramaScreen.h"
+#include "app/window/Ui.h"
 #include "net/Downloader.h"
+#include "platform/Log.h"
 
 namespace app {
 
@@ -32,6 +34,7 @@ void captureWindowFromEnvironment(SDL_Window* window, double seconds) {
 
 WindowShell::WindowShell(ShellContext& context, std::optional<PanoramaRequest> openAt) : c_(context) {
   started_ = c_.loop.now();
+  normal_ = c_.window.placement();
   if (openAt) open(*openAt);
   c_.window.surface()->setOverlay([this] { drawOverlay(); });
 }
@@ -43,10 +46,28 @@ WindowShell::~WindowShell() {
 }
 
 int WindowShell::run() {
-  c_.loop.scheduleRepeating(1.0 / 60, [this] { tick(); });
+  tickTimer_ = c_.loop.scheduleRepeating(kTickSeconds, [this] { tick(); });
+  if (!c_.runner) {
+    // A task posted from another thread (an answer, a photo read) ends the menu's wait for events.
+    wakeEvent_ = SDL_RegisterEvents(1);
+    if (wakeEvent_ != static_cast<Uint32>(-1)) {
+      c_.loop.setWakeHook([type = wakeEvent_] {
+        SDL_Event e{};
+        e.type = type;
+        SDL_PushEvent(&e);
+      });
+    }
+  }
   c_.loop.run();
+  c_.loop.setWakeHook(nullptr);
   c_.ar.leave();
   screen_.reset();  // the panorama's or the game's: every GL object of its renderer deleted
+  // The next start opens the window as it is left.
+  WindowPlacement left = c_.window.placement();
+  if (!left.maximized && !left.fullscreen) normal_ = left;
+  left.width = normal_.width;
+  left.height = normal_.height;
+  if (!rememberPlacement(c_.manager.defaults(), left)) platform::warn("the window's size could not be kept");
   return exitStatus_;
 }
 
@@ -73,7 +94,10 @@ void WindowShell::tick() {
   if (!screen_) {
     if (statePending_) printStateLine();
     // While the menu waits for work of real time, the window keeps drawing as without a script.
-    if (menuAwaitsWork_ || frameWanted()) c_.window.surface()->presentOverlayOnly();
+    if (c_.runner ? menuAwaitsWork_ || frameWanted() : menuFrameWanted(now))
+      c_.window.surface()->presentOverlayOnly();
+    else
+      waitForEvents(now);
     if (quit_ && pendingCaptures_.empty()) c_.loop.stop();
     return;
   }
@@ -92,6 +116,24 @@ void WindowShell::tick() {
   }
 }
 
+bool WindowShell::menuFrameWanted(double now) {
+  std::string fingerprint = c_.menu.state().dump();
+  if (fingerprint != menuFingerprint_ || menuAwaitsWork_ || statePending_ || quit_) idle_.activity(now);
+  menuFingerprint_ = std::move(fingerprint);
+  return idle_.frameWanted(now);
+}
+
+// Sleeps until the window's next event, the run loop's next task or the safety frame. The ticks
+// missed meanwhile are not made up for: the next comes one interval after the wait.
+void WindowShell::waitForEvents(double now) {
+  const double seconds =
+      idle_.waitSeconds(now, c_.loop.secondsUntilNextTask(tickTimer_).value_or(IdleFrames::kSafetySeconds));
+  if (seconds < kTickSeconds) return;
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000));
+  c_.loop.cancel(tickTimer_);
+  tickTimer_ = c_.loop.scheduleRepeating(kTickSeconds, [this] { tick(); });
+}
+
 void WindowShell::advanceScript() {
   auto* runner = c_.runner;
   const double now = c_.loop.now();
@@ -102,10 +144,34 @@ void WindowShell::advanceScript() {
   if (runner && pendingCaptures_.empty() && !menuAwaitsWork_) runner->advance(now);
 }
 
+void WindowShell::windowEvent(const SDL_Event& event) {
+  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized();
+  if (event.type != SDL_KEYDOWN) return;
+  const SDL_Keycode key = event.key.keysym.sym;
+  if (key == SDLK_F11) c_.window.setFullscreen(!c_.window.fullscreen());
+  if (key == SDLK_TAB) tabStep_ = (event.key.keysym.mod & KMOD_SHIFT) ? -1 : 1;
+}
+
+void WindowShell::resized() {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(c_.window.window(), &w, &h);
+  if (w <= 0 || h <= 0 || (w == c_.width && h == c_.height)) return;
+  c_.width = w;
+  c_.height = h;
+  const WindowPlacement now = c_.window.placement();
+  if (!now.maximized && !now.fullscreen) normal_ = now;
+  if (c_.runner) c_.runner->setViewSize(w, h);
+  if (screen_) screen_->resized(w, h);
+}
+
 void WindowShell::pollEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    // A posted task's wake-up is no input: what it changes shows in the menu's state.
+    if (wakeEvent_ != 0 && event.type == wakeEvent_) continue;
+    idle_.activity(c_.loop.now());
     ImGui_ImplSDL2_ProcessEvent(&event);
+    windowEvent(event);
     if (event.type == SDL_MOUSEMOTION) scriptPointer_ = ImVec2(event.motion.x, event.motion.y);
     if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
       scriptPointer_ = ImVec2(event.button.x, event.button.y);
@@ -131,16 +197,36 @@ void WindowShell::printStateLine() {
   std::optional<nlohmann::ordered_json> state = screen_ ? screen_->state() : c_.menu.state();
   if (!state) return;
   // The frames the window has shown so far, which tell how much a script's wait drew.
-  if (state->is_object()) (*state)["window_frames"] = c_.window.surface()->framesPresented();
+  if (state->is_object()) {
+    (*state)["window_frames"] = c_.window.surface()->framesPresented();
+    (*state)["window"] = windowState();
+  }
   std::printf("%s\n", state->dump().c_str());
   std::fflush(stdout);
+}
+
+nlohmann::ordered_json WindowShell::windowState() const {
+  const WindowPlacement p = c_.window.placement();
+  int pixelsW = 0, pixelsH = 0;
+  SDL_GL_GetDrawableSize(c_.window.window(), &pixelsW, &pixelsH);
+  nlohmann::ordered_json j;
+  j["width"] = c_.width;
+  j["height"] = c_.height;
+  j["pixels"] = {pixelsW, pixelsH};
+  j["scale"] = ui::scale();
+  j["maximized"] = p.maximized;
+  j["fullscreen"] = p.fullscreen;
+  j["focus"] = ui::focusedWidget();
+  j["texts"] = ui::textsState();
+  return j;
 }
 
 // ---- drawing -------------------------------------------------------------------------------------
 
 void WindowShell::drawOverlay() {
   const double now = c_.loop.now();
-  beginImGuiFrame(c_.runner ? scriptPointer_ : std::nullopt);
+  beginImGuiFrame(c_.runner ? scriptPointer_ : std::nullopt, tabStep_);
+  tabStep_ = 0;
   if (!screen_)
     c_.menu.draw(c_.width, c_.height, now);
   else

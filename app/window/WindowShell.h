@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/IdleFrames.h"
 #include "app/shell/MainMenu.h"
 #include "app/window/AppWindow.h"
 #include "app/window/MainMenuScreen.h"
@@ -64,6 +65,8 @@ class ShellScreen {
   virtual void present(bool frameWanted) = 0;
   // After the frame: where the shell goes when the screen ended by itself.
   virtual ShellTransition afterFrame() = 0;
+  // The window's new size in points (the context already holds it).
+  virtual void resized(int width, int height) {}
 };
 
 class WindowShell {
@@ -83,6 +86,8 @@ class WindowShell {
   void quit() { quit_ = true; }
 
  private:
+  static constexpr double kTickSeconds = 1.0 / 60;  // the window's ticks while it draws
+
   void tick();
   void advanceScript();
   void pollEvents();
@@ -90,10 +95,19 @@ class WindowShell {
   void menuTick();
   void open(const PanoramaRequest& request);
   void printStateLine();
+  // The window's events that are the shell's own: a new size, F11 (full screen), Tab.
+  void windowEvent(const SDL_Event& event);
+  void resized();
+  // The window's size, state and focus, and the open screen's texts, for every state line.
+  nlohmann::ordered_json windowState() const;
   // Whether this tick draws: always without a script; with one, around its steps, for a capture
   // and while it waits for work of real time (ScriptRunner::idle), so that the manual clock's
   // waits cost no real time.
   bool frameWanted() const;
+  // Without a script, whether the menu's tick draws: after an input, a change of the menu's state
+  // or while work runs (IdleFrames); otherwise the tick waits for the window's next event.
+  bool menuFrameWanted(double now);
+  void waitForEvents(double now);
   void drawOverlay();
   void writeCaptures();
 
@@ -103,6 +117,12 @@ class WindowShell {
   bool statePending_ = false, quit_ = false, menuAwaitsWork_ = false;
   int exitStatus_ = 0;
   double started_ = 0;
+  int tabStep_ = 0;  // the focus ring's step for the next interface frame
+  platform::RunLoop::TimerId tickTimer_ = 0;
+  IdleFrames idle_;
+  std::string menuFingerprint_;  // the menu's state line when last compared
+  Uint32 wakeEvent_ = 0;         // the event a task posted to the run loop pushes, to end a wait
+  WindowPlacement normal_;       // the size of the ordinary window (neither maximised nor full screen)
   // A script's pointer: SDL's mouse state does not follow pushed events, so Dear ImGui takes the
   // position from the script's own mouse events.
   std::optional<ImVec2> scriptPointer_;

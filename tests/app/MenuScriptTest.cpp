@@ -56,8 +56,9 @@ class MenuScript : public ::testing::Test {
 
   // Runs the program without a position (the menu) on a first launch of its own folders, or
   // again on the folders of the last run of that name.
+  // `env` (NAME=VALUE …) overrides the test environment, e.g. its language.
   static Result run(const std::string& name, const std::string& script, bool firstLaunch = true,
-                    const std::string& extra = "") {
+                    const std::string& extra = "", const std::string& env = "") {
     const auto d = dir_->path();
     const auto home = d / name;
     if (firstLaunch) std::filesystem::remove_all(home);
@@ -65,8 +66,8 @@ class MenuScript : public ::testing::Test {
     const auto file = home / "script.txt";
     std::ofstream(file) << script;
     const auto run =
-        testsupport::runShell(testsupport::programEnvironment(home, d / "resources") +
-                              "'" PANORAMA_PROGRAM "' --script '" + file.string() + "' --tiles 9 " + extra);
+        testsupport::runShell(testsupport::programEnvironment(home, d / "resources") + env +
+                              " '" PANORAMA_PROGRAM "' --script '" + file.string() + "' --tiles 9 " + extra);
     Result r;
     r.status = run.status;
     r.out = run.out;
@@ -184,13 +185,13 @@ TEST_F(MenuScript, ArOverTheCameraPictureOnlyAtTheLocatedPosition) {
 
 TEST_F(MenuScript, ASettingChangedOnTheScreenIsKeptAtTheNextStart) {
   // Settings (sixth entry), its first explanation, the graphics page, then the field of view's
-  // fourth segment (90°): fourth row of the page, segments of 150 points from x = 480.
+  // fourth segment (90°), pressed by its widget: fourth row of the page ("row3"), segment 3.
   std::ostringstream s;
   s << "key return\n"
     << "click " << kColumn << " " << rowCentre(5) << "\nwait 0.2\nstate\n"
     << "key return\n"
     << "click " << kColumn << " " << rowCentre(0) << "\nwait 0.2\n"
-    << "click 1003 282\nwait 0.2\nstate\nwait 0.1\n"  // a key of the same moment would come first
+    << "press row3_3\nwait 0.2\nstate\nwait 0.1\n"  // a key of the same moment would come first
     << "key escape\nwait 0.1\nkey escape\nwait 0.2\nstate\n";
   auto first = run("settings", s.str());
   ASSERT_EQ(first.status, 0);
@@ -300,5 +301,126 @@ TEST_F(MenuScript, APhotoOpensThePanoramaAtItsPlaceAndHour) {
   EXPECT_NEAR(r.states[1]["latitude"].get<double>(), 46.0207, 1e-4) << r.out;
   EXPECT_NEAR(r.states[1]["longitude"].get<double>(), 7.7491, 1e-4);
   EXPECT_EQ(r.states[1]["time"], "21h45");
+}
+#endif
+
+#ifdef PANORAMA_PROGRAM
+namespace {
+bool showsText(const nlohmann::json& state, const std::string& text) {
+  for (const auto& t : state["window"]["texts"])
+    if (t["text"] == text) return true;
+  return false;
+}
+}  // namespace
+
+// A missing photo folder is said in words, a file given as the folder too, and another folder
+// typed in the picker's field lists its photos.
+TEST_F(MenuScript, ThePhotoPickerSaysWhyAFolderShowsNothingAndOpensAnotherTypedOne) {
+  const auto photos = dir_->path() / "typed-photos";
+  std::filesystem::create_directories(photos);
+  const auto photo = photos / "zermatt.jpg";
+  testsupport::writeTaggedPhoto(photo, {46.0207, 7.7491, "2026:07:01 21:45:00"});
+  const std::string open = "wait 0.2\nkey return\nclick " + std::to_string(kColumn) + " " +
+                           std::to_string(rowCentre(3)) + "\nwait 1\nkey return\nwait 0.2\nstate\nwait 0.1\n";
+  auto missing = run("missingphotos", open, true, "--photos /nonexistent");
+  ASSERT_EQ(missing.status, 0) << missing.out;
+  ASSERT_EQ(missing.states.size(), 1u) << missing.out;
+  EXPECT_EQ(missing.states[0]["screen"], "photos");
+  EXPECT_TRUE(
+      showsText(missing.states[0], "The folder /nonexistent does not exist. Type another folder above and press Open."))
+      << missing.states[0]["window"]["texts"].dump();
+
+  // A photo given as the folder; its name taken off in the field, then Open.
+  std::ostringstream s;
+  s << open << "press photofolder\nwait 0.1\n";
+  for (size_t i = 0; i < std::string("/zermatt.jpg").size(); ++i) s << "key backspace\n";
+  s << "press photoopen\nwait 1\nstate\n";
+  auto r = run("typedphotos", s.str(), true, "--photos '" + photo.string() + "'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.states.size(), 2u) << r.out;
+  EXPECT_EQ(r.states[0]["photos"], 0);
+  EXPECT_TRUE(showsText(r.states[0], photo.string() + " is a file, not a folder. Type a folder above and press Open."))
+      << r.states[0]["window"]["texts"].dump();
+  EXPECT_EQ(r.states[1]["screen"], "photos");
+  EXPECT_EQ(r.states[1]["photos"], 1) << r.states[1]["window"]["texts"].dump();
+}
+#endif
+
+#ifdef PANORAMA_PROGRAM
+namespace {
+// The texts of a state line whose box leaves its widget's box (by more than half a point, the
+// rounding of the boxes), each with the two boxes.
+std::vector<std::string> textsOutsideTheirWidgets(const nlohmann::json& state) {
+  std::vector<std::string> outside;
+  for (const auto& t : state["window"]["texts"]) {
+    const auto& b = t["box"];
+    const auto& w = t["widget"];
+    const double x = b[0], y = b[1], bw = b[2], bh = b[3];
+    const double wx = w[0], wy = w[1], ww = w[2], wh = w[3];
+    if (x < wx - 0.5 || y < wy - 0.5 || x + bw > wx + ww + 0.5 || y + bh > wy + wh + 0.5) outside.push_back(t.dump());
+  }
+  return outside;
+}
+}  // namespace
+
+// The menu, the settings and a settings page, in every language at the smallest and a large
+// window size: each text inside its widget (no button cuts its label).
+TEST_F(MenuScript, EveryTextFitsItsWidgetInEveryLanguageAtSmallAndLargeSizes) {
+  const std::string script =
+      "wait 0.2\nkey return\nwait 0.1\nstate\nwait 0.1\n"  // the menu, its welcome closed
+      "press setting\nwait 0.2\nstate\nwait 0.1\n"         // the settings' first explanation
+      "key return\nwait 0.1\nstate\nwait 0.1\n"            // the settings' first page
+      "press graphic_and_control\nwait 0.2\nstate\nwait 0.1\n"
+      "press pageback\nwait 0.1\npress control_and_start\nwait 0.2\nstate\n";
+  for (const char* language : {"en", "fr", "de", "it"}) {
+    for (const char* size : {"800x600", "1920x1080"}) {
+      SCOPED_TRACE(std::string(language) + " " + size);
+      auto r = run(std::string("layout_") + language, script, true, std::string("--window-size ") + size,
+                   std::string(" LANGUAGE=") + language);
+      ASSERT_EQ(r.status, 0) << r.out;
+      ASSERT_EQ(r.states.size(), 5u) << r.out;
+      EXPECT_EQ(r.states[0]["screen"], "menu");
+      EXPECT_EQ(r.states[4]["screen"], "settings");
+      EXPECT_EQ(r.states[3]["settings_page"], 1);
+      EXPECT_EQ(std::to_string(r.states[0]["window"]["width"].get<int>()) + "x" +
+                    std::to_string(r.states[0]["window"]["height"].get<int>()),
+                size);
+      for (const auto& state : r.states) {
+        EXPECT_GT(state["window"]["texts"].size(), 3u) << state.dump();
+        for (const auto& t : textsOutsideTheirWidgets(state)) ADD_FAILURE() << "cut: " << t;
+      }
+    }
+  }
+}
+#endif
+
+#ifdef PANORAMA_PROGRAM
+// The keyboard alone: Tab and Shift+Tab walk the menu's buttons, Return presses the focused one
+// and Escape takes the settings' way back; the window follows a new size and full screen.
+TEST_F(MenuScript, TheKeyboardWalksTheMenuAndTheWindowFollowsANewSizeAndFullScreen) {
+  const std::string script =
+      "wait 0.2\nkey return\nwait 0.1\nstate\n"  // the welcome closed: the first entry focused
+      "key tab\nwait 0.1\nkey tab\nwait 0.1\nstate\n"
+      "key shift+tab\nwait 0.1\nstate\n"
+      "key tab\nwait 0.1\nkey tab\nwait 0.1\nkey tab\nwait 0.1\nkey tab\nwait 0.1\nstate\n"
+      "key return\nwait 0.2\nstate\nwait 0.1\n"  // the settings, by the keyboard
+      "key return\nwait 0.1\nkey escape\nwait 0.2\nstate\n"
+      "wait 0.1\nresize 1000 700\nwait 0.3\nstate\n"  // a state line is taken at its frame's end
+      "wait 0.1\nfullscreen\nwait 0.3\nstate\n"
+      "wait 0.1\nfullscreen\nwait 0.3\nstate\n";
+  auto r = run("keyboard", script, true, "--window-size 1280x720");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.states.size(), 9u) << r.out;
+  EXPECT_EQ(r.states[0]["window"]["focus"], "start");
+  EXPECT_EQ(r.states[1]["window"]["focus"], "map");
+  EXPECT_EQ(r.states[2]["window"]["focus"], "search");
+  EXPECT_EQ(r.states[3]["window"]["focus"], "setting");  // search, map, photos, fast, setting
+  EXPECT_EQ(r.states[4]["screen"], "settings");
+  EXPECT_EQ(r.states[5]["screen"], "menu");
+  EXPECT_EQ(r.states[6]["window"]["width"], 1000);
+  EXPECT_EQ(r.states[6]["window"]["height"], 700);
+  EXPECT_FALSE(r.states[6]["window"]["fullscreen"].get<bool>());
+  EXPECT_TRUE(r.states[7]["window"]["fullscreen"].get<bool>());
+  EXPECT_FALSE(r.states[8]["window"]["fullscreen"].get<bool>());
 }
 #endif

@@ -55,3 +55,32 @@ TEST(PhotoLibrary, AnUnreadableFolderIsAClearErrorAndThePicturesFolderFollowsThe
   setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
   setenv("HOME", oldHome.c_str(), 1);
 }
+
+// A folder named as the user reads and types it (the home folder as "~"), and why one offers no
+// photos: missing, a file, or not readable.
+TEST(PhotoLibrary, FoldersAreShownAndTypedWithTheHomeAsTildeAndAProblemIsNamed) {
+  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", "/home/someone/", 1);
+  struct Shown {
+    const char* folder;
+    const char* shown;
+  } shown[] = {{"/home/someone/Pictures", "~/Pictures"},
+               {"/home/someone", "~"},
+               {"/home/someone/./Bilder/", "~/Bilder/"},
+               {"/home/someoneelse/Pictures", "/home/someoneelse/Pictures"},
+               {"/srv/photos", "/srv/photos"}};
+  for (const auto& c : shown) EXPECT_EQ(pickers::displayedFolder(c.folder), c.shown) << c.folder;
+  struct Typed {
+    const char* text;
+    const char* folder;
+  } typed[] = {{"  ~/Photos ", "/home/someone/Photos"}, {"~", "/home/someone/"},      {"/srv/photos", "/srv/photos"},
+               {"relative/folder", "relative/folder"},  {"~someone/x", "~someone/x"}, {"   ", ""}};
+  for (const auto& c : typed) EXPECT_EQ(pickers::typedFolder(c.text), std::filesystem::path(c.folder)) << c.text;
+  setenv("HOME", oldHome.c_str(), 1);
+
+  testsupport::TempDir dir;
+  std::ofstream(dir.path() / "photo.jpg") << "not a folder";
+  EXPECT_EQ(pickers::folderState(dir.path()), pickers::FolderState::kReadable);
+  EXPECT_EQ(pickers::folderState(dir.path() / "missing"), pickers::FolderState::kMissing);
+  EXPECT_EQ(pickers::folderState(dir.path() / "photo.jpg"), pickers::FolderState::kNotAFolder);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -58,11 +59,11 @@ std::set<std::string> keysUsedInCode() {
 
 }  // namespace
 
-TEST(Localization, EveryKeyUsedInTheCodeIsTranslatedInAllThreeLanguages) {
+TEST(Localization, EveryKeyUsedInTheCodeIsTranslatedInEveryLanguage) {
   auto keys = keysUsedInCode();
   ASSERT_FALSE(keys.empty());
   for (int i = 0; i < 37; ++i) keys.insert("hint " + std::to_string(i));
-  for (const char* language : {"en", "fr", "de"}) {
+  for (const char* language : {"en", "fr", "de", "it"}) {
     auto entries = poEntries(language);
     for (const auto& key : keys) {
       auto it = entries.find(key);
@@ -83,7 +84,7 @@ TEST(Localization, FormatTextsKeepTheirPlaceholders) {
     const char* key;
     const char* kinds;
   } cases[] = {{"near city", "fs"}, {"loading %f", "f"}, {"day light detail question %d", "d"}};
-  for (const char* language : {"en", "fr", "de"}) {
+  for (const char* language : {"en", "fr", "de", "it"}) {
     auto entries = poEntries(language);
     for (const auto& c : cases) EXPECT_EQ(conversions(entries[c.key]), c.kinds) << c.key << " in " << language;
   }
@@ -97,11 +98,47 @@ TEST(Localization, CompiledCataloguesAreReadAndUnknownKeysShowAsThemselves) {
   ASSERT_TRUE(l.setLanguage("fr"));
   EXPECT_EQ(platform::tr("cancel"), "Annuler");
   EXPECT_EQ(platform::tr("no such key"), "no such key");
-  l.setLanguage("it");  // unknown languages fall back to English
+  ASSERT_TRUE(l.setLanguage("it"));
+  EXPECT_EQ(platform::tr("cancel"), "Annulla");
+  // Romansh reads German where it has no text of its own, and Swiss German numbers.
+  ASSERT_TRUE(l.setLanguage("rm"));
+  EXPECT_EQ(l.language(), "rm");
+  EXPECT_EQ(platform::tr("cancel"), "Abbrechen");
+  EXPECT_EQ(l.locale(), "de_CH");
+  l.setLanguage("es");  // languages without texts fall back to English
   EXPECT_EQ(l.language(), "en");
   EXPECT_EQ(platform::tr("cancel"), "Cancel");
   platform::Resources::resetSearchPath();
 
   std::map<std::string, std::string> out;
   EXPECT_FALSE(Localization::parseMo("garbage bytes that are no catalogue", out));
+}
+
+TEST(Localization, TheEnvironmentsFirstLanguageWithTextsAndItsRegionAreTaken) {
+  struct Case {
+    const char *language, *lcAll, *lang;
+    const char *chosen, *region;
+  } cases[] = {
+      {"it_CH:de", nullptr, nullptr, "it", ""}, {"es:rm:fr", nullptr, nullptr, "rm", ""},
+      {"", nullptr, "fr_CH.UTF-8", "fr", "CH"}, {nullptr, "de_CH.UTF-8@euro", "fr_FR.UTF-8", "de", "CH"},
+      {nullptr, nullptr, "C.UTF-8", "en", ""},  {nullptr, nullptr, "pt_BR.UTF-8", "en", "BR"},
+  };
+  auto set = [](const char* name, const char* value) {
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  };
+  for (const auto& c : cases) {
+    set("LANGUAGE", c.language);
+    set("LC_ALL", c.lcAll);
+    set("LC_MESSAGES", nullptr);
+    set("LC_NUMERIC", nullptr);
+    set("LANG", c.lang);
+    EXPECT_EQ(Localization::languageFromEnvironment(), c.chosen) << (c.language ? c.language : "-");
+    EXPECT_EQ(Localization::regionFromEnvironment(), c.region) << (c.lang ? c.lang : "-");
+  }
+  set("LANGUAGE", nullptr);
+  set("LC_ALL", nullptr);
+  set("LANG", "C.UTF-8");
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "platform/Log.h"
@@ -36,6 +37,29 @@ TEST(RunLoop, TasksPostedFromAnotherThreadRunOnTheLoop) {
   worker.join();
   loop.runFor(0.01);
   EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+// What a window waiting for its events needs: how long until the loop's next task (its own tick
+// aside), and a call when another thread posts one.
+TEST(RunLoop, TheNextTaskOtherThanTheWindowsTickAndAWakeOnEachPost) {
+  RunLoop loop;
+  loop.setManualClock(true);
+  const auto tick = loop.scheduleRepeating(1.0 / 60, [] {});
+  EXPECT_FALSE(loop.secondsUntilNextTask(tick));  // the tick alone
+  loop.schedule(0.75, [] {});
+  const auto soon = loop.schedule(0.25, [] {});
+  EXPECT_DOUBLE_EQ(*loop.secondsUntilNextTask(tick), 0.25);
+  loop.cancel(soon);
+  EXPECT_DOUBLE_EQ(*loop.secondsUntilNextTask(tick), 0.75);
+  std::atomic<int> wakes{0};
+  loop.setWakeHook([&] { ++wakes; });
+  std::thread([&] { loop.post([] {}); }).join();
+  EXPECT_EQ(wakes.load(), 1);
+  EXPECT_DOUBLE_EQ(*loop.secondsUntilNextTask(tick), 0);  // a posted task: no wait
+  loop.runPending();
+  loop.setWakeHook(nullptr);
+  loop.post([] {});
+  EXPECT_EQ(wakes.load(), 1);
 }
 
 TEST(RunLoop, RealClockSpinWaitsForTimers) {

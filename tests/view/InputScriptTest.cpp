@@ -115,7 +115,14 @@ TEST(InputScript, BadLinesAndUnreadableFilesAreNamed) {
       {"wheel 0\n", "line 1: wheel needs a number of notches (not 0)"},
       {"key f1\n",
        "line 1: key needs one of: left right up down plus minus pageup pagedown [ ] w space return escape m "
-       "a d b v p r t g h backspace tab f c l"},
+       "a d b v p r t g h backspace tab f c l shift+tab f11"},
+      {"resize 1920\n", "line 1: resize needs a width and a height in points, from 200 to 8192"},
+      {"resize 100 600\n", "line 1: resize needs a width and a height in points, from 200 to 8192"},
+      {"resize 800 9000\n", "line 1: resize needs a width and a height in points, from 200 to 8192"},
+      {"resize 800 nan\n", "line 1: resize needs a width and a height in points, from 200 to 8192"},
+      {"fullscreen on\n", "line 1: fullscreen takes nothing"},
+      {"press\n", "line 1: press needs the id of a widget"},
+      {"press ok cancel\n", "line 1: press needs the id of a widget"},
       {"type\n", "line 1: type needs the text to type"},
       {"touch down x 1 2\n", "line 1: touch needs down, move or up, then FINGER X Y"},
       {"attitude 1 2\n", "line 1: attitude needs ROLL PITCH YAW [QX QY QZ QW]"},
@@ -212,4 +219,23 @@ TEST(InputScript, TypedTextIsTheRestOfTheLineAndTakesItsTime) {
   EXPECT_EQ(script->steps[0].name, "Gruyères les  Bains");
   EXPECT_EQ(script->steps[1].kind, view::ScriptStep::Kind::KeyDown);
   EXPECT_DOUBLE_EQ(script->steps[1].time, view::InputScript::kPressSeconds);
+}
+
+// The window's own steps: a new size (fractions of a point dropped), full screen, a widget pressed
+// by its id (a press and a release: two key-press times on the clock), Shift+Tab as one key.
+TEST(InputScript, WindowStepsCarryTheirSizeAndWidgetAndPressTakesItsTime) {
+  std::string error;
+  auto script = view::InputScript::parse("resize 800.7 600\nfullscreen\npress settingok\nkey shift+tab\n", error);
+  ASSERT_TRUE(script) << error;
+  ASSERT_EQ(script->steps.size(), 5u);
+  EXPECT_EQ(script->steps[0].kind, Kind::Resize);
+  EXPECT_EQ(script->steps[0].x, 800);
+  EXPECT_EQ(script->steps[0].y, 600);
+  EXPECT_EQ(script->steps[1].kind, Kind::Fullscreen);
+  EXPECT_DOUBLE_EQ(script->steps[1].time, 0);
+  EXPECT_EQ(script->steps[2].kind, Kind::Press);
+  EXPECT_EQ(script->steps[2].name, "settingok");
+  EXPECT_EQ(script->steps[3].kind, Kind::KeyDown);
+  EXPECT_EQ(script->steps[3].name, "shift+tab");
+  EXPECT_DOUBLE_EQ(script->steps[3].time, 0.1);  // after the press's 2 × 0.05 s
 }
