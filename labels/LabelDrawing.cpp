@@ -1,6 +1,5 @@
 #include "labels/LabelDrawing.h"
 
-#include <fontconfig/fontconfig.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -9,6 +8,7 @@
 #include <cstring>
 
 #include "labels/LabelOverlay.h"
+#include "platform/Fonts.h"
 
 namespace labels {
 
@@ -94,26 +94,7 @@ void drawSkylineLabel(ImDrawList* list, ImFont* font, const SkylineMetrics& m, c
 }  // namespace
 
 std::optional<std::filesystem::path> findLabelFont(std::string& error) {
-  std::optional<std::filesystem::path> found;
-  if (FcConfig* config = FcInitLoadConfigAndFonts()) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:style=Bold"));
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-      FcChar8* family = nullptr;
-      FcChar8* file = nullptr;
-      if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
-          FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-          std::string(reinterpret_cast<const char*>(family)) == kFontFamily)
-        found = std::filesystem::path(reinterpret_cast<const char*>(file));
-      FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
-  }
-  std::error_code ec;
-  if (!found && std::filesystem::exists(kFontFallback, ec)) found = std::filesystem::path(kFontFallback);
+  auto found = platform::findFont("DejaVu Sans:style=Bold", kFontFamily, kFontFallback);
   if (!found)
     error = "the label font DejaVu Sans Bold was not found (neither through fontconfig nor at " +
             std::string(kFontFallback) + "): install the Debian package fonts-dejavu-core";

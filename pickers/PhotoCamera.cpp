@@ -1,20 +1,12 @@
 #include "pickers/PhotoCamera.h"
 
-#include <libexif/exif-data.h>
-
 #include <memory>
+
+#include "pickers/ExifBlock.h"
 
 namespace pickers {
 
 namespace {
-
-struct ExifDataDeleter {
-  void operator()(ExifData* data) const { exif_data_unref(data); }
-};
-
-ExifEntry* entryIn(ExifData* data, ExifIfd ifd, int tag) {
-  return exif_content_get_entry(data->ifd[ifd], static_cast<ExifTag>(tag));
-}
 
 std::string ascii(ExifData* data, ExifIfd ifd, int tag) {
   const ExifEntry* entry = entryIn(data, ifd, tag);
@@ -72,7 +64,7 @@ double millimetresPerUnit(ExifData* data) {
 }  // namespace
 
 std::optional<photo::CameraFacts> readCameraFacts(const std::string& path) {
-  std::unique_ptr<ExifData, ExifDataDeleter> holder(exif_data_new_from_file(path.c_str()));
+  ExifBlock holder(exif_data_new_from_file(path.c_str()));
   ExifData* data = holder.get();
   if (!data) return std::nullopt;
   photo::CameraFacts facts;

@@ -1,26 +1,17 @@
 #include "pickers/PhotoLocation.h"
 
-#include <libexif/exif-data.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include "pickers/ExifBlock.h"
 #include "pickers/PlaceSearch.h"
 #include "terrain/TileGrid.h"
 
 namespace pickers {
 
 namespace {
-
-struct ExifDataDeleter {
-  void operator()(ExifData* data) const { exif_data_unref(data); }
-};
-
-ExifEntry* entryIn(ExifData* data, ExifIfd ifd, int tag) {
-  return exif_content_get_entry(data->ifd[ifd], static_cast<ExifTag>(tag));
-}
 
 std::string asciiValue(const ExifEntry* entry) {
   if (!entry || entry->format != EXIF_FORMAT_ASCII || !entry->data) return {};
@@ -64,7 +55,7 @@ PhotoPlace readPhotoPlace(const std::string& path) {
   PhotoPlace place;
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error) || !std::ifstream(path, std::ios::binary).good()) return place;
-  std::unique_ptr<ExifData, ExifDataDeleter> data(exif_data_new_from_file(path.c_str()));
+  ExifBlock data(exif_data_new_from_file(path.c_str()));
   if (!data) {
     place.status = PhotoStatus::kNoExif;
     return place;

@@ -1,6 +1,5 @@
 #include "app/window/Ui.h"
 
-#include <fontconfig/fontconfig.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -8,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+
+#include "platform/Fonts.h"
 
 namespace app::ui {
 
@@ -93,27 +94,7 @@ void focusable(std::string name) {
 }
 
 std::optional<std::filesystem::path> findInterfaceFont() {
-  std::optional<std::filesystem::path> found;
-  if (FcConfig* config = FcInitLoadConfigAndFonts()) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:style=Book"));
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-      FcChar8* family = nullptr;
-      FcChar8* file = nullptr;
-      if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
-          FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-          std::string(reinterpret_cast<const char*>(family)) == kFontFamily)
-        found = std::filesystem::path(reinterpret_cast<const char*>(file));
-      FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
-  }
-  std::error_code ec;
-  if (!found && std::filesystem::exists(kFontFallback, ec)) found = std::filesystem::path(kFontFallback);
-  return found;
+  return platform::findFont("DejaVu Sans:style=Book", kFontFamily, kFontFallback);
 }
 
 }  // namespace
