@@ -269,7 +269,11 @@ std::vector<std::string> landscapeUniforms() {
                        "textureShadow",
                        "ProjectionDepth",
                        "ModelviewDepth",
-                       "shadowAmount"});
+                       "shadowAmount",
+                       "AirRayleigh",
+                       "AirMie",
+                       "AirScaleHeights",
+                       "AirHorizon"});
 }
 
 std::vector<std::string> finalUniforms() {
@@ -279,7 +283,8 @@ std::vector<std::string> finalUniforms() {
                        "blurValue",         "edgeColor",          "edgeIntensity",
                        "vignetteIntensity", "fogIntensity",       "Luminosity",
                        "SunsetIntensity",   "SunsetColor",        "Altitude",
-                       "FogAltitude",       "DepthMetres",        "HazeMetres"});
+                       "FogAltitude",       "DepthMetres",        "HazeMetres",
+                       "TerrainAir",        "AirHorizon"});
 }
 
 // The renderer's programs for its settings (`shadows`: the flight game's shadow map).
@@ -290,7 +295,8 @@ void addBackgroundSpecs(const RendererSettings& settings, bool shadows, std::vec
                    "sky_f",
                    {},
                    {"Position"},
-                   withMatrices({"Texture", "Luminosity", "SunsetIntensity", "SunsetColor", "OriginCoord"})});
+                   withMatrices({"Texture", "Luminosity", "SunsetIntensity", "SunsetColor", "OriginCoord", "AirHorizon",
+                                 "AirStrength"})});
   if (shadows)
     specs.push_back({"shadow",
                      "shadow_v",

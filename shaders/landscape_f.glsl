@@ -1,7 +1,8 @@
 // Terrain colour. Real mode: the colour texture lit by the sun (diffuse with a bluish sky
 // light in the shade, warmed at sunset). Design modes: a plain relief model in the design
 // colour, shaded by the design light. The scene's alpha keeps the distance for the edge and
-// fog passes.
+// fog passes. In real mode the air lies over the ground: its colour fades with distance into the
+// sky's horizon colour by the transmittance the vertex shader found.
 // With PLAIN_SUNLIT (the renderer's choice for real mode by day over vertex normals, where the
 // design colour, the torch, the valley fog, the light's attenuation and the facet normals all add
 // nothing) those parts are left out: a software renderer runs every branch, taken or not.
@@ -11,6 +12,8 @@ in vec2 vNormal;
 in vec3 vWorld;
 in float vHeight;
 in float vDistance;
+in vec3 vAir;
+uniform vec3 AirHorizon;
 uniform sampler2D Texture;
 uniform int TextureIndex;
 uniform float DisplayMode;
@@ -87,9 +90,10 @@ void main() {
   vec3 real = tex * (0.35 + 0.75 * lum);
 #endif
 #ifdef PLAIN_SUNLIT
-  vec3 c = real;
+  vec3 c = real * vAir + AirHorizon * (1.0 - vAir);
 #else
   real /= 1.0 + AttenuationLight * vDistance;
+  real = real * vAir + AirHorizon * (1.0 - vAir);
 
   float h = clamp((vHeight - MaxMinY.y) / max(MaxMinY.x - MaxMinY.y, 1.0), 0.0, 1.0);
   vec3 design = DesignColor * (0.9 + 0.1 * h) * (0.62 + 0.42 * diffuse);
