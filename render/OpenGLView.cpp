@@ -273,7 +273,8 @@ std::vector<std::string> landscapeUniforms() {
                        "AirRayleigh",
                        "AirMie",
                        "AirScaleHeights",
-                       "AirHorizon"});
+                       "AirHorizon",
+                       "SnowLine"});
 }
 
 std::vector<std::string> finalUniforms() {

@@ -420,8 +420,9 @@ bool OpenGLView::plainSunlitTerrain(const scene::FrameState& s) const {
   if (s.displayMode > 0 || std::clamp(s.light_lum, 0.0f, 1.0f) < 0.31f || s.fogAltitude > s.minY ||
       s.light_attenuation != 0)
     return false;
-  // Unlit, the normals only ever served the design colour and the torch.
-  return !settings_.useLight ||
+  // Unlit, the normals only ever served the design colour and the torch, and the snow where the
+  // season lays it.
+  return (!settings_.useLight && settings_.snowLine >= kNoSnowLine) ||
          std::none_of(blockLacksNormals_.begin(), blockLacksNormals_.end(), [](bool lacks) { return lacks; });
 }
 
@@ -458,6 +459,7 @@ void OpenGLView::drawLandscape() {
   u.f3("AirMie", a.mie[0], a.mie[1], a.mie[2]);
   u.f2("AirScaleHeights", a.rayleighScaleHeight, a.mieScaleHeight);
   u.f3("AirHorizon", a.horizon[0], a.horizon[1], a.horizon[2]);
+  u.f1("SnowLine", settings_.snowLine);
   if (textures_shadow_[0]) {
     u.m4("ProjectionDepth", projectionDepth_);
     u.m4("ModelviewDepth", modelViewDepth_);

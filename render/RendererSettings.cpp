@@ -45,6 +45,7 @@ RendererSettings RendererSettings::from(const settings::Manager& m) {
   s.showSlope = m.showSlope;
   s.showDayLight = m.showDayLight;
   s.summerTexture = m.summerTexture;
+  s.snowLine = (m.fastMode || m.showSlope || m.showDayLight) ? kNoSnowLine : seasonalSnowLine(m.myMonth, m.myDay);
   return s;
 }
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "render/SnowCover.h"
 #include "settings/DeviceProfile.h"
 
 namespace settings {
@@ -21,6 +22,9 @@ struct RendererSettings {
   bool useAtmosphere = false;
   // The share of the air over the distant terrain (0 … 1), see aerialPerspectiveFor.
   float aerialPerspective = 0;
+  // The seasonal snow line in metres for the panorama's date; none (kNoSnowLine) where the
+  // colours are an analysis or plain white.
+  float snowLine = kNoSnowLine;
   int texSize = 1024;
   int texCount = 9;
   int preferredFPS = 30;

@@ -2,7 +2,8 @@
 // light in the shade, warmed at sunset). Design modes: a plain relief model in the design
 // colour, shaded by the design light. The scene's alpha keeps the distance for the edge and
 // fog passes. In real mode the air lies over the ground: its colour fades with distance into the
-// sky's horizon colour by the transmittance the vertex shader found.
+// sky's horizon colour by the transmittance the vertex shader found. The season's snow lies over
+// the colour tiles above the snow line.
 // With PLAIN_SUNLIT (the renderer's choice for real mode by day over vertex normals, where the
 // design colour, the torch, the valley fog, the light's attenuation and the facet normals all add
 // nothing) those parts are left out: a software renderer runs every branch, taken or not.
@@ -14,6 +15,7 @@ in float vHeight;
 in float vDistance;
 in vec3 vAir;
 uniform vec3 AirHorizon;
+uniform float SnowLine;  // metres: the seasonal snow lies above it
 uniform sampler2D Texture;
 uniform int TextureIndex;
 uniform float DisplayMode;
@@ -55,6 +57,20 @@ vec3 surfaceNormal() {
   return normalize(n);
 }
 
+// Seasonal snow over the tile's colour at a point of normal n (z towards the south). The line lies
+// lower on shaded north faces and higher on sunny south ones; bright patches of the tile (scree,
+// old snow) take the snow first, and dark forest keeps some of its colour through it; the cover
+// thickens over 300 m, thins on slopes from 50° and leaves rock steeper than 60° bare. A trace of
+// the tile's light and dark stays in the snow.
+vec3 withSnow(vec3 tex, vec3 n) {
+  float brightness = dot(tex, vec3(0.299, 0.587, 0.114));
+  float line = SnowLine + 500.0 * n.z - 300.0 * (brightness - 0.35);
+  float cover = smoothstep(line - 150.0, line + 150.0, vHeight) * smoothstep(0.5, 0.64, n.y) *
+                (0.6 + 0.4 * smoothstep(0.1, 0.3, brightness));
+  vec3 snow = vec3(0.93, 0.95, 0.98) * (0.92 + 0.16 * brightness);
+  return mix(tex, snow, cover);
+}
+
 void main() {
   vec3 n = surfaceNormal();
   // Real mode: the sun is so far that its light comes from one direction everywhere. Design modes:
@@ -65,7 +81,7 @@ void main() {
     toLight = normalize(mix(toLight, normalize(LightPosition - vWorld), clamp(DisplayMode, 0.0, 1.0)));
 #endif
   float diffuse = max(dot(n, toLight), 0.0);
-  vec3 tex = texture(Texture, vTex).rgb;
+  vec3 tex = withSnow(texture(Texture, vTex).rgb, n);
 #ifdef USE_GRAIN
   float grain = texture(NoiseTexture, vTex * noiseTextureRatioSize).a;
   tex *= 0.97 + 0.06 * grain;

@@ -10,6 +10,7 @@
 #include "astro/LightValues.h"
 #include "render/OpenGLView.h"
 #include "render/RenderModes.h"
+#include "render/SnowCover.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/render/SceneView.h"
 
@@ -70,6 +71,7 @@ struct PictureFixture : ::testing::Test {
     s.lodSkylineTolerance = lodSkylineTolerance;
     s.occlusionCulling = occlusion;
     s.aerialPerspective = air;
+    s.snowLine = snowLine;
     s.zFar = zFar;
     s.frustumDetection = frustumDetection;
     s.useFieldBlur = fieldBlur;
@@ -146,6 +148,7 @@ struct PictureFixture : ::testing::Test {
   bool reducedByDefault = false;  // the view's own choice of reducedWhileMoving
   bool occlusion = true;
   bool fieldBlur = false;
+  float snowLine = render::kNoSnowLine;
   float air = 0;             // the share of the air over the distant terrain
   float zFar = 30000;        // the view distance
   int frustumDetection = 1;  // frames between two builds of the blocks' frustum
@@ -790,4 +793,56 @@ TEST_F(PictureFixture, TheAirChangesTheColoursButNotTheSkylineOfAnyColumn) {
     for (int x = 0; x < kW; ++x)
       if (std::fabs(pictures[0].luma(x, y) - pictures[1].luma(x, y)) > 8) ++changed;
   EXPECT_GT(changed, kW * kH / 20);
+}
+
+TEST_F(PictureFixture, SnowLiesAboveTheSeasonsLineAndNotOnSteepRock) {
+  // A cone from 500 m to 4000 m, its axis 12 km ahead (north), its south face towards the eye at
+  // 1000 m, in the green colour. Along the middle column the face at altitude h lies at the
+  // horizontal distance t = D − (H − h) / tan(slope) and shows on the row 60 − (h − 1000) / t ×
+  // 146 (146 pixels per unit of the tangent: 60 rows over tan(fovy / 2)). Seasonal snow lies
+  // above some 2800 m in July (a little higher on this sunny face): white from 3500 m to 3850 m (the summit is narrow),
+  // none up to 2500 m. In January it reaches down to about 1000 m: white from 1800 m to 2500 m, none below 800 m. Rock
+  // of 70° holds no snow in any season.
+  struct Case {
+    const char* what;
+    int month;
+    float slopeDegrees, whiteFrom, whiteTo, bareFrom, bareTo;
+  };
+  const Case cases[] = {{"July", 7, 30, 3400, 3700, 1500, 2500},
+                        {"January", 1, 30, 1800, 2500, 550, 800},
+                        {"January, steep rock", 1, 70, 0, 0, 2000, 3800}};
+  const float D = 12000, H = 4000, eye = 1000;
+  for (const Case& c : cases) {
+    snowLine = render::seasonalSnowLine(c.month, 15);
+    ASSERT_TRUE(make(1, rendertest::smallSky(), false));
+    const float tanSlope = std::tan(c.slopeDegrees * static_cast<float>(M_PI) / 180);
+    add(0, makeBlock(0, -D, 16000, 401,
+                     [=](float x, float z) { return std::max(500.0f, H - std::hypot(x, z + D) * tanSlope); }));
+    scene.state().altitude = eye;
+    sun(40, 180, 12);
+    scene.state().edgeIntensity = 0;
+    Picture p = frame();
+    const float pixelsPerTan = (kH / 2) / std::tan(scene.state().fovy / 2);
+    const auto row = [&](float h) {
+      const float t = D - (H - h) / tanSlope;
+      return static_cast<int>(std::lround(kH / 2 - (h - eye) / t * pixelsPerTan));
+    };
+    // White: bright and without the green's cast.
+    const auto white = [&](int x, int y) {
+      const uint8_t* q = p.at(x, y);
+      const int lo = std::min({q[0], q[1], q[2]}), hi = std::max({q[0], q[1], q[2]});
+      return lo > 170 && hi - lo < 40;
+    };
+    int whiteRows = 0, whiteSeen = 0, bareRows = 0, bareWhite = 0;
+    for (int y = row(c.whiteTo); c.whiteTo > 0 && y <= row(c.whiteFrom); ++y, ++whiteRows)
+      for (int x = 97; x < 104; ++x) whiteSeen += white(x, y);
+    for (int y = row(c.bareTo); y <= row(c.bareFrom); ++y, ++bareRows)
+      for (int x = 97; x < 104; ++x) bareWhite += white(x, y);
+    if (c.whiteTo > 0) {
+      ASSERT_GT(whiteRows, 2) << c.what;
+      EXPECT_EQ(whiteSeen, whiteRows * 7) << c.what;
+    }
+    ASSERT_GT(bareRows, 2) << c.what;
+    EXPECT_EQ(bareWhite, 0) << c.what;
+  }
 }
