@@ -212,7 +212,7 @@ TEST_F(GlFixture, TearDownDeletesEveryObject) {
   EXPECT_EQ(names.textures.size(), 2u + 2 + 5 + 2);
   EXPECT_EQ(names.framebuffers.size(), 2u + 2);  // final and scene, whole and reduced
   EXPECT_EQ(names.renderbuffers.size(), 2u);
-  EXPECT_EQ(names.programs.size(), 8u);          // with the landscape program's plain sunlit variant
+  EXPECT_EQ(names.programs.size(), 8u);  // with the landscape program's plain sunlit variant
   EXPECT_EQ(names.shaders.size(), 16u);
   view.reset();  // the test keeps the context alive to look
   ASSERT_TRUE(surface->makeCurrent());
