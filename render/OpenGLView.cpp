@@ -273,6 +273,7 @@ std::vector<std::string> landscapeUniforms() {
                        "AirRayleigh",
                        "AirMie",
                        "AirScaleHeights",
+                       "AirEyeDensity",
                        "AirHorizon",
                        "SnowLine"});
 }

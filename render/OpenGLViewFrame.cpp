@@ -458,6 +458,8 @@ void OpenGLView::drawLandscape() {
   u.f3("AirRayleigh", a.rayleigh[0], a.rayleigh[1], a.rayleigh[2]);
   u.f3("AirMie", a.mie[0], a.mie[1], a.mie[2]);
   u.f2("AirScaleHeights", a.rayleighScaleHeight, a.mieScaleHeight);
+  u.f2("AirEyeDensity", std::exp(-landscapeAltitude() / a.rayleighScaleHeight),
+       std::exp(-landscapeAltitude() / a.mieScaleHeight));
   u.f3("AirHorizon", a.horizon[0], a.horizon[1], a.horizon[2]);
   u.f1("SnowLine", settings_.snowLine);
   if (textures_shadow_[0]) {

@@ -11,6 +11,7 @@ uniform float Altitude;
 uniform vec3 AirRayleigh;      // extinction per metre at sea level: molecules
 uniform vec3 AirMie;           // and haze
 uniform vec2 AirScaleHeights;  // metres over which each density falls by e: molecules, haze
+uniform vec2 AirEyeDensity;    // each density at the eye, as a share of its sea-level one
 out vec2 vTex;
 out vec2 vNormal;
 out vec3 vWorld;
@@ -24,13 +25,12 @@ uniform mat4 ModelviewDepth;
 out vec3 vShadow;
 #endif
 
-// The mean of the density exp(−h / scale) along a straight path from the altitude h0 to h1: its
-// integral over the height difference, divided by it (the first terms of the series when level).
-float meanDensity(float h0, float h1, float scale) {
-  float a = h0 / scale;
+// The mean of the density exp(−h / scale) along a straight path from the eye's altitude h0, where
+// it is e0, to h1: its integral over the height difference, divided by it (the first terms of the
+// series when level).
+float meanDensity(float h0, float e0, float h1, float scale) {
   float d = (h1 - h0) / scale;
-  float e0 = exp(-a);
-  return abs(d) > 1e-3 ? e0 * (1.0 - exp(-d)) / d : e0 * (1.0 - 0.5 * d);
+  return abs(d) > 1e-3 ? (e0 - exp(-h1 / scale)) / d : e0 * (1.0 - 0.5 * d);
 }
 
 void main() {
@@ -41,8 +41,8 @@ void main() {
   vWorld = world.xyz;
   vHeight = Position.y;
   vDistance = length(eye.xyz);
-  vec3 opticalDepth = AirRayleigh * meanDensity(Altitude, Position.y, AirScaleHeights.x) +
-                      AirMie * meanDensity(Altitude, Position.y, AirScaleHeights.y);
+  vec3 opticalDepth = AirRayleigh * meanDensity(Altitude, AirEyeDensity.x, Position.y, AirScaleHeights.x) +
+                      AirMie * meanDensity(Altitude, AirEyeDensity.y, Position.y, AirScaleHeights.y);
   vAir = exp(-opticalDepth * vDistance);
   gl_Position = Projection * eye;
 #ifdef USE_SHADOWS
