@@ -81,7 +81,12 @@ void main() {
     toLight = normalize(mix(toLight, normalize(LightPosition - vWorld), clamp(DisplayMode, 0.0, 1.0)));
 #endif
   float diffuse = max(dot(n, toLight), 0.0);
-  vec3 tex = withSnow(texture(Texture, vTex).rgb, n);
+  vec3 tex = texture(Texture, vTex).rgb;
+  // Nothing lies on ground more than 800 m below the line (the lowest the slope, the tile and
+  // the thickening bring it to). A software renderer runs a branch taken by any pixel of a block
+  // for all of them but leaves a loop none of them enters: the snow is a loop of 0 or 1 turns.
+  int snowTurns = vHeight > SnowLine - 800.0 ? 1 : 0;
+  for (int i = 0; i < snowTurns; ++i) tex = withSnow(tex, n);
 #ifdef USE_GRAIN
   float grain = texture(NoiseTexture, vTex * noiseTextureRatioSize).a;
   tex *= 0.97 + 0.06 * grain;

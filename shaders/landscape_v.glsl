@@ -41,7 +41,9 @@ void main() {
   vWorld = world.xyz;
   vHeight = Position.y;
   vDistance = length(eye.xyz);
-  vec3 opticalDepth = AirRayleigh * meanDensity(Altitude, AirEyeDensity.x, Position.y, AirScaleHeights.x) +
+  // The molecules' density changes little over the heights of a view: the series is close enough.
+  float d = (Position.y - Altitude) / AirScaleHeights.x;
+  vec3 opticalDepth = AirRayleigh * (AirEyeDensity.x * (1.0 - d * (0.5 - d / 6.0))) +
                       AirMie * meanDensity(Altitude, AirEyeDensity.y, Position.y, AirScaleHeights.y);
   vAir = exp(-opticalDepth * vDistance);
   gl_Position = Projection * eye;
