@@ -65,8 +65,9 @@ vec3 surfaceNormal() {
 vec3 withSnow(vec3 tex, vec3 n) {
   float brightness = dot(tex, vec3(0.299, 0.587, 0.114));
   float line = SnowLine + 500.0 * n.z - 300.0 * (brightness - 0.35);
-  float cover = smoothstep(line - 150.0, line + 150.0, vHeight) * smoothstep(0.5, 0.64, n.y) *
-                (0.6 + 0.4 * smoothstep(0.1, 0.3, brightness));
+  // Linear ramps (cheaper than smoothstep on a software renderer, and as soft over 300 m).
+  float cover = clamp((vHeight - line) / 300.0 + 0.5, 0.0, 1.0) * clamp((n.y - 0.5) / 0.14, 0.0, 1.0) *
+                (0.6 + 0.4 * clamp((brightness - 0.1) / 0.2, 0.0, 1.0));
   vec3 snow = vec3(0.93, 0.95, 0.98) * (0.92 + 0.16 * brightness);
   return mix(tex, snow, cover);
 }
