@@ -304,14 +304,21 @@ std::vector<std::string> landscapeUniforms() {
                        "textureShadow",
                        "ProjectionDepth",
                        "ModelviewDepth",
-                       "shadowAmount"});
+                       "shadowAmount",
+                       "AirRayleigh",
+                       "AirMie",
+                       "AirScaleHeights",
+                       "AirEyeDensity",
+                       "AirHorizon",
+                       "SnowLine"});
 }
 
 std::vector<std::string> finalUniforms() {
   return withMatrices({"textureSceneColor", "texturePostProcess", "textureShadow", "textureAR",   "ARMode",
                        "arPlaneDetection",  "arWithPlaneMode",    "sizePixel",     "blurValue",   "edgeColor",
                        "edgeIntensity",     "vignetteIntensity",  "fogIntensity",  "Luminosity",  "SunsetIntensity",
-                       "SunsetColor",       "Altitude",           "FogAltitude",   "DepthMetres", "HazeMetres"});
+                       "SunsetColor",       "Altitude",           "FogAltitude",   "DepthMetres", "HazeMetres",
+                       "TerrainAir",        "AirHorizon"});
 }
 
 // The renderer's programs for its settings (`shadows`: the flight game's shadow map).
@@ -322,7 +329,8 @@ void addBackgroundSpecs(const RendererSettings& settings, bool shadows, std::vec
                    "sky_f",
                    {},
                    {"Position"},
-                   withMatrices({"Texture", "Luminosity", "SunsetIntensity", "SunsetColor", "OriginCoord"})});
+                   withMatrices({"Texture", "Luminosity", "SunsetIntensity", "SunsetColor", "OriginCoord", "AirHorizon",
+                                 "AirStrength"})});
   if (shadows)
     specs.push_back({"shadow",
                      "shadow_v",

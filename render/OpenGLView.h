@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/RunLoop.h"
+#include "render/AerialPerspective.h"
 #include "render/GlProgram.h"
 #include "render/GlSurface.h"
 #include "render/MovingViewBlur.h"
@@ -245,6 +246,8 @@ class OpenGLView : public scene::PanoramaRenderer {
   void computeCameraMatrices();
   void followCameraMotion();
   void drawSky();
+  // The air of this frame: the preset's share of it in the light of the hour.
+  AirUniforms air() const;
   void drawStarsAndLinkedStars();
   void drawMoon();
   void drawLandscape();

@@ -260,6 +260,15 @@ void OpenGLView::computeShadowMap() {
   shadowMapDrawn_ = true;
 }
 
+AirUniforms OpenGLView::air() const {
+  const scene::FrameState& s = frame_;
+  SkyLight light;
+  light.luminosity = s.light_lum;
+  light.sunsetIntensity = s.sunsetIntensity;
+  light.sunsetColour = {s.sunset_color_x, s.sunset_color_y, s.sunset_color_z};
+  return airUniforms(light, settings_.aerialPerspective);
+}
+
 void OpenGLView::drawSky() {
   const scene::FrameState& s = frame_;
   glUseProgram(sky_->programHandle);
@@ -272,6 +281,10 @@ void OpenGLView::drawSky() {
   u.f1("SunsetIntensity", s.sunsetIntensity);
   u.f3("SunsetColor", s.sunset_color_x, s.sunset_color_y, s.sunset_color_z);
   u.f3("OriginCoord", s.x, s.y, s.z);
+  const AirUniforms a = air();
+  u.f3("AirHorizon", a.horizon[0], a.horizon[1], a.horizon[2]);
+  // The design modes' sky has no air.
+  u.f1("AirStrength", a.strength * (1 - std::clamp(s.displayMode, 0.0f, 1.0f)));
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_sky_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_sky_);
   const GLint position = sky_->attribute("Position");
@@ -407,8 +420,9 @@ bool OpenGLView::plainSunlitTerrain(const scene::FrameState& s) const {
   if (s.displayMode > 0 || std::clamp(s.light_lum, 0.0f, 1.0f) < 0.31f || s.fogAltitude > s.minY ||
       s.light_attenuation != 0)
     return false;
-  // Unlit, the normals only ever served the design colour and the torch.
-  return !settings_.useLight ||
+  // Unlit, the normals only ever served the design colour and the torch, and the snow where the
+  // season lays it.
+  return (!settings_.useLight && settings_.snowLine >= kNoSnowLine) ||
          std::none_of(blockLacksNormals_.begin(), blockLacksNormals_.end(), [](bool lacks) { return lacks; });
 }
 
@@ -440,6 +454,14 @@ void OpenGLView::drawLandscape() {
   u.f1("LightIntensityTouch", s.lightTouchIntensity);
   u.f2("zFarNear", depthMetres(), s.zNear);
   u.f1("FocusFactor", s.focusFactor);
+  const AirUniforms a = air();
+  u.f3("AirRayleigh", a.rayleigh[0], a.rayleigh[1], a.rayleigh[2]);
+  u.f3("AirMie", a.mie[0], a.mie[1], a.mie[2]);
+  u.f2("AirScaleHeights", a.rayleighScaleHeight, a.mieScaleHeight);
+  u.f2("AirEyeDensity", std::exp(-landscapeAltitude() / a.rayleighScaleHeight),
+       std::exp(-landscapeAltitude() / a.mieScaleHeight));
+  u.f3("AirHorizon", a.horizon[0], a.horizon[1], a.horizon[2]);
+  u.f1("SnowLine", settings_.snowLine);
   if (textures_shadow_[0]) {
     u.m4("ProjectionDepth", projectionDepth_);
     u.m4("ModelviewDepth", modelViewDepth_);
@@ -670,6 +692,9 @@ void OpenGLView::renderFinal() {
   // scale of the view distance, so that the far field fades further as it goes.
   u.f1("DepthMetres", depthMetres());
   u.f1("HazeMetres", std::max(s.zFar, 1.0f));
+  const AirUniforms a = air();
+  u.f1("TerrainAir", a.strength);
+  u.f3("AirHorizon", a.horizon[0], a.horizon[1], a.horizon[2]);
   u.f1("Luminosity", s.light_lum);
   u.f1("SunsetIntensity", s.sunsetIntensity);
   u.f3("SunsetColor", s.sunset_color_x, s.sunset_color_y, s.sunset_color_z);

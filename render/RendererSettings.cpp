@@ -12,6 +12,12 @@ int preferredFPSForInterval(float updateMotionInterval) {
   return fps < 60 ? 30 : 60;
 }
 
+float aerialPerspectiveFor(std::optional<settings::GraphicsPreset> preset, bool fastMode, bool useAtmosphere) {
+  if (fastMode) return 0.0f;
+  if (preset) return settings::aerialPerspectiveStrength(*preset);
+  return useAtmosphere ? 1.0f : 0.0f;
+}
+
 float noiseRatioForTexSize(int texSize) { return static_cast<float>(texSize / 256); }
 
 RendererSettings RendererSettings::from(const settings::Manager& m) {
@@ -24,6 +30,7 @@ RendererSettings RendererSettings::from(const settings::Manager& m) {
   s.useGrain = m.useGrain;
   s.useFieldBlur = m.useFieldBlur;
   s.useAtmosphere = m.useAtmosphere;
+  s.aerialPerspective = aerialPerspectiveFor(m.storedPreset(), m.fastMode, m.useAtmosphere);
   s.texSize = m.texSize;
   s.texCount = m.texCount;
   s.preferredFPS = preferredFPSForInterval(m.updateMotionInterval);
@@ -38,6 +45,7 @@ RendererSettings RendererSettings::from(const settings::Manager& m) {
   s.showSlope = m.showSlope;
   s.showDayLight = m.showDayLight;
   s.summerTexture = m.summerTexture;
+  s.snowLine = (m.fastMode || m.showSlope || m.showDayLight) ? kNoSnowLine : seasonalSnowLine(m.myMonth, m.myDay);
   return s;
 }
 

@@ -2,6 +2,11 @@
 // Creation settings of the renderer, read once from the shared settings when a panorama's
 // renderer is made, and the small rules derived from them.
 
+#include <optional>
+
+#include "render/SnowCover.h"
+#include "settings/DeviceProfile.h"
+
 namespace settings {
 class Manager;
 }
@@ -15,6 +20,11 @@ struct RendererSettings {
   bool useGrain = false;
   bool useFieldBlur = false;
   bool useAtmosphere = false;
+  // The share of the air over the distant terrain (0 … 1), see aerialPerspectiveFor.
+  float aerialPerspective = 0;
+  // The seasonal snow line in metres for the panorama's date; none (kNoSnowLine) where the
+  // colours are an analysis or plain white.
+  float snowLine = kNoSnowLine;
   int texSize = 1024;
   int texCount = 9;
   int preferredFPS = 30;
@@ -47,6 +57,10 @@ struct RendererSettings {
 // Frames per second of the frame clock for a motion update interval in seconds: 60 when the
 // interval gives at least 60 updates per second, else 30.
 int preferredFPSForInterval(float updateMotionInterval);
+// The share of the air over the distant terrain: none in fast mode; else the stored preset's
+// (none on minimal, half on low, all from medium up); choices changed one by one keep all of it
+// with the atmosphere switch on and none with it off.
+float aerialPerspectiveFor(std::optional<settings::GraphicsPreset> preset, bool fastMode, bool useAtmosphere);
 // Scale of the grain texture over a landscape texture: texSize / 256 in integer division.
 float noiseRatioForTexSize(int texSize);
 

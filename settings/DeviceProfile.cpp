@@ -84,6 +84,11 @@ PresetValues presetValues(GraphicsPreset preset) {
   return rows[static_cast<size_t>(preset)];
 }
 
+float aerialPerspectiveStrength(GraphicsPreset preset) {
+  if (preset == GraphicsPreset::Minimal) return 0.0f;
+  return preset == GraphicsPreset::Low ? 0.5f : 1.0f;
+}
+
 std::optional<GraphicsPreset> presetMatching(int quality, int fov, int tiles, int fastModeAdd, int performances,
                                              int targetNumber) {
   for (const auto& n : kNames) {

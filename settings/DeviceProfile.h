@@ -44,6 +44,9 @@ struct PresetValues {
   bool effects;
 };
 PresetValues presetValues(GraphicsPreset preset);
+// The share of the air drawn over the distant terrain, 0 … 1: none on the minimal preset, half on
+// the low one, all of it from the medium one up.
+float aerialPerspectiveStrength(GraphicsPreset preset);
 // The preset whose choices these are, or nothing when they were changed one by one.
 std::optional<GraphicsPreset> presetMatching(int quality, int fov, int tiles, int fastModeAdd, int performances,
                                              int targetNumber);

@@ -24,6 +24,8 @@ uniform float Altitude;
 uniform float FogAltitude;
 uniform float DepthMetres;  // metres of a stored distance of 1
 uniform float HazeMetres;   // the view distance: the haze's and the blur's scale
+uniform float TerrainAir;   // 0 … 1: the share of the air the terrain carries already
+uniform vec3 AirHorizon;    // the colour it fades into
 out vec4 fragColor;
 
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
@@ -98,6 +100,9 @@ void main() {
     haze *= clamp(1.15 - Altitude / 12000.0, 0.5, 1.15);
     vec3 hazeColor = vec3(0.72, 0.80, 0.93) * (0.2 + 0.85 * clamp(Luminosity, 0.0, 1.0));
     hazeColor = mix(hazeColor, hazeColor * SunsetColor, clamp(SunsetIntensity - 0.1, 0.0, 1.0) * 0.5);
+    // In real mode the terrain's own air takes the place of this haze, in the same colour.
+    haze *= 1.0 - TerrainAir * (1.0 - designK);
+    if (TerrainAir > 0.0) hazeColor = AirHorizon;
     hazeColor = mix(hazeColor, vec3(1.0), designK);
     c = mix(c, hazeColor, clamp(haze, 0.0, 0.9));
   }

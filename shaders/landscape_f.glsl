@@ -1,7 +1,9 @@
 // Terrain colour. Real mode: the colour texture lit by the sun (diffuse with a bluish sky
 // light in the shade, warmed at sunset). Design modes: a plain relief model in the design
 // colour, shaded by the design light. The scene's alpha keeps the distance for the edge and
-// fog passes.
+// fog passes. In real mode the air lies over the ground: its colour fades with distance into the
+// sky's horizon colour by the transmittance the vertex shader found. The season's snow lies over
+// the colour tiles above the snow line.
 // With PLAIN_SUNLIT (the renderer's choice for real mode by day over vertex normals, where the
 // design colour, the torch, the valley fog, the light's attenuation and the facet normals all add
 // nothing) those parts are left out: a software renderer runs every branch, taken or not.
@@ -11,6 +13,9 @@ in vec2 vNormal;
 in vec3 vWorld;
 in float vHeight;
 in float vDistance;
+in vec3 vAir;
+uniform vec3 AirHorizon;
+uniform float SnowLine;  // metres: the seasonal snow lies above it
 uniform sampler2D Texture;
 uniform int TextureIndex;
 uniform float DisplayMode;
@@ -52,6 +57,21 @@ vec3 surfaceNormal() {
   return normalize(n);
 }
 
+// Seasonal snow over the tile's colour at a point of normal n (z towards the south). The line lies
+// lower on shaded north faces and higher on sunny south ones; bright patches of the tile (scree,
+// old snow) take the snow first, and dark forest keeps some of its colour through it; the cover
+// thickens over 300 m, thins on slopes from 50° and leaves rock steeper than 60° bare. A trace of
+// the tile's light and dark stays in the snow.
+vec3 withSnow(vec3 tex, vec3 n) {
+  float brightness = dot(tex, vec3(0.299, 0.587, 0.114));
+  float line = SnowLine + 500.0 * n.z - 300.0 * (brightness - 0.35);
+  // Linear ramps (cheaper than smoothstep on a software renderer, and as soft over 300 m).
+  float cover = clamp((vHeight - line) / 300.0 + 0.5, 0.0, 1.0) * clamp((n.y - 0.5) / 0.14, 0.0, 1.0) *
+                (0.6 + 0.4 * clamp((brightness - 0.1) / 0.2, 0.0, 1.0));
+  vec3 snow = vec3(0.93, 0.95, 0.98) * (0.92 + 0.16 * brightness);
+  return mix(tex, snow, cover);
+}
+
 void main() {
   vec3 n = surfaceNormal();
   // Real mode: the sun is so far that its light comes from one direction everywhere. Design modes:
@@ -63,6 +83,11 @@ void main() {
 #endif
   float diffuse = max(dot(n, toLight), 0.0);
   vec3 tex = texture(Texture, vTex).rgb;
+  // Nothing lies on ground more than 800 m below the line (the lowest the slope, the tile and
+  // the thickening bring it to). A software renderer runs a branch taken by any pixel of a block
+  // for all of them but leaves a loop none of them enters: the snow is a loop of 0 or 1 turns.
+  int snowTurns = vHeight > SnowLine - 800.0 ? 1 : 0;
+  for (int i = 0; i < snowTurns; ++i) tex = withSnow(tex, n);
 #ifdef USE_GRAIN
   float grain = texture(NoiseTexture, vTex * noiseTextureRatioSize).a;
   tex *= 0.97 + 0.06 * grain;
@@ -87,9 +112,10 @@ void main() {
   vec3 real = tex * (0.35 + 0.75 * lum);
 #endif
 #ifdef PLAIN_SUNLIT
-  vec3 c = real;
+  vec3 c = real * vAir + AirHorizon * (1.0 - vAir);
 #else
   real /= 1.0 + AttenuationLight * vDistance;
+  real = real * vAir + AirHorizon * (1.0 - vAir);
 
   float h = clamp((vHeight - MaxMinY.y) / max(MaxMinY.x - MaxMinY.y, 1.0), 0.0, 1.0);
   vec3 design = DesignColor * (0.9 + 0.1 * h) * (0.62 + 0.42 * diffuse);

@@ -1,12 +1,15 @@
 // Day sky from the cube map, darkened to a deep blue night with a lighter band at the horizon,
 // warmed near the horizon by the sunset tint. Luminosity far above 1 (design) gives a white sky,
-// a negative one (night design) a black sky.
+// a negative one (night design) a black sky. Near the horizon it turns to the horizon colour the
+// terrain's air fades into (by the air's strength), so that far ridges meet a sky of their colour.
 precision highp float;
 in vec3 vDirection;
 uniform samplerCube Texture;
 uniform float Luminosity;
 uniform float SunsetIntensity;
 uniform vec3 SunsetColor;
+uniform vec3 AirHorizon;
+uniform float AirStrength;
 out vec4 fragColor;
 
 void main() {
@@ -19,6 +22,7 @@ void main() {
   float band = exp(-abs(d.y) * 7.0);
   float glow = clamp(SunsetIntensity, 0.0, 1.0) * band * mix(1.0, 0.3, dayK);
   c = mix(c, c * SunsetColor + SunsetColor * 0.12, glow * 0.8);
+  c = mix(c, AirHorizon, band * AirStrength);
   // Design: a sky far brighter than day becomes plain white.
   c = mix(c, vec3(1.0), clamp(Luminosity - 1.0, 0.0, 1.0));
   c *= clamp(Luminosity * 5.0, 0.0, 1.0);

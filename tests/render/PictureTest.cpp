@@ -10,6 +10,7 @@
 #include "astro/LightValues.h"
 #include "render/OpenGLView.h"
 #include "render/RenderModes.h"
+#include "render/SnowCover.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/render/SceneView.h"
 
@@ -69,6 +70,9 @@ struct PictureFixture : ::testing::Test {
     s.lodTolerance = lodTolerance;
     s.lodSkylineTolerance = lodSkylineTolerance;
     s.occlusionCulling = occlusion;
+    s.aerialPerspective = air;
+    s.snowLine = snowLine;
+    s.zFar = zFar;
     s.frustumDetection = frustumDetection;
     s.useFieldBlur = fieldBlur;
     s.blurValue = fieldBlur ? 4.0f : 0.0f;  // the strength the settings give the depth blur
@@ -144,6 +148,9 @@ struct PictureFixture : ::testing::Test {
   bool reducedByDefault = false;  // the view's own choice of reducedWhileMoving
   bool occlusion = true;
   bool fieldBlur = false;
+  float snowLine = render::kNoSnowLine;
+  float air = 0;             // the share of the air over the distant terrain
+  float zFar = 30000;        // the view distance
   int frustumDetection = 1;  // frames between two builds of the blocks' frustum
   testsupport::TempDir dir;
   scene::SceneModel scene;  // what the views draw; outlives them
@@ -697,3 +704,147 @@ TEST_F(PictureFixture, WhileTheViewTurnsASoftwareRendererDrawsTheSceneAtHalfSize
 }
 
 }  // namespace
+
+namespace {
+
+// A wall across the view with 45° flanks, `height` metres above `base`, its crest at `crestZ`.
+float wall(float z, float crestZ, float base, float height) {
+  return base + height * std::max(0.0f, 1.0f - std::fabs(z - crestZ) / height);
+}
+
+// Mean colour of the rectangle [x0, x1) × [y0, y1).
+glm::vec3 meanColour(const Picture& p, int x0, int y0, int x1, int y1) {
+  glm::vec3 sum(0.0f);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* c = p.at(x, y);
+      sum += glm::vec3(c[0], c[1], c[2]);
+    }
+  return sum / static_cast<float>((x1 - x0) * (y1 - y0));
+}
+
+}  // namespace
+
+TEST_F(PictureFixture, DistantGroundLosesItsContrastToTheAirMoreLowDownAndTurnsBlue) {
+  // Two walls ahead, each green on the left and red on the right: one of 60 m at 4 km, one of
+  // 3000 m at 40 km rising behind it (crests 0.9° and 4.3° up). Looking through the air, the far
+  // wall's two colours come closer to each other and to the light of the air. Koschmieder's law
+  // gives a contrast of exp(−3.9 d / V) after d metres for a visibility V: on a summer day some
+  // 60–150 km along these lines of sight (haze low down, thinner at the far wall's 1–2.5 km), so
+  // 40 km leave 0.07–0.35 and 4 km 0.77–0.90 of it: the far wall keeps less than half the near
+  // one's share (0.39 at most; checked against 0.45). The same scene lifted by 3000 m lies above most of the
+  // haze (the visibility there exceeds 150 km): the far wall keeps more than half again as much.
+  struct Case {
+    const char* what;
+    float base;
+  };
+  const Case cases[] = {{"low down", 0}, {"3000 m up", 3000}};
+  air = 1;
+  lit = false;  // both walls the same colour before the air, whatever their facets
+  zFar = 60000;
+  float share[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const float base = cases[i].base;
+    ASSERT_TRUE(make(4, rendertest::smallSky(), false));
+    add(0, makeBlock(-1000, -4000, 2000, 101, [=](float, float z) { return wall(z, -4000, base, 60); }), 0);
+    add(1, makeBlock(1000, -4000, 2000, 101, [=](float, float z) { return wall(z, -4000, base, 60); }), 1);
+    add(2, makeBlock(-10000, -40000, 20000, 201, [=](float, float z) { return wall(z, -40000, base, 3000); }), 0);
+    add(3, makeBlock(10000, -40000, 20000, 201, [=](float, float z) { return wall(z, -40000, base, 3000); }), 1);
+    scene.state().altitude = base + 5;
+    scene.state().drawFullLandscape = true;
+    sun(40, 180, 12);
+    scene.state().edgeIntensity = 0;  // no outlines: they would darken the thin near wall
+    Picture p = frame();
+    // Rows between the horizon (row 60) and the near crest (2 pixels up) show the near wall; the
+    // rows from 4 to 10 pixels up (1.6°–3.9°) the far one. Columns 35–90 show green, 110–165 red.
+    const glm::vec3 nearGreen = meanColour(p, 40, 58, 90, 60), nearRed = meanColour(p, 110, 58, 160, 60);
+    const glm::vec3 farGreen = meanColour(p, 40, 50, 90, 56), farRed = meanColour(p, 110, 50, 160, 56);
+    const float nearContrast = glm::length(nearGreen - nearRed), farContrast = glm::length(farGreen - farRed);
+    ASSERT_GT(nearContrast, 40) << cases[i].what;
+    share[i] = farContrast / nearContrast;
+    // Blue-grey: the far green has more blue than red over the near green's balance.
+    EXPECT_GT(farGreen.b - farGreen.r, nearGreen.b - nearGreen.r + 20) << cases[i].what;
+  }
+  EXPECT_LT(share[0], 0.45f) << share[0];
+  EXPECT_GT(share[1], 1.5f * share[0]) << share[0] << " " << share[1];
+}
+
+TEST_F(PictureFixture, TheAirChangesTheColoursButNotTheSkylineOfAnyColumn) {
+  // The rough field of 3 × 3 tiles and a far wall behind it, drawn without and with the air.
+  zFar = 60000;
+  std::vector<int> rows[2];
+  Picture pictures[2];
+  for (int i = 0; i < 2; ++i) {
+    air = static_cast<float>(i);
+    ASSERT_TRUE(make(10));
+    addRoughField();
+    add(9, makeBlock(0, -40000, 30000, 151, [](float, float z) { return wall(z, -40000, 0, 4000); }));
+    scene.state().drawFullLandscape = true;
+    sun(40, 180, 12);
+    pictures[i] = frame();
+    rows[i] = view->skyline();
+  }
+  ASSERT_EQ(rows[0].size(), static_cast<size_t>(kW));
+  int terrainColumns = 0;
+  for (int x = 0; x < kW; ++x) terrainColumns += rows[0][x] < kH;
+  EXPECT_GT(terrainColumns, kW / 2);
+  EXPECT_EQ(rows[0], rows[1]);
+  // Not the same picture: the far terrain's colours moved.
+  int changed = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      if (std::fabs(pictures[0].luma(x, y) - pictures[1].luma(x, y)) > 8) ++changed;
+  EXPECT_GT(changed, kW * kH / 20);
+}
+
+TEST_F(PictureFixture, SnowLiesAboveTheSeasonsLineAndNotOnSteepRock) {
+  // A cone from 500 m to 4000 m, its axis 12 km ahead (north), its south face towards the eye at
+  // 1000 m, in the green colour. Along the middle column the face at altitude h lies at the
+  // horizontal distance t = D − (H − h) / tan(slope) and shows on the row 60 − (h − 1000) / t ×
+  // 146 (146 pixels per unit of the tangent: 60 rows over tan(fovy / 2)). Seasonal snow lies
+  // above some 2800 m in July (a little higher on this sunny face): white from 3500 m to 3850 m (the summit is narrow),
+  // none up to 2500 m. In January it reaches down to about 1000 m: white from 1800 m to 2500 m, none below 800 m. Rock
+  // of 70° holds no snow in any season.
+  struct Case {
+    const char* what;
+    int month;
+    float slopeDegrees, whiteFrom, whiteTo, bareFrom, bareTo;
+  };
+  const Case cases[] = {{"July", 7, 30, 3400, 3700, 1500, 2500},
+                        {"January", 1, 30, 1800, 2500, 550, 800},
+                        {"January, steep rock", 1, 70, 0, 0, 2000, 3800}};
+  const float D = 12000, H = 4000, eye = 1000;
+  for (const Case& c : cases) {
+    snowLine = render::seasonalSnowLine(c.month, 15);
+    ASSERT_TRUE(make(1, rendertest::smallSky(), false));
+    const float tanSlope = std::tan(c.slopeDegrees * static_cast<float>(M_PI) / 180);
+    add(0, makeBlock(0, -D, 16000, 401,
+                     [=](float x, float z) { return std::max(500.0f, H - std::hypot(x, z + D) * tanSlope); }));
+    scene.state().altitude = eye;
+    sun(40, 180, 12);
+    scene.state().edgeIntensity = 0;
+    Picture p = frame();
+    const float pixelsPerTan = (kH / 2) / std::tan(scene.state().fovy / 2);
+    const auto row = [&](float h) {
+      const float t = D - (H - h) / tanSlope;
+      return static_cast<int>(std::lround(kH / 2 - (h - eye) / t * pixelsPerTan));
+    };
+    // White: bright and without the green's cast.
+    const auto white = [&](int x, int y) {
+      const uint8_t* q = p.at(x, y);
+      const int lo = std::min({q[0], q[1], q[2]}), hi = std::max({q[0], q[1], q[2]});
+      return lo > 170 && hi - lo < 40;
+    };
+    int whiteRows = 0, whiteSeen = 0, bareRows = 0, bareWhite = 0;
+    for (int y = row(c.whiteTo); c.whiteTo > 0 && y <= row(c.whiteFrom); ++y, ++whiteRows)
+      for (int x = 97; x < 104; ++x) whiteSeen += white(x, y);
+    for (int y = row(c.bareTo); y <= row(c.bareFrom); ++y, ++bareRows)
+      for (int x = 97; x < 104; ++x) bareWhite += white(x, y);
+    if (c.whiteTo > 0) {
+      ASSERT_GT(whiteRows, 2) << c.what;
+      EXPECT_EQ(whiteSeen, whiteRows * 7) << c.what;
+    }
+    ASSERT_GT(bareRows, 2) << c.what;
+    EXPECT_EQ(bareWhite, 0) << c.what;
+  }
+}
