@@ -207,7 +207,7 @@ std::vector<std::uint8_t> measuredAt(const Field& f, const std::vector<std::pair
 
 TEST(Prominence, OnCoarseGroundOnlySurveyedSummitsAreHigherGround) {
   const Field f = massif();
-  std::vector<std::uint8_t> everything(f.v.size(), 1);
+  const std::vector<std::uint8_t> everything(f.v.size(), 1), nothing(f.v.size(), 0);
   struct Case {
     const char* what;
     std::vector<std::uint8_t> measured;
@@ -219,15 +219,16 @@ TEST(Prominence, OnCoarseGroundOnlySurveyedSummitsAreHigherGround) {
       {"all measured", everything, 1600, 100, 450},
       {"all measured (no flags)", {}, 1600, 100, 450},
       // Nothing measured: C is no higher ground, S is the massif's highest summit and descends to
-      // the plain, which reaches the edge: 1950 - 100. B meets S's region at the col: 1600 - 1200.
-      {"all coarse", std::vector<std::uint8_t>(f.v.size(), 0), 1600, 1850, 400},
-      // C's sample measured, the rest coarse: C is true ground 250 m above S's 1950 m: S descends
-      // to the 1900 m col, 1950 - 1900; B as before.
-      {"the crest measured", measuredAt(f, {{4, 2}}), 1600, 50, 400},
-      // B surveyed at 1100 m, below the 1200 m col where it meets S: no prominence.
-      {"a summit surveyed below its col", std::vector<std::uint8_t>(f.v.size(), 0), 1100, 1850, 0},
-      // B without a surveyed height stands as high as its sample: 1650 - 1200.
-      {"a summit without a surveyed height", std::vector<std::uint8_t>(f.v.size(), 0), std::nan(""), 1850, 450},
+      // the plain, which reaches the edge: 2000 - 100. B meets S's region at the col: 1650 - 1200.
+      {"all coarse", nothing, 1600, 1900, 450},
+      // C's sample measured, the rest coarse: C is true ground, 250 m above S's surveyed 1950 m:
+      // S descends to the 1900 m col, 2000 - 1900; B as before.
+      {"the crest measured", measuredAt(f, {{4, 2}}), 1600, 100, 450},
+      // B surveyed at 2100 m ranks above S (1950 m) though its sample is lower: S descends to the
+      // 1200 m col before B's ground, 2000 - 1200; B descends to the plain, 1650 - 100.
+      {"the survey ranks the summits", nothing, 2100, 800, 1550},
+      // B without a surveyed height ranks by its sample, below S: as in "all coarse".
+      {"a summit without a surveyed height", nothing, std::nan(""), 1900, 450},
   };
   for (const auto& c : cases) {
     const auto prominence = prominenceOfSummits(f, c.measured, {{{2, 2}, 1950}, {{6, 2}, c.surveyedB}});
@@ -243,8 +244,8 @@ TEST(Prominence, MeasuredFlagsOfAnotherSizeAreRefused) {
 
 TEST(Prominence, TheCatalogueStepMeasuresPeaksOnCoarseGroundByTheirSurveyedHeights) {
   // The massif's S as a catalogue peak at its sample, nothing measured: as in the case "all
-  // coarse" above, 1950 - 100. A peak without a surveyed height on C stands as high as its
-  // sample, so it is S's higher ground: C 2200 - 100 and S 1950 - 1900.
+  // coarse" above, 2000 - 100. A peak without a surveyed height on C ranks by its sample, so it is
+  // S's higher ground: C 2200 - 100 and S 2000 - 1900.
   const Field f = massif();
   const std::vector<std::uint8_t> coarse(f.v.size(), 0);
   auto peak = [](const char* name, int x, int y, double elevation) {
@@ -258,11 +259,11 @@ TEST(Prominence, TheCatalogueStepMeasuresPeaksOnCoarseGroundByTheirSurveyedHeigh
   PlaceSets alone;
   alone.byKind[PlaceKind::Peak] = {peak("S", 2, 2, 1950)};
   mergeAndMeasurePlaces(alone, f, coarse);
-  EXPECT_NEAR(alone.byKind[PlaceKind::Peak][0].prominence, 1850, kTileStep);
+  EXPECT_NEAR(alone.byKind[PlaceKind::Peak][0].prominence, 1900, kTileStep);
 
   PlaceSets named;
   named.byKind[PlaceKind::Peak] = {peak("S", 2, 2, 1950), peak("C", 4, 2, -1e9)};
   mergeAndMeasurePlaces(named, f, coarse);
-  EXPECT_NEAR(named.byKind[PlaceKind::Peak][0].prominence, 50, kTileStep);
+  EXPECT_NEAR(named.byKind[PlaceKind::Peak][0].prominence, 100, kTileStep);
   EXPECT_NEAR(named.byKind[PlaceKind::Peak][1].prominence, 2100, kTileStep);
 }

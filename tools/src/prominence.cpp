@@ -189,11 +189,7 @@ std::vector<double> prominenceOfSummits(const Field& heights, const std::vector<
     const auto [x, y] = summits[q].cell;
     if (x < 0 || y < 0 || x >= heights.w || y >= heights.h) continue;
     const double col = sweep.col(q);
-    if (std::isnan(col)) continue;
-    const bool surveyed = !std::isnan(summits[q].surveyed) && !measured.empty() &&
-                          !measured[static_cast<size_t>(y) * static_cast<size_t>(heights.w) + static_cast<size_t>(x)];
-    const double top = surveyed ? Sweep::decodeLevel(encodeHeight(summits[q].surveyed)) : sweep.level(x, y);
-    out[q] = std::max(0.0, top - col);
+    if (!std::isnan(col)) out[q] = sweep.level(x, y) - col;
   }
   return out;
 }

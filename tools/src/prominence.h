@@ -35,10 +35,11 @@ struct Summit {
 // one flag a sample, row by row; empty: all of it). Elsewhere the field is a coarse source with
 // invented detail: its crests may rise above every surveyed summit around (by 185 m at a massif
 // whose highest summit is 2915 m), so there a sample is no higher ground by its height, only the
-// summits are, with their surveyed heights, and a summit there is as high as surveyed. Higher
-// ground is then a measured sample or a summit higher than the summit, or the edge; the cols are
-// the field's. A summit on measured ground is as high as its sample. With every sample measured
-// this is `prominenceOfCells`.
+// summits are, ranked by their surveyed heights (by their samples' when none is known). Higher
+// ground is then a measured sample higher than the summit (than its surveyed height on coarse
+// ground), a summit ranked higher, or the edge; the cols and the summits' heights are the field's
+// (the col is never above the summit's sample). With every sample measured this is
+// `prominenceOfCells`.
 std::vector<double> prominenceOfSummits(const Field& heights, const std::vector<std::uint8_t>& measured,
                                         const std::vector<Summit>& summits);
 
