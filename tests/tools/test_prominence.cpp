@@ -1,14 +1,19 @@
 // Prominence of summits on small height fields: hand-derived values for the shapes that matter
-// (a ridge with two summits, a plateau, a summit by the edge, twin summits), and every sample of
-// random fields against a plain search written apart from the sweep.
+// (a ridge with two summits, a plateau, a summit by the edge, twin summits, a massif on coarse
+// ground whose invented crest stands above its surveyed summit), and every sample of random fields
+// against a plain search written apart from the sweep.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <random>
 #include <set>
+#include <stdexcept>
 
+#include "grid.h"
+#include "place_stage.h"
 #include "prominence.h"
 
 using namespace pd;
@@ -182,4 +187,83 @@ TEST(Prominence, ACatalogueSummitOnAPlateauStandsForThePlateau) {
   EXPECT_EQ(summitCell(f, 3.2, 2.9), std::make_pair(3, 3));  // the nearest of its equal samples
   EXPECT_EQ(summitCell(f, 2.4, 2.4), std::make_pair(2, 2));
   EXPECT_EQ(summitCell(f, 0.6, 2.4), std::make_pair(6, 4));
+}
+
+namespace {
+
+// A massif over a 100 m plain, along row 2 of 11 × 5 samples: S (2000 m, surveyed 1950 m) at 2, a
+// col of 1900 m at 3, a crest C of 2200 m at 4 with no catalogue entry, a col of 1200 m at 5, and
+// B (1650 m, surveyed 1600 m) at 6. On coarse ground C is the invented detail's, on measured
+// ground a true top.
+Field massif() { return fieldOf(11, 5, 100, {{2, 2, 2000}, {3, 2, 1900}, {4, 2, 2200}, {5, 2, 1200}, {6, 2, 1650}}); }
+
+std::vector<std::uint8_t> measuredAt(const Field& f, const std::vector<std::pair<int, int>>& cells) {
+  std::vector<std::uint8_t> flags(f.v.size(), 0);
+  for (const auto& [x, y] : cells) flags[static_cast<size_t>(y * f.w + x)] = 1;
+  return flags;
+}
+
+}  // namespace
+
+TEST(Prominence, OnCoarseGroundOnlySurveyedSummitsAreHigherGround) {
+  const Field f = massif();
+  const std::vector<std::uint8_t> everything(f.v.size(), 1), nothing(f.v.size(), 0);
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> measured;
+    double surveyedB;
+    double s, b;  // expected prominence of S and B
+  } cases[] = {
+      // Every sample true: S's higher ground is C, past the 1900 m col: 2000 - 1900; B reaches the
+      // region of C and S at the 1200 m col: 1650 - 1200.
+      {"all measured", everything, 1600, 100, 450},
+      {"all measured (no flags)", {}, 1600, 100, 450},
+      // Nothing measured: C is no higher ground, S is the massif's highest summit and descends to
+      // the plain, which reaches the edge: 2000 - 100. B meets S's region at the col: 1650 - 1200.
+      {"all coarse", nothing, 1600, 1900, 450},
+      // C's sample measured, the rest coarse: C is true ground, 250 m above S's surveyed 1950 m:
+      // S descends to the 1900 m col, 2000 - 1900; B as before.
+      {"the crest measured", measuredAt(f, {{4, 2}}), 1600, 100, 450},
+      // B surveyed at 2100 m ranks above S (1950 m) though its sample is lower: S descends to the
+      // 1200 m col before B's ground, 2000 - 1200; B descends to the plain, 1650 - 100.
+      {"the survey ranks the summits", nothing, 2100, 800, 1550},
+      // B without a surveyed height ranks by its sample, below S: as in "all coarse".
+      {"a summit without a surveyed height", nothing, std::nan(""), 1900, 450},
+  };
+  for (const auto& c : cases) {
+    const auto prominence = prominenceOfSummits(f, c.measured, {{{2, 2}, 1950}, {{6, 2}, c.surveyedB}});
+    ASSERT_EQ(prominence.size(), 2u);
+    EXPECT_NEAR(prominence[0], c.s, kTileStep) << c.what;
+    EXPECT_NEAR(prominence[1], c.b, kTileStep) << c.what;
+  }
+}
+
+TEST(Prominence, MeasuredFlagsOfAnotherSizeAreRefused) {
+  EXPECT_THROW(prominenceOfSummits(massif(), std::vector<std::uint8_t>(3, 1), {{{2, 2}, 1950}}), std::invalid_argument);
+}
+
+TEST(Prominence, TheCatalogueStepMeasuresPeaksOnCoarseGroundByTheirSurveyedHeights) {
+  // The massif's S as a catalogue peak at its sample, nothing measured: as in the case "all
+  // coarse" above, 2000 - 100. A peak without a surveyed height on C ranks by its sample, so it is
+  // S's higher ground: C 2200 - 100 and S 2000 - 1900.
+  const Field f = massif();
+  const std::vector<std::uint8_t> coarse(f.v.size(), 0);
+  auto peak = [](const char* name, int x, int y, double elevation) {
+    Place p;
+    p.name = name;
+    p.lat = gridLat(y);
+    p.lon = gridLon(x);
+    p.elevation = elevation;
+    return p;
+  };
+  PlaceSets alone;
+  alone.byKind[PlaceKind::Peak] = {peak("S", 2, 2, 1950)};
+  mergeAndMeasurePlaces(alone, f, coarse);
+  EXPECT_NEAR(alone.byKind[PlaceKind::Peak][0].prominence, 1900, kTileStep);
+
+  PlaceSets named;
+  named.byKind[PlaceKind::Peak] = {peak("S", 2, 2, 1950), peak("C", 4, 2, -1e9)};
+  mergeAndMeasurePlaces(named, f, coarse);
+  EXPECT_NEAR(named.byKind[PlaceKind::Peak][0].prominence, 100, kTileStep);
+  EXPECT_NEAR(named.byKind[PlaceKind::Peak][1].prominence, 2100, kTileStep);
 }

@@ -108,7 +108,8 @@ std::vector<std::string> terrainOutputs(const BuildOptions& opt) {
 
 // ---------------------------------------------------------------- places
 std::string buildPlaces(const BuildOptions& opt, const std::vector<GeoRow>& geonames, const std::vector<GeoRow>& towns,
-                        const std::vector<Feature>& lakes, const Moves& moves, const Field& heights) {
+                        const std::vector<Feature>& lakes, const Moves& moves, const Field& heights,
+                        const std::vector<std::uint8_t>& measured) {
   auto lakeArea = [&](double lat, double lon) {
     for (const auto& l : lakes)
       if (pointInFeature(l, lon, lat)) return areaKm2(l);
@@ -123,7 +124,7 @@ std::string buildPlaces(const BuildOptions& opt, const std::vector<GeoRow>& geon
       p.lon = it->second.second;
     }
   }
-  std::string report = mergeAndMeasurePlaces(sets, heights) + "places per kind:";
+  std::string report = mergeAndMeasurePlaces(sets, heights, measured) + "places per kind:";
   for (PlaceKind k : {PlaceKind::City, PlaceKind::CityAll, PlaceKind::Peak, PlaceKind::Pass, PlaceKind::Glacier,
                       PlaceKind::Lake, PlaceKind::Building}) {
     const auto& v = sets.byKind[k];
@@ -350,9 +351,10 @@ std::string runTerrainStage(const BuildOptions& opt, const Sources& src, const S
   clearStamp(opt.out, "terrain");
   Moves moves;
   Field heights;
-  std::string r = buildTerrainTiles(opt, src, ctx, moves, &heights);
+  std::vector<std::uint8_t> measured;
+  std::string r = buildTerrainTiles(opt, src, ctx, moves, &heights, &measured);
   info("[places] building catalogues, merging entries at one point, measuring the peaks' prominence");
-  r = buildPlaces(opt, ctx.geonames, ctx.towns, ctx.lakes, moves, heights) + r;
+  r = buildPlaces(opt, ctx.geonames, ctx.towns, ctx.lakes, moves, heights, measured) + r;
   saveReport(opt.out, "terrain", r);
   markDone(opt.out, "terrain", plan.terrain);
   return r;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -14,12 +15,14 @@ namespace pd {
 
 namespace {
 
-std::string measurePeaks(std::vector<Place>& peaks, const Field& heights) {
+std::string measurePeaks(std::vector<Place>& peaks, const Field& heights, const std::vector<std::uint8_t>& measured) {
   const auto start = std::chrono::steady_clock::now();
-  std::vector<std::pair<int, int>> cells;
-  cells.reserve(peaks.size());
-  for (const auto& p : peaks) cells.push_back(summitCell(heights, gridX(p.lon), gridY(p.lat)));
-  const std::vector<double> prominence = prominenceOfCells(heights, cells);
+  std::vector<Summit> summits;
+  summits.reserve(peaks.size());
+  for (const auto& p : peaks)
+    summits.push_back(
+        {summitCell(heights, gridX(p.lon), gridY(p.lat)), p.elevation > -1e8 ? p.elevation : std::nan("")});
+  const std::vector<double> prominence = prominenceOfSummits(heights, measured, summits);
   for (size_t i = 0; i < peaks.size(); ++i) peaks[i].prominence = prominence[i];
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
@@ -40,7 +43,7 @@ std::string measurePeaks(std::vector<Place>& peaks, const Field& heights) {
 
 }  // namespace
 
-std::string mergeAndMeasurePlaces(PlaceSets& sets, const Field& heights) {
+std::string mergeAndMeasurePlaces(PlaceSets& sets, const Field& heights, const std::vector<std::uint8_t>& measured) {
   std::string report = "entries merged at one point:";
   for (auto& [kind, places] : sets.byKind) {
     const int merged = mergeSamePoint(places);
@@ -48,7 +51,7 @@ std::string mergeAndMeasurePlaces(PlaceSets& sets, const Field& heights) {
   }
   report += "\n";
   auto peaks = sets.byKind.find(PlaceKind::Peak);
-  if (peaks != sets.byKind.end() && !heights.v.empty()) report += measurePeaks(peaks->second, heights);
+  if (peaks != sets.byKind.end() && !heights.v.empty()) report += measurePeaks(peaks->second, heights, measured);
   return report;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "grid.h"
@@ -28,31 +29,40 @@ std::vector<std::uint32_t> descendingOrder(const std::vector<std::uint16_t>& lev
   return order;
 }
 
-// The sweep: regions of the samples reached so far, each led by its highest sample (or by the
-// ground beyond the edge, higher than any), with the summits whose key col is not yet known.
+// The sweep: regions of the samples reached so far, each led by its highest ground (a measured
+// sample, a summit, or the ground beyond the edge, higher than any), with the summits whose key col
+// is not yet known. A region of unmeasured samples without a summit has no height of its own.
 class Sweep {
  public:
-  Sweep(const Field& heights, const std::vector<std::pair<int, int>>& cells)
+  Sweep(const Field& heights, const std::vector<std::uint8_t>& measured, const std::vector<Summit>& summits)
       : w_(heights.w),
         h_(heights.h),
         levels_(tileLevels(heights)),
         outside_(static_cast<std::int32_t>(levels_.size())),
         parent_(levels_.size() + 1, -1),
-        next_(cells.size(), -1),
-        col_(cells.size(), -1),
-        flags_(levels_.size() + 1, 0) {
+        next_(summits.size(), -1),
+        col_(summits.size(), -1),
+        flags_(levels_.size() + 1, kMeasured) {
     parent_[static_cast<size_t>(outside_)] = outside_;
-    for (size_t q = 0; q < cells.size(); ++q) {
-      const auto [x, y] = cells[q];
+    if (!measured.empty())
+      for (size_t i = 0; i < levels_.size(); ++i)
+        if (!measured[i]) flags_[i] = 0;
+    for (size_t q = 0; q < summits.size(); ++q) {
+      const auto [x, y] = summits[q].cell;
       if (x < 0 || y < 0 || x >= w_ || y >= h_) continue;
       const std::int32_t cell = y * w_ + x;
-      // Several summits may share a sample: a list per sample.
+      const int rank = (flags_[static_cast<size_t>(cell)] & kMeasured) || std::isnan(summits[q].surveyed)
+                           ? levels_[static_cast<size_t>(cell)]
+                           : encodeHeight(summits[q].surveyed);
+      // Several summits may share a sample: a list per sample, the sample as high as the highest.
       flags_[static_cast<size_t>(cell)] |= kQueried;
       auto [it, fresh] = queries_.try_emplace(cell, static_cast<std::int32_t>(q), static_cast<std::int32_t>(q));
       if (!fresh) {
         next_[static_cast<size_t>(it->second.second)] = static_cast<std::int32_t>(q);
         it->second.second = static_cast<std::int32_t>(q);
       }
+      auto [r, first] = ranks_.try_emplace(cell, rank);
+      if (!first) r->second = std::max(r->second, rank);
     }
   }
 
@@ -87,8 +97,14 @@ class Sweep {
     return x;
   }
 
-  // The highest level of a region; the ground beyond the edge is higher than any.
-  int top(std::int32_t root) const { return root == outside_ ? 65536 : levels_[static_cast<size_t>(root)]; }
+  // The height level of a region's highest ground: its leader's; the ground beyond the edge is
+  // higher than any, a region of unmeasured samples without a summit lower than any (−1).
+  int top(std::int32_t root) const {
+    if (root == outside_) return 65536;
+    const std::uint8_t flags = flags_[static_cast<size_t>(root)];
+    if (flags & kQueried) return ranks_.at(root);
+    return flags & kMeasured ? levels_[static_cast<size_t>(root)] : -1;
+  }
 
   void reach(std::int32_t cell) {
     std::int32_t* parent = parent_.data();
@@ -147,30 +163,42 @@ class Sweep {
 
   const int w_, h_;
   const std::vector<std::uint16_t> levels_;
-  const std::int32_t outside_;                               // the ground beyond the edge
-  std::vector<std::int32_t> parent_;                         // −1: not reached yet
-  std::vector<std::int32_t> next_;                           // the next summit of the same list
-  std::vector<int> col_;                                     // key col level of each summit, −1 until found
-  static constexpr std::uint8_t kQueried = 1, kPending = 2;  // has summits; leads a region with pending ones
+  const std::int32_t outside_;        // the ground beyond the edge
+  std::vector<std::int32_t> parent_;  // −1: not reached yet
+  std::vector<std::int32_t> next_;    // the next summit of the same list
+  std::vector<int> col_;              // key col level of each summit, −1 until found
+  // has summits; leads a region with pending ones; a true height
+  static constexpr std::uint8_t kQueried = 1, kPending = 2, kMeasured = 4;
   std::vector<std::uint8_t> flags_;
   std::unordered_map<std::int32_t, List> queries_;  // sample → its summits
+  std::unordered_map<std::int32_t, int> ranks_;     // sample → the level of its highest summit
   std::unordered_map<std::int32_t, List> pending_;  // region leader → summits without a col
 };
 
 }  // namespace
 
-std::vector<double> prominenceOfCells(const Field& heights, const std::vector<std::pair<int, int>>& cells) {
-  std::vector<double> out(cells.size(), 0.0);
+std::vector<double> prominenceOfSummits(const Field& heights, const std::vector<std::uint8_t>& measured,
+                                        const std::vector<Summit>& summits) {
+  if (!measured.empty() && measured.size() != heights.v.size())
+    throw std::invalid_argument("prominence: the measured flags do not cover the height field");
+  std::vector<double> out(summits.size(), 0.0);
   if (heights.v.empty()) return out;
-  Sweep sweep(heights, cells);
+  Sweep sweep(heights, measured, summits);
   sweep.run();
-  for (size_t q = 0; q < cells.size(); ++q) {
-    const auto [x, y] = cells[q];
+  for (size_t q = 0; q < summits.size(); ++q) {
+    const auto [x, y] = summits[q].cell;
     if (x < 0 || y < 0 || x >= heights.w || y >= heights.h) continue;
     const double col = sweep.col(q);
     if (!std::isnan(col)) out[q] = sweep.level(x, y) - col;
   }
   return out;
+}
+
+std::vector<double> prominenceOfCells(const Field& heights, const std::vector<std::pair<int, int>>& cells) {
+  std::vector<Summit> summits;
+  summits.reserve(cells.size());
+  for (const auto& cell : cells) summits.push_back({cell, std::nan("")});
+  return prominenceOfSummits(heights, {}, summits);
 }
 
 std::pair<int, int> summitCell(const Field& heights, double x, double y, int reach, float dip) {

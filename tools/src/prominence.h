@@ -13,6 +13,7 @@
 // Computed in one sweep of all samples from the highest down, merging the regions they join
 // (union-find): O(N) memory for N samples, O(N α(N)) time after a radix sort.
 #pragma once
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -20,8 +21,27 @@
 
 namespace pd {
 
-// Prominence in metres of the samples at `cells` (column, row) of `heights`.
+// Prominence in metres of the samples at `cells` (column, row) of `heights`, every sample a true
+// height.
 std::vector<double> prominenceOfCells(const Field& heights, const std::vector<std::pair<int, int>>& cells);
+
+// A catalogue summit: the sample standing for it and its surveyed height (NaN when not known).
+struct Summit {
+  std::pair<int, int> cell;
+  double surveyed;
+};
+
+// Prominence in metres of catalogue summits where only part of the field is measured (`measured`,
+// one flag a sample, row by row; empty: all of it). Elsewhere the field is a coarse source with
+// invented detail: its crests may rise above every surveyed summit around (by 185 m at a massif
+// whose highest summit is 2915 m), so there a sample is no higher ground by its height, only the
+// summits are, ranked by their surveyed heights (by their samples' when none is known). Higher
+// ground is then a measured sample higher than the summit (than its surveyed height on coarse
+// ground), a summit ranked higher, or the edge; the cols and the summits' heights are the field's
+// (the col is never above the summit's sample). With every sample measured this is
+// `prominenceOfCells`.
+std::vector<double> prominenceOfSummits(const Field& heights, const std::vector<std::uint8_t>& measured,
+                                        const std::vector<Summit>& summits);
 
 // The sample that stands for a catalogue summit at grid position (x, y) (columns east, rows south
 // of the north-west corner): the highest sample within `reach` samples of the nearest one that can

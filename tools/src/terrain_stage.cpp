@@ -350,11 +350,22 @@ bool compareWithMeasuredTile(const std::string& hgtFile, const Field& h, std::ve
   return true;
 }
 
+namespace {
+// Measured data kept as it is: weight above one half.
+bool isMeasured(float realWeight) { return realWeight > 0.5f; }
+}  // namespace
+
 double measuredShare(const Field& realWeight) {
   if (realWeight.v.empty()) return 0;
-  size_t n =
-      static_cast<size_t>(std::count_if(realWeight.v.begin(), realWeight.v.end(), [](float w) { return w > 0.5f; }));
+  size_t n = static_cast<size_t>(std::count_if(realWeight.v.begin(), realWeight.v.end(), isMeasured));
   return static_cast<double>(n) / static_cast<double>(realWeight.v.size());
+}
+
+std::vector<std::uint8_t> measuredFlags(const Field& realWeight) {
+  std::vector<std::uint8_t> flags(realWeight.v.size());
+  std::transform(realWeight.v.begin(), realWeight.v.end(), flags.begin(),
+                 [](float w) { return static_cast<std::uint8_t>(isMeasured(w)); });
+  return flags;
 }
 
 std::string fidelityReport(const TerrainContext& ctx, const TerrainResult& tr, const Moves& moves,
@@ -426,7 +437,7 @@ std::string fidelityReport(const TerrainContext& ctx, const TerrainResult& tr, c
 }
 
 std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const TerrainContext& ctx, Moves& moves,
-                              Field* heights) {
+                              Field* heights, std::vector<std::uint8_t>* measured) {
   using Clock = std::chrono::steady_clock;
   auto t0 = Clock::now();
   std::ostringstream rep;
@@ -491,6 +502,7 @@ std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const
   rep << "terrain timing: height field " << fmt("%.0f", secs(t0, tFused)) << " s, tiles "
       << fmt("%.0f", secs(tFused, tTiles)) << " s\n";
   if (heights) *heights = std::move(tr.height);
+  if (measured) *measured = measuredFlags(tr.realWeight);
   return rep.str();
 }
 

@@ -79,6 +79,8 @@ std::vector<MapTown> mapTowns(const TerrainContext& ctx);
 bool compareWithMeasuredTile(const std::string& hgtFile, const Field& h, std::vector<double>& differences);
 // Share of the grid whose height is measured data kept as it is (weight above one half).
 double measuredShare(const Field& realWeight);
+// One flag a sample of the grid, row by row: 1 where the height is measured data kept as it is.
+std::vector<std::uint8_t> measuredFlags(const Field& realWeight);
 
 // Peaks and passes against their surveyed heights, terrain against every measured tile, and
 // the counts of the height field's adjustments.
@@ -86,8 +88,9 @@ std::string fidelityReport(const TerrainContext& ctx, const TerrainResult& tr, c
                            const std::vector<std::string>& measuredTiles);
 
 // The whole stage: writes the tiles and the map, fills `moves`, returns the report; hands the
-// finished height field to `heights` when given.
+// finished height field to `heights` and its measured samples (`measuredFlags`) to `measured` when
+// given.
 std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const TerrainContext& ctx, Moves& moves,
-                              Field* heights = nullptr);
+                              Field* heights = nullptr, std::vector<std::uint8_t>* measured = nullptr);
 
 }  // namespace pd
