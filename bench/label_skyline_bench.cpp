@@ -11,6 +11,7 @@
 #include "labels/LabelOverlay.h"
 #include "labels/SkylineLayout.h"
 #include "platform/Log.h"
+#include "platform/Math.h"
 #include "tests/labels/SkylineFrames.h"
 #include "tests/places/PlacesFixture.h"
 
@@ -37,7 +38,7 @@ void BM_SkylineLayoutTurning(benchmark::State& state) {
   // Candidates over a wider field, so that 300 stand in the frame at every turn.
   const auto frame = skylinetest::realisticFrame(3, kCandidates * 13 / 10, 1600, 900, 1.3f);
   std::vector<std::vector<labels::SkylineCandidate>> turns;
-  for (int k = 0; k < 30; ++k) turns.push_back(frame.candidates(0.2f * static_cast<float>(M_PI) / 180 * (k - 15)));
+  for (int k = 0; k < 30; ++k) turns.push_back(frame.candidates(0.2f * static_cast<float>(math::kPi) / 180 * (k - 15)));
   labels::SkylineLayout layout;
   size_t labels = 0, frameIndex = 0;
   for (auto _ : state) {
@@ -67,7 +68,7 @@ void BM_SkylineMotionUpdate(benchmark::State& state) {
   std::uniform_real_distribution<double> unit(0, 1);
   std::string catalogue;
   for (int i = 0; i < kCandidates; ++i) {
-    const double azimuth = (unit(random) * 60 - 30) * M_PI / 180, distance = 2000 + 16000 * unit(random);
+    const double azimuth = (unit(random) * 60 - 30) * math::kPi / 180, distance = 2000 + 16000 * unit(random);
     const double gx = placestest::LoadedPanorama::gridX(kLongitude) + distance * std::sin(azimuth) / kPixel;
     const double gy = placestest::LoadedPanorama::gridY(kLatitude) - distance * std::cos(azimuth) / kPixel;
     auto [lat, lon] = placestest::LoadedPanorama::gridLatLong(gx, gy);
@@ -97,10 +98,10 @@ void BM_SkylineMotionUpdate(benchmark::State& state) {
   size_t labels = 0;
   for (auto _ : state) {
     const float wobble = 0.01f * std::sin(0.1f * static_cast<float>(update));
-    camera.yaw = wobble < 0 ? 2 * static_cast<float>(M_PI) + wobble : wobble;
+    camera.yaw = wobble < 0 ? 2 * static_cast<float>(math::kPi) + wobble : wobble;
     camera.roll = -0.05f + wobble / 2;
     view.yaw = camera.yaw;
-    view.roll = camera.roll + static_cast<float>(M_PI / 2);
+    view.roll = camera.roll + static_cast<float>(math::kPi / 2);
     view.targetRefreshCount = update % 10;
     overlay.setCamera(camera);
     overlay.autoFocus(view);

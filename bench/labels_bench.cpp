@@ -10,6 +10,7 @@
 #include "info/PointInformation.h"
 #include "labels/LabelOverlay.h"
 #include "platform/Log.h"
+#include "platform/Math.h"
 #include "tests/places/PlacesFixture.h"
 
 namespace {
@@ -27,7 +28,7 @@ void BM_LabelMotionUpdate(benchmark::State& state) {
   placestest::LoadedPanorama panorama(kLatitude, kLongitude, ridgeTerrain);
   std::string catalogue;
   for (int i = 0; i < 40; ++i) {
-    const double azimuth = (-6.0 + 12.0 * i / 39.0) * M_PI / 180, distance = 2000 + 300 * i;
+    const double azimuth = (-6.0 + 12.0 * i / 39.0) * math::kPi / 180, distance = 2000 + 300 * i;
     const double gx = placestest::LoadedPanorama::gridX(kLongitude) + distance * std::sin(azimuth) / kPixel;
     const double gy = placestest::LoadedPanorama::gridY(kLatitude) - distance * std::cos(azimuth) / kPixel;
     auto [lat, lon] = placestest::LoadedPanorama::gridLatLong(gx, gy);
@@ -35,7 +36,7 @@ void BM_LabelMotionUpdate(benchmark::State& state) {
   }
   panorama.writeCatalogue(places::kPeak, catalogue);
   places::TargetModeContext context;
-  context.saveFocusFOV = (8.0f + 0.1f * 2) * static_cast<float>(M_PI / 180);
+  context.saveFocusFOV = (8.0f + 0.1f * 2) * static_cast<float>(math::kPi / 180);
   context.targetNumber = 3;  // ten labels
   auto& selection = *panorama.selection;
   // The eye 1000 m above the plain: the centre ray marches some 200 pixels to the ground 8 km out.
@@ -61,10 +62,10 @@ void BM_LabelMotionUpdate(benchmark::State& state) {
   for (auto _ : state) {
     // The view wanders a little around north and the horizon, as a hand-held device does.
     const float wobble = 0.01f * std::sin(0.1f * static_cast<float>(update));
-    camera.yaw = wobble < 0 ? 2 * static_cast<float>(M_PI) + wobble : wobble;
+    camera.yaw = wobble < 0 ? 2 * static_cast<float>(math::kPi) + wobble : wobble;
     camera.roll = -std::atan(1000.0f / 8000.0f) + wobble / 2;
     view.yaw = camera.yaw;
-    view.roll = camera.roll + static_cast<float>(M_PI / 2);
+    view.roll = camera.roll + static_cast<float>(math::kPi / 2);
     view.targetRefreshCount = update % 10;
     overlay.setCamera(camera);
     overlay.autoFocus(view);

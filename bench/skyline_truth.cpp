@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Math.h"
 #include "settings/Manager.h"
 #include "terrain/FarField.h"
 #include "terrain/HeightMap.h"
@@ -129,10 +130,10 @@ int main(int argc, char** argv) {
   }
   const nlohmann::json rows = nlohmann::json::parse(rowsFile), camera = nlohmann::json::parse(cameraFile)["camera"];
   const double width = camera["width"], height = camera["height"];
-  const double yaw = camera["yaw_deg"].get<double>() * M_PI / 180,
-               pitch = camera["pitch_deg"].get<double>() * M_PI / 180;
-  const double tx = std::tan(camera["fovx_deg"].get<double>() * M_PI / 360);
-  const double ty = std::tan(camera["fovy_deg"].get<double>() * M_PI / 360);
+  const double yaw = camera["yaw_deg"].get<double>() * math::kPi / 180,
+               pitch = camera["pitch_deg"].get<double>() * math::kPi / 180;
+  const double tx = std::tan(camera["fovx_deg"].get<double>() * math::kPi / 360);
+  const double ty = std::tan(camera["fovy_deg"].get<double>() * math::kPi / 360);
   // A picture point (x right, y down from the top-left, pixels) as azimuth and elevation.
   auto direction = [&](double px, double py, double& azimuth, double& elevation) {
     const double xv = (2 * px / width - 1) * tx, yv = (1 - 2 * py / height) * ty, zv = -1;
@@ -148,10 +149,10 @@ int main(int argc, char** argv) {
     double azimuth, seen, ignored;
     direction(column + 0.5, row, azimuth, seen);  // the top edge of the first terrain pixel
     direction(column + 0.5, row, ignored, seen);
-    double best = -M_PI / 2;
+    double best = -math::kPi / 2;
     for (double s = 20; s < 400000; s += std::clamp(s / 1000, 20.0, 100.0)) {
       double lat, lon;
-      geodesic.Direct(lat0, lon0, azimuth * 180 / M_PI, s, lat, lon);
+      geodesic.Direct(lat0, lon0, azimuth * 180 / math::kPi, s, lat, lon);
       const auto h = ground(lat, lon);
       if (!h) break;
       double e, n, u;
@@ -159,7 +160,7 @@ int main(int argc, char** argv) {
       const double d = std::hypot(e, n);
       best = std::max(best, std::atan2(u + k * d * d / (2 * 6.381e6) - eye, d));
     }
-    differences.push_back(std::fabs(seen - best) * 180 / M_PI);
+    differences.push_back(std::fabs(seen - best) * 180 / math::kPi);
   }
   if (differences.empty()) {
     std::printf("{\"columns\": 0}\n");

@@ -23,6 +23,7 @@
 #include "flight/RaceRun.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/Math.h"
 #include "platform/RunLoop.h"
 #include "settings/Manager.h"
 #include "terrain/HeightMap.h"
@@ -313,7 +314,7 @@ void flyOpenGame(int game, const char* name, engine::EngineViewController& contr
   const flight::RaceResult flown = flight::runRace(flying, loop, run);
   const auto& g = flying.game;
   const double seconds = std::round(flown.flownSeconds * 10) / 10;
-  const double heading = std::round(static_cast<double>(flying.plane.startYaw) * 180 / M_PI * 10) / 10;
+  const double heading = std::round(static_cast<double>(flying.plane.startYaw) * 180 / math::kPi * 10) / 10;
   if (json)
     printOpenGameJson(game, name, heading, g, seconds, flown.crashes);
   else

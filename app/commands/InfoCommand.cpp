@@ -15,6 +15,7 @@
 #include "astro/Illumination.h"
 #include "astro/MoonPhase.h"
 #include "info/PointInformation.h"
+#include "platform/Math.h"
 #include "settings/Manager.h"
 #include "terrain/Distance.h"
 #include "terrain/HeightMap.h"
@@ -30,7 +31,7 @@ CLI::Option* g_yawOption = nullptr;
 CLI::Option* g_pitchOption = nullptr;
 std::optional<double> g_yaw, g_pitch;
 
-constexpr double kRadians = M_PI / 180.0;
+constexpr double kRadians = math::kPi / 180.0;
 
 // The view direction: azimuth clockwise from north, angle from straight down. "My position"
 // looks almost straight down at the ground under the observer.

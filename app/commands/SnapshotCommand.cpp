@@ -220,8 +220,8 @@ void aimView(app::PanoramaSession& session, int displayMode) {
   session.landDescent(g_snapshot.descentStep.value_or(0));
   session.prepareView(displayMode);
   auto& s = session.scene().state();
-  const float yaw = g_snapshot.yaw ? static_cast<float>(*g_snapshot.yaw * M_PI / 180) : s.yaw;
-  const float pitch = g_snapshot.pitch ? static_cast<float>(*g_snapshot.pitch * M_PI / 180) : s.roll;
+  const float yaw = g_snapshot.yaw ? static_cast<float>(*g_snapshot.yaw * math::kPi / 180) : s.yaw;
+  const float pitch = g_snapshot.pitch ? static_cast<float>(*g_snapshot.pitch * math::kPi / 180) : s.roll;
   session.look(wrappedTurn(yaw), pitch);
 }
 
@@ -299,7 +299,7 @@ int runSnapshot(const app::CommonOptions& options) {
   }
   const auto& s = session.scene().state();
   platform::log("snapshot %s: %dx%d, yaw %.1f°, elevation %.1f°, %02d:%02d", g_snapshot.path.c_str(), g_snapshot.width,
-                g_snapshot.height, s.yaw * 180 / M_PI, s.roll * 180 / M_PI, m.myHour, m.myMinute);
+                g_snapshot.height, s.yaw * 180 / math::kPi, s.roll * 180 / math::kPi, m.myHour, m.myMinute);
   session.close();
   return app::kExitOk;
 }

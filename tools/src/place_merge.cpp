@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <utility>
 
 namespace pd {
@@ -10,7 +11,7 @@ namespace pd {
 namespace {
 
 constexpr double kEarthRadius = 6371000.0;
-constexpr double kRadians = M_PI / 180.0;
+constexpr double kRadians = std::numbers::pi / 180.0;
 
 }  // namespace
 
