@@ -167,8 +167,8 @@ EngineViewController::~EngineViewController() {
 void EngineViewController::report(const std::string& stage, float percent) { heightMapLoadingStatus(stage, percent); }
 
 void EngineViewController::heightMapLoadingStatus(const std::string& stage, float percent) {
-  progressLog.emplace_back(stage, percent);
-  progressSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime_).count());
+  progressLog_.emplace_back(stage, percent);
+  progressSeconds_.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime_).count());
   if (percent < 0) {
     loadingScreen.statusLabel = "\xCF\x80";  // π
     return;
@@ -287,29 +287,29 @@ void EngineViewController::buildNormalsAndVertexSize() {
 
 void EngineViewController::computeLoadingScreenValues() {
   platform::log("loading view data");
-  loadingAltitude = format("%0.0f m", heightMap_->myAltitude() - heightMap_->addedAltitudeViewElevation());
+  loadingTexts_.altitude = format("%0.0f m", heightMap_->myAltitude() - heightMap_->addedAltitudeViewElevation());
   if (stages_.nearestCity) {
     if (auto city = stages_.nearestCity())
-      nearestCity = format(tr("near city").c_str(), city->first / 1000.0, city->second.c_str());
+      loadingTexts_.nearestCity = format(tr("near city").c_str(), city->first / 1000.0, city->second.c_str());
   }
   if (stages_.userPlacesNumber) {
-    if (auto count = stages_.userPlacesNumber()) userSharedNumber = format("%d", *count);
+    if (auto count = stages_.userPlacesNumber()) loadingTexts_.userPlaces = format("%d", *count);
   }
   if (stages_.upperNearestPeak) {
-    if (auto peak = stages_.upperNearestPeak()) upperNearestPeak = *peak;
+    if (auto peak = stages_.upperNearestPeak()) loadingTexts_.upperNearestPeak = *peak;
   }
   if (stages_.sunStats) {
-    if (auto stats = stages_.sunStats()) sunStats = *stats;
+    if (auto stats = stages_.sunStats()) loadingTexts_.sunStats = *stats;
   }
   if (stages_.moonPhaseInfo) {
-    if (auto phase = stages_.moonPhaseInfo()) moonPhaseInfo = *phase;
+    if (auto phase = stages_.moonPhaseInfo()) loadingTexts_.moonPhase = *phase;
   }
-  loadingScreen.values.emplace_back(tr("computed altitude"), loadingAltitude);
-  loadingScreen.values.emplace_back(tr("computed nearest"), nearestCity);
-  loadingScreen.values.emplace_back(tr("computed upper nearest peak"), upperNearestPeak);
-  loadingScreen.values.emplace_back(tr("computed sun all"), sunStats);
-  loadingScreen.values.emplace_back(tr("moon phase"), moonPhaseInfo);
-  loadingScreen.values.emplace_back(tr("user shared near"), userSharedNumber);
+  loadingScreen.values.emplace_back(tr("computed altitude"), loadingTexts_.altitude);
+  loadingScreen.values.emplace_back(tr("computed nearest"), loadingTexts_.nearestCity);
+  loadingScreen.values.emplace_back(tr("computed upper nearest peak"), loadingTexts_.upperNearestPeak);
+  loadingScreen.values.emplace_back(tr("computed sun all"), loadingTexts_.sunStats);
+  loadingScreen.values.emplace_back(tr("moon phase"), loadingTexts_.moonPhase);
+  loadingScreen.values.emplace_back(tr("user shared near"), loadingTexts_.userPlaces);
 }
 
 void EngineViewController::buildColorTexture(int k) {

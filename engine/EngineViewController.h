@@ -71,6 +71,11 @@ struct PanoramaStages {
 
 // One opened panorama: takes an observer position and date, runs the loading pipeline on the
 // main run loop, owns the per-view state, and ends or restarts the view.
+// What loading found out of the view, as the loading screen states it.
+struct LoadingTexts {
+  std::string altitude, nearestCity, upperNearestPeak, sunStats, moonPhase, userPlaces;
+};
+
 class EngineViewController : public terrain::LoadingStatusDelegate {
  public:
   // Makes the renderer, which draws what the panorama's scene model holds; the factory gives the
@@ -194,14 +199,12 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   int index_x = 0, index_y = 0;
   float distXPixel = 0, distYPixel = 0;
 
-  // Texts of the loading screen.
-  std::string loadingAltitude, nearestCity, upperNearestPeak, sunStats, moonPhaseInfo, userSharedNumber;
-  std::string sunUpTime, sunDownTime, sunTotalTime;
-
   LoadingScreen loadingScreen;
+  // What loading found out of the view, as the loading screen states it (empty until computed).
+  const LoadingTexts& loadingTexts() const { return loadingTexts_; }
   // Every progress report, in order, and the wall-clock seconds since start() at each.
-  std::vector<std::pair<std::string, float>> progressLog;
-  std::vector<double> progressSeconds;
+  const std::vector<std::pair<std::string, float>>& progressLog() const { return progressLog_; }
+  const std::vector<double>& progressSeconds() const { return progressSeconds_; }
 
   terrain::HeightMap* heightMap() { return heightMap_.get(); }
   // The camera animations (descent, flights, 360° view) over this panorama's renderer and terrain.
@@ -249,6 +252,9 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   bool started_ = false;
   float lighting_ = 0;
   std::chrono::steady_clock::time_point startTime_;
+  LoadingTexts loadingTexts_;
+  std::vector<std::pair<std::string, float>> progressLog_;
+  std::vector<double> progressSeconds_;
   // Last: their timers end before the renderer and the height field go.
   std::unique_ptr<SceneAnimationCamera> animationCamera_;
   std::unique_ptr<HeightFieldAnimationTerrain> animationTerrain_;

@@ -188,9 +188,6 @@ bool PanoramaContent::skyForLighting(float lighting, scene::SkyUpdate& out) {
 std::optional<std::string> PanoramaContent::sunStats() {
   if (!ensureSky()) return std::nullopt;
   sky_->computeIlluminationDay(controller_.my_latitude, controller_.my_longitude);
-  controller_.sunUpTime = sky_->sunUpTime;
-  controller_.sunDownTime = sky_->sunDownTime;
-  controller_.sunTotalTime = sky_->sunTotalTime;
   return sky_->sunStats;
 }
 

@@ -59,12 +59,12 @@ int runLoadOnly(const app::CommonOptions& options) {
   auto addFact = [&](const char* key, const std::string& value) {
     if (!value.empty()) facts[key] = value;
   };
-  addFact("altitude", controller.loadingAltitude);
-  addFact("nearest_city", controller.nearestCity);
-  addFact("highest_peak", controller.upperNearestPeak);
-  addFact("sun", controller.sunStats);
-  addFact("moon_phase", controller.moonPhaseInfo);
-  addFact("user_places", controller.userSharedNumber);
+  addFact("altitude", controller.loadingTexts().altitude);
+  addFact("nearest_city", controller.loadingTexts().nearestCity);
+  addFact("highest_peak", controller.loadingTexts().upperNearestPeak);
+  addFact("sun", controller.loadingTexts().sunStats);
+  addFact("moon_phase", controller.loadingTexts().moonPhase);
+  addFact("user_places", controller.loadingTexts().userPlaces);
 
   if (options.json) {
     nlohmann::ordered_json out;
@@ -81,19 +81,19 @@ int runLoadOnly(const app::CommonOptions& options) {
     out["tiles"] = controller.neighboorsImagesNumber;
     out["visibility_m"] = decimal(controller.visibilityDistance, 0.01);
     nlohmann::ordered_json progress = nlohmann::ordered_json::array();
-    for (size_t i = 0; i < controller.progressLog.size(); ++i) {
-      const auto& [stage, fraction] = controller.progressLog[i];
+    for (size_t i = 0; i < controller.progressLog().size(); ++i) {
+      const auto& [stage, fraction] = controller.progressLog()[i];
       progress.push_back({{"stage", stage},
                           {"fraction", decimal(fraction, 0.001)},
-                          {"elapsed_s", decimal(static_cast<float>(controller.progressSeconds[i]), 0.001)}});
+                          {"elapsed_s", decimal(static_cast<float>(controller.progressSeconds()[i]), 0.001)}});
     }
     out["progress"] = progress;
     out["facts"] = facts.is_null() ? nlohmann::ordered_json::object() : facts;
     std::printf("%s\n", out.dump(2).c_str());
   } else {
-    for (size_t i = 0; i < controller.progressLog.size(); ++i)
-      std::printf("%-45s %5.2f %8.3f s\n", controller.progressLog[i].first.c_str(), controller.progressLog[i].second,
-                  controller.progressSeconds[i]);
+    for (size_t i = 0; i < controller.progressLog().size(); ++i)
+      std::printf("%-45s %5.2f %8.3f s\n", controller.progressLog()[i].first.c_str(),
+                  controller.progressLog()[i].second, controller.progressSeconds()[i]);
     std::printf("tile: column %d, row %d, number %d (%d tiles loaded)\n", tile.x, tile.y, tile.number(),
                 controller.neighboorsImagesNumber);
     std::printf("ground altitude: %.1f m\neye altitude: %.1f m\n", ground, eye);

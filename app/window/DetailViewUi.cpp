@@ -450,8 +450,8 @@ std::unique_ptr<DetailViewUi> attachDetailView(PanoramaSession& session, ImFont*
   p.openingLongitude = controller.my_init_longitude;
   p.openingAltitude = controller.my_init_altitude;
   p.visibilityDistance = controller.visibilityDistance;
-  p.nearestCity = controller.nearestCity;
-  p.userSharedNumber = controller.userSharedNumber;
+  p.nearestCity = controller.loadingTexts().nearestCity;
+  p.userSharedNumber = controller.loadingTexts().userPlaces;
   DetailViewUi::Services services;
   services.mapService = info::mapServiceFrom(settings::Manager::sharedInstance().settingDictionary);
   auto ui = std::make_unique<DetailViewUi>(std::move(p), std::move(services));

@@ -56,7 +56,7 @@ void QuizWindow::start() {
   link_.reset();
   game_ = std::make_unique<flight::QuizGame>(platform::RunLoop::main(), miniature_);
   connectQuizToPlaces(*game_, *content->places(), *controller.heightMap(), controller.my_init_altitude);
-  game_->nearestCity = controller.nearestCity;
+  game_->nearestCity = controller.loadingTexts().nearestCity;
   game_->showAlert = [this](const std::string& title, const std::string& message, std::function<void()> onOk) {
     alerts_.push_back({title, message, std::move(onOk)});
   };

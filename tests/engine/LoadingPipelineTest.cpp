@@ -100,9 +100,9 @@ Progress expectedProgress(int quarters) {
 
 TEST_F(Pipeline, StagesReportTheirProgressInOrderAndWaitForTheClick) {
   auto& c = open(9);
-  EXPECT_EQ(c.progressLog.size(), 0u);  // start runs 0.2 s after creation
+  EXPECT_EQ(c.progressLog().size(), 0u);  // start runs 0.2 s after creation
   runUntilSettled();
-  EXPECT_EQ(c.progressLog, expectedProgress(4));
+  EXPECT_EQ(c.progressLog(), expectedProgress(4));
   EXPECT_TRUE(c.ready);
   EXPECT_TRUE(c.startElevationPause);
   EXPECT_TRUE(c.loadingScreen.clickToStartBlinking);
@@ -118,8 +118,8 @@ TEST_F(Pipeline, StagesReportTheirProgressInOrderAndWaitForTheClick) {
   // Loading-screen facts: position line, then the six computed pairs.
   ASSERT_EQ(c.loadingScreen.values.size(), 7u);
   EXPECT_EQ(c.loadingScreen.values[0].second, "46.500° - 7.500°");
-  EXPECT_EQ(c.loadingScreen.values[1].second, c.loadingAltitude);
-  EXPECT_FALSE(c.loadingAltitude.empty());
+  EXPECT_EQ(c.loadingScreen.values[1].second, c.loadingTexts().altitude);
+  EXPECT_FALSE(c.loadingTexts().altitude.empty());
   // Level view facing north until the view direction search has distances to work with.
   EXPECT_FLOAT_EQ(c.roll, 1.5707964f);
   EXPECT_EQ(c.yaw, 0.0f);
@@ -152,17 +152,17 @@ TEST_F(Pipeline, TheWindowTicksBetweenTheLoadingStagesAndNeverInsideOne) {
   const auto tick = loop.scheduleRepeating(0.001, [&] {
     const bool inHeightField = c.heightMap() && c.heightMap()->myAltitude() == 0;
     if (inColourStage || inHeightField) ++ticksInsideAStage;
-    if (c.loading()) reportsAtTicksWhileLoading.push_back(c.progressLog.size());
+    if (c.loading()) reportsAtTicksWhileLoading.push_back(c.progressLog().size());
   });
   while (c.loading() || !c.ready) loop.runFor(0.01);
   loop.cancel(tick);
   loop.setManualClock(true);
-  EXPECT_EQ(c.progressLog.back().first, "Ready");
+  EXPECT_EQ(c.progressLog().back().first, "Ready");
   EXPECT_EQ(ticksInsideAStage, 0);
   // Ticks came while loading ran, with some stages done and others still to come.
   ASSERT_FALSE(reportsAtTicksWhileLoading.empty());
   EXPECT_GT(reportsAtTicksWhileLoading.back(), 0u);
-  EXPECT_LT(reportsAtTicksWhileLoading.front(), c.progressLog.size());
+  EXPECT_LT(reportsAtTicksWhileLoading.front(), c.progressLog().size());
 }
 
 // Going back while the stages run ends the panorama between two of them: nothing after it is
@@ -176,7 +176,7 @@ TEST_F(Pipeline, BackToTheMenuDuringLoadingCancelsTheStagesLeft) {
   };
   bool wentBack = false;
   const auto tick = loop.scheduleRepeating(0.001, [&] {
-    if (wentBack || c.progressLog.empty() || c.progressLog.back().first != "Build elevations") return;
+    if (wentBack || c.progressLog().empty() || c.progressLog().back().first != "Build elevations") return;
     wentBack = true;
     c.backToMenuButtonPressed();
   });
@@ -188,7 +188,7 @@ TEST_F(Pipeline, BackToTheMenuDuringLoadingCancelsTheStagesLeft) {
   EXPECT_FALSE(c.loading());
   EXPECT_EQ(delegate.finished, 1);
   EXPECT_EQ(rendererLog.destroyed, rendererLog.created);
-  for (const auto& [stage, fraction] : c.progressLog) {
+  for (const auto& [stage, fraction] : c.progressLog()) {
     EXPECT_NE(stage, "Generate 3D points");
     EXPECT_NE(stage, "Ready");
   }
@@ -238,12 +238,12 @@ TEST_F(Pipeline, ClickRunsTheDescentOntoTheObserver) {
 TEST_F(Pipeline, MeshProgressFollowsTheBlockCount) {
   auto& c = open(49);
   runUntilSettled();
-  EXPECT_EQ(c.progressLog, expectedProgress(4));
+  EXPECT_EQ(c.progressLog(), expectedProgress(4));
   controller.reset();
   // Fewer than five blocks: "Generate 3D points" 0.7 once, after block 0.
   auto& one = open(1);
   runUntilSettled();
-  EXPECT_EQ(one.progressLog, expectedProgress(1));
+  EXPECT_EQ(one.progressLog(), expectedProgress(1));
 }
 
 TEST_F(Pipeline, ColourStageReportsShadingWithoutProgress) {
@@ -251,7 +251,7 @@ TEST_F(Pipeline, ColourStageReportsShadingWithoutProgress) {
   auto& c = open(9);
   runUntilSettled();
   int shading = 0;
-  for (const auto& [stage, fraction] : c.progressLog)
+  for (const auto& [stage, fraction] : c.progressLog())
     if (stage == "Computing illumination - please be patient") {
       ++shading;
       EXPECT_EQ(fraction, -1.0f);
@@ -290,7 +290,7 @@ TEST_F(Pipeline, SecondMemoryWarningDuringLoadingEndsThePanorama) {
   EXPECT_FALSE(c.ready);
   EXPECT_EQ(rendererLog.destroyed, rendererLog.created);
   // Colours, normals and mesh were skipped: no "Build normals" report.
-  for (const auto& [stage, fraction] : c.progressLog) EXPECT_NE(stage, "Build normals");
+  for (const auto& [stage, fraction] : c.progressLog()) EXPECT_NE(stage, "Build normals");
 }
 
 TEST_F(Pipeline, MemoryAlertOnceWhileRunning) {
