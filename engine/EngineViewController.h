@@ -162,16 +162,11 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   float visibilityDistance;
   bool summerDay, summerTexture, useBigText, useLight;
   int startMode;
-  int targetAnimationAlphaIndex = -1;
   float defaultStabilizatorLowPassFactor = 0.15f, stabilizatorZoomInfluence = 0.5f;
   int targetRefreshCount = 0;
   // Label sizes and drag sensitivities of the device class (the desktop counts as a tablet).
   float labelGrowSize = 0.2f, sizeTargetButton = 44, widthTargetLabel = 648, targetLabelFontSize;
   float sensibilityFactor = 1.2f, panSensibilityFactor = 1;
-  float defaultEdgeColorReal = 0, defaultEdgeColorDesign = 0, edgeColorReal = 0, edgeColorDesign = 0;
-  float star_alpha_design = 0;
-  float designColorX = 1, designColorY = 1, designColorZ = 1;
-  float fogIntensity = 0.6f;
   int nbreTarget;
   bool disableGesture = true;
   bool calibrateMode = false;
