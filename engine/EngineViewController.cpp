@@ -61,20 +61,14 @@ EngineViewController::EngineViewController(float latitude, float longitude, std:
   updateMotionInterval = m.updateMotionInterval;
   planeGameMode = m.isPlaneGameMode();
   planeGame = m.planeGame;
-  if (planeGame == 2) planeTrack = m.planeTrack;
   neighboorsImagesNumber = m.neighboorsImagesNumber;
   visibilityDistance = m.visibilityDistance;
-  summerDay = m.summerDay;
   summerTexture = m.summerTexture;
   useBigText = m.useBigText;
   useLight = m.useLight;
   startMode = m.startMode;
   fastMode = m.fastMode;
   const auto metrics = labels::LabelMetrics::forDevice(m.environment().phoneIdiom, useBigText);
-  labelGrowSize = metrics.labelGrowSize;
-  sizeTargetButton = metrics.sizeTargetButton;
-  widthTargetLabel = metrics.widthTargetLabel;
-  targetLabelFontSize = metrics.targetLabelFontSize;
   sensibilityFactor = metrics.sensibilityFactor;
   panSensibilityFactor = metrics.panSensibilityFactor;
   nbreTarget = m.targetNumber * 2 + 4;
@@ -200,19 +194,14 @@ void EngineViewController::start() {
 
 void EngineViewController::prepareLoading() {
   auto& m = manager();
-  zoomScale = arZoom = 1;
+  zoomScale = 1;
   screenWidth = m.environment().screenWidth;
   screenHeight = m.environment().screenHeight;
   screenWidthCenter = screenWidth / 2.0f;
   screenHeightCenter = screenHeight / 2.0f;
-  maxScreenDist =
-      std::pow(screenWidthCenter * screenWidthCenter + screenHeightCenter * screenHeightCenter, labelGrowSize);
 
   startSatelliteAltitude = fastMode ? 0 : visibilityDistance;
   altitudeElevationStepNumber = descentStepCount(startSatelliteAltitude);
-  latLongClicked.assign(2, 0);
-  daySunElevation.assign(144, 0);
-  daySunAzimut.assign(144, 0);
 
   distXPixel = terrain::gridMetresPerPixelX();
   distYPixel = terrain::gridMetresPerPixelY();
@@ -380,9 +369,7 @@ void EngineViewController::finishStarting() {
   scene_.setFovx(2 * horizontalHalfFOV);
   scene_.setFovy(2 * verticalHalfFOV);
   displayMode = fastMode ? 1 : m.startingDisplayMode;
-  newDisplayMode = displayMode;
-  designSkyLum = 5;
-  if (displayMode == 2) displayMode = newDisplayMode = 1;
+  if (displayMode == 2) displayMode = 1;
   northOffset = manualYOffset = 0;
   if (stages_.getSunLight) stages_.getSunLight(-2);
   report("Ready", 1.0f);

@@ -157,39 +157,35 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   float horizontalHalfFOV, verticalHalfFOV, updateMotionInterval;
   bool planeGameMode;
   int planeGame;
-  std::optional<int> planeTrack;
   int neighboorsImagesNumber;
   float visibilityDistance;
-  bool summerDay, summerTexture, useBigText, useLight;
+  bool summerTexture, useBigText, useLight;
   int startMode;
   float defaultStabilizatorLowPassFactor = 0.15f, stabilizatorZoomInfluence = 0.5f;
   int targetRefreshCount = 0;
-  // Label sizes and drag sensitivities of the device class (the desktop counts as a tablet).
-  float labelGrowSize = 0.2f, sizeTargetButton = 44, widthTargetLabel = 648, targetLabelFontSize;
+  // Drag sensitivities of the device class (the desktop counts as a tablet).
   float sensibilityFactor = 1.2f, panSensibilityFactor = 1;
   int nbreTarget;
   bool disableGesture = true;
   bool calibrateMode = false;
-  float zoomScale = 1, arZoom = 1;
+  float zoomScale = 1;
   int screenWidth = 0, screenHeight = 0;
-  float screenWidthCenter = 0, screenHeightCenter = 0, maxScreenDist = 0;
+  float screenWidthCenter = 0, screenHeightCenter = 0;
   float startSatelliteAltitude = 0;
   int altitudeElevationStepNumber = 0;
   bool fastMode;
   bool startElevationPause = false;
   bool pauseMode = false;
   bool displayTarget = false, dynamicMode = false;
-  int displayMode = 0, newDisplayMode = 0;
-  float designSkyLum = 0;
+  int displayMode = 0;
   float northOffset = 0, manualYOffset = 0;
   float roll = 0, yaw = 0;
   // The opening view direction as chosen when loading ended (the flight game's start heading and
   // pitch outside a race), kept while the descent and the user turn the view.
   float startViewYaw = 0, startViewRoll = 1.5707964f;
 
-  // Arrays of the view (the label records are the place selection's, content()->places(); the
+  // The loaded tiles (the label records are the place selection's, content()->places(); the
   // descent and flight tables the animations').
-  std::vector<float> latLongClicked, daySunElevation, daySunAzimut;
   std::vector<std::pair<int, int>> neighboors;
   int index_x = 0, index_y = 0;
   float distXPixel = 0, distYPixel = 0;
