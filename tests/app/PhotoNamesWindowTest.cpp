@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "platform/Image.h"
+#include "platform/Math.h"
 #include "terrain/TileGrid.h"
+#include "tests/photo/SyntheticPhoto.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/support/PhotoFixture.h"
 #include "tests/support/ProgramRun.h"
@@ -26,7 +28,6 @@
 namespace {
 
 constexpr int kW = 960, kH = 540;
-constexpr double kPi = 3.14159265358979323846;
 
 struct Summit {
   const char* name;
@@ -151,9 +152,9 @@ TEST_F(PhotoNamesWindow, FindsTheCameraFollowsADragAndSavesBesideThePhotoUnderAF
   // direction by f·tan δ: δ = atan(75 / f) to the left, names and all following the pointer.
   const auto& dragged = r.jsonLines[1];
   EXPECT_NEAR(dragged["picture"]["scale"].get<double>(), 4.0 / 3, 1e-6);
-  const double fov = found["camera"]["fov_deg"].get<double>() * kPi / 180;
+  const double fov = found["camera"]["fov_deg"].get<double>() * math::kPi / 180;
   const double f = 480 / std::tan(fov / 2);
-  const double turn = std::atan(75 / f) * 180 / kPi;
+  const double turn = std::atan(75 / f) * 180 / math::kPi;
   double yawChange = dragged["camera"]["yaw_deg"].get<double>() - yaw0;
   if (yawChange > 180) yawChange -= 360;
   if (yawChange < -180) yawChange += 360;
@@ -167,7 +168,8 @@ TEST_F(PhotoNamesWindow, FindsTheCameraFollowsADragAndSavesBesideThePhotoUnderAF
   for (const auto& l : dragged["labels"]) {
     ASSERT_TRUE(before.count(l["name"])) << l["name"];
     const double theta = std::atan((before[l["name"]] - 480) / f);
-    EXPECT_NEAR(l["x"].get<double>(), 480 + f * std::tan(theta + std::fabs(yawChange) * kPi / 180), 1.0) << l["name"];
+    EXPECT_NEAR(l["x"].get<double>(), 480 + f * std::tan(theta + std::fabs(yawChange) * math::kPi / 180), 1.0)
+        << l["name"];
   }
 
   // Three notches away from the user narrow the field of view, and keep the direction.
@@ -230,6 +232,32 @@ TEST_F(PhotoNamesWindow, APhotoThatCannotBeNamedSaysWhyAndWritesNothing) {
   size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(photos)) files += entry.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 3u);
+}
+
+// A painted range the fixture's terrain does not have, with a recorded heading of 90°: the
+// screen takes the heading and its line says so.
+TEST_F(PhotoNamesWindow, APhotoOfAnotherSkylineTakesItsRecordedHeadingAndSaysSo) {
+  const auto photos = path("other-photos");
+  std::filesystem::create_directories(photos);
+  const testphoto::TrueCamera camera{testphoto::deg(90), 0, 0, testphoto::deg(50), 640, 400};
+  const auto picture = testphoto::paint(testphoto::makeSkyline(5), camera, testphoto::clearDay());
+  ASSERT_TRUE(platform::writePng(path("other.png"), picture.pixels.data(), 640, 400, 3));
+  auto tags = tagsAt(46.5, 7.5);
+  tags.focalLength35 = 37;  // 50° across 3:2
+  tags.imageDirection = 90;
+  writePhoto(photos / "other.jpg", tags, path("other.png"));
+  auto r = runWindow(photos, std::string(kOpenPicker) + "press photonames0\nwait 0.5\nstate\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.jsonLines.size(), 1u) << r.out;
+  const auto& state = r.jsonLines[0];
+  ASSERT_EQ(state["status"], "ready") << state.dump();
+  EXPECT_EQ(state["source"], "recorded-heading");
+  EXPECT_FALSE(state["aligned"].get<bool>());
+  EXPECT_NEAR(state["camera"]["yaw_deg"].get<double>(), 90, 1e-3);
+  bool said = false;
+  for (const auto& t : state["window"]["texts"])
+    said = said || t["text"].get<std::string>().find("the recorded heading is used") != std::string::npos;
+  EXPECT_TRUE(said) << state["window"]["texts"].dump();
 }
 
 }  // namespace
