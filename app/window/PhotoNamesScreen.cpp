@@ -152,7 +152,7 @@ void PhotoNamesScreen::zoom(float notches) {
 
 void PhotoNamesScreen::route(const SDL_Event& event) {
   if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) closed_ = true;
-  if (!prepared_ || !taken_) return;
+  if (!taken_ || !prepared_) return;  // taken_ first: the worker may still write prepared_
   if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT && event.button.y > barBottom_)
     dragFrom_ = std::pair{static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
   if (event.type == SDL_MOUSEMOTION && dragFrom_) {
@@ -256,15 +256,17 @@ void PhotoNamesScreen::drawBar() {
   if (!done_) {
     ui::text(tr("photo names aligning"));
   } else if (!ready) {
-    ui::textColoured(ImVec4(1, 0.7f, 0.4f, 1), filled("photo names failed", error_));
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 0.7f, 0.4f, 1));
+    ui::textWrapped(filled("photo names failed", error_));
+    ImGui::PopStyleColor();
   } else {
     char numbers[160];
     std::snprintf(numbers, sizeof numbers, "%.1f° / %.1f° / %.1f° · %.2f", degrees(camera_.yaw()),
                   degrees(camera_.pitch()), degrees(camera_.horizontalFov()), prepared_->found.alignment.confidence);
-    ui::text(tr(prepared_->found.fromHeading ? "photo names from heading" : "photo names aligned") + "  " +
-             filled("photo names camera", numbers));
+    ui::textWrapped(tr(prepared_->found.fromHeading ? "photo names from heading" : "photo names aligned") + "  " +
+                    filled("photo names camera", numbers));
   }
-  if (!saved_.empty()) ui::text(filled("photo names saved", saved_));
+  if (!saved_.empty()) ui::textWrapped(filled("photo names saved", saved_));
   if (!saveError_.empty()) ui::textColoured(ImVec4(1, 0.7f, 0.4f, 1), saveError_);
   if (ready) ui::textDisabled(tr("photo names hint"));
   barBottom_ = ImGui::GetWindowPos().y + ImGui::GetWindowSize().y;
