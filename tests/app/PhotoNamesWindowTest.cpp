@@ -49,9 +49,8 @@ std::string readAll(const std::filesystem::path& file) {
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-// The menu's photos entry (fourth row of the 1280 × 720 window's column), the picker's first
-// explanation closed.
-const char* kOpenPicker = "wait 0.2\nkey return\nclick 640 328\nwait 1\nkey return\nwait 0.1\n";
+// The menu's photos entry, the picker's first explanation closed.
+const char* kOpenPicker = "wait 0.2\nkey return\nwait 0.1\npress photos\nwait 1\nkey return\nwait 0.1\n";
 
 class PhotoNamesWindow : public ::testing::Test {
  protected:
@@ -258,6 +257,37 @@ TEST_F(PhotoNamesWindow, APhotoOfAnotherSkylineTakesItsRecordedHeadingAndSaysSo)
   for (const auto& t : state["window"]["texts"])
     said = said || t["text"].get<std::string>().find("the recorded heading is used") != std::string::npos;
   EXPECT_TRUE(said) << state["window"]["texts"].dump();
+}
+
+// The picker's names button and the screen's line in every language on a small window: each text
+// within its widget.
+TEST_F(PhotoNamesWindow, ThePickersButtonAndTheScreensLineFitInEveryLanguage) {
+  const auto photos = path("one-photo");
+  std::filesystem::create_directories(photos);
+  writePhoto(photos / "paris.jpg", tagsAt(48.85, 2.35));
+  for (const char* language : {"en", "fr", "de", "it"}) {
+    SCOPED_TRACE(language);
+    std::filesystem::remove_all(path("home"));
+    std::filesystem::create_directories(path("home"));
+    std::ofstream(path("home") / "script.txt")
+        << kOpenPicker << "state\nwait 0.1\npress photonames0\nwait 0.5\nstate\n";
+    const auto r = testsupport::runShell(testsupport::programEnvironment(path("home"), path("resources")) +
+                                         " LANGUAGE=" + language + " '" + PANORAMA_PROGRAM + "' --script '" +
+                                         (path("home") / "script.txt").string() +
+                                         "' --tiles 9 --window-size 800x600 --photos '" + photos.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.jsonLines.size(), 2u) << r.out;
+    EXPECT_EQ(r.jsonLines[0]["screen"], "photos");
+    EXPECT_EQ(r.jsonLines[1]["status"], "refused");
+    for (const auto& state : r.jsonLines) {
+      for (const auto& t : state["window"]["texts"]) {
+        const auto &b = t["box"], &w = t["widget"];
+        const double x = b[0], y = b[1], bw = b[2], bh = b[3], wx = w[0], wy = w[1], ww = w[2], wh = w[3];
+        EXPECT_FALSE(x < wx - 0.5 || y < wy - 0.5 || x + bw > wx + ww + 0.5 || y + bh > wy + wh + 0.5) << t.dump();
+        EXPECT_LE(x + bw, 800.5) << t.dump();
+      }
+    }
+  }
 }
 
 }  // namespace
