@@ -63,19 +63,30 @@ std::optional<int> loadTerrainAround(const CommonOptions& options, bool quiet, T
   auto& manager = settings::Manager::sharedInstance();
   manager.checkDate(date);
 
-  out.latitude = static_cast<float>(*options.latitude);
-  out.longitude = static_cast<float>(*options.longitude);
-  const int tiles = manager.neighboorsImagesNumber;
-  terrain::HeightMapSettings heightSettings = terrain::HeightMapSettings::from(settings::Manager::sharedInstance());
-  out.map = std::make_unique<terrain::HeightMap>(tiles, heightSettings);
-  if (out.map->error()) {
-    std::fprintf(stderr, "error: %s\n", out.map->error()->message.c_str());
+  std::string error;
+  if (!loadHeightMapAt(static_cast<float>(*options.latitude), static_cast<float>(*options.longitude), out, error)) {
+    std::fprintf(stderr, "error: %s\n", error.c_str());
     return kExitFailure;
   }
-  out.map->computeHeightMap(out.latitude, out.longitude,
-                            terrain::neighbourTiles(terrain::lookForIndex(out.latitude, out.longitude), tiles));
-  if (manager.farField) terrain::attachFarField(*out.map, manager.summerTexture);
   return std::nullopt;
+}
+
+bool loadHeightMapAt(float latitude, float longitude, TerrainAround& out, std::string& error) {
+  auto& manager = settings::Manager::sharedInstance();
+  out.latitude = latitude;
+  out.longitude = longitude;
+  const int tiles = manager.neighboorsImagesNumber;
+  terrain::HeightMapSettings heightSettings = terrain::HeightMapSettings::from(manager);
+  out.map = std::make_unique<terrain::HeightMap>(tiles, heightSettings);
+  if (out.map->error()) {
+    error = out.map->error()->message;
+    out.map.reset();
+    return false;
+  }
+  out.map->computeHeightMap(latitude, longitude,
+                            terrain::neighbourTiles(terrain::lookForIndex(latitude, longitude), tiles));
+  if (manager.farField) terrain::attachFarField(*out.map, manager.summerTexture);
+  return true;
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "app/Command.h"
 #include "settings/Manager.h"
@@ -24,5 +25,8 @@ struct TerrainAround {
   std::unique_ptr<terrain::HeightMap> map;
 };
 std::optional<int> loadTerrainAround(const CommonOptions& options, bool quiet, TerrainAround& out);
+// The height field of the shared Manager's tile count around a position, with the Manager as it
+// is (the window's); false and `error` when the data cannot be read.
+bool loadHeightMapAt(float latitude, float longitude, TerrainAround& out, std::string& error);
 
 }  // namespace app

@@ -6,26 +6,16 @@
 // recorded heading): a clear message, exit status 2, nothing written.
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/Command.h"
 #include "app/PanoramaSetup.h"
-#include "app/PlacesAround.h"
-#include "labels/LabelDrawing.h"
+#include "app/PhotoNames.h"
 #include "labels/SkylineLayout.h"
-#include "photo/Aligner.h"
 #include "photo/Annotation.h"
-#include "photo/CameraFacts.h"
-#include "photo/PanoramaProfile.h"
 #include "photo/PhotoSkyline.h"
-#include "pickers/PhotoCamera.h"
-#include "places/PlaceKinds.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/Math.h"
@@ -34,96 +24,7 @@ namespace {
 
 std::string g_annotate;
 
-int threadCount() {
-  if (const char* text = std::getenv("LP_NUM_THREADS"); text && std::atoi(text) > 0) return std::atoi(text);
-  return std::max(1u, std::thread::hardware_concurrency());
-}
-
-// The photo upright, with its camera facts; an error message instead.
-struct Photo {
-  platform::Image picture;
-  photo::CameraFacts facts;
-};
-std::optional<Photo> readPhoto(const std::string& path, std::string& error) {
-  auto facts = pickers::readCameraFacts(path);
-  if (!facts) {
-    error = "the photo has no EXIF data";
-    return std::nullopt;
-  }
-  auto stored = platform::decodeImageFile(path, platform::PixelFormat::RGBA, {}, &error);
-  if (!stored) {
-    error = "the photo cannot be decoded" + (error.empty() ? "" : " (" + error + ")");
-    return std::nullopt;
-  }
-  return Photo{photo::applyOrientation(facts->orientation, *stored), *facts};
-}
-
-// The camera: aligned, or the recorded heading with the EXIF's field of view when alignment fails.
-struct Found {
-  photo::Alignment alignment;
-  photo::FieldOfView fov;
-  bool fromHeading = false;
-};
-std::optional<Found> findCamera(const Photo& p, const photo::PhotoSkyline& skyline, terrain::HeightMap& map,
-                                std::string& error) {
-  Found found;
-  found.fov = photo::fieldOfView(p.facts, p.picture.width, p.picture.height);
-  photo::AlignmentRequest request{found.fov.horizontal, found.fov.uncertainty, photo::recordedHeading(p.facts)};
-  const auto profile = photo::skylineProfile(map, map.myAltitude(), threadCount());
-  found.alignment = photo::alignPhoto(skyline, profile, request);
-  if (found.alignment.aligned) return found;
-  if (!request.heading) {
-    error = "the photo could not be aligned (" + found.alignment.why + ") and records no heading";
-    return std::nullopt;
-  }
-  found.fromHeading = true;
-  found.alignment.camera =
-      photo::Camera(*request.heading, 0, 0, found.fov.horizontal, p.picture.width, p.picture.height);
-  return found;
-}
-
-// The visible summits that fall on the picture, laid out above the skyline.
-struct Summits {
-  std::vector<std::string> names;
-  std::vector<labels::SkylineCandidate> candidates;
-};
-Summits summitsOnPicture(app::TerrainAround& terrain, const photo::Camera& camera) {
-  app::PlacesAround around(terrain);
-  auto& s = around.selection;
-  s.changeTargetMode(places::placeKindFromName("peak"), around.context);
-  s.findNeighborsArrays(false, true, true);
-  Summits out;
-  out.names.reserve(static_cast<size_t>(s.arrayLength));
-  for (int i = 0; i < s.arrayLength; ++i) {
-    if (s.neighbor_visibilityArray[i] <= 0) continue;
-    const photo::Direction d{s.neighbor_horizAngleArray[i], s.neighbor_vertAngleArray[i] - math::kPi / 2};
-    photo::PicturePoint p;
-    if (!camera.project(d, p) || p.x < 0 || p.y < 0 || p.x >= camera.width() || p.y >= camera.height()) continue;
-    out.names.push_back(s.neighbor_nameArray[i]);
-    labels::SkylineCandidate c;
-    c.id = s.neighbor_indexArray[i];
-    c.x = static_cast<float>(p.x), c.y = static_cast<float>(p.y);
-    c.distance = s.neighbor_distanceArray[i];
-    c.altitude = s.neighbor_altitudeArray[i];
-    c.prominence = s.neighbor_prominenceArray[i];
-    c.size = s.neighbor_sizeArray[i];
-    c.visibility = s.neighbor_visibilityArray[i];
-    out.candidates.push_back(c);
-  }
-  for (size_t i = 0; i < out.candidates.size(); ++i) out.candidates[i].name = out.names[i];
-  return out;
-}
-
-std::optional<std::string> readFont(std::string& error) {
-  const auto path = labels::findLabelFont(error);
-  if (!path) return std::nullopt;
-  std::ifstream in(*path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  if (bytes.empty()) error = "the label font " + path->string() + " could not be read";
-  return bytes.empty() ? std::nullopt : std::optional(bytes);
-}
-
-nlohmann::ordered_json cameraJson(const Found& found, const photo::PhotoSkyline& skyline) {
+nlohmann::ordered_json cameraJson(const app::FoundCamera& found, const photo::PhotoSkyline& skyline) {
   const auto& a = found.alignment;
   const auto& c = a.camera;
   auto deg = [](double r) { return std::round(r * math::kDegreesPerRadian * 1000) / 1000; };
@@ -142,19 +43,16 @@ nlohmann::ordered_json cameraJson(const Found& found, const photo::PhotoSkyline&
 }
 
 // Lays out and draws the labels; their JSON.
-nlohmann::ordered_json drawLabels(platform::Image& picture, const Summits& summits, const photo::AnnotationFont& font) {
-  labels::SkylineMetrics metrics;
-  metrics.width = static_cast<float>(picture.width), metrics.height = static_cast<float>(picture.height);
-  const float scale = std::max(1.0f, std::max(metrics.width, metrics.height) / 1200.0f);
-  metrics.fontSize *= scale, metrics.lineHeight *= scale, metrics.padding *= scale, metrics.rowGap *= scale;
-  metrics.leaderMin *= scale, metrics.margin *= scale, metrics.leaderGap *= scale;
+nlohmann::ordered_json drawLabels(platform::Image& picture, const std::vector<labels::SkylineCandidate>& candidates,
+                                  const photo::AnnotationFont& font) {
+  const auto metrics = app::photoLabelMetrics(picture.width, picture.height);
   labels::SkylineLayout layout;
-  layout.setMeasureText([&font](std::string_view text, float size) { return font.width(text, size); });
   std::vector<photo::AnnotationLabel> drawn;
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const auto& label : layout.layout(summits.candidates, metrics)) {
-    drawn.push_back({label.summitX, label.summitY, label.box, label.text});
-    const auto& c = summits.candidates[static_cast<size_t>(label.candidate)];
+  for (const auto& placed : app::layOutPhotoLabels(layout, candidates, metrics, font)) {
+    const auto& label = placed.label;
+    drawn.push_back(label);
+    const auto& c = candidates[static_cast<size_t>(placed.candidate)];
     list.push_back({{"name", std::string(c.name)},
                     {"x", std::round(label.summitX * 10) / 10},
                     {"y", std::round(label.summitY * 10) / 10},
@@ -179,20 +77,20 @@ int runAnnotate(const app::CommonOptions& options) {
   }
   if (auto status = app::checkOutputFile("--annotate", g_annotate)) return *status;
   std::string error;
-  auto p = readPhoto(photoPath, error);
+  auto p = app::readPhotoToName(photoPath, error);
   if (!p) return fail(photoPath, error);
   const auto skyline = photo::extractSkyline(p->picture);
   if (!skyline.found) return fail(photoPath, skyline.why);
   std::string fontError;
-  const auto fontBytes = readFont(fontError);
+  const auto fontBytes = app::readPhotoLabelFont(fontError);
   if (!fontBytes) app::endForMissingResource(fontError);
   app::TerrainAround terrain;
   if (auto status = app::loadTerrainAround(options, options.json, terrain)) return *status;
-  const auto found = findCamera(*p, skyline, *terrain.map, error);
+  const auto found = app::findPhotoCamera(*p, skyline, *terrain.map, app::photoThreadCount(), error);
   if (!found) return fail(photoPath, error);
-  const Summits summits = summitsOnPicture(terrain, found->alignment.camera);
+  const auto seen = app::visibleSummits(terrain);
   const photo::AnnotationFont font(*fontBytes);
-  auto list = drawLabels(p->picture, summits, font);
+  auto list = drawLabels(p->picture, app::summitsOnPicture(seen, found->alignment.camera), font);
   if (!platform::writeJpeg(g_annotate, p->picture.pixels.data(), p->picture.width, p->picture.height, 4, 92)) {
     std::fprintf(stderr, "error: cannot write --annotate %s\n", g_annotate.c_str());
     return app::kExitFailure;

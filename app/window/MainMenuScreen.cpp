@@ -399,9 +399,17 @@ void MainMenuScreen::drawMap(int width, int height) {
   }
 }
 
+std::optional<std::filesystem::path> MainMenuScreen::takePhotoNames() {
+  auto photo = std::move(photoNames_);
+  photoNames_.reset();
+  return photo;
+}
+
 void MainMenuScreen::drawPhotos(int width, int height) {
   photos_->draw(width, height);
-  if (auto pick = photos_->takePick()) {
+  if (auto names = photos_->takeNamesPick()) {
+    photoNames_ = std::move(names);
+  } else if (auto pick = photos_->takePick()) {
     if (auto refusal = menu_.startAt(pick->latitude, pick->longitude, pick->date)) {
       show(refusal);
     } else {

@@ -33,6 +33,9 @@ class MainMenuScreen {
   void draw(int width, int height, double now);
   // The panorama to open, once (the window then hides the menu).
   std::optional<PanoramaRequest> takePanorama();
+  // A photo whose summits the photo picker asked to name, once (the window then opens its screen
+  // and comes back to the picker after it).
+  std::optional<std::filesystem::path> takePhotoNames();
   // The panorama went back: the menu takes over and the location service runs again.
   void panoramaEnded();
   // The panorama ended by asking for a new one at a position (a restart, or the 360° menu's
@@ -111,6 +114,7 @@ class MainMenuScreen {
   std::unique_ptr<MapScreen> map_;
   std::unique_ptr<PhotosScreen> photos_;
   std::filesystem::path photosFolder_;
+  std::optional<std::filesystem::path> photoNames_;
   char searchText_[128] = {};
   std::string searchedText_;
   std::optional<PanoramaRequest> ready_;

@@ -82,6 +82,12 @@ size_t PhotosScreen::listed() {
   return entries_.size();
 }
 
+std::optional<std::filesystem::path> PhotosScreen::takeNamesPick() {
+  auto pick = std::move(namesPick_);
+  namesPick_.reset();
+  return pick;
+}
+
 std::optional<PhotosScreen::Pick> PhotosScreen::takePick() {
   auto pick = pick_;
   pick_.reset();
@@ -139,11 +145,11 @@ void PhotosScreen::drawGrid(int width, int height) {
   const int columns = std::max(1, static_cast<int>((width - 40.0f) / kCell));
   const size_t rows = (entries_.size() + columns - 1) / columns;
   const float scroll = ImGui::GetScrollY();
-  const size_t firstRow = static_cast<size_t>(std::max(0.0f, scroll / kCell));
-  const size_t lastRow = static_cast<size_t>((scroll + ImGui::GetWindowHeight()) / kCell) + 1;
+  const size_t firstRow = static_cast<size_t>(std::max(0.0f, scroll / kCellHeight));
+  const size_t lastRow = static_cast<size_t>((scroll + ImGui::GetWindowHeight()) / kCellHeight) + 1;
   // The grid's full height, so that the scroll range covers the rows not laid out.
   if (rows > 0) {
-    ImGui::SetCursorPos(ImVec2(0, rows * kCell));
+    ImGui::SetCursorPos(ImVec2(0, rows * kCellHeight));
     ImGui::Dummy(ImVec2(1, 1));
   }
   for (size_t i = 0; i < entries_.size(); ++i) {
@@ -154,8 +160,9 @@ void PhotosScreen::drawGrid(int width, int height) {
     // Only the rows in sight are laid out: a folder of a thousand photos costs the frame a screenful.
     const size_t row = i / columns;
     if (row + 1 < firstRow || row > lastRow) continue;
-    const float x = (i % columns) * kCell, y = row * kCell;
+    const float x = (i % columns) * kCell, y = row * kCellHeight;
     if (drawCell(e, i, x, y)) choose(e);
+    drawNamesButton(e, i, x, y);
   }
   ImGui::EndChild();
 }
@@ -181,6 +188,14 @@ bool PhotosScreen::drawCell(Entry& e, size_t i, float x, float y) {
     ImGui::TextDisabled("%s", tr("photo not usable").c_str());
   ImGui::PopID();
   return clicked;
+}
+
+void PhotosScreen::drawNamesButton(const Entry& e, size_t i, float x, float y) {
+  ImGui::SetCursorPos(ImVec2(x, y + kThumbnail + 36));
+  if (ui::button(tr("photo names"), "photonames" + std::to_string(i), ImVec2(kNamesButton, 32))) {
+    namesPick_ = e.photo.path;
+    message_.clear();
+  }
 }
 
 void PhotosScreen::choose(const Entry& e) {

@@ -2,7 +2,8 @@
 // The photo picker in Dear ImGui: the photos of a folder listed newest first by a worker thread
 // (their EXIF place read and a thumbnail made there), so that the window never waits for them;
 // photos outside the area or without a position are shown as such; a usable photo opens the
-// panorama at its position and on the day and hour it was taken. Another folder can be typed
+// panorama at its position and on the day and hour it was taken, and the button below it asks
+// for the names of the summits on the photo itself. Another folder can be typed
 // above the grid; a missing, unreadable or empty one is said in words.
 #include <atomic>
 #include <filesystem>
@@ -31,14 +32,18 @@ class PhotosScreen {
 
   void draw(int width, int height);
   std::optional<Pick> takePick();
+  // The photo whose summits the user asked to name ("names on the photo"), once.
+  std::optional<std::filesystem::path> takeNamesPick();
   bool finished() const { return finished_; }
   void close() { finished_ = true; }
   // Photos listed so far, and whether the worker is done.
   size_t listed();
   bool complete() const { return done_; }
 
-  static constexpr int kThumbnail = 120;  // points, the longer side
-  static constexpr float kCell = 150;     // grid step, points
+  static constexpr int kThumbnail = 120;      // points, the longer side
+  static constexpr float kCell = 180;         // grid step across, points
+  static constexpr float kCellHeight = 192;   // grid step down: the thumbnail, its date and its names button
+  static constexpr float kNamesButton = 170;  // the names button's width, points
 
  private:
   struct Entry {
@@ -55,6 +60,8 @@ class PhotosScreen {
   void drawStatus();
   void drawGrid(int width, int height);
   bool drawCell(Entry& e, size_t i, float x, float y);
+  // The cell's "names on the photo" button below its date.
+  void drawNamesButton(const Entry& e, size_t i, float x, float y);
   void choose(const Entry& e);
 
   std::filesystem::path folder_;
@@ -66,6 +73,7 @@ class PhotosScreen {
   bool finished_ = false;
   std::string message_;
   std::optional<Pick> pick_;
+  std::optional<std::filesystem::path> namesPick_;
   char folderText_[1024] = {};                        // the folder's field
   std::optional<std::filesystem::path> openPending_;  // the folder to list after this frame
 };

@@ -127,8 +127,16 @@ void ScriptRunner::start(double now) {
   started_ = true;
 }
 
+void ScriptRunner::hold(double now) {
+  if (!started_) return;
+  if (heldSince_) start_ += now - *heldSince_;
+  heldSince_ = now;
+}
+
 void ScriptRunner::advance(double now) {
   if (!started_) return;
+  if (heldSince_) start_ += now - *heldSince_;
+  heldSince_.reset();
   while (next_ < script_.steps.size() && script_.steps[next_].time <= now - start_ + 1e-9) {
     const auto& step = script_.steps[next_++];
     lastPlayed_ = now - start_;

@@ -34,6 +34,9 @@ class ScriptRunner {
   // Runs every step due at `now`, up to and including a capture (the caller calls again once the
   // capture is written); quits after the last one.
   void advance(double now);
+  // The script's clock stands still at `now` (a screen's work of real time is under way): its
+  // next steps keep their distance from the last one played instead of falling due together.
+  void hold(double now);
   bool finished() const { return next_ >= script_.steps.size() && started_; }
   // Whether no frame is needed at `now`: the script has started, its last step was played more
   // than kSettleSeconds ago (the interface has taken its input by then) and its next one is more
@@ -58,6 +61,7 @@ class ScriptRunner {
   Actions actions_;
   double start_ = 0;
   double lastPlayed_ = 0;  // on the script's clock
+  std::optional<double> heldSince_;
   bool started_ = false, quitSent_ = false;
   size_t next_ = 0;
 };

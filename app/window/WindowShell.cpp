@@ -8,6 +8,7 @@
 #include "app/Command.h"
 #include "app/window/FlightScreen.h"
 #include "app/window/PanoramaScreen.h"
+#include "app/window/PhotoNamesScreen.h"
 #include "app/window/Ui.h"
 #include "net/Downloader.h"
 #include "platform/Log.h"
@@ -141,7 +142,9 @@ void WindowShell::advanceScript() {
   // On the manual clock the menu's script waits for the service's answers and the photo picker,
   // which take real time (the window keeps drawing meanwhile, as it does without a script).
   menuAwaitsWork_ = !screen_ && (net::Downloader::runningCount() > 0 || c_.menu.working());
-  if (runner && pendingCaptures_.empty() && !menuAwaitsWork_) runner->advance(now);
+  const bool screenWorks = screen_ && screen_->working();
+  if (runner && screenWorks) runner->hold(now);
+  if (runner && pendingCaptures_.empty() && !menuAwaitsWork_ && !screenWorks) runner->advance(now);
 }
 
 void WindowShell::windowEvent(const SDL_Event& event) {
@@ -189,6 +192,7 @@ void WindowShell::pollEvents() {
 
 void WindowShell::menuTick() {
   if (auto request = c_.menu.takePanorama()) open(*request);
+  if (auto photo = c_.menu.takePhotoNames()) screen_ = std::make_unique<PhotoNamesScreen>(c_, std::move(*photo));
   if (c_.menu.quitRequested()) quit_ = true;
 }
 

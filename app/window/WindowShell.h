@@ -67,6 +67,8 @@ class ShellScreen {
   virtual ShellTransition afterFrame() = 0;
   // The window's new size in points (the context already holds it).
   virtual void resized(int width, int height) {}
+  // Work of real time in progress (a worker thread's): a script on the manual clock waits for it.
+  virtual bool working() const { return false; }
 };
 
 class WindowShell {
