@@ -140,3 +140,29 @@ TEST(TileWindow, PeaksInsideTheWindowAreMeasuredOnTheCroppedFieldTheOthersLeftUn
   EXPECT_NEAR(cropped.byKind[PlaceKind::Peak][1].prominence, 300, kStep);
   EXPECT_LT(cropped.byKind[PlaceKind::Peak][2].prominence, 0);
 }
+
+TEST(TileWindow, SummitsOfTheCropOutsideTheWindowStillRankAsHigherGroundOnCoarseGround) {
+  // Nothing measured. S (800, 30), sample 2000 m, surveyed 1950 m, inside the window (x 700-899); a
+  // crest of 1900 m joins it to C (1000, 30), sample 1950 m, surveyed 2100 m, outside the window but
+  // inside the crop. On coarse ground C ranks above S by its surveyed height, so S's key col is the
+  // crest: 2000 - 1900 = 100, with the window as on the whole field (without C among the summits
+  // S would reach the plain and the crop's edge: 1500).
+  Field f(2400, 40, 500);
+  for (int x = 801; x < 1000; ++x) f.at(x, 30) = 1900;
+  f.at(800, 30) = 2000;
+  f.at(1000, 30) = 1950;
+  const std::vector<std::uint8_t> coarse(f.v.size(), 0);
+  auto peak = [](int x, int y, double elevation) {
+    Place p;
+    p.lat = gridLat(y);
+    p.lon = gridLon(x);
+    p.elevation = elevation;
+    return p;
+  };
+  for (PixelBox window : {PixelBox{0, 0, 2400, 40}, PixelBox{700, 0, 900, 40}}) {
+    PlaceSets sets;
+    sets.byKind[PlaceKind::Peak] = {peak(800, 30, 1950), peak(1000, 30, 2100)};
+    mergeAndMeasurePlaces(sets, f, coarse, window);
+    EXPECT_NEAR(sets.byKind[PlaceKind::Peak][0].prominence, 100, 0.08) << "window from x " << window.x0;
+  }
+}

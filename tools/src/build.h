@@ -24,7 +24,7 @@ struct BuildOptions {
   // Tiles to write: the window of `aroundTiles` × `aroundTiles` grid tiles centred on the tile of
   // (aroundLat, aroundLon); 0: every tile of the grid. The height field, the catalogues, the map and
   // the tiles outside the grid are built whole either way; the land cover fields and the peaks'
-  // prominence only around the window.
+  // prominence only around the window (so the map's ground colours outside it are plainer).
   double aroundLat = 0, aroundLon = 0;
   int aroundTiles = 0;
 };

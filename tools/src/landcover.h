@@ -28,7 +28,7 @@ struct CoverFields {
   Field regional;    // mean height over about 8 km: the mass of the range sets the tree line
   Field n1, n2, n3;  // noise patterns of about 900 m, 260 m and 2.3 km
 };
-// The shade and the water, which the map reads, are made everywhere; the other fields only inside
+// The shade and the water (the map's relief and lakes) are made everywhere; the other fields only inside
 // `box` (clipped to the field; zero outside), each value there the same as without a box. The
 // colour of a grid pixel reads the fields at the pixel and its neighbour east and south
 // (`kCoverMargin` covers that).

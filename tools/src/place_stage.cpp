@@ -45,18 +45,24 @@ std::string measurePeaks(std::vector<Place>& peaks, const Field& heights, const 
   for (size_t i = 0; i < peaks.size(); ++i) {
     const Place& p = peaks[i];
     auto cell = summitCell(heights, gridX(p.lon), gridY(p.lat));
-    if (!whole && !window.contains(cell.first, cell.second)) continue;
+    // Every summit of the crop is higher ground for the others; only those of the window are kept.
+    if (!crop.contains(cell.first, cell.second)) continue;
     cell = {cell.first - crop.x0, cell.second - crop.y0};
     summits.push_back({cell, p.elevation > -1e8 ? p.elevation : std::nan("")});
-    measuredPeaks.push_back(i);
+    measuredPeaks.push_back(whole || window.contains(cell.first + crop.x0, cell.second + crop.y0) ? i : peaks.size());
   }
   const std::vector<double> prominence =
       whole ? prominenceOfSummits(heights, measured, summits)
             : prominenceOfSummits(cropField(heights, crop), cropFlags(measured, heights.w, crop), summits);
-  for (size_t i = 0; i < measuredPeaks.size(); ++i) peaks[measuredPeaks[i]].prominence = prominence[i];
+  std::vector<double> kept;
+  for (size_t i = 0; i < measuredPeaks.size(); ++i)
+    if (measuredPeaks[i] < peaks.size()) {
+      peaks[measuredPeaks[i]].prominence = prominence[i];
+      kept.push_back(prominence[i]);
+    }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  std::vector<double> sorted = prominence;
+  std::vector<double> sorted = kept;
   std::sort(sorted.begin(), sorted.end());
   const auto atLeast = [&](double metres) {
     return static_cast<long>(sorted.end() - std::lower_bound(sorted.begin(), sorted.end(), metres));
