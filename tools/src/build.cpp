@@ -124,7 +124,7 @@ std::string buildPlaces(const BuildOptions& opt, const std::vector<GeoRow>& geon
       p.lon = it->second.second;
     }
   }
-  std::string report = mergeAndMeasurePlaces(sets, heights, measured) + "places per kind:";
+  std::string report = mergeAndMeasurePlaces(sets, heights, measured, tileWindowBox(opt)) + "places per kind:";
   for (PlaceKind k : {PlaceKind::City, PlaceKind::CityAll, PlaceKind::Peak, PlaceKind::Pass, PlaceKind::Glacier,
                       PlaceKind::Lake, PlaceKind::Building}) {
     const auto& v = sets.byKind[k];
@@ -197,6 +197,20 @@ std::vector<int> gridTilesToWrite(const BuildOptions& opt) {
     for (int x = std::max(1, cx - n); x <= std::min(kCols, cx + n); ++x) tiles.push_back(x + (y - 1) * kCols);
   std::sort(tiles.begin(), tiles.end());
   return tiles;
+}
+
+PixelBox tileWindowBox(const BuildOptions& opt) {
+  PixelBox box;
+  if (opt.aroundTiles <= 0) return box;
+  box = {kGridW, kGridH, 0, 0};
+  for (int k : gridTilesToWrite(opt)) {
+    int tx = (k - 1) % kCols + 1, ty = (k - 1) / kCols + 1;
+    box.x0 = std::min(box.x0, tileLeft(tx));
+    box.y0 = std::min(box.y0, tileTop(ty));
+    box.x1 = std::max(box.x1, tileLeft(tx) + kTileW);
+    box.y1 = std::max(box.y1, tileTop(ty) + kTileH);
+  }
+  return box;
 }
 
 std::string checkTileWindow(const BuildOptions& opt) {

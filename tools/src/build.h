@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "grid.h"
+
 namespace pd {
 
 constexpr const char* kBuilderVersion = "panorama-data 1.0.0";
@@ -21,13 +23,16 @@ struct BuildOptions {
   bool force = false;
   // Tiles to write: the window of `aroundTiles` × `aroundTiles` grid tiles centred on the tile of
   // (aroundLat, aroundLon); 0: every tile of the grid. The height field, the catalogues, the map and
-  // the tiles outside the grid are built whole either way.
+  // the tiles outside the grid are built whole either way; the land cover fields and the peaks'
+  // prominence only around the window (so the map's ground colours outside it are plainer).
   double aroundLat = 0, aroundLon = 0;
   int aroundTiles = 0;
 };
 
 // The grid tiles (numbers 1 … kCols·kRows) a build writes.
 std::vector<int> gridTilesToWrite(const BuildOptions& opt);
+// The grid pixels those tiles cover (the whole grid without a window).
+PixelBox tileWindowBox(const BuildOptions& opt);
 // Empty when the window is sound, else what is wrong with it.
 std::string checkTileWindow(const BuildOptions& opt);
 

@@ -63,6 +63,21 @@ inline int tileNumber(double lat, double lon) {
 inline int tileLeft(int x) { return (x - 1) * kTileW; }
 inline int tileTop(int y) { return (kRows - y) * kTileH; }
 
+// A rectangle of grid pixels, [x0, x1) x [y0, y1).
+struct PixelBox {
+  int x0 = 0, y0 = 0, x1 = kGridW, y1 = kGridH;
+  bool contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+  // The box grown by `margin` pixels on every side, clipped to [0, w) x [0, h).
+  PixelBox grown(int margin, int w = kGridW, int h = kGridH) const {
+    PixelBox b;
+    b.x0 = x0 - margin < 0 ? 0 : x0 - margin;
+    b.y0 = y0 - margin < 0 ? 0 : y0 - margin;
+    b.x1 = x1 + margin > w ? w : x1 + margin;
+    b.y1 = y1 + margin > h ? h : y1 + margin;
+    return b;
+  }
+};
+
 inline std::uint16_t encodeHeight(double metres) {
   double v = std::round(metres / kHeightScale * 65535.0);
   if (!(v > 0)) v = 0;

@@ -50,107 +50,124 @@ const Rgb kFields[5] = {{140, 160, 78}, {186, 172, 110}, {118, 150, 60}, {160, 1
 const Rgb kWinterMeadow{150, 146, 124}, kWinterForest{58, 76, 66}, kWinterRock{96, 94, 96};
 }  // namespace
 
+namespace {
+
+// Mean height over (2 R + 1)^2 samples around each sample of `box` (fewer at the field's edges):
+// running sums along whole rows, then along whole columns of the box, so that a sample's value
+// does not depend on the box.
+Field regionalMean(const Field& h, const PixelBox& box, int threads) {
+  const int W = h.w, H = h.h, R = 110;
+  Field tmp(W, H), out(W, H);
+  parallelRows(std::min(H, box.y1 + R), threads, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      double sum = 0;
+      int n = 0;
+      for (int x = -R; x < std::min(W, box.x1); ++x) {
+        if (x + R < W) {
+          sum += h.at(std::min(W - 1, x + R), y);
+          ++n;
+        }
+        if (x - R - 1 >= 0) {
+          sum -= h.at(x - R - 1, y);
+          --n;
+        }
+        if (x >= std::max(0, box.x0)) tmp.at(x, y) = static_cast<float>(sum / std::max(1, n));
+      }
+    }
+  });
+  const int columns = box.x1 - box.x0;
+  parallelFor((columns + 63) / 64, threads, [&](int b) {
+    for (int x = box.x0 + b * 64; x < std::min(box.x1, box.x0 + b * 64 + 64); ++x) {
+      double sum = 0;
+      int n = 0;
+      for (int y = -R; y < box.y1; ++y) {
+        if (y + R < H) {
+          sum += tmp.at(x, y + R);
+          ++n;
+        }
+        if (y - R - 1 >= 0) {
+          sum -= tmp.at(x, y - R - 1);
+          --n;
+        }
+        if (y >= box.y0) out.at(x, y) = static_cast<float>(sum / std::max(1, n));
+      }
+    }
+  });
+  return out;
+}
+
+void markGlaciers(Field& glacier, const std::vector<GlacierPoint>& glaciers, const PixelBox& box) {
+  for (const auto& g : glaciers) {
+    double cx = gridX(g.lon), cy = gridY(g.lat);
+    double R = 25 + 45 * g.weight;  // pixels
+    for (int y = std::max(box.y0, static_cast<int>(cy - R)); y <= std::min(box.y1 - 1, static_cast<int>(cy + R)); ++y)
+      for (int x = std::max(box.x0, static_cast<int>(cx - R)); x <= std::min(box.x1 - 1, static_cast<int>(cx + R));
+           ++x) {
+        double d = std::hypot(x - cx, y - cy) / R;
+        if (d < 1) glacier.at(x, y) = std::max(glacier.at(x, y), static_cast<float>(1 - d * d));
+      }
+  }
+}
+
+void markTowns(Field& urban, const std::vector<TownPoint>& towns, const PixelBox& box) {
+  for (const auto& t : towns) {
+    if (t.population < 200) continue;
+    double cx = gridX(t.lon), cy = gridY(t.lat);
+    double R = std::clamp(4.0 * std::sqrt(t.population / 1000.0), 3.0, 90.0);  // pixels
+    for (int y = std::max(box.y0, static_cast<int>(cy - R * 1.3));
+         y <= std::min(box.y1 - 1, static_cast<int>(cy + R * 1.3)); ++y)
+      for (int x = std::max(box.x0, static_cast<int>(cx - R * 1.3));
+           x <= std::min(box.x1 - 1, static_cast<int>(cx + R * 1.3)); ++x) {
+        double d = std::hypot(x - cx, y - cy) / R;
+        double n = 0.25 * gradientNoise(x / 9.0, y / 9.0, 77);
+        double v = 1.0 - smoothstep(0.6, 1.15, d + n);
+        if (v > 0) urban.at(x, y) = std::max(urban.at(x, y), static_cast<float>(v));
+      }
+  }
+}
+
+}  // namespace
+
 CoverFields makeCoverFields(const Field& h, const std::vector<std::uint8_t>& water,
-                            const std::vector<GlacierPoint>& glaciers, const std::vector<TownPoint>& towns,
-                            int threads) {
+                            const std::vector<GlacierPoint>& glaciers, const std::vector<TownPoint>& towns, int threads,
+                            PixelBox box) {
   CoverFields f;
   const int W = h.w, H = h.h;
+  box = box.grown(0, W, H);
   f.slope = Field(W, H);
   f.northness = Field(W, H);
   f.shade = Field(W, H);
   f.glacier = Field(W, H, 0);
   f.urban = Field(W, H, 0);
   f.water = Field(W, H, 0);
+  f.n1 = Field(W, H);
+  f.n2 = Field(W, H);
+  f.n3 = Field(W, H);
   // light from the north-west, 40 degrees high
   const double lx = -0.5417, ly = 0.6428, lz = -0.5417;
   parallelRows(H, threads, [&](int y0, int y1) {
     for (int y = y0; y < y1; ++y)
       for (int x = 0; x < W; ++x) {
+        double nx, ny, nz;
+        surfaceNormal(h, x, y, nx, ny, nz);
+        f.shade.at(x, y) = static_cast<float>(std::max(0.0, nx * lx + ny * ly + nz * lz));
+        f.water.at(x, y) = water[static_cast<size_t>(y) * W + x] ? 1.0f : 0.0f;
+        if (!box.contains(x, y)) continue;
         double gx = (h.clampAt(x + 1, y) - h.clampAt(x - 1, y)) / (2 * kMetresPerPixel);
         double gy = (h.clampAt(x, y + 1) - h.clampAt(x, y - 1)) / (2 * kMetresPerPixel);
         double s = std::hypot(gx, gy);
         f.slope.at(x, y) = static_cast<float>(s);
         // facing north: the ground rises towards the south (y grows southwards)
         f.northness.at(x, y) = static_cast<float>(s > 1e-6 ? (gy / s) * std::min(1.0, s * 3) : 0);
-        double nx, ny, nz;
-        surfaceNormal(h, x, y, nx, ny, nz);
-        f.shade.at(x, y) = static_cast<float>(std::max(0.0, nx * lx + ny * ly + nz * lz));
-        f.water.at(x, y) = water[static_cast<size_t>(y) * W + x] ? 1.0f : 0.0f;
-      }
-  });
-  // Noise patterns and the regional mean height, sampled on the grid.
-  f.n1 = Field(W, H);
-  f.n2 = Field(W, H);
-  f.n3 = Field(W, H);
-  parallelRows(H, threads, [&](int y0, int y1) {
-    for (int y = y0; y < y1; ++y)
-      for (int x = 0; x < W; ++x) {
+        // noise patterns sampled on the grid
         f.n1.at(x, y) = static_cast<float>(fbm(x, y, 24, 11));
         f.n2.at(x, y) = static_cast<float>(fbm(x, y, 7, 23, 2));
         f.n3.at(x, y) = static_cast<float>(fbm(x, y, 60, 31, 2));
       }
   });
-  {
-    const int R = 110;
-    Field tmp(W, H);
-    parallelRows(H, threads, [&](int y0, int y1) {
-      for (int y = y0; y < y1; ++y) {
-        double sum = 0;
-        int n = 0;
-        for (int x = -R; x < W + R; ++x) {
-          if (x + R < W) {
-            sum += h.at(std::min(W - 1, x + R), y);
-            ++n;
-          }
-          if (x - R - 1 >= 0) {
-            sum -= h.at(x - R - 1, y);
-            --n;
-          }
-          if (x >= 0 && x < W) tmp.at(x, y) = static_cast<float>(sum / std::max(1, n));
-        }
-      }
-    });
-    f.regional = Field(W, H);
-    parallelFor((W + 63) / 64, threads, [&](int b) {
-      for (int x = b * 64; x < std::min(W, b * 64 + 64); ++x) {
-        double sum = 0;
-        int n = 0;
-        for (int y = -R; y < H + R; ++y) {
-          if (y + R < H) {
-            sum += tmp.at(x, y + R);
-            ++n;
-          }
-          if (y - R - 1 >= 0) {
-            sum -= tmp.at(x, y - R - 1);
-            --n;
-          }
-          if (y >= 0 && y < H) f.regional.at(x, y) = static_cast<float>(sum / std::max(1, n));
-        }
-      }
-    });
-  }
-  for (const auto& g : glaciers) {
-    double cx = gridX(g.lon), cy = gridY(g.lat);
-    double R = 25 + 45 * g.weight;  // pixels
-    for (int y = std::max(0, static_cast<int>(cy - R)); y <= std::min(H - 1, static_cast<int>(cy + R)); ++y)
-      for (int x = std::max(0, static_cast<int>(cx - R)); x <= std::min(W - 1, static_cast<int>(cx + R)); ++x) {
-        double d = std::hypot(x - cx, y - cy) / R;
-        if (d < 1) f.glacier.at(x, y) = std::max(f.glacier.at(x, y), static_cast<float>(1 - d * d));
-      }
-  }
-  for (const auto& t : towns) {
-    if (t.population < 200) continue;
-    double cx = gridX(t.lon), cy = gridY(t.lat);
-    double R = std::clamp(4.0 * std::sqrt(t.population / 1000.0), 3.0, 90.0);  // pixels
-    for (int y = std::max(0, static_cast<int>(cy - R * 1.3)); y <= std::min(H - 1, static_cast<int>(cy + R * 1.3)); ++y)
-      for (int x = std::max(0, static_cast<int>(cx - R * 1.3)); x <= std::min(W - 1, static_cast<int>(cx + R * 1.3));
-           ++x) {
-        double d = std::hypot(x - cx, y - cy) / R;
-        double n = 0.25 * gradientNoise(x / 9.0, y / 9.0, 77);
-        double v = 1.0 - smoothstep(0.6, 1.15, d + n);
-        if (v > 0) f.urban.at(x, y) = std::max(f.urban.at(x, y), static_cast<float>(v));
-      }
-  }
+  f.regional = regionalMean(h, box, threads);
+  markGlaciers(f.glacier, glaciers, box);
+  markTowns(f.urban, towns, box);
   return f;
 }
 

@@ -28,9 +28,14 @@ struct CoverFields {
   Field regional;    // mean height over about 8 km: the mass of the range sets the tree line
   Field n1, n2, n3;  // noise patterns of about 900 m, 260 m and 2.3 km
 };
+// The shade and the water (the map's relief and lakes) are made everywhere; the other fields only inside
+// `box` (clipped to the field; zero outside), each value there the same as without a box. The
+// colour of a grid pixel reads the fields at the pixel and its neighbour east and south
+// (`kCoverMargin` covers that).
 CoverFields makeCoverFields(const Field& height, const std::vector<std::uint8_t>& water,
-                            const std::vector<GlacierPoint>& glaciers, const std::vector<TownPoint>& towns,
-                            int threads);
+                            const std::vector<GlacierPoint>& glaciers, const std::vector<TownPoint>& towns, int threads,
+                            PixelBox box = PixelBox{});
+constexpr int kCoverMargin = 2;  // pixels around the tiles coloured
 
 // The summer and winter colours at a grid position (fractional pixels). `landClass` is the
 // measured land cover there (landcover_classes.h); 0: none, the surface is synthesised from

@@ -476,7 +476,8 @@ std::string buildTerrainTiles(const BuildOptions& opt, const Sources& src, const
       moves[posKey(survey.points[i].lat, survey.points[i].lon)] = {tr.points[i].lat, tr.points[i].lon};
   auto tFused = Clock::now();
 
-  CoverFields cover = makeCoverFields(tr.height, tr.water, survey.glaciers, survey.towns, opt.threads);
+  CoverFields cover = makeCoverFields(tr.height, tr.water, survey.glaciers, survey.towns, opt.threads,
+                                      tileWindowBox(opt).grown(kCoverMargin));
   const LandCoverClasses landCover(src.landcover);
   writeGridTiles(opt.out, tr.height, cover, landCover, gridTilesToWrite(opt), opt.threads);
   double outside = writeOutsideTiles(opt.out, tr.height);
