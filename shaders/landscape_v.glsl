@@ -18,6 +18,10 @@ out vec3 vWorld;
 out float vHeight;
 out float vDistance;
 out vec3 vAir;  // share of the ground's light that reaches the eye, red, green, blue
+// The relief's shadows: the grid's offset from the frame's origin (x, z) and one over its side, in
+// metres; where the point falls in it.
+uniform vec3 ReliefShadowFrame;
+out vec2 vRelief;
 #ifdef USE_SHADOWS
 // The flight game's shadow: where the point falls in the view from the sun (orthographic).
 uniform mat4 ProjectionDepth;
@@ -46,6 +50,7 @@ void main() {
   vec3 opticalDepth = AirRayleigh * (AirEyeDensity.x * (1.0 - d * (0.5 - d / 6.0))) +
                       AirMie * meanDensity(Altitude, AirEyeDensity.y, Position.y, AirScaleHeights.y);
   vAir = exp(-opticalDepth * vDistance);
+  vRelief = (Position.xz + ReliefShadowFrame.xy) * ReliefShadowFrame.z;
   gl_Position = Projection * eye;
 #ifdef USE_SHADOWS
   vShadow = (ProjectionDepth * (ModelviewDepth * world)).xyz * 0.5 + 0.5;
