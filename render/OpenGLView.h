@@ -130,7 +130,7 @@ class OpenGLView : public scene::PanoramaRenderer {
   const terrain::ReliefShadow* reliefShadow() const { return reliefShadow_.get(); }
   int reliefShadowComputations() const { return reliefShadowComputations_; }
   // The relief shadows' grid: metres each way from the start position, and its cell.
-  static constexpr float kReliefShadowHalfExtent = 30000, kReliefShadowSpacing = 75;
+  static constexpr float kReliefShadowHalfExtent = 30000, kReliefShadowSpacing = 100;
 
   // ---- AR mode ---------------------------------------------------------------------------------
   // The AR values the AR controller writes between frames (matrices, viewport, picture planes).

@@ -13,7 +13,7 @@ namespace {
 
 constexpr float kNoGround = std::numeric_limits<float>::quiet_NaN();
 // The march's first step, in cells, and the growth of each step over the last.
-constexpr double kFirstStep = 0.75, kStepGrowth = 1.035;
+constexpr double kFirstStep = 0.75, kStepGrowth = 1.045;
 
 }  // namespace
 
@@ -124,7 +124,7 @@ uint8_t ReliefShadow::litCell(int col, int row, double dx, double dz, double sun
     const float h = sample(level, col, row);
     if (std::isnan(h)) continue;
     // A coarser cell's highest ground stands at its centre (on average).
-    if (level > 0) metres = std::max(std::hypot(col - x0, row - z0), t / 2) * spacing_;
+    if (level > 0) metres = std::max(std::sqrt((col - x0) * (col - x0) + (row - z0) * (row - z0)), t / 2) * spacing_;
     const double rise = (h - h0 - drop * metres * metres) / metres;
     if (rise > best) {
       best = rise;
