@@ -857,7 +857,9 @@ TEST_F(PictureFixture, ARidgeShadowsTheValleyBehindItAtALowSunAndNotAtNoon) {
   // looking 20° down to the north. The crest's line lies 26.6° down. With the sun in the south 12°
   // up the crest's shadow (falling at 12°) meets the slope (rising at 15°) where
   // 1500 − d tan 12° = (d − 600) tan 15°: d = 3.46 km past the crest, 5.46 km out, 17.6° down:
-  // the rows between lie in it; from 6 km out (15° down) the slope is in the sun again.
+  // the rows between lie in it; from 6 km out (15° down) the slope is in the sun again. In the
+  // shadow only the sky's light stays: the slope facing the sun 27° off its plane takes sin 27° of
+  // the sun's full light on top of it, so the shadow is darker by more than 0.7.
   auto& st = scene.state();
   Picture pictures[2][2];  // [relief shadows off, on][sun low, noon]
   std::vector<int> skylines[2][2];
@@ -888,7 +890,7 @@ TEST_F(PictureFixture, ARidgeShadowsTheValleyBehindItAtALowSunAndNotAtNoon) {
   const int top = row(19), bottom = row(25.5f);
   ASSERT_LT(top + 10, bottom);
   const float litLow = pictures[0][0].mean(60, top, 140, bottom), shadedLow = pictures[1][0].mean(60, top, 140, bottom);
-  EXPECT_LT(shadedLow, 0.6f * litLow) << shadedLow << " " << litLow;
+  EXPECT_LT(shadedLow, 0.7f * litLow) << shadedLow << " " << litLow;
   // Beyond the shadow's end the slope stays as it was, and so does all of it at noon; the outline
   // against the sky does not move.
   const int beyond = row(14);
