@@ -15,9 +15,7 @@ in vec3 vWorld;
 in float vHeight;
 in float vDistance;
 in vec3 vAir;
-in vec2 vRelief;
-uniform sampler2D ReliefShadow;  // the share of the sun each point of the ground sees
-uniform float ReliefShadowOn;    // 1 when some ground lies in the relief's shadow
+in float vSunlit;  // the share of the sun the ground sees over the relief towards it
 uniform vec3 AirHorizon;
 uniform float SnowLine;  // metres: the seasonal snow lies above it
 uniform sampler2D Texture;
@@ -103,9 +101,7 @@ void main() {
   vec3 skyLight = vec3(0.50, 0.57, 0.74) * (0.06 + 0.62 * lum);
   // The sun below the horizon lights nothing directly.
   float sunUp = smoothstep(-0.02, 0.05, toLight.y);
-  // A loop of 0 or 1 turns, as for the snow: skipped when nothing lies in shadow.
-  int reliefTurns = ReliefShadowOn > 0.5 ? 1 : 0;
-  for (int i = 0; i < reliefTurns; ++i) sunUp *= texture(ReliefShadow, vRelief).r;
+  sunUp *= vSunlit;
   vec3 light = skyLight + sunColour * diffuse * sunUp * (0.25 + 1.1 * lum);
   vec3 viewDir = normalize(-EyeVector);
   // The 24th power by squaring (cheaper than pow's exp and log on a software renderer).
