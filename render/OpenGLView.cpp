@@ -277,6 +277,9 @@ std::vector<std::string> withMatrices(std::vector<std::string> extra) {
 
 std::vector<std::string> landscapeUniforms() {
   return withMatrices({"Model",
+                       "ReliefShadow",
+                       "ReliefShadowOn",
+                       "ReliefShadowFrame",
                        "LightPosition",
                        "EyeVector",
                        "Texture",
@@ -630,6 +633,12 @@ void OpenGLView::uploadBlock(int block, std::vector<float> vertices, int vertexC
     if (vertex[5] < -0.99f && vertex[6] < -0.99f) lacksNormals = true;
   }
   blockLacksNormals_[block] = lacksNormals;
+  if (settings_.reliefShadows) {
+    if (!reliefShadow_)
+      reliefShadow_ = std::make_unique<terrain::ReliefShadow>(kReliefShadowHalfExtent, kReliefShadowSpacing);
+    reliefShadow_->addVertices(vertices.data(), vertexCount, 7);
+    reliefShadowStale_ = true;
+  }
   if (vertexBuffer_landscape_[block]) glDeleteBuffers(1, &vertexBuffer_landscape_[block]);
   if (indexBuffer_landscape_[block]) glDeleteBuffers(1, &indexBuffer_landscape_[block]);
   vertexBuffer_landscape_[block] =
@@ -727,7 +736,7 @@ GlObjectNames OpenGLView::glObjects() const {
                       vertexBuffer_quad2_});
   for (size_t i = 0; i < vertexBuffer_landscape_.size(); ++i)
     add(names.buffers, {vertexBuffer_landscape_[i], indexBuffer_landscape_[i], lodIndexBuffer_[i]});
-  add(names.textures, {farTexture_});
+  add(names.textures, {farTexture_, reliefShadowTexture_});
   add(names.textures, {textures_scene_[0], textures_scene_[1], textures_shadow_[0], textures_shadow_[1], texture_ar_,
                        textures_frameAr_[0], textures_frameAr_[1], landscapeNoiseImageTexture_, skyBoxTexture_,
                        spriteTexture_, moonTexture_, constellationImageTexture_});

@@ -28,6 +28,7 @@
 #include "terrain/ChunkLevelChoice.h"
 #include "terrain/Frustum.h"
 #include "terrain/MeshLevels.h"
+#include "terrain/ReliefShadow.h"
 
 namespace render {
 
@@ -123,6 +124,13 @@ class OpenGLView : public scene::PanoramaRenderer {
   bool shadowMapDrawn() const { return shadowMapDrawn_; }
   // Side of the square shadow target in pixels.
   static constexpr int kShadowMapSize = 512;
+  // The shadows the relief casts in the sun (with reliefShadows): the loaded blocks' heights and
+  // the lit share for the sun of the last frame drawn (none before one was drawn), and how many
+  // times that share was computed (again only when the sun moved or a block changed).
+  const terrain::ReliefShadow* reliefShadow() const { return reliefShadow_.get(); }
+  int reliefShadowComputations() const { return reliefShadowComputations_; }
+  // The relief shadows' grid: metres each way from the start position, and its cell.
+  static constexpr float kReliefShadowHalfExtent = 30000, kReliefShadowSpacing = 100;
 
   // ---- AR mode ---------------------------------------------------------------------------------
   // The AR values the AR controller writes between frames (matrices, viewport, picture planes).
@@ -251,6 +259,9 @@ class OpenGLView : public scene::PanoramaRenderer {
   void drawStarsAndLinkedStars();
   void drawMoon();
   void drawLandscape();
+  // The relief's shadows for this frame's sun: computed again when the sun moved or a block
+  // changed, then uploaded; whether the terrain should sample them.
+  bool updateReliefShadow();
   void selectBlocks();
   void drawBlocksWhole(const std::vector<int>& drawn);
   void drawBlocksByLevel(const std::vector<int>& drawn, const float* projection);
@@ -291,6 +302,11 @@ class OpenGLView : public scene::PanoramaRenderer {
   // the loaded blocks' reach from the start position.
   int farCount_ = 0;
   GLuint farTexture_ = 0;
+  std::unique_ptr<terrain::ReliefShadow> reliefShadow_;
+  GLuint reliefShadowTexture_ = 0;
+  std::array<float, 3> reliefShadowSun_{0, 0, 0};
+  bool reliefShadowStale_ = true;
+  int reliefShadowComputations_ = 0;
   float farReach_ = 0, nearReach_ = 0;
   float farProjection_[16];
   std::vector<int> nearDrawn_, farDrawn_;

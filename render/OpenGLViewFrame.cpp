@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "render/BlockSelection.h"
+#include "render/GlTextures.h"
 #include "render/OpenGLView.h"
 #include "terrain/ChunkLevelChoice.h"
 
@@ -426,6 +427,30 @@ bool OpenGLView::plainSunlitTerrain(const scene::FrameState& s) const {
          std::none_of(blockLacksNormals_.begin(), blockLacksNormals_.end(), [](bool lacks) { return lacks; });
 }
 
+bool OpenGLView::updateReliefShadow() {
+  const scene::FrameState& s = frame_;
+  if (!reliefShadow_ || s.displayMode > 0) return false;
+  const float length = std::sqrt(s.light_x * s.light_x + s.light_y * s.light_y + s.light_z * s.light_z);
+  if (!(length > 0)) return false;
+  const std::array<float, 3> sun{s.light_x / length, s.light_y / length, s.light_z / length};
+  // Under about a hundredth of a degree the shadows do not move by a cell.
+  float moved = 0;
+  for (int i = 0; i < 3; ++i) moved = std::max(moved, std::abs(sun[i] - reliefShadowSun_[i]));
+  if (reliefShadowStale_ || moved > 2e-4f) {
+    reliefShadow_->compute(sun.data());
+    reliefShadowSun_ = sun;
+    reliefShadowStale_ = false;
+    ++reliefShadowComputations_;
+    const int side = reliefShadow_->side();
+    if (!reliefShadowTexture_) glGenTextures(1, &reliefShadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, reliefShadowTexture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, side, side, 0, GL_RED, GL_UNSIGNED_BYTE, reliefShadow_->litShare().data());
+    setLinearClamp();
+  }
+  return reliefShadow_->anyShadow();
+}
+
 void OpenGLView::drawLandscape() {
   const scene::FrameState& s = frame_;
   terrainProgram_ = plainSunlitTerrain(frame_) ? plainSunlitLandscape_ : landscape_;
@@ -462,6 +487,13 @@ void OpenGLView::drawLandscape() {
        std::exp(-landscapeAltitude() / a.mieScaleHeight));
   u.f3("AirHorizon", a.horizon[0], a.horizon[1], a.horizon[2]);
   u.f1("SnowLine", settings_.snowLine);
+  const bool relief = updateReliefShadow();
+  u.f1("ReliefShadowOn", relief ? 1.0f : 0.0f);
+  u.f3("ReliefShadowFrame", kReliefShadowHalfExtent, kReliefShadowHalfExtent, 0.5f / kReliefShadowHalfExtent);
+  if (relief) {
+    bindTexture(7, GL_TEXTURE_2D, reliefShadowTexture_);
+    u.i1("ReliefShadow", 7);
+  }
   if (textures_shadow_[0]) {
     u.m4("ProjectionDepth", projectionDepth_);
     u.m4("ModelviewDepth", modelViewDepth_);

@@ -18,6 +18,12 @@ float aerialPerspectiveFor(std::optional<settings::GraphicsPreset> preset, bool 
   return useAtmosphere ? 1.0f : 0.0f;
 }
 
+bool reliefShadowsFor(std::optional<settings::GraphicsPreset> preset, bool fastMode, bool lit, bool analysis,
+                      bool planeGame) {
+  if (fastMode || !lit || analysis || planeGame) return false;
+  return !preset || *preset != settings::GraphicsPreset::Minimal;
+}
+
 float noiseRatioForTexSize(int texSize) { return static_cast<float>(texSize / 256); }
 
 RendererSettings RendererSettings::from(const settings::Manager& m) {
@@ -46,6 +52,8 @@ RendererSettings RendererSettings::from(const settings::Manager& m) {
   s.showDayLight = m.showDayLight;
   s.summerTexture = m.summerTexture;
   s.snowLine = (m.fastMode || m.showSlope || m.showDayLight) ? kNoSnowLine : seasonalSnowLine(m.myMonth, m.myDay);
+  s.reliefShadows =
+      reliefShadowsFor(m.storedPreset(), m.fastMode, s.useLight, m.showSlope || m.showDayLight, s.planeGameMode);
   return s;
 }
 

@@ -25,6 +25,8 @@ struct RendererSettings {
   // The seasonal snow line in metres for the panorama's date; none (kNoSnowLine) where the
   // colours are an analysis or plain white.
   float snowLine = kNoSnowLine;
+  // Shadows cast by the relief in the sun, see reliefShadowsFor.
+  bool reliefShadows = false;
   int texSize = 1024;
   int texCount = 9;
   int preferredFPS = 30;
@@ -61,6 +63,11 @@ int preferredFPSForInterval(float updateMotionInterval);
 // (none on minimal, half on low, all from medium up); choices changed one by one keep all of it
 // with the atmosphere switch on and none with it off.
 float aerialPerspectiveFor(std::optional<settings::GraphicsPreset> preset, bool fastMode, bool useAtmosphere);
+// Whether the relief casts shadows in the sun: not in fast mode, the flight game (which has a
+// shadow map of its own), unlit or over the analysis shadings; else on unless the stored preset is
+// the minimal one.
+bool reliefShadowsFor(std::optional<settings::GraphicsPreset> preset, bool fastMode, bool lit, bool analysis,
+                      bool planeGame);
 // Scale of the grain texture over a landscape texture: texSize / 256 in integer division.
 float noiseRatioForTexSize(int texSize);
 

@@ -2,7 +2,8 @@
 // light in the shade, warmed at sunset). Design modes: a plain relief model in the design
 // colour, shaded by the design light. The scene's alpha keeps the distance for the edge and
 // fog passes. In real mode the air lies over the ground: its colour fades with distance into the
-// sky's horizon colour by the transmittance the vertex shader found. The season's snow lies over
+// sky's horizon colour by the transmittance the vertex shader found. The relief's shadows take the
+// sun's light (not the sky's) where the ground towards the sun hides it. The season's snow lies over
 // the colour tiles above the snow line.
 // With PLAIN_SUNLIT (the renderer's choice for real mode by day over vertex normals, where the
 // design colour, the torch, the valley fog, the light's attenuation and the facet normals all add
@@ -14,6 +15,7 @@ in vec3 vWorld;
 in float vHeight;
 in float vDistance;
 in vec3 vAir;
+in float vSunlit;  // the share of the sun the ground sees over the relief towards it
 uniform vec3 AirHorizon;
 uniform float SnowLine;  // metres: the seasonal snow lies above it
 uniform sampler2D Texture;
@@ -99,6 +101,7 @@ void main() {
   vec3 skyLight = vec3(0.50, 0.57, 0.74) * (0.06 + 0.62 * lum);
   // The sun below the horizon lights nothing directly.
   float sunUp = smoothstep(-0.02, 0.05, toLight.y);
+  sunUp *= vSunlit;
   vec3 light = skyLight + sunColour * diffuse * sunUp * (0.25 + 1.1 * lum);
   vec3 viewDir = normalize(-EyeVector);
   // The 24th power by squaring (cheaper than pow's exp and log on a software renderer).

@@ -18,6 +18,13 @@ out vec3 vWorld;
 out float vHeight;
 out float vDistance;
 out vec3 vAir;  // share of the ground's light that reaches the eye, red, green, blue
+// The relief's shadows: the share of the sun each point of the ground sees, on a grid whose offset
+// from the frame's origin (x, z) and one over its side in metres ReliefShadowFrame holds; read
+// per vertex (the share changes over a grid cell of 100 m, finer than the vertices only far off).
+uniform sampler2D ReliefShadow;
+uniform float ReliefShadowOn;  // 1 when some ground lies in the relief's shadow
+uniform vec3 ReliefShadowFrame;
+out float vSunlit;
 #ifdef USE_SHADOWS
 // The flight game's shadow: where the point falls in the view from the sun (orthographic).
 uniform mat4 ProjectionDepth;
@@ -46,6 +53,8 @@ void main() {
   vec3 opticalDepth = AirRayleigh * (AirEyeDensity.x * (1.0 - d * (0.5 - d / 6.0))) +
                       AirMie * meanDensity(Altitude, AirEyeDensity.y, Position.y, AirScaleHeights.y);
   vAir = exp(-opticalDepth * vDistance);
+  vSunlit = ReliefShadowOn > 0.5 ? textureLod(ReliefShadow, (Position.xz + ReliefShadowFrame.xy) * ReliefShadowFrame.z, 0.0).r
+                                  : 1.0;
   gl_Position = Projection * eye;
 #ifdef USE_SHADOWS
   vShadow = (ProjectionDepth * (ModelviewDepth * world)).xyz * 0.5 + 0.5;

@@ -72,6 +72,7 @@ struct PictureFixture : ::testing::Test {
     s.occlusionCulling = occlusion;
     s.aerialPerspective = air;
     s.snowLine = snowLine;
+    s.reliefShadows = reliefShadows;
     s.zFar = zFar;
     s.frustumDetection = frustumDetection;
     s.useFieldBlur = fieldBlur;
@@ -149,6 +150,7 @@ struct PictureFixture : ::testing::Test {
   bool occlusion = true;
   bool fieldBlur = false;
   float snowLine = render::kNoSnowLine;
+  bool reliefShadows = false;
   float air = 0;             // the share of the air over the distant terrain
   float zFar = 30000;        // the view distance
   int frustumDetection = 1;  // frames between two builds of the blocks' frustum
@@ -847,4 +849,72 @@ TEST_F(PictureFixture, SnowLiesAboveTheSeasonsLineAndNotOnSteepRock) {
     ASSERT_GT(bareRows, 2) << c.what;
     EXPECT_EQ(bareWhite, 0) << c.what;
   }
+}
+
+TEST_F(PictureFixture, ARidgeShadowsTheValleyBehindItAtALowSunAndNotAtNoon) {
+  // A ridge running east-west 2 km north of the observer, its crest 1500 m up (half width 600 m),
+  // and behind it a slope rising to the north at 15° from its foot 2.6 km out; seen from 2500 m
+  // looking 20° down to the north. The crest's line lies 26.6° down. With the sun in the south 12°
+  // up the crest's shadow (falling at 12°) meets the slope (rising at 15°) where
+  // 1500 − d tan 12° = (d − 600) tan 15°: d = 3.46 km past the crest, 5.46 km out, 17.6° down:
+  // the rows between lie in it; from 6 km out (15° down) the slope is in the sun again. In the
+  // shadow only the sky's light stays: the slope facing the sun 27° off its plane takes sin 27° of
+  // the sun's full light on top of it, so the shadow is darker by more than 0.7.
+  auto& st = scene.state();
+  Picture pictures[2][2];  // [relief shadows off, on][sun low, noon]
+  std::vector<int> skylines[2][2];
+  int computations = 0;
+  for (int relief = 0; relief < 2; ++relief) {
+    reliefShadows = relief == 1;
+    ASSERT_TRUE(make(1));
+    add(0, makeBlock(0, -6000, 16000, 321, [](float, float z) {
+          const float crest = 1500 * std::max(0.0f, 1.0f - std::fabs(z + 2000) / 600);
+          return std::max(crest, z < -2600 ? (-z - 2600) * std::tan(15 * 3.14159265f / 180) : 0.0f);
+        }));
+    st.altitude = 2500;
+    st.roll = -0.35f;
+    st.drawFullLandscape = true;
+    const float elevations[2] = {12, 60};
+    for (int e = 0; e < 2; ++e) {
+      sun(elevations[e], 180, e == 0 ? 17 : 12);
+      pictures[relief][e] = frame();
+      skylines[relief][e] = view->skyline();
+    }
+    if (relief) computations = view->reliefShadowComputations();
+  }
+  // Rows by their angle down, the view's centre 20° down.
+  const float pixelsPerRadian = kH / 2 / std::tan(st.fovy / 2);
+  const auto row = [&](float degreesDown) {
+    return kH / 2 + static_cast<int>(std::tan((degreesDown - 20) * 3.14159265f / 180) * pixelsPerRadian);
+  };
+  const int top = row(19), bottom = row(25.5f);
+  ASSERT_LT(top + 10, bottom);
+  const float litLow = pictures[0][0].mean(60, top, 140, bottom), shadedLow = pictures[1][0].mean(60, top, 140, bottom);
+  EXPECT_LT(shadedLow, 0.7f * litLow) << shadedLow << " " << litLow;
+  // Beyond the shadow's end the slope stays as it was, and so does all of it at noon; the outline
+  // against the sky does not move.
+  const int beyond = row(14);
+  EXPECT_NEAR(pictures[1][0].mean(60, beyond - 4, 140, beyond), pictures[0][0].mean(60, beyond - 4, 140, beyond), 2);
+  EXPECT_NEAR(pictures[1][1].mean(60, top, 140, bottom), pictures[0][1].mean(60, top, 140, bottom), 1);
+  for (int e = 0; e < 2; ++e) EXPECT_EQ(skylines[1][e], skylines[0][e]) << e;
+  // Computed once for each of the two suns.
+  EXPECT_EQ(computations, 2);
+}
+
+TEST_F(PictureFixture, TheReliefShadowsAreReusedWhileTheViewTurnsAndComputedAgainForANewSun) {
+  reliefShadows = true;
+  ASSERT_TRUE(make(10));
+  addRoughField();
+  sun(10, 250, 18);
+  frame();
+  ASSERT_EQ(view->reliefShadowComputations(), 1);
+  ASSERT_TRUE(view->reliefShadow() && view->reliefShadow()->anyShadow());
+  for (float yaw : {0.5f, 1.5f, 3.0f}) {
+    scene.state().yaw = yaw;
+    frame();
+  }
+  EXPECT_EQ(view->reliefShadowComputations(), 1);
+  sun(14, 255, 18);
+  frame();
+  EXPECT_EQ(view->reliefShadowComputations(), 2);
 }
