@@ -120,11 +120,12 @@ uint8_t ReliefShadow::litCell(int col, int row, double dx, double dz, double sun
     double metres = t * spacing_;
     if ((highest_ - h0) / metres < lowest) break;
     while (level < topLevel && step > (1 << level)) ++level;
-    double col = x0 + dx * t, row = z0 + dz * t;
-    const float h = sample(level, col, row);
+    double atCol = x0 + dx * t, atRow = z0 + dz * t;
+    const float h = sample(level, atCol, atRow);
     if (std::isnan(h)) continue;
     // A coarser cell's highest ground stands at its centre (on average).
-    if (level > 0) metres = std::max(std::sqrt((col - x0) * (col - x0) + (row - z0) * (row - z0)), t / 2) * spacing_;
+    if (level > 0)
+      metres = std::max(std::sqrt((atCol - x0) * (atCol - x0) + (atRow - z0) * (atRow - z0)), t / 2) * spacing_;
     const double rise = (h - h0 - drop * metres * metres) / metres;
     if (rise > best) {
       best = rise;
