@@ -43,12 +43,9 @@ int EngineViewController::descentStepCount(float a) {
 
 EngineViewController::EngineViewController(float latitude, float longitude, std::optional<platform::Instant> date,
                                            bool trueLocalization, bool performanceTest)
-    : isPerformanceTest(performanceTest),
-      isTrueLocalization(trueLocalization),
-      my_init_latitude(latitude),
-      my_init_longitude(longitude),
-      my_latitude(latitude),
-      my_longitude(longitude) {
+    : my_init_latitude(latitude), my_init_longitude(longitude), my_latitude(latitude), my_longitude(longitude) {
+  opening_.isPerformanceTest = performanceTest;
+  opening_.isTrueLocalization = trueLocalization;
   auto& m = manager();
   m.checkDate(date);
   year = m.myYear;
@@ -58,22 +55,22 @@ EngineViewController::EngineViewController(float latitude, float longitude, std:
   minute = init_minute = m.myMinute;
   horizontalHalfFOV = m.horizontalHalfFOV;
   verticalHalfFOV = m.verticalHalfFOV;
-  updateMotionInterval = m.updateMotionInterval;
+  opening_.updateMotionInterval = m.updateMotionInterval;
   planeGameMode = m.isPlaneGameMode();
-  planeGame = m.planeGame;
-  neighboorsImagesNumber = m.neighboorsImagesNumber;
-  visibilityDistance = m.visibilityDistance;
-  summerTexture = m.summerTexture;
-  useBigText = m.useBigText;
+  opening_.planeGame = m.planeGame;
+  opening_.neighboorsImagesNumber = m.neighboorsImagesNumber;
+  opening_.visibilityDistance = m.visibilityDistance;
+  opening_.summerTexture = m.summerTexture;
+  opening_.useBigText = m.useBigText;
   useLight = m.useLight;
-  startMode = m.startMode;
-  fastMode = m.fastMode;
-  const auto metrics = labels::LabelMetrics::forDevice(m.environment().phoneIdiom, useBigText);
-  sensibilityFactor = metrics.sensibilityFactor;
-  panSensibilityFactor = metrics.panSensibilityFactor;
-  nbreTarget = m.targetNumber * 2 + 4;
+  opening_.startMode = m.startMode;
+  opening_.fastMode = m.fastMode;
+  const auto metrics = labels::LabelMetrics::forDevice(m.environment().phoneIdiom, opening_.useBigText);
+  opening_.sensibilityFactor = metrics.sensibilityFactor;
+  opening_.panSensibilityFactor = metrics.panSensibilityFactor;
+  opening_.nbreTarget = m.targetNumber * 2 + 4;
 
-  loadingScreen.loadingLabel = format(tr("loading %f").c_str(), visibilityDistance / 1000.0);
+  loadingScreen.loadingLabel = format(tr("loading %f").c_str(), opening_.visibilityDistance / 1000.0);
   loadingScreen.randomHint = randomHintNumber();
   loadingScreen.hint = tr(format("hint %d", loadingScreen.randomHint));
 
@@ -125,16 +122,16 @@ void EngineViewController::syncAnimationState() {
   a.my_longitude = my_longitude;
   a.my_init_latitude = my_init_latitude;
   a.my_init_longitude = my_init_longitude;
-  a.visibilityDistance = visibilityDistance;
+  a.visibilityDistance = opening_.visibilityDistance;
   a.startSatelliteAltitude = startSatelliteAltitude;
   a.altitudeElevationStepNumber = altitudeElevationStepNumber;
   a.horizontalHalfFOV = horizontalHalfFOV;
   a.verticalHalfFOV = verticalHalfFOV;
   a.distXPixel = distXPixel;
   a.distYPixel = distYPixel;
-  a.startMode = startMode;
+  a.startMode = opening_.startMode;
   a.planeGameMode = planeGameMode;
-  a.isTrueLocalization = isTrueLocalization;
+  a.isTrueLocalization = opening_.isTrueLocalization;
   a.zoomScale = zoomScale;
   a.pauseMode = pauseMode;
   a.dynamicMode = dynamicMode;
@@ -200,7 +197,7 @@ void EngineViewController::prepareLoading() {
   screenWidthCenter = screenWidth / 2.0f;
   screenHeightCenter = screenHeight / 2.0f;
 
-  startSatelliteAltitude = fastMode ? 0 : visibilityDistance;
+  startSatelliteAltitude = opening_.fastMode ? 0 : opening_.visibilityDistance;
   altitudeElevationStepNumber = descentStepCount(startSatelliteAltitude);
 
   distXPixel = terrain::gridMetresPerPixelX();
@@ -208,10 +205,10 @@ void EngineViewController::prepareLoading() {
   auto index = terrain::lookForIndex(my_latitude, my_longitude);
   index_x = index.x;
   index_y = index.y;
-  neighboors = terrain::neighbourTiles(index, neighboorsImagesNumber);
+  neighboors = terrain::neighbourTiles(index, opening_.neighboorsImagesNumber);
 
   loadingScreen.values.clear();
-  if (fastMode)
+  if (opening_.fastMode)
     loadingScreen.values.emplace_back(tr("information"), tr("not in fast mode"));
   else
     loadingScreen.values.emplace_back(tr("computed position"), format("%.3f° - %.3f°", my_latitude, my_longitude));
@@ -228,8 +225,8 @@ void EngineViewController::readMemoryPressure() {
 void EngineViewController::buildHeightField() {
   readMemoryPressure();
   terrain::HeightMapSettings hs = terrain::HeightMapSettings::from(settings::Manager::sharedInstance());
-  hs.neighboorsImagesNumber = neighboorsImagesNumber;
-  heightMap_ = std::make_unique<terrain::HeightMap>(neighboorsImagesNumber, hs);
+  hs.neighboorsImagesNumber = opening_.neighboorsImagesNumber;
+  heightMap_ = std::make_unique<terrain::HeightMap>(opening_.neighboorsImagesNumber, hs);
   heightMap_->setDelegate(this);
   if (heightMap_->error()) {
     loading_.cancel();
@@ -245,7 +242,7 @@ void EngineViewController::buildHeightField() {
   loading_.add([this] { createSkyAndRenderer(); });
   for (int k = 0; k < heightMap_->texCount; ++k) loading_.add([this, k] { buildColorTexture(k); });
   loading_.add([this] { buildNormalsAndVertexSize(); });
-  for (int b = 0; b < neighboorsImagesNumber; ++b) loading_.add([this, b] { buildMeshBlock(b); });
+  for (int b = 0; b < opening_.neighboorsImagesNumber; ++b) loading_.add([this, b] { buildMeshBlock(b); });
   loading_.add([this] { buildFarField(); });
   loading_.add([this] { finishStarting(); });
 }
@@ -256,11 +253,11 @@ void EngineViewController::createSkyAndRenderer() {
   if (stages_.findStarsPosition) stages_.findStarsPosition();
 
   scene::RendererCreation creation;
-  creation.meshSize = neighboorsImagesNumber;
+  creation.meshSize = opening_.neighboorsImagesNumber;
   if (stages_.fillRendererCreation) stages_.fillRendererCreation(creation);
   if (rendererFactory_) renderer_ = rendererFactory_(creation, scene_);
   my_altitude = my_init_altitude = newAltitude = heightMap_->myAltitude();
-  if (!fastMode) computeLoadingScreenValues();
+  if (!opening_.fastMode) computeLoadingScreenValues();
   platform::log("buildColorMap & textures");
 }
 
@@ -308,7 +305,7 @@ void EngineViewController::buildColorTexture(int k) {
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
     if (stages_.computeColorMap(k, rgba, width, height) && renderer_)
-      renderer_->createLandscapeTexture(k, std::move(rgba), width, height, neighboorsImagesNumber);
+      renderer_->createLandscapeTexture(k, std::move(rgba), width, height, opening_.neighboorsImagesNumber);
     return;
   }
   // Without the colour work the stage still reports where the loading screen expects it.
@@ -348,7 +345,7 @@ void EngineViewController::buildMeshBlock(int b) {
     }
   }
   // The progress of the mesh: 0.7 after the first fifth of the blocks, then 0.8, 0.9 and 1.
-  const int q = neighboorsImagesNumber / 5;
+  const int q = opening_.neighboorsImagesNumber / 5;
   float fraction = -1;
   if (q == 0) {
     if (b == 0) fraction = 0.7f;
@@ -368,7 +365,7 @@ void EngineViewController::finishStarting() {
   heightMap_->releaseHeightMapImages();
   scene_.setFovx(2 * horizontalHalfFOV);
   scene_.setFovy(2 * verticalHalfFOV);
-  displayMode = fastMode ? 1 : m.startingDisplayMode;
+  displayMode = opening_.fastMode ? 1 : m.startingDisplayMode;
   if (displayMode == 2) displayMode = 1;
   northOffset = manualYOffset = 0;
   if (stages_.getSunLight) stages_.getSunLight(-2);
@@ -387,7 +384,7 @@ void EngineViewController::finishStarting() {
   scene_.setAltitude(my_init_altitude);
   platform::log("Ready");
 
-  if (!isPerformanceTest) {
+  if (!opening_.isPerformanceTest) {
     m.resetSlopeAndDayLightAccordingToSettings();
     if (memoryWarningReceived) {
       removeAll();
@@ -401,7 +398,7 @@ void EngineViewController::finishStarting() {
     testFinished();
     return;
   }
-  float top = 3 * visibilityDistance;
+  float top = 3 * opening_.visibilityDistance;
   scene_.setYaw(0);
   scene_.setRoll(-math::kHalfPiF);
   scene_.setAltitude(top);
@@ -418,7 +415,7 @@ void EngineViewController::chooseInitialViewDirection() {
     for (float y = 0; y < twoPi; y += 0.08726646f) {
       for (float r = 1.3962634f; r <= 2.0943952f; r += 0.08726646f) {
         float distance = stages_.centreScreenDistance(y, r);
-        if (distance > bestDistance && distance < visibilityDistance) {
+        if (distance > bestDistance && distance < opening_.visibilityDistance) {
           bestDistance = distance;
           bestRoll = r;
           bestYaw = y;
@@ -433,13 +430,13 @@ void EngineViewController::chooseInitialViewDirection() {
 void EngineViewController::endingStarting() {
   chooseInitialViewDirection();
   ready = true;
-  if (!fastMode) startElevationPause = true;
+  if (!opening_.fastMode) startElevationPause = true;
   // The view put at the top of the descent; it waits there while the loading screen shows.
   syncAnimationState();
   animations_->startDescent();
   loadingScreen.wheelVisible = false;
   loadingScreen.statusVisible = false;
-  if (fastMode) {
+  if (opening_.fastMode) {
     loadingScreen.hidden = true;
     disableGesture = false;
   } else {
@@ -581,9 +578,10 @@ void EngineViewController::restartWithSlopeButtonPressed() {
 }
 
 void EngineViewController::restartWithIlluminationButtonPressed() {
-  Alert alert{tr("day light"),
-              format(tr("day light detail question %d").c_str(), static_cast<int>(visibilityDistance * 0.5f / 1000)),
-              {}};
+  Alert alert{
+      tr("day light"),
+      format(tr("day light detail question %d").c_str(), static_cast<int>(opening_.visibilityDistance * 0.5f / 1000)),
+      {}};
   alert.actions.push_back({tr("OK"), false, [this] {
                              restartWith([] {
                                manager().setFastMode(false);

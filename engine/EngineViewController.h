@@ -71,6 +71,20 @@ struct PanoramaStages {
 
 // One opened panorama: takes an observer position and date, runs the loading pipeline on the
 // main run loop, owns the per-view state, and ends or restarts the view.
+// What a panorama was opened with: the settings of that moment and the device's, fixed for its life.
+struct OpeningSettings {
+  bool isPerformanceTest = false, isTrueLocalization = false;
+  float updateMotionInterval = 0;  // seconds between motion updates
+  int planeGame = 0;
+  int neighboorsImagesNumber = 0;
+  float visibilityDistance = 0;  // metres
+  bool summerTexture = true, useBigText = false, fastMode = false;
+  int startMode = 0;
+  // Drag sensitivities of the device class (the desktop counts as a tablet).
+  float sensibilityFactor = 1.2f, panSensibilityFactor = 1;
+  int nbreTarget = 0;
+};
+
 // What loading found out of the view, as the loading screen states it.
 struct LoadingTexts {
   std::string altitude, nearestCity, upperNearestPeak, sunStats, moonPhase, userPlaces;
@@ -140,8 +154,9 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   // Descent step count from the altitude of the top of the descent.
   static int descentStepCount(float startSatelliteAltitude);
 
+  const OpeningSettings& opening() const { return opening_; }
+
   // ---- per-view state ---------------------------------------------------------------------
-  bool isPerformanceTest, isTrueLocalization;
   float my_init_latitude, my_init_longitude;
   float my_latitude, my_longitude;
   float my_altitude = 0, my_init_altitude = 0, newAltitude = 0;
@@ -154,18 +169,11 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   bool memoryWarningReceived = false, memoryAlertDisplayed = false;
   int memoryWarningNumber = 0;
   bool ready = false;
-  float horizontalHalfFOV, verticalHalfFOV, updateMotionInterval;
+  float horizontalHalfFOV, verticalHalfFOV;
   bool planeGameMode;
-  int planeGame;
-  int neighboorsImagesNumber;
-  float visibilityDistance;
-  bool summerTexture, useBigText, useLight;
-  int startMode;
+  bool useLight;
   float defaultStabilizatorLowPassFactor = 0.15f, stabilizatorZoomInfluence = 0.5f;
   int targetRefreshCount = 0;
-  // Drag sensitivities of the device class (the desktop counts as a tablet).
-  float sensibilityFactor = 1.2f, panSensibilityFactor = 1;
-  int nbreTarget;
   bool disableGesture = true;
   bool calibrateMode = false;
   float zoomScale = 1;
@@ -173,7 +181,6 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   float screenWidthCenter = 0, screenHeightCenter = 0;
   float startSatelliteAltitude = 0;
   int altitudeElevationStepNumber = 0;
-  bool fastMode;
   bool startElevationPause = false;
   bool pauseMode = false;
   bool displayTarget = false, dynamicMode = false;
@@ -243,6 +250,7 @@ class EngineViewController : public terrain::LoadingStatusDelegate {
   bool started_ = false;
   float lighting_ = 0;
   std::chrono::steady_clock::time_point startTime_;
+  OpeningSettings opening_;
   LoadingTexts loadingTexts_;
   std::vector<std::pair<std::string, float>> progressLog_;
   std::vector<double> progressSeconds_;

@@ -35,7 +35,7 @@ places::TargetModeContext targetContext(const EngineViewController& c) {
   context.catalogue = [](int kind) { return settings::Manager::sharedInstance().coordinatePath(kind); };
   // The focus angle of terrain kinds: (8 + 0.1 × ⌊(nbreTarget − 2) / 3⌋)°.
   context.saveFocusFOV =
-      (8.0f + 0.1f * static_cast<float>((c.nbreTarget - 2) / 3)) * static_cast<float>(math::kPi / 180);
+      (8.0f + 0.1f * static_cast<float>((c.opening().nbreTarget - 2) / 3)) * static_cast<float>(math::kPi / 180);
   return context;
 }
 }  // namespace
@@ -74,7 +74,7 @@ void PanoramaContent::syncPlacesView() {
   view.my_altitude = controller_.my_altitude > 0 ? controller_.my_altitude : controller_.heightMap()->myAltitude();
   view.distXPixel = controller_.distXPixel;
   view.distYPixel = controller_.distYPixel;
-  view.visibilityDistance = controller_.visibilityDistance;
+  view.visibilityDistance = controller_.opening().visibilityDistance;
   view.neighboors = controller_.neighboors;
   // With the far field the places of the whole grid are considered, and seen as far as it reaches.
   const auto* map = controller_.heightMap();
@@ -111,7 +111,8 @@ bool PanoramaContent::ensurePlaces() {
         std::make_unique<info::PointInformation>(places_->queries(), controller_.distXPixel, controller_.distYPixel);
     const auto& m = manager();
     overlay_ = std::make_unique<labels::LabelOverlay>(
-        *places_, *point_, labels::LabelMetrics::forDevice(m.environment().phoneIdiom, controller_.useBigText));
+        *places_, *point_,
+        labels::LabelMetrics::forDevice(m.environment().phoneIdiom, controller_.opening().useBigText));
     overlay_->setScreenSize(static_cast<float>(m.environment().screenWidth),
                             static_cast<float>(m.environment().screenHeight));
     overlay_->setTorchLight([this](float elevation, float latitude, float longitude) -> std::array<float, 3> {
@@ -125,7 +126,7 @@ bool PanoramaContent::ensurePlaces() {
   // The labels follow the terrain at the centre as far as the view reaches.
   const auto* map = controller_.heightMap();
   overlay_->visibilityDistance =
-      map && map->farField() ? static_cast<float>(map->reachMetres()) : controller_.visibilityDistance;
+      map && map->farField() ? static_cast<float>(map->reachMetres()) : controller_.opening().visibilityDistance;
   overlay_->my_altitude = controller_.my_altitude;
   syncPlacesView();
   return true;
@@ -267,8 +268,8 @@ PanoramaStages PanoramaContent::stages() {
     if (farField_.valid()) farField_.wait();
     map->startPlacement();  // placed here, so that the thread only reads the height field
     farField_ =
-        std::async(std::launch::async, [map, summer = controller_.summerTexture, stamp = terrain::farFieldStamp(),
-                                        folder = terrain::farFieldCacheFolder()] {
+        std::async(std::launch::async, [map, summer = controller_.opening().summerTexture,
+                                        stamp = terrain::farFieldStamp(), folder = terrain::farFieldCacheFolder()] {
           return terrain::prepareFarField(*map, summer, stamp, folder, true);
         });
   };
@@ -276,9 +277,10 @@ PanoramaStages PanoramaContent::stages() {
     auto* map = controller_.heightMap();
     if (!map || !manager().farField) return;
     terrain::PreparedFarField far =
-        farField_.valid() ? farField_.get()
-                          : terrain::prepareFarField(*map, controller_.summerTexture, terrain::farFieldStamp(),
-                                                     terrain::farFieldCacheFolder(), renderer != nullptr);
+        farField_.valid()
+            ? farField_.get()
+            : terrain::prepareFarField(*map, controller_.opening().summerTexture, terrain::farFieldStamp(),
+                                       terrain::farFieldCacheFolder(), renderer != nullptr);
     if (!far.heights) return;
     map->setFarField(std::move(far.heights));
     if (renderer)

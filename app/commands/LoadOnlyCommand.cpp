@@ -78,8 +78,8 @@ int runLoadOnly(const app::CommonOptions& options) {
     out["tile"] = {{"x", tile.x}, {"y", tile.y}, {"k", tile.number()}};
     out["ground_m"] = decimal(ground, 0.01);
     out["eye_m"] = decimal(eye, 0.01);
-    out["tiles"] = controller.neighboorsImagesNumber;
-    out["visibility_m"] = decimal(controller.visibilityDistance, 0.01);
+    out["tiles"] = controller.opening().neighboorsImagesNumber;
+    out["visibility_m"] = decimal(controller.opening().visibilityDistance, 0.01);
     nlohmann::ordered_json progress = nlohmann::ordered_json::array();
     for (size_t i = 0; i < controller.progressLog().size(); ++i) {
       const auto& [stage, fraction] = controller.progressLog()[i];
@@ -95,7 +95,7 @@ int runLoadOnly(const app::CommonOptions& options) {
       std::printf("%-45s %5.2f %8.3f s\n", controller.progressLog()[i].first.c_str(),
                   controller.progressLog()[i].second, controller.progressSeconds()[i]);
     std::printf("tile: column %d, row %d, number %d (%d tiles loaded)\n", tile.x, tile.y, tile.number(),
-                controller.neighboorsImagesNumber);
+                controller.opening().neighboorsImagesNumber);
     std::printf("ground altitude: %.1f m\neye altitude: %.1f m\n", ground, eye);
     for (const auto& [label, value] : controller.loadingScreen.values)
       if (!value.empty()) std::printf("%s: %s\n", label.c_str(), value.c_str());

@@ -101,7 +101,8 @@ bool ArSnapshot::enter(PanoramaSession& session) {
 
   zNearBefore_ = s.zNear;
   zFarBefore_ = s.zFar;
-  const float distance = tableMode_ ? ar::kPlaneModeVisibilityDistance : session.controller().visibilityDistance;
+  const float distance =
+      tableMode_ ? ar::kPlaneModeVisibilityDistance : session.controller().opening().visibilityDistance;
   controller_ =
       std::make_unique<ar::ARViewController>(ar::ArRendererTarget{s, view.arState()}, *tracker_, tableMode_, distance,
                                              glm::vec2(view.widthResolution(), view.heightResolution()));

@@ -449,7 +449,7 @@ std::unique_ptr<DetailViewUi> attachDetailView(PanoramaSession& session, ImFont*
   p.openingLatitude = controller.my_init_latitude;
   p.openingLongitude = controller.my_init_longitude;
   p.openingAltitude = controller.my_init_altitude;
-  p.visibilityDistance = controller.visibilityDistance;
+  p.visibilityDistance = controller.opening().visibilityDistance;
   p.nearestCity = controller.loadingTexts().nearestCity;
   p.userSharedNumber = controller.loadingTexts().userPlaces;
   DetailViewUi::Services services;

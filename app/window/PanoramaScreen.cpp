@@ -242,7 +242,7 @@ bool PanoramaScreen::frameWanted() {
 ShellTransition PanoramaScreen::tick(double now) {
   auto& session = *session_;
   // A performance test shows the loaded area from above and ends by itself: nothing to prepare.
-  if (session.ready() && !prepared_ && !session.controller().isPerformanceTest) prepare();
+  if (session.ready() && !prepared_ && !session.controller().opening().isPerformanceTest) prepare();
   if (reloadAt_) {
     // The screens over the panorama go before it ends, as for "back".
     const auto [latitude, longitude] = *reloadAt_;

@@ -142,11 +142,11 @@ void PanoramaSession::bindViewControl() {
   v.setScene(view_ ? &controller_->scene() : nullptr);
   v.screenWidth = static_cast<float>(width_);
   v.screenHeight = static_cast<float>(height_);
-  v.updateMotionInterval = c.updateMotionInterval;
+  v.updateMotionInterval = c.opening().updateMotionInterval;
   // The device class's drag and handle sensitivities (the desktop counts as a tablet).
-  v.sensibilityFactor = c.sensibilityFactor;
-  v.panSensibilityFactor = c.panSensibilityFactor;
-  v.visibilityDistance = c.visibilityDistance;
+  v.sensibilityFactor = c.opening().sensibilityFactor;
+  v.panSensibilityFactor = c.opening().panSensibilityFactor;
+  v.visibilityDistance = c.opening().visibilityDistance;
   v.my_latitude = v.my_init_latitude = c.my_latitude;
   v.my_longitude = v.my_init_longitude = c.my_longitude;
   v.my_altitude = v.newAltitude = c.my_altitude;  // the top of the descent until it lands
@@ -309,11 +309,11 @@ void PanoramaSession::startViewControl(platform::Sensors sensors) {
   // Updates run from the end of loading until the panorama ends, in both modes; without a
   // motion source the touch targets drive them at the same rate.
   if (motionAvailable()) {
-    sensors_.motion->setUpdateInterval(controller_->updateMotionInterval);
+    sensors_.motion->setUpdateInterval(controller_->opening().updateMotionInterval);
     sensors_.motion->start([step](const platform::Attitude& a) { step(&a); });
   } else {
-    motionTimer_ =
-        platform::RunLoop::main().scheduleRepeating(controller_->updateMotionInterval, [step] { step(nullptr); });
+    motionTimer_ = platform::RunLoop::main().scheduleRepeating(controller_->opening().updateMotionInterval,
+                                                               [step] { step(nullptr); });
   }
 }
 

@@ -38,7 +38,7 @@ class PanoramaSession {
   // overlay may show the camera picture.
   void open(float latitude, float longitude, std::optional<platform::Instant> date, bool trueLocalization = false,
             bool isPerformanceTest = false);
-  bool trueLocalization() const { return controller_ && controller_->isTrueLocalization; }
+  bool trueLocalization() const { return controller_ && controller_->opening().isTrueLocalization; }
   engine::EngineViewController& controller() { return *controller_; }
   const engine::EngineViewController& controller() const { return *controller_; }
   bool ready() const { return controller_ && controller_->ready; }

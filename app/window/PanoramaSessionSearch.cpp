@@ -196,8 +196,8 @@ void PanoramaSession::mapTapped(double latitude, double longitude) {
   }
   const float distance = terrain::findDistFrom2Points(controller_->my_latitude, controller_->my_longitude, lat, lon);
   places.view.yaw = yaw;
-  places.view.focusFOV = pickers::mapFocusFov(distance, controller_->visibilityDistance, places.mode.defaultFocusFOV,
-                                              places.mode.targetMode);
+  places.view.focusFOV = pickers::mapFocusFov(distance, controller_->opening().visibilityDistance,
+                                              places.mode.defaultFocusFOV, places.mode.targetMode);
   places.findheadingTarget(yaw);
   std::vector<float> distances;
   for (int j = 0; j < places.headingArrayLength; ++j)

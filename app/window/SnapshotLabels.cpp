@@ -65,7 +65,7 @@ nlohmann::json labelsJson(const engine::EngineViewController& controller, const 
   // Label record i with its text box on the picture; nothing when the place is not in front.
   auto label = [&](size_t i, const std::array<float, 4>& box) -> std::optional<nlohmann::json> {
     const float a = places.target_angle[i], e = places.target_vert_angle[i] - static_cast<float>(math::kPi / 2);
-    const float d = sky ? controller.visibilityDistance - 20 : places.target_dist[i];
+    const float d = sky ? controller.opening().visibilityDistance - 20 : places.target_dist[i];
     float x = 0, y = 0;
     if (!overlay.projectPoint(d * std::cos(e) * std::sin(a), d * std::sin(e), -d * std::cos(e) * std::cos(a), x, y))
       return std::nullopt;

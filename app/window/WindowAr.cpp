@@ -73,7 +73,8 @@ std::string WindowAr::toggle(PanoramaSession& session, bool tableMode) {
   s.arPixelZoom = 1;
   tracker_ = std::make_unique<ar::DesktopArProvider>(
       std::move(source), [&s] { return ar::cameraTransformFromAngles(s.roll, s.yaw, s.pitch); }, settings);
-  const float distance = tableMode ? ar::kPlaneModeVisibilityDistance : session.controller().visibilityDistance;
+  const float distance =
+      tableMode ? ar::kPlaneModeVisibilityDistance : session.controller().opening().visibilityDistance;
   controller_ =
       std::make_unique<ar::ARViewController>(ar::ArRendererTarget{s, view.arState()}, *tracker_, tableMode, distance,
                                              glm::vec2(view.widthResolution(), view.heightResolution()));

@@ -70,7 +70,7 @@ class Pipeline : public ::testing::Test {
     controller->setMemoryPressureSource([] { return false; });
     controller->setDelegate(&delegate);
     controller->setRendererFactory([this](const scene::RendererCreation& creation, scene::SceneModel&) {
-      EXPECT_EQ(creation.meshSize, controller->neighboorsImagesNumber);
+      EXPECT_EQ(creation.meshSize, controller->opening().neighboorsImagesNumber);
       return std::make_unique<FakeRenderer>(rendererLog);
     });
     return *controller;
@@ -112,8 +112,8 @@ TEST_F(Pipeline, StagesReportTheirProgressInOrderAndWaitForTheClick) {
   EXPECT_EQ(c.index_x, 16);
   EXPECT_EQ(c.index_y, 10);
   // Waiting for the click at the top of the descent.
-  EXPECT_GT(c.heightMap()->myAltitude(), c.my_init_altitude + c.visibilityDistance - 1000);
-  EXPECT_EQ(c.altitudeElevationStepNumber, EngineViewController::descentStepCount(c.visibilityDistance));
+  EXPECT_GT(c.heightMap()->myAltitude(), c.my_init_altitude + c.opening().visibilityDistance - 1000);
+  EXPECT_EQ(c.altitudeElevationStepNumber, EngineViewController::descentStepCount(c.opening().visibilityDistance));
   EXPECT_EQ(rendererLog.started, 1);
   // Loading-screen facts: position line, then the six computed pairs.
   ASSERT_EQ(c.loadingScreen.values.size(), 7u);
@@ -222,7 +222,7 @@ TEST_F(Pipeline, ClickRunsTheDescentOntoTheObserver) {
   ASSERT_TRUE(c.startElevationPause);
   const int steps = c.altitudeElevationStepNumber;
   EXPECT_TRUE(c.disableGesture);
-  EXPECT_GT(c.scene().state().altitude, c.my_init_altitude + c.visibilityDistance - 1000);
+  EXPECT_GT(c.scene().state().altitude, c.my_init_altitude + c.opening().visibilityDistance - 1000);
   c.startAfterLoading();
   // The click shows the next step; the others follow 0.005 s apart.
   loop.runFor((steps - 3) * 0.005 + 0.001);
@@ -232,7 +232,7 @@ TEST_F(Pipeline, ClickRunsTheDescentOntoTheObserver) {
   EXPECT_FALSE(c.disableGesture);
   EXPECT_FLOAT_EQ(c.scene().state().altitude, c.my_init_altitude);
   EXPECT_FLOAT_EQ(c.my_altitude, c.my_init_altitude);
-  EXPECT_FLOAT_EQ(c.scene().state().zFar, c.visibilityDistance);
+  EXPECT_FLOAT_EQ(c.scene().state().zFar, c.opening().visibilityDistance);
 }
 
 TEST_F(Pipeline, MeshProgressFollowsTheBlockCount) {
@@ -313,7 +313,7 @@ TEST_F(Pipeline, PerformanceTestReportsAfterTheTopView) {
   auto& c = open(9, true);
   runUntilSettled(1.0);
   EXPECT_EQ(delegate.tests, 0);
-  EXPECT_FLOAT_EQ(c.scene().state().zFar, 3 * c.visibilityDistance);
+  EXPECT_FLOAT_EQ(c.scene().state().zFar, 3 * c.opening().visibilityDistance);
   runUntilSettled(3.0);
   EXPECT_EQ(delegate.tests, 1);
   EXPECT_TRUE(delegate.passed);

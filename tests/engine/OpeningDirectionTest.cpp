@@ -49,7 +49,7 @@ TEST(OpeningDirection, FacesTheFarthestTerrainWithinSight) {
     engine::wirePanoramaStages(controller);
     for (int i = 0; i < 100 && !controller.ready && loop.pendingCount() > 0; ++i) loop.runFor(0.1);
     ASSERT_TRUE(controller.ready);
-    ASSERT_GT(controller.visibilityDistance, 6500);
+    ASSERT_GT(controller.opening().visibilityDistance, 6500);
     // The far wall, seen level or just above (both meet its face at the same distance).
     const float degrees = controller.yaw * 180 / static_cast<float>(M_PI);
     EXPECT_GT(degrees, 199.9f);
