@@ -19,6 +19,7 @@
 #include "platform/Image.h"
 #include "platform/Math.h"
 #include "terrain/TileGrid.h"
+#include "tests/app/ThreeSummits.h"
 #include "tests/photo/SyntheticPhoto.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/support/PhotoFixture.h"
@@ -29,20 +30,8 @@ namespace {
 
 constexpr int kW = 960, kH = 540;
 
-struct Summit {
-  const char* name;
-  double lat, lon, metres;
-};
-// North of the observer (46.5° N 7.5° E), 5 to 6 km away within ±14°, on 700 m ground.
-constexpr Summit kSummits[] = {
-    {"Westhorn", 46.545, 7.485, 1700}, {"Mittelhorn", 46.552, 7.5, 2300}, {"Osthorn", 46.54, 7.515, 1500}};
-
-double gridX(double lon) {
-  return (lon - terrain::kMinLongitude) / terrain::kMapWidth * terrain::kColumns * terrain::kTileWidth;
-}
-double gridY(double lat) {
-  return (terrain::kMaxLatitude - lat) / terrain::kMapHeight * terrain::kRows * terrain::kTileHeight;
-}
+using threesummits::tagsAt;
+using threesummits::writePhoto;
 
 std::string readAll(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -56,20 +45,7 @@ class PhotoNamesWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new testsupport::TempDir();
-    const auto folder = dir_->path() / "resources";
-    std::filesystem::create_directories(folder);
-    testsupport::writeTerrainAround(folder, 46.5f, 7.5f, 9, [=](double x, double y) {
-      double h = 700;
-      for (const auto& s : kSummits)
-        h = std::max(h, 700 + (s.metres - 700) - 37 * std::hypot(x - gridX(s.lon), y - gridY(s.lat)));
-      return h;
-    });
-    std::ofstream peaks(folder / "peakCoord.txt");
-    for (const auto& s : kSummits)
-      peaks << s.name << "\t" << s.lat << "\t" << s.lon << "\t3\t"
-            << terrain::tileNumberAt(static_cast<float>(s.lat), static_cast<float>(s.lon)) << "\t500\n";
-    peaks.close();
-    rendertest::writeWindowResources(folder);
+    threesummits::writeResources(dir_->path() / "resources");
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -88,29 +64,9 @@ class PhotoNamesWindow : public ::testing::Test {
     return run("--script '" + (path("home") / "script.txt").string() + "' --tiles 9 --photos '" + photos.string() +
                "'");
   }
-  // A geotagged JPEG of a picture file (or of 8 × 8 grey).
-  static void writePhoto(const std::filesystem::path& file, testsupport::PhotoTags tags,
-                         const std::filesystem::path& picture = {}) {
-    if (!picture.empty()) {
-      auto image = platform::decodeImageFile(picture, platform::PixelFormat::RGBA);
-      ASSERT_TRUE(image);
-      std::vector<uint8_t> rgb;
-      for (size_t i = 0; i < image->pixels.size(); i += 4)
-        rgb.insert(rgb.end(), &image->pixels[i], &image->pixels[i] + 3);
-      ASSERT_TRUE(platform::writeJpeg(file, rgb.data(), image->width, image->height, 3, 85));
-      tags.pictureJpeg = readAll(file);
-    }
-    ASSERT_TRUE(testsupport::writeTaggedPhoto(file, tags));
-  }
   static testsupport::TempDir* dir_;
 };
 testsupport::TempDir* PhotoNamesWindow::dir_ = nullptr;
-
-testsupport::PhotoTags tagsAt(double lat, double lon) {
-  testsupport::PhotoTags tags;
-  tags.latitude = lat, tags.longitude = lon, tags.dateTimeOriginal = "2026:07:01 12:00:00";
-  return tags;
-}
 
 TEST_F(PhotoNamesWindow, FindsTheCameraFollowsADragAndSavesBesideThePhotoUnderAFreeName) {
   const std::string view = "--lat 46.5 --lon 7.5 --tiles 9 --date 2026-07-01T12:00 --width " + std::to_string(kW) +
