@@ -278,7 +278,9 @@ std::pair<int64_t, int64_t> tiffSize(TIFF* tiff) {
 std::optional<Image> decodeTiff(const std::string& bytes, PixelFormat format, const ImageSizeLimit& limit,
                                 std::string* error) {
   TiffMemory memory{&bytes, 0, "not a TIFF image"};
-  TiffHandle tiff = openTiff(memory, limit.maxPixels());
+  // libtiff's allocations held to the largest image any reader accepts: a cap tied to this call's
+  // limit would make libtiff refuse, for a small limit, the same file it reads under a larger one.
+  TiffHandle tiff = openTiff(memory, kMaxImagePixels);
   if (!tiff) return fail(error, std::string("damaged TIFF: ") + memory.message);
   const auto [width, height] = tiffSize(tiff.get());
   if (auto why = limit.refusal(width, height)) return fail(error, *why);
